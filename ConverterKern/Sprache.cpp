@@ -1,0 +1,20 @@
+#include "Sprache.h"
+
+const TexteRoh& converterKernTexteRoh();
+
+namespace Ressourcen {
+const Texttabelle& paket() {
+  static const Texttabelle tabelle(converterKernTexteRoh());
+  return tabelle;
+}
+}  // namespace Ressourcen
+
+std::string lok(std::string_view schluessel) { return Ressourcen::paket().text(schluessel); }
+
+namespace Sprachen {
+std::vector<std::string> vorhanden() { return Ressourcen::paket().sprachen(); }
+std::string text(std::string_view schluessel, std::string_view sprache) {
+  if (const std::string* t = Ressourcen::paket().text(sprache, schluessel)) return *t;
+  return std::string(schluessel);
+}
+}  // namespace Sprachen

@@ -1,0 +1,56 @@
+# Helpers shared by every module's CMakeLists.
+
+# quenlar_module(NAME [DEPS ...])
+# One static library from every .cpp directly in the module folder (tests/ and
+# fuzz/ excluded); the module folder is its public include directory.
+function(quenlar_module name)
+  cmake_parse_arguments(QM "" "" "DEPS" ${ARGN})
+  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/plattform/*.cpp)
+  add_library(${name} STATIC ${_src})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+  target_link_libraries(${name} PUBLIC ${QM_DEPS})
+endfunction()
+
+# quenlar_texte(TARGET TABLE_DIR SYMBOL)
+# Compiles the text tables TABLE_DIR/<lang>.tsv into TARGET, as a function
+# `const TexteRoh& SYMBOL()` (see TovraneCore/Texte.h).
+function(quenlar_texte target dir symbol)
+  file(GLOB _tabs CONFIGURE_DEPENDS ${dir}/*.tsv)
+  set(_out ${CMAKE_CURRENT_BINARY_DIR}/${symbol}.cpp)
+  add_custom_command(
+    OUTPUT ${_out}
+    COMMAND ${CMAKE_COMMAND} -DOUT=${_out} -DSYMBOL=${symbol} -DDIR=${dir}
+            -P ${PROJECT_SOURCE_DIR}/cmake/TexteEinbetten.cmake
+    DEPENDS ${_tabs} ${PROJECT_SOURCE_DIR}/cmake/TexteEinbetten.cmake
+    COMMENT "Embedding text tables of ${target}")
+  target_sources(${target} PRIVATE ${_out})
+endfunction()
+
+# quenlar_tests(MODULE)
+# One GoogleTest executable per tests/*.cpp of the module, each a CTest test.
+# Python or shell helpers beside them are found through QUENLAR_TEST_DIR.
+function(quenlar_tests module)
+  if(NOT QUENLAR_TESTS)
+    return()
+  endif()
+  file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
+  foreach(_t ${_tests})
+    get_filename_component(_n ${_t} NAME_WE)
+    set(_exe ${module}_${_n})
+    add_executable(${_exe} ${_t})
+    target_link_libraries(${_exe} PRIVATE ${module} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+    target_compile_definitions(${_exe} PRIVATE
+      QUENLAR_TEST_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests"
+      QUENLAR_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+    add_test(NAME ${_exe} COMMAND ${_exe})
+    # Files named *_e2e_test.cpp are slow end-to-end tests: not run again
+    # in the sanitizer build.
+    if(_n MATCHES "_e2e_test$")
+      set(_label e2e)
+    else()
+      set(_label unit)
+    endif()
+    set_tests_properties(${_exe} PROPERTIES TIMEOUT 600 LABELS ${_label}
+      ENVIRONMENT "LANGUAGE=;LC_ALL=C.UTF-8;LANG=de_DE.UTF-8;QUENLAR_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+  endforeach()
+endfunction()

@@ -1,0 +1,11 @@
+# Script mode: turns DIR/<lang>.tsv into a C++ source defining SYMBOL().
+file(GLOB _tabs ${DIR}/*.tsv)
+list(SORT _tabs)
+set(_body "")
+foreach(_t ${_tabs})
+  get_filename_component(_lang ${_t} NAME_WE)
+  file(READ ${_t} _content)
+  string(APPEND _body "    {\"${_lang}\", R\"QTXT(${_content})QTXT\"},\n")
+endforeach()
+file(WRITE ${OUT}.tmp "// Generated from the text tables; do not edit.\n#include \"Texte.h\"\n\nconst TexteRoh& ${SYMBOL}() {\n  static const TexteRoh roh{\n${_body}  };\n  return roh;\n}\n")
+file(COPY_FILE ${OUT}.tmp ${OUT} ONLY_IF_DIFFERENT)
