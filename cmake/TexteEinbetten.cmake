@@ -1,11 +1,19 @@
-# Script mode: turns DIR/<lang>.tsv into a C++ source defining SYMBOL().
+# Script mode: turns DIR/<lang>.tsv and DIR/<lang>.<area>.tsv into a C++
+# source defining SYMBOL(); all files of one language form one table.
 file(GLOB _tabs ${DIR}/*.tsv)
 list(SORT _tabs)
-set(_body "")
+set(_langs "")
 foreach(_t ${_tabs})
-  get_filename_component(_lang ${_t} NAME_WE)
+  get_filename_component(_name ${_t} NAME)
+  string(REGEX REPLACE "\\..*$" "" _lang "${_name}")
+  list(APPEND _langs ${_lang})
   file(READ ${_t} _content)
-  string(APPEND _body "    {\"${_lang}\", R\"QTXT(${_content})QTXT\"},\n")
+  string(APPEND _text_${_lang} "${_content}\n")
+endforeach()
+list(REMOVE_DUPLICATES _langs)
+set(_body "")
+foreach(_lang ${_langs})
+  string(APPEND _body "    {\"${_lang}\", R\"QTXT(${_text_${_lang}})QTXT\"},\n")
 endforeach()
 file(WRITE ${OUT}.tmp "// Generated from the text tables; do not edit.\n#include \"Texte.h\"\n\nconst TexteRoh& ${SYMBOL}() {\n  static const TexteRoh roh{\n${_body}  };\n  return roh;\n}\n")
 file(COPY_FILE ${OUT}.tmp ${OUT} ONLY_IF_DIFFERENT)
