@@ -1,11 +1,12 @@
 # Helpers shared by every module's CMakeLists.
 
 # quenlar_module(NAME [DEPS ...])
-# One static library from every .cpp directly in the module folder (tests/ and
-# fuzz/ excluded); the module folder is its public include directory.
+# One static library from every .cpp in the module folder and its subfolders
+# (tests/ and fuzz/ excluded); the module folder is its public include directory.
 function(quenlar_module name)
   cmake_parse_arguments(QM "" "" "DEPS" ${ARGN})
-  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/plattform/*.cpp)
+  file(GLOB_RECURSE _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(FILTER _src EXCLUDE REGEX "/(tests|fuzz|bench)/")
   add_library(${name} STATIC ${_src})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
   target_link_libraries(${name} PUBLIC ${QM_DEPS})
