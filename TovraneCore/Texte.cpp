@@ -1,6 +1,7 @@
 #include "Texte.h"
 
 #include <cstdlib>
+#include <initializer_list>
 #include <mutex>
 
 namespace {
@@ -21,8 +22,12 @@ std::string entschluesseln(std::string_view s) {
 }
 
 std::string spracheAusUmgebung() {
-  for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* v = std::getenv(name);
+  return Texte::spracheAus(std::getenv("LANGUAGE"), std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"),
+                           std::getenv("LANG"));
+}
+
+std::string spracheAusWerten(std::initializer_list<const char*> werte) {
+  for (const char* v : werte) {
     if (!v || !*v) continue;
     std::string wert(v);
     if (auto doppel = wert.find(':'); doppel != std::string::npos) wert.resize(doppel);
@@ -90,6 +95,10 @@ const std::string& sprache() {
   static thread_local std::string kopie;
   kopie = gesetzteSprache().empty() ? ausUmgebung : gesetzteSprache();
   return kopie;
+}
+
+std::string spracheAus(const char* language, const char* lcAll, const char* lcMessages, const char* lang) {
+  return spracheAusWerten({language, lcAll, lcMessages, lang});
 }
 
 void setzeSprache(std::string_view s) {

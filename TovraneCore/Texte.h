@@ -39,6 +39,8 @@ namespace Texte {
 const std::string& sprache();
 // For tests: force a language ("" returns to the environment's choice).
 void setzeSprache(std::string_view sprache);
+// The rule of sprache() over given values (null or "" counts as unset).
+std::string spracheAus(const char* language, const char* lcAll, const char* lcMessages, const char* lang);
 
 // printf-style format: "%@" stands for a string. Never consults the process
 // locale, so "." is always the decimal separator. A format that does not fit

@@ -1,1 +1,401 @@
-// TovraneStretch
+// tn_stretch_ on Rubber Band.
+//
+// The engine runs in real-time mode with a time ratio of 1 and the pitch
+// scale as the factor. It does not return output in lockstep with its input:
+// output comes in bursts of analysis hops, and its delay depends on the pitch
+// scale. The wrapper therefore
+//   - feeds the engine's preferred start pad of silence after every reset and
+//     drops its start delay from the output, so that the engine's output
+//     stream lines up with the input;
+//   - keeps that stream in per-channel output queues (allocated at creation)
+//     that start each pass holding `latenz` frames of silence, and hands out
+//     exactly as many frames per call as came in. `latenz` is the largest lag
+//     the engine can show for any factor in 0.25 ... 4 plus a margin, so the
+//     queues never run dry; it depends only on the rate and the cheaper flag,
+//     and a pass of L + latenz frames in yields the input's L frames at
+//     offset latenz.
+// The engine is fed in pieces of at most kZufuhr frames whatever the caller's
+// block, so its own buffers and the queues stay small.
+//
+// The engine has no tonality limit; that setting of the interface has no
+// counterpart here. "Cheaper" selects the engine's short single window.
+
+#include "TovraneStretch.h"
+
+#include <rubberband/RubberBandStretcher.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "TovraneStretchProbe.h"
+
+namespace {
+
+using RubberBand::RubberBandStretcher;
+
+constexpr double kMinRate = 8000.0;
+constexpr double kMaxRate = 768000.0;
+constexpr unsigned kMaxKanaele = 8;
+constexpr unsigned kMaxBlock = 4194304;
+constexpr double kMinFaktor = 0.25;
+constexpr double kMaxFaktor = 4.0;
+// Largest piece handed to the engine in one process() call.
+constexpr unsigned kZufuhr = 1024;
+// Largest piece taken from the engine in one retrieve() call.
+constexpr unsigned kHolen = 4096;
+// Frames per warm-up call (the engine's buffers depend on kZufuhr only).
+constexpr unsigned kAufwaermen = 4096;
+
+// The engine reports unsupported settings (rates above 192 kHz, which it runs
+// with its 192 kHz parameters) on standard error; a library must not.
+struct StillerLogger : RubberBandStretcher::Logger {
+  void log(const char*) override {}
+  void log(const char*, double) override {}
+  void log(const char*, double, double) override {}
+};
+
+float sauber(float v) { return std::isfinite(v) ? v : 0.0f; }
+
+}  // namespace
+
+struct TNStretch {
+  struct Slot {
+    const float* ein = nullptr;
+    uint32_t einAbstand = 1;
+    float* aus = nullptr;
+    uint32_t ausAbstand = 1;
+  };
+
+  unsigned kanaele = 0;
+  unsigned maxBlock = 0;
+  double rate = 0;
+  std::vector<float> einScratch;
+  std::vector<float> ausScratch;
+  std::vector<float*> einZeiger;
+  std::vector<float*> ausZeiger;
+  Slot slots[kMaxKanaele];
+  double ziel = 1.0;
+  double geglaettet = 1.0;
+  double angewandt = 1.0;
+
+  uint32_t blockFrames = 0;
+  uint32_t intervallFrames = 0;
+
+  std::unique_ptr<RubberBandStretcher> kern;
+  unsigned latenz = 0;
+
+  // Output queues: one ring of `kapazitaet` frames per channel (channel c at
+  // c * kapazitaet), sharing head and fill.
+  std::vector<float> schlange;
+  size_t kapazitaet = 0;
+  size_t kopf = 0;
+  size_t fuellung = 0;
+  size_t spitze = 0;
+  uint64_t unterlaeufe = 0;
+  uint64_t voll = 0;
+  // Engine output still to drop (its start delay).
+  size_t verwerfen = 0;
+
+  std::vector<float> holPuffer;  // channels x kHolen
+  std::vector<float*> holZeiger;
+  std::vector<float> stille;  // kZufuhr zeros, fed as the start pad
+  std::vector<const float*> stilleZeiger;
+
+  uint64_t kernAufrufe = 0;
+  uint32_t letzteStuecke[4] = {0, 0, 0, 0};
+
+  // Moves what the engine has ready into the queues, dropping its start
+  // delay first. What does not fit stays in the engine for the next call.
+  void hole() {
+    for (;;) {
+      const int bereit = kern->available();
+      if (bereit <= 0) return;
+      size_t mehr = std::min<size_t>(static_cast<size_t>(bereit), kHolen);
+      if (verwerfen == 0) mehr = std::min(mehr, kapazitaet - fuellung);
+      if (mehr == 0) {
+        ++voll;
+        return;
+      }
+      const size_t r = kern->retrieve(holZeiger.data(), mehr);
+      if (r == 0) return;
+      size_t ab = std::min(verwerfen, r);
+      verwerfen -= ab;
+      const size_t n = r - ab;
+      for (size_t i = 0; i < n;) {
+        const size_t pos = (kopf + fuellung + i) % kapazitaet;
+        const size_t stueck = std::min(n - i, kapazitaet - pos);
+        for (unsigned c = 0; c < kanaele; ++c)
+          std::memcpy(&schlange[c * kapazitaet + pos], &holPuffer[c * kHolen + ab + i], stueck * sizeof(float));
+        i += stueck;
+      }
+      fuellung += n;
+      spitze = std::max(spitze, fuellung);
+    }
+  }
+
+  // Takes n frames from the queues into the output scratch at offset `ab`.
+  void gib(size_t ab, size_t n) {
+    const size_t da = std::min(n, fuellung);
+    if (da < n) ++unterlaeufe;
+    for (size_t i = 0; i < da;) {
+      const size_t stueck = std::min(da - i, kapazitaet - kopf);
+      for (unsigned c = 0; c < kanaele; ++c)
+        std::memcpy(&ausScratch[c * maxBlock + ab + i], &schlange[c * kapazitaet + kopf], stueck * sizeof(float));
+      kopf = (kopf + stueck) % kapazitaet;
+      i += stueck;
+    }
+    fuellung -= da;
+    for (unsigned c = 0; c < kanaele; ++c)
+      std::fill_n(&ausScratch[c * maxBlock + ab + da], n - da, 0.0f);
+  }
+
+  // Runs n frames of the input scratch through the engine into the output
+  // scratch, in lockstep.
+  void verarbeiteScratch(size_t n) {
+    const float* zeiger[kMaxKanaele];
+    for (size_t ab = 0; ab < n;) {
+      const size_t m = std::min<size_t>(n - ab, kZufuhr);
+      for (unsigned c = 0; c < kanaele; ++c) zeiger[c] = einZeiger[c] + ab;
+      kern->process(zeiger, m, false);
+      hole();
+      gib(ab, m);
+      ab += m;
+    }
+  }
+
+  void leereSchlange() {
+    std::fill(schlange.begin(), schlange.end(), 0.0f);
+    kopf = 0;
+    // The queues start with the constant latency's worth of silence.
+    fuellung = latenz;
+  }
+
+  // After an engine reset: start pad in, start delay marked for dropping.
+  void fuettereStartpolster() {
+    verwerfen = kern->getStartDelay();
+    size_t polster = kern->getPreferredStartPad();
+    while (polster > 0) {
+      const size_t m = std::min<size_t>(polster, kZufuhr);
+      kern->process(stilleZeiger.data(), m, false);
+      hole();
+      polster -= m;
+    }
+  }
+
+  void setzeKernFaktor(double f) { kern->setPitchScale(static_cast<double>(static_cast<float>(f))); }
+};
+
+namespace {
+
+void neuerDurchgang(TNStretch* h) {
+  h->kern->reset();
+  std::fill(h->einScratch.begin(), h->einScratch.end(), 0.0f);
+  std::fill(h->ausScratch.begin(), h->ausScratch.end(), 0.0f);
+  h->geglaettet = h->ziel;
+  h->setzeKernFaktor(h->ziel);
+  h->angewandt = h->ziel;
+  h->leereSchlange();
+  h->fuettereStartpolster();
+}
+
+}  // namespace
+
+extern "C" {
+
+TNStretch* tn_stretch_create(int channels, int max_block_frames, int cheaper, double sample_rate) {
+  if (channels < 1 || max_block_frames < 1) return nullptr;
+  return tn_stretch_make(sample_rate, static_cast<unsigned>(channels), static_cast<unsigned>(max_block_frames),
+                         cheaper, 0.0, 0.0);
+}
+
+TNStretch* tn_stretch_make(double sample_rate, unsigned channels, unsigned max_block, int cheaper, double block_ms,
+                           double interval_ms) {
+  if (!std::isfinite(sample_rate) || sample_rate < kMinRate || sample_rate > kMaxRate) return nullptr;
+  if (channels < 1 || channels > kMaxKanaele) return nullptr;
+  if (max_block < 1 || max_block > kMaxBlock) return nullptr;
+  if (!std::isfinite(block_ms) || !std::isfinite(interval_ms)) return nullptr;
+
+  const double blockMs = block_ms > 0 ? block_ms : 240.0;
+  const double intervallMs = interval_ms > 0 ? interval_ms : 30.0;
+  const double blockF = std::trunc(sample_rate * 0.001 * blockMs);
+  const double intervallF = std::trunc(sample_rate * 0.001 * intervallMs);
+  if (!cheaper && (blockF < 64 || intervallF < 1 || intervallF > blockF)) return nullptr;
+
+  std::unique_ptr<TNStretch> h(new (std::nothrow) TNStretch());
+  if (!h) return nullptr;
+  try {
+    h->kanaele = channels;
+    h->maxBlock = max_block;
+    h->rate = sample_rate;
+    h->blockFrames = static_cast<uint32_t>(std::clamp(blockF, 0.0, 4294967295.0));
+    h->intervallFrames = static_cast<uint32_t>(std::clamp(intervallF, 0.0, 4294967295.0));
+
+    RubberBandStretcher::Options optionen =
+        RubberBandStretcher::OptionProcessRealTime | RubberBandStretcher::OptionEngineFiner |
+        RubberBandStretcher::OptionChannelsTogether | RubberBandStretcher::OptionThreadingNever |
+        RubberBandStretcher::OptionPitchHighConsistency | RubberBandStretcher::OptionFormantShifted;
+    if (cheaper) optionen |= RubberBandStretcher::OptionWindowShort;
+    h->kern = std::make_unique<RubberBandStretcher>(static_cast<size_t>(std::lround(sample_rate)), channels,
+                                                    std::make_shared<StillerLogger>(), optionen, 1.0, 1.0);
+    if (h->kern->getEngineVersion() != 3) return nullptr;
+    h->kern->setMaxProcessSize(kZufuhr);
+
+    // The engine's lag between input and aligned output is its start pad
+    // plus start delay, which is largest at the extreme factors; on top of
+    // that, output arrives hop by hop.
+    size_t groesste = 0, polster = 0;
+    for (double f : {kMinFaktor, 0.5, 1.0, 2.0, kMaxFaktor}) {
+      h->kern->setPitchScale(f);
+      polster = std::max(polster, h->kern->getPreferredStartPad());
+      groesste = std::max(groesste, h->kern->getPreferredStartPad() + h->kern->getStartDelay());
+    }
+    h->kern->setPitchScale(1.0);
+    h->latenz = static_cast<unsigned>(groesste + std::max<size_t>(polster, kZufuhr));
+    h->kapazitaet = 2 * static_cast<size_t>(h->latenz) + 4 * kZufuhr;
+
+    const size_t scratch = static_cast<size_t>(channels) * max_block;
+    h->einScratch.assign(scratch, 0.0f);
+    h->ausScratch.assign(scratch, 0.0f);
+    h->einZeiger.resize(channels);
+    h->ausZeiger.resize(channels);
+    for (unsigned c = 0; c < channels; ++c) {
+      h->einZeiger[c] = h->einScratch.data() + static_cast<size_t>(c) * max_block;
+      h->ausZeiger[c] = h->ausScratch.data() + static_cast<size_t>(c) * max_block;
+    }
+    h->schlange.assign(static_cast<size_t>(channels) * h->kapazitaet, 0.0f);
+    h->holPuffer.assign(static_cast<size_t>(channels) * kHolen, 0.0f);
+    h->holZeiger.resize(channels);
+    for (unsigned c = 0; c < channels; ++c) h->holZeiger[c] = h->holPuffer.data() + static_cast<size_t>(c) * kHolen;
+    h->stille.assign(kZufuhr, 0.0f);
+    h->stilleZeiger.assign(channels, h->stille.data());
+
+    // Warm-up over silence, so every buffer of the engine has been touched
+    // before the first real pass; then back to a clean state.
+    h->angewandt = 1.0;
+    h->leereSchlange();
+    h->fuettereStartpolster();
+    const size_t warm = std::min<size_t>(max_block, kAufwaermen);
+    for (int i = 0; i < 4; ++i) h->verarbeiteScratch(warm);
+    neuerDurchgang(h.get());
+    h->spitze = 0;
+    h->unterlaeufe = 0;
+    h->voll = 0;
+  } catch (...) {
+    return nullptr;
+  }
+  return h.release();
+}
+
+void tn_stretch_destroy(TNStretch* handle) { delete handle; }
+
+void tn_stretch_reset(TNStretch* handle) {
+  if (!handle) return;
+  try {
+    neuerDurchgang(handle);
+  } catch (...) {
+    // The engine allocates nothing on reset; nothing sensible to report.
+  }
+}
+
+int tn_stretch_set_factor(TNStretch* handle, double factor) {
+  if (!handle || !std::isfinite(factor) || !(factor > 0)) return -1;
+  const double geklemmt = std::clamp(factor, kMinFaktor, kMaxFaktor);
+  handle->ziel = geklemmt;
+  return geklemmt != factor ? 1 : 0;
+}
+
+void tn_stretch_set_channel(TNStretch* handle, uint32_t channel, const float* input, uint32_t input_stride,
+                            float* output, uint32_t output_stride) {
+  if (!handle || channel >= handle->kanaele) return;
+  TNStretch::Slot& s = handle->slots[channel];
+  s.ein = input;
+  s.einAbstand = input_stride == 0 ? 1 : input_stride;
+  s.aus = output;
+  s.ausAbstand = output_stride == 0 ? 1 : output_stride;
+}
+
+void tn_stretch_process(TNStretch* handle, uint32_t frames) {
+  if (!handle || frames == 0) return;
+  TNStretch& h = *handle;
+
+  bool eingabe = false;
+  for (unsigned c = 0; c < h.kanaele; ++c) eingabe = eingabe || h.slots[c].ein != nullptr;
+  if (!eingabe) {
+    for (unsigned c = 0; c < h.kanaele; ++c) {
+      const TNStretch::Slot& s = h.slots[c];
+      if (!s.aus) continue;
+      for (uint32_t k = 0; k < frames; ++k) s.aus[static_cast<size_t>(k) * s.ausAbstand] = 0.0f;
+    }
+    return;
+  }
+
+  for (size_t d = 0; d < frames;) {
+    const size_t n = std::min<size_t>(frames - d, h.maxBlock);
+
+    const double alpha = 1.0 - std::exp(-static_cast<double>(n) / (0.05 * h.rate));
+    h.geglaettet = h.geglaettet + alpha * (h.ziel - h.geglaettet);
+    if (std::fabs(h.geglaettet - h.angewandt) > 1e-7) {
+      h.setzeKernFaktor(h.geglaettet);
+      h.angewandt = h.geglaettet;
+    }
+
+    for (unsigned c = 0; c < h.kanaele; ++c) {
+      const TNStretch::Slot& s = h.slots[c];
+      float* ziel = h.einZeiger[c];
+      if (s.ein) {
+        for (size_t k = 0; k < n; ++k) ziel[k] = sauber(s.ein[(d + k) * s.einAbstand]);
+      } else {
+        std::fill_n(ziel, n, 0.0f);
+      }
+    }
+
+    try {
+      h.verarbeiteScratch(n);
+    } catch (...) {
+      for (unsigned c = 0; c < h.kanaele; ++c) std::fill_n(h.ausZeiger[c], n, 0.0f);
+    }
+    ++h.kernAufrufe;
+    std::memmove(h.letzteStuecke, h.letzteStuecke + 1, 3 * sizeof(uint32_t));
+    h.letzteStuecke[3] = static_cast<uint32_t>(n);
+
+    for (unsigned c = 0; c < h.kanaele; ++c) {
+      const TNStretch::Slot& s = h.slots[c];
+      if (!s.aus) continue;
+      const float* quelle = h.ausZeiger[c];
+      if (s.ein) {
+        for (size_t k = 0; k < n; ++k) s.aus[(d + k) * s.ausAbstand] = sauber(quelle[k]);
+      } else {
+        for (size_t k = 0; k < n; ++k) s.aus[(d + k) * s.ausAbstand] = 0.0f;
+      }
+    }
+    d += n;
+  }
+}
+
+int tn_stretch_latency_frames(const TNStretch* handle) {
+  if (!handle) return 0;
+  return static_cast<int>(handle->latenz);
+}
+
+int tn_stretch_probe(const TNStretch* handle, tn_stretch_probe_t* out) {
+  if (!handle || !out) return -1;
+  out->target_factor = handle->ziel;
+  out->smoothed_factor = handle->geglaettet;
+  out->applied_factor = handle->angewandt;
+  out->block_frames = handle->blockFrames;
+  out->interval_frames = handle->intervallFrames;
+  out->feed_frames = kZufuhr;
+  out->queue_capacity = static_cast<uint32_t>(handle->kapazitaet);
+  out->queue_peak = static_cast<uint32_t>(handle->spitze);
+  out->underruns = handle->unterlaeufe;
+  out->queue_full = handle->voll;
+  out->engine_calls = handle->kernAufrufe;
+  std::memcpy(out->last_chunks, handle->letzteStuecke, sizeof(out->last_chunks));
+  return 0;
+}
+
+}  // extern "C"

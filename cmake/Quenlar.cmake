@@ -10,6 +10,24 @@ function(quenlar_module name)
   add_library(${name} STATIC ${_src})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
   target_link_libraries(${name} PUBLIC ${QM_DEPS})
+  get_filename_component(_modul ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  quenlar_ressourcen(${name} ${_modul})
+endfunction()
+
+# quenlar_ressourcen(TARGET MODULE)
+# A module's resource files (the folder ressourcen/ beside its sources, when
+# there is one) go to <build>/share/quenlar-converter/MODULE at build time and
+# to <prefix>/share/quenlar-converter/MODULE on install; Paket.h finds them.
+function(quenlar_ressourcen target modul)
+  set(_quelle ${CMAKE_CURRENT_SOURCE_DIR}/ressourcen)
+  if(NOT IS_DIRECTORY ${_quelle})
+    return()
+  endif()
+  add_custom_target(${target}_ressourcen ALL
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${_quelle} ${CMAKE_BINARY_DIR}/share/quenlar-converter/${modul}
+    COMMENT "Staging resources of ${modul}")
+  add_dependencies(${target} ${target}_ressourcen)
+  install(DIRECTORY ${_quelle}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/quenlar-converter/${modul})
 endfunction()
 
 # quenlar_texte(TARGET TABLE_DIR SYMBOL)

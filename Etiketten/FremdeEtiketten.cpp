@@ -1,0 +1,264 @@
+#include "FremdeEtiketten.h"
+
+#include <cstring>
+#include <unordered_map>
+
+#include "flac/FlacText.h"
+#include "plattform/Bildkopf.h"
+#include "plattform/Metadatenposten.h"
+
+namespace FremdeEtiketten {
+namespace {
+
+using FremdPlattform::Metadatenposten;
+
+// Common key -> field name. Built once on first use (thread-safe static).
+const std::unordered_map<std::string, std::string>& ausCommon() {
+  static const std::unordered_map<std::string, std::string> t = {
+      {"title", "TITLE"},        {"artist", "ARTIST"},         {"albumName", "ALBUM"},
+      {"creator", "COMPOSER"},   {"type", "GENRE"},            {"publisher", "ORGANIZATION"},
+      {"creationDate", "DATE"},  {"description", "DESCRIPTION"}, {"copyrights", "COPYRIGHT"},
+  };
+  return t;
+}
+
+// Item key (last identifier segment, or the item's own key) -> field name:
+// ID3v2 frame ids, M4A atom names ("%A9" is the byte A9 that begins the
+// four-character codes, as it stands percent-encoded in identifiers), and the
+// names the text chunks of WAV and AIFF files are presented under.
+const std::unordered_map<std::string, std::string>& ausKennung() {
+  static const std::unordered_map<std::string, std::string> t = {
+      {"TYER", "DATE"},
+      {"TDRC", "DATE"},
+      {"TRCK", "TRACKNUMBER"},
+      {"TPOS", "DISCNUMBER"},
+      {"TPE2", "ALBUMARTIST"},
+      {"TCOM", "COMPOSER"},
+      {"TCON", "GENRE"},
+      {"COMM", "COMMENT"},
+      {"TBPM", "BPM"},
+      {"TPUB", "ORGANIZATION"},
+      {"TCOP", "COPYRIGHT"},
+      {"%A9day", "DATE"},
+      {"trkn", "TRACKNUMBER"},
+      {"disk", "DISCNUMBER"},
+      {"aART", "ALBUMARTIST"},
+      {"%A9wrt", "COMPOSER"},
+      {"%A9gen", "GENRE"},
+      {"%A9cmt", "COMMENT"},
+      {"tmpo", "BPM"},
+      {"cprt", "COPYRIGHT"},
+      {"info-title", "TITLE"},
+      {"info-artist", "ARTIST"},
+      {"info-album", "ALBUM"},
+      {"info-composer", "COMPOSER"},
+      {"info-genre", "GENRE"},
+      {"info-year", "DATE"},
+      {"info-recorded date", "DATE"},
+      {"info-track number", "TRACKNUMBER"},
+      {"info-comments", "COMMENT"},
+      {"info-lyricist", "COMPOSER"},
+      {"info-subtitle", "SUBTITLE"},
+  };
+  return t;
+}
+
+constexpr std::string_view freiformPraefix = "com.apple.iTunes.";
+
+std::optional<std::string> letztesSegment(const std::optional<std::string>& kennung) {
+  if (!kennung) return std::nullopt;
+  std::optional<std::string> letztes;
+  size_t anfang = 0;
+  while (anfang <= kennung->size()) {
+    size_t ende = kennung->find('/', anfang);
+    if (ende == std::string::npos) ende = kennung->size();
+    if (ende > anfang) letztes = kennung->substr(anfang, ende - anfang);
+    anfang = ende + 1;
+  }
+  return letztes;
+}
+
+std::optional<std::string> gefunden(const std::unordered_map<std::string, std::string>& tabelle,
+                                    const std::optional<std::string>& schluessel) {
+  if (!schluessel) return std::nullopt;
+  const auto it = tabelle.find(*schluessel);
+  if (it == tabelle.end()) return std::nullopt;
+  return it->second;
+}
+
+std::optional<std::string> namensuche(const Metadatenposten& p, const std::optional<std::string>& segment) {
+  if (auto n = gefunden(ausCommon(), p.commonKey)) return n;
+  if (auto n = gefunden(ausKennung(), segment)) return n;
+  if (auto n = gefunden(ausKennung(), p.key)) return n;
+  if (segment && segment->rfind(freiformPraefix, 0) == 0) return feldnameAusFreiform(*segment);
+  return std::nullopt;
+}
+
+void speichere(std::map<std::string, std::string>& etiketten, const std::string& name, const std::string& wert) {
+  if (wert.empty()) return;
+  etiketten.emplace(name, wert);  // the first non-empty value of a field wins
+}
+
+int hexwert(char z) {
+  if (z >= '0' && z <= '9') return z - '0';
+  if (z >= 'A' && z <= 'F') return z - 'A' + 10;
+  if (z >= 'a' && z <= 'f') return z - 'a' + 10;
+  return -1;
+}
+
+// Percent-decoding; none when a "%" is not followed by two hex digits or the
+// result is no valid UTF-8.
+std::optional<std::string> prozentDekodiert(std::string_view text) {
+  std::string aus;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') {
+      aus += text[i];
+      continue;
+    }
+    if (i + 2 >= text.size()) return std::nullopt;
+    const int hoch = hexwert(text[i + 1]), tief = hexwert(text[i + 2]);
+    if (hoch < 0 || tief < 0) return std::nullopt;
+    aus += static_cast<char>(hoch * 16 + tief);
+    i += 2;
+  }
+  if (!Metadaten::istUtf8(aus)) return std::nullopt;
+  return aus;
+}
+
+bool beginntMit(std::string_view text, std::string_view anfang) {
+  return text.size() >= anfang.size() && text.substr(0, anfang.size()) == anfang;
+}
+
+}  // namespace
+
+Gelesen ausPosten(const std::vector<Metadatenposten>& posten) {
+  Gelesen aus;
+  std::vector<Kandidat> kandidaten;
+  for (const Metadatenposten& p : posten) {
+    const std::optional<std::string> segment = letztesSegment(p.identifier);
+    std::optional<std::string> name = namensuche(p, segment);
+    enum class Weg { text, zaehler, bild, nutzertext, keiner } weg = Weg::keiner;
+    if (p.commonKey && *p.commonKey == "artwork") {
+      weg = Weg::bild;
+    } else if (!segment) {
+      weg = name ? Weg::text : Weg::keiner;
+    } else if (*segment == "APIC" || *segment == "covr") {
+      weg = Weg::bild;
+    } else if (name) {
+      weg = (*segment == "trkn" || *segment == "disk") ? Weg::zaehler : Weg::text;
+    } else {
+      weg = *segment == "TXXX" ? Weg::nutzertext : Weg::keiner;
+    }
+
+    if (weg == Weg::nutzertext) {
+      if (!p.extraAttributes) continue;
+      const auto info = p.extraAttributes->find(std::string(FremdPlattform::infoAttribut));
+      if (info == p.extraAttributes->end()) continue;
+      name = feldnameAusTxxx(info->second);
+      if (!name) continue;
+      weg = Weg::text;
+    }
+    switch (weg) {
+      case Weg::text:
+        if (p.stringValue) speichere(aus.etiketten, *name, *p.stringValue);
+        break;
+      case Weg::zaehler:
+        if (p.dataValue && !p.dataValue->empty())
+          if (auto z = zaehlwerk(*p.dataValue)) speichere(aus.etiketten, *name, *z);
+        break;
+      case Weg::bild: {
+        if (!p.dataValue || p.dataValue->empty()) break;
+        Kandidat k{std::nullopt, *p.dataValue};
+        if (p.extraAttributes) {
+          const auto art = p.extraAttributes->find(std::string(FremdPlattform::bildartAttribut));
+          if (art != p.extraAttributes->end()) k.art = art->second;
+        }
+        kandidaten.push_back(std::move(k));
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  if (auto daten = waehleTitelbild(kandidaten)) aus.bild = masse(*daten, 3);
+  return aus;
+}
+
+Gelesen lies(const std::string& pfad) {
+  const std::optional<std::vector<Metadatenposten>> posten = FremdPlattform::posten(pfad);
+  if (!posten) return {};
+  return ausPosten(*posten);
+}
+
+std::future<Gelesen> liesAsync(const std::string& pfad) {
+  return std::async(std::launch::async, [pfad] { return lies(pfad); });
+}
+
+Bild masse(const std::vector<uint8_t>& daten, int art) {
+  Bild bild{daten, mimeTyp(daten), 0, 0, 0, art};
+  if (const auto kopf = FremdPlattform::bildkopf(daten)) {
+    bild.breite = kopf->breite;
+    bild.hoehe = kopf->hoehe;
+    bild.tiefe = kopf->bitsJeKomponente.value_or(8) * (kopf->alpha ? 4 : 3);
+  }
+  return bild;
+}
+
+std::string mimeTyp(std::span<const uint8_t> daten) {
+  const std::span<const uint8_t> d = daten.first(std::min<size_t>(daten.size(), 12));
+  auto beginnt = [&](std::initializer_list<uint8_t> muster) {
+    return d.size() >= muster.size() && std::equal(muster.begin(), muster.end(), d.begin());
+  };
+  auto text = [&](size_t ab, const char* muster) {
+    const size_t n = std::strlen(muster);
+    return d.size() >= ab + n && std::memcmp(d.data() + ab, muster, n) == 0;
+  };
+  if (beginnt({0x89, 0x50, 0x4E, 0x47})) return "image/png";
+  if (beginnt({0xFF, 0xD8, 0xFF})) return "image/jpeg";
+  if (text(0, "GIF8")) return "image/gif";
+  if (d.size() >= 12 && text(0, "RIFF") && text(8, "WEBP")) return "image/webp";
+  if (text(0, "BM")) return "image/bmp";
+  return "image/jpeg";
+}
+
+std::optional<std::string> zaehlwerk(std::span<const uint8_t> d) {
+  if (d.size() < 6) return std::nullopt;
+  const unsigned nummer = (unsigned{d[2]} << 8) | d[3];
+  const unsigned gesamt = (unsigned{d[4]} << 8) | d[5];
+  if (nummer == 0) return std::nullopt;
+  if (gesamt == 0) return std::to_string(nummer);
+  return std::to_string(nummer) + "/" + std::to_string(gesamt);
+}
+
+std::optional<std::string> feldnameAusTxxx(std::string_view beschreibung) {
+  size_t anfang = 0, ende = beschreibung.size();
+  while (anfang < ende && (beschreibung[anfang] == ' ' || beschreibung[anfang] == '\t')) ++anfang;
+  while (ende > anfang && (beschreibung[ende - 1] == ' ' || beschreibung[ende - 1] == '\t')) --ende;
+  const std::string_view kern = beschreibung.substr(anfang, ende - anfang);
+  if (kern.empty() || kern.find('=') != std::string_view::npos) return std::nullopt;
+  std::string gross = Metadaten::grossGeschrieben(kern);
+  if (beginntMit(gross, "REPLAYGAIN")) return std::nullopt;
+  return gross;
+}
+
+std::optional<std::string> feldnameAusFreiform(std::string_view segment) {
+  if (!beginntMit(segment, freiformPraefix)) return std::nullopt;
+  const std::string_view rest = segment.substr(freiformPraefix.size());
+  const std::string name = prozentDekodiert(rest).value_or(std::string(rest));
+  if (beginntMit(name, "iTun")) return std::nullopt;
+  return feldnameAusTxxx(name);
+}
+
+std::optional<std::vector<uint8_t>> waehleTitelbild(const std::vector<Kandidat>& kandidaten) {
+  if (kandidaten.empty()) return std::nullopt;
+  for (const Kandidat& k : kandidaten) {
+    if (!k.art) continue;
+    std::string klein = *k.art;
+    for (char& z : klein)
+      if (z >= 'A' && z <= 'Z') z = static_cast<char>(z - 'A' + 'a');
+    if (klein.find("front") != std::string::npos) return k.daten;
+  }
+  return kandidaten.front().daten;
+}
+
+}  // namespace FremdeEtiketten

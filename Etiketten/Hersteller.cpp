@@ -1,0 +1,7 @@
+#include "Hersteller.h"
+
+namespace Hersteller {
+
+std::string kennung = "QUENLAR";
+
+}  // namespace Hersteller

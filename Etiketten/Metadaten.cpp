@@ -1,0 +1,293 @@
+#include "Metadaten.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "Texte.h"
+#include "flac/FlacBild.h"
+#include "flac/FlacKommentar.h"
+#include "flac/FlacKopf.h"
+#include "flac/FlacNeuschrift.h"
+#include "flac/FlacText.h"
+#include "flac/FlacTexte.h"
+
+#include "FremdeEtiketten.h"
+#include "MetadatenFremd.h"
+
+namespace Metadaten {
+
+// ---------------------------------------------------------------------------
+// Records and the provenance marker
+
+Fehler::Fehler(Fall fall, std::string pfad, const std::string& text)
+    : std::runtime_error(text), fall_(fall), pfad_(std::move(pfad)) {}
+
+Fehler Fehler::nichtZuSchreiben(const std::string& pfad) {
+  return Fehler(Fall::nichtZuSchreiben, pfad, "Nicht zu schreiben: " + pfad);
+}
+
+Fehler Fehler::blockZuGross(const std::string& pfad) {
+  return Fehler(Fall::blockZuGross, pfad, Etiketten::lok("fehler.blockZuGross", pfad));
+}
+
+std::string herkunftsDaten(double von, double auf, std::string_view am, std::string_view werkzeug) {
+  return Texte::formatiere("von=%.1f;auf=%.1f;am=", von, auf) + std::string(am) + ";werkzeug=" +
+         std::string(werkzeug);
+}
+
+bool istLautheitsfeld(std::string_view name) {
+  const std::string gross = grossGeschrieben(name);
+  return gross.starts_with("REPLAYGAIN") || gross.starts_with("R128_");
+}
+
+namespace {
+
+bool endetAuf(const std::string& pfad, std::string_view endung) {
+  if (pfad.size() < endung.size()) return false;
+  for (size_t i = 0; i < endung.size(); ++i) {
+    char c = pfad[pfad.size() - endung.size() + i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != endung[i]) return false;
+  }
+  return true;
+}
+
+Uebernahme nichts(std::string hinweis) { return Uebernahme{false, 0, std::move(hinweis)}; }
+
+// The head of a FLAC file when the path ends with ".flac" and the head parses.
+std::optional<std::vector<Block>> flacKopf(const std::string& pfad) {
+  if (!endetAufFlac(pfad)) return std::nullopt;
+  return liesKopf(pfad);
+}
+
+// Comments of the first VORBIS_COMMENT block that are valid UTF-8.
+std::vector<std::string> flacKommentare(const std::string& pfad) {
+  std::vector<std::string> aus;
+  const std::optional<std::vector<Block>> kopfBloecke = flacKopf(pfad);
+  if (!kopfBloecke) return aus;
+  const Block* vc = ersterBlock(*kopfBloecke, Blocktyp::vorbisComment);
+  if (!vc) return aus;
+  for (const Bytes& k : kommentare(vc->inhalt))
+    if (istUtf8(k)) aus.emplace_back(alsText(k));
+  return aus;
+}
+
+// ---------------------------------------------------------------------------
+// FLAC to FLAC
+
+Uebernahme flacNachFlac(const std::vector<Block>& quelle, const std::string& nach, const std::string& herkunft,
+                        const std::optional<std::string>& daten) {
+  const std::optional<std::vector<Block>> ziel = liesKopf(nach);
+  if (!ziel) return nichts(Etiketten::lok("fehler.keinFlac"));
+
+  // Comments, cue sheets and pictures of the source, in source order.
+  std::vector<Block> auswahl;
+  for (const Block& b : quelle)
+    if (b.typ == rawValue(Blocktyp::vorbisComment) || b.typ == rawValue(Blocktyp::cuesheet) ||
+        b.typ == rawValue(Blocktyp::picture))
+      auswahl.push_back(b);
+  int bilder = 0;
+  std::vector<Bytes> bildInhalte;
+  for (const Block& b : auswahl)
+    if (b.typ == rawValue(Blocktyp::picture)) {
+      ++bilder;
+      bildInhalte.push_back(b.inhalt);
+    }
+  bildInhalte = alsTitelbild(std::move(bildInhalte));
+  size_t naechstes = 0;
+  for (Block& b : auswahl)
+    if (b.typ == rawValue(Blocktyp::picture)) b.inhalt = std::move(bildInhalte[naechstes++]);
+
+  // One comment block, first: the source's first one carried over with the
+  // new marker, or a fresh one.
+  std::optional<BytesSicht> alt;
+  for (const Block& b : auswahl)
+    if (b.typ == rawValue(Blocktyp::vorbisComment)) {
+      alt = BytesSicht(b.inhalt);
+      break;
+    }
+  Bytes neu = kommentareMitHerkunft(alt, herkunft, daten);
+  std::erase_if(auswahl, [](const Block& b) { return b.typ == rawValue(Blocktyp::vorbisComment); });
+
+  // Over the block limit the carried comments give way to a comment holding
+  // only the marker, so that the result still counts as converted.
+  std::optional<std::string> hinweis;
+  PassenderKommentar passend = kommentarDerPasst(std::move(neu), herkunft, daten);
+  if (passend.gekuerzt) hinweis = Etiketten::lok("hinweis.blockZuGross");
+  if (passend.inhalt) {
+    Block vc;
+    vc.typ = rawValue(Blocktyp::vorbisComment);
+    vc.inhalt = std::move(*passend.inhalt);
+    auswahl.insert(auswahl.begin(), std::move(vc));
+  }
+  const size_t vorher = auswahl.size();
+  std::erase_if(auswahl, [](const Block& b) { return static_cast<int64_t>(b.inhalt.size()) > hoechsteBlocklaenge; });
+  if (auswahl.size() != vorher) hinweis = Etiketten::lok("hinweis.blockZuGross");
+
+  const Block* streaminfo = ersterBlock(*ziel, Blocktyp::streaminfo);
+  if (!streaminfo) return nichts(Etiketten::lok("fehler.ohneStreaminfo"));
+  schreibeNeu(nach, *streaminfo, auswahl, ziel->back().ende);
+  return Uebernahme{true, bilder, hinweis};
+}
+
+// Replaces the comments: STREAMINFO, the new comment, the other blocks of the
+// file in their order (less STREAMINFO, PADDING and comments), PADDING.
+void schreibeKommentare(const std::vector<Bytes>& liste, const std::string& in) {
+  const std::optional<std::vector<Block>> kopfBloecke = flacKopf(in);
+  if (!kopfBloecke) throw Fehler::nichtZuSchreiben(in);
+  const Block* streaminfo = ersterBlock(*kopfBloecke, Blocktyp::streaminfo);
+  if (!streaminfo) throw Fehler::nichtZuSchreiben(in);
+  Block vc;
+  vc.typ = rawValue(Blocktyp::vorbisComment);
+  vc.inhalt = kommentarKoerper(ersetzerVendor, liste);
+  if (static_cast<int64_t>(vc.inhalt.size()) > hoechsteBlocklaenge) throw Fehler::blockZuGross(in);
+  std::vector<Block> auswahl{std::move(vc)};
+  for (const Block& b : *kopfBloecke)
+    if (b.typ != rawValue(Blocktyp::streaminfo) && b.typ != rawValue(Blocktyp::padding) &&
+        b.typ != rawValue(Blocktyp::vorbisComment))
+      auswahl.push_back(b);
+  schreibeNeu(in, *streaminfo, auswahl, kopfBloecke->back().ende);
+}
+
+Bytes kommentarBytes(const std::string& name, const std::string& wert) {
+  Bytes b(name.begin(), name.end());
+  b.push_back('=');
+  b.insert(b.end(), wert.begin(), wert.end());
+  return b;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Transfer and readers
+
+Uebernahme uebertrage(const std::string& von, const std::string& nach, const std::string& herkunft,
+                      const std::optional<std::string>& daten) {
+  // The first row that applies decides. Only the whole ending ".m4a" counts:
+  // .mp4 or .m4b results fall through to the last row.
+  if (endetAuf(nach, ".m4a")) return MetadatenFremd::nachM4A(von, nach, herkunft, daten);
+  if (MetadatenFremd::istWavAiff(nach)) return MetadatenFremd::nachWavAiff(von, nach, herkunft, daten);
+  if (endetAufFlac(nach)) {
+    if (const std::optional<std::vector<Block>> quelle = flacKopf(von))
+      return flacNachFlac(*quelle, nach, herkunft, daten);
+    return MetadatenFremd::ausFremdformat(von, nach, herkunft, daten);
+  }
+  return nichts(Etiketten::lok("hinweis.nurFlac"));
+}
+
+std::optional<std::string> herkunft(const std::string& von) {
+  if (!endetAufFlac(von)) return MetadatenFremd::herkunft(von);
+  for (const std::string& k : flacKommentare(von)) {
+    const size_t gleich = k.find('=');
+    if (gleich == std::string::npos) continue;
+    if (grossGeschrieben(std::string_view(k).substr(0, gleich)) == herkunftsFeld) return k.substr(gleich + 1);
+  }
+  return std::nullopt;
+}
+
+std::map<std::string, std::vector<std::string>> etikettenMehrfach(const std::string& von) {
+  std::map<std::string, std::vector<std::string>> aus;
+  for (const std::string& k : flacKommentare(von)) {
+    const size_t gleich = k.find('=');
+    if (gleich == std::string::npos) continue;
+    aus[grossGeschrieben(std::string_view(k).substr(0, gleich))].push_back(k.substr(gleich + 1));
+  }
+  return aus;
+}
+
+std::map<std::string, std::string> etiketten(const std::string& von) {
+  std::map<std::string, std::string> aus;
+  for (auto& [name, werte] : etikettenMehrfach(von)) aus.emplace(name, std::move(werte.front()));
+  return aus;
+}
+
+int bilderAnzahl(const std::string& von) {
+  const std::optional<std::vector<Block>> kopfBloecke = flacKopf(von);
+  if (!kopfBloecke) return 0;
+  return static_cast<int>(std::count_if(kopfBloecke->begin(), kopfBloecke->end(),
+                                        [](const Block& b) { return b.typ == rawValue(Blocktyp::picture); }));
+}
+
+std::optional<int64_t> angekuendigteLaenge(const std::string& von) {
+  const std::optional<std::vector<Block>> kopfBloecke = flacKopf(von);
+  if (!kopfBloecke) return std::nullopt;
+  const Block* si = ersterBlock(*kopfBloecke, Blocktyp::streaminfo);
+  if (!si || si->inhalt.size() < 18) return std::nullopt;
+  const Bytes& b = si->inhalt;
+  const int64_t gesamt = (int64_t{b[13] & 0x0F} << 32) | (int64_t{b[14]} << 24) | (int64_t{b[15]} << 16) |
+                         (int64_t{b[16]} << 8) | int64_t{b[17]};
+  if (gesamt == 0) return std::nullopt;
+  return gesamt;
+}
+
+void setzeEtiketten(const std::map<std::string, std::vector<std::string>>& etiketten, const std::string& in) {
+  std::vector<Bytes> liste;
+  std::vector<std::string> namen;
+  for (const auto& [name, werte] : etiketten) namen.push_back(name);
+  for (const std::string& name : namenGeordnet(std::move(namen)))
+    for (const std::string& wert : etiketten.at(name)) liste.push_back(kommentarBytes(name, wert));
+  schreibeKommentare(liste, in);
+}
+
+void setzeEtiketten(const std::map<std::string, std::string>& etiketten, const std::string& in) {
+  std::vector<Bytes> liste;
+  std::vector<std::string> namen;
+  for (const auto& [name, wert] : etiketten) namen.push_back(name);
+  for (const std::string& name : namenGeordnet(std::move(namen))) liste.push_back(kommentarBytes(name, etiketten.at(name)));
+  schreibeKommentare(liste, in);
+}
+
+void setzeBild(const FremdeEtiketten::Bild& bild, const std::string& in) {
+  const std::optional<std::vector<Block>> kopfBloecke = flacKopf(in);
+  if (!kopfBloecke) throw Fehler::nichtZuSchreiben(in);
+  const Block* streaminfo = ersterBlock(*kopfBloecke, Blocktyp::streaminfo);
+  if (!streaminfo) throw Fehler::nichtZuSchreiben(in);
+  std::vector<Block> auswahl;
+  for (const Block& b : *kopfBloecke) {
+    if (b.typ == rawValue(Blocktyp::streaminfo) || b.typ == rawValue(Blocktyp::padding)) continue;
+    if (b.typ == rawValue(Blocktyp::picture)) {
+      const std::optional<uint32_t> art = bildArt(b.inhalt);
+      if (art && static_cast<int64_t>(*art) == static_cast<int64_t>(bild.art)) continue;
+    }
+    auswahl.push_back(b);
+  }
+  std::optional<Bytes> inhalt = bildBlockWennPasst(bild);
+  if (!inhalt) throw Fehler::blockZuGross(in);
+  Block neu;
+  neu.typ = rawValue(Blocktyp::picture);
+  neu.inhalt = std::move(*inhalt);
+  auswahl.push_back(std::move(neu));
+  schreibeNeu(in, *streaminfo, auswahl, kopfBloecke->back().ende);
+}
+
+bool alsTitelbildVorOrt(const std::string& pfad) {
+  const std::optional<std::vector<Block>> kopfBloecke = liesKopf(pfad);
+  if (!kopfBloecke) return false;
+  std::vector<const Block*> bildBloecke;
+  std::vector<Bytes> inhalte;
+  for (const Block& b : *kopfBloecke)
+    if (b.typ == rawValue(Blocktyp::picture)) {
+      bildBloecke.push_back(&b);
+      inhalte.push_back(b.inhalt);
+    }
+  const std::vector<Bytes> neu = alsTitelbild(inhalte);
+  for (size_t i = 0; i < neu.size(); ++i) {
+    if (neu[i] == inhalte[i]) continue;
+    const Block& b = *bildBloecke[i];
+    const int fd = ::open(pfad.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const off_t ab = static_cast<off_t>(b.ende - static_cast<int64_t>(b.inhalt.size()));
+    ssize_t w;
+    do {
+      w = ::pwrite(fd, neu[i].data(), 4, ab);
+    } while (w < 0 && errno == EINTR);
+    const bool geschafft = (w == 4) & (::close(fd) == 0);
+    return geschafft;
+  }
+  return false;
+}
+
+}  // namespace Metadaten

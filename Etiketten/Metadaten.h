@@ -1,0 +1,100 @@
+#pragma once
+// Tag transfer from a source to a converted result, and the FLAC tag access of
+// the whole program: reading comments, pictures, the announced length and the
+// provenance marker, replacing comments, adding a picture, promoting a cover.
+//
+// The writer is chosen by the result's container: FLAC results get a rebuilt
+// metadata head, WAV/AIFF results an appended ID3v2.4 chunk, M4A results new
+// items. The foreign rows of that dispatch live in MetadatenFremd.h.
+//
+// All operations are stateless and may run on several threads at once for
+// different files. Readers never fail: an unreadable or foreign file reads as
+// empty, 0, none or false.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace FremdeEtiketten {
+struct Bild;
+}
+
+namespace Metadaten {
+
+// Outcome of a transfer.
+struct Uebernahme {
+  bool tagsUebernommen = false;        // tags were written into the result
+  int bilder = 0;                      // pictures written into the result
+  std::optional<std::string> hinweis;  // localised note for the item, if any
+};
+
+// Error of the FLAC writers. what() is the German description.
+class Fehler : public std::runtime_error {
+ public:
+  enum class Fall {
+    nichtZuSchreiben,  // no readable FLAC file, or the rewrite cannot open its files
+    blockZuGross,      // a block to be written would exceed 16,777,215 bytes
+  };
+
+  static Fehler nichtZuSchreiben(const std::string& pfad);
+  static Fehler blockZuGross(const std::string& pfad);
+
+  Fall fall() const { return fall_; }
+  const std::string& pfad() const { return pfad_; }
+  std::string beschreibung() const { return what(); }
+
+ private:
+  Fehler(Fall fall, std::string pfad, const std::string& text);
+  Fall fall_;
+  std::string pfad_;
+};
+
+// The provenance marker: the marker text (opaque here) and its data value.
+inline constexpr std::string_view herkunftsFeld = "QUENLAR_UMGESTIMMT";
+inline constexpr std::string_view herkunftsDatenFeld = "QUENLAR_UMGESTIMMT_DATEN";
+
+// "von=440.6;auf=432.0;am=<am>;werkzeug=<werkzeug>": pitches with one decimal
+// and a point whatever the locale, `am` and `werkzeug` verbatim.
+std::string herkunftsDaten(double von, double auf, std::string_view am, std::string_view werkzeug);
+
+// True for names that, upper-cased, begin with "REPLAYGAIN" or "R128_".
+bool istLautheitsfeld(std::string_view name);
+
+// Carries tags, pictures and cue sheets from `von` to the finished result
+// `nach` and marks it with `herkunft` (and `daten` when present and not
+// empty). Problems become the outcome's note; throws only when rewriting the
+// result fails (Fehler or std::system_error) or the M4A writer throws.
+Uebernahme uebertrage(const std::string& von, const std::string& nach, const std::string& herkunft,
+                      const std::optional<std::string>& daten);
+
+// The marker text of any supported file, or none. Never fails.
+std::optional<std::string> herkunft(const std::string& von);
+
+// FLAC comments: upper-case name -> values in file order (empty when the file
+// is no readable FLAC file or has no comments).
+std::map<std::string, std::vector<std::string>> etikettenMehrfach(const std::string& von);
+// FLAC comments: upper-case name -> first value.
+std::map<std::string, std::string> etiketten(const std::string& von);
+// Number of PICTURE blocks of a FLAC file; 0 when none or unreadable.
+int bilderAnzahl(const std::string& von);
+// Total samples announced in STREAMINFO; none when 0 or unreadable.
+std::optional<int64_t> angekuendigteLaenge(const std::string& von);
+
+// Replaces all Vorbis comments of a FLAC file (names in ascending order, each
+// value in list order) under the vendor "QUENLAR Converter". Throws Fehler
+// before anything is written; a failed rewrite leaves the file as it was.
+void setzeEtiketten(const std::map<std::string, std::vector<std::string>>& etiketten, const std::string& in);
+void setzeEtiketten(const std::map<std::string, std::string>& etiketten, const std::string& in);
+
+// Adds a picture to a FLAC file, replacing pictures of the same type. Throws
+// Fehler before anything is written.
+void setzeBild(const FremdeEtiketten::Bild& bild, const std::string& in);
+
+// When the file has no front cover, turns its first type-0 picture into the
+// front cover by rewriting those 4 bytes in place. True when it did.
+bool alsTitelbildVorOrt(const std::string& pfad);
+
+}  // namespace Metadaten

@@ -1,0 +1,104 @@
+#include "MetadatenFremd.h"
+
+#include <sys/stat.h>
+
+#include "Etikettenblock.h"
+#include "FremdeEtiketten.h"
+#include "ID3Schreiber.h"
+#include "NachM4A.h"
+#include "flac/FlacBild.h"
+#include "flac/FlacKommentar.h"
+#include "flac/FlacKopf.h"
+#include "flac/FlacNeuschrift.h"
+#include "flac/FlacText.h"
+#include "flac/FlacTexte.h"
+
+namespace MetadatenFremd {
+namespace {
+
+using Metadaten::Uebernahme;
+
+Uebernahme nichts(const char* schluessel) { return Uebernahme{false, 0, Metadaten::text(schluessel)}; }
+
+std::optional<std::string> verbunden(const std::vector<std::string>& hinweise) {
+  if (hinweise.empty()) return std::nullopt;
+  std::string aus;
+  for (const std::string& h : hinweise) aus += (aus.empty() ? "" : " · ") + h;
+  return aus;
+}
+
+}  // namespace
+
+bool istWavAiff(const std::string& nach) { return Etikettenblock::behaelterFuer(nach).has_value(); }
+
+Uebernahme nachM4A(const std::string& von, const std::string& nach, const std::string& herkunft,
+                   const std::optional<std::string>& daten) {
+  return NachM4A::hefteAn(von, nach, herkunft, daten);
+}
+
+Uebernahme nachWavAiff(const std::string& von, const std::string& nach, const std::string& herkunft,
+                       const std::optional<std::string>& daten) {
+  FremdeEtiketten::Gelesen gelesen = FremdeEtiketten::lies(von);
+  // The source's own text chunks are what its maker wrote there directly;
+  // they take precedence over what the tag reader found.
+  for (auto& [name, wert] : Etikettenblock::infoAus(von)) gelesen.etiketten[name] = wert;
+  const ID3Schreiber::Gebaut tag = ID3Schreiber::baue(gelesen.etiketten, gelesen.bild, herkunft, daten);
+  try {
+    if (!Etikettenblock::haengeAn(tag.bytes, nach)) return nichts("hinweis.nurFlac");
+  } catch (const Etikettenblock::Fehler&) {
+    return nichts("hinweis.behaelterVoll");
+  } catch (const std::exception&) {
+    return nichts("hinweis.nichtAngehaengt");
+  }
+  Uebernahme aus{!gelesen.etiketten.empty(), tag.mitBild ? 1 : 0, std::nullopt};
+  // A cover too large for an ID3 frame was left out of the tag.
+  if (gelesen.bild && !tag.mitBild) aus.hinweis = Metadaten::text("hinweis.bildZuGross");
+  return aus;
+}
+
+Uebernahme ausFremdformat(const std::string& von, const std::string& nach, const std::string& herkunft,
+                          const std::optional<std::string>& daten) {
+  const FremdeEtiketten::Gelesen gelesen = FremdeEtiketten::lies(von);
+  const std::optional<std::vector<Metadaten::Block>> kopf = Metadaten::liesKopf(nach);
+  if (!kopf || kopf->empty()) return nichts("fehler.ohneStreaminfo");
+  const Metadaten::Block* streaminfo = Metadaten::ersterBlock(*kopf, Metadaten::Blocktyp::streaminfo);
+  if (!streaminfo) return nichts("fehler.ohneStreaminfo");
+
+  std::vector<std::string> hinweise;
+  std::vector<Metadaten::Block> neu;
+  // A comment body longer than a block can state is never written with a cut
+  // length field: the foreign tags give way and the marker alone is kept.
+  Metadaten::PassenderKommentar kommentar =
+      Metadaten::kommentarDerPasst(Metadaten::kommentareAus(gelesen.etiketten, herkunft, daten), herkunft, daten);
+  if (kommentar.gekuerzt || !kommentar.inhalt) hinweise.push_back(Metadaten::text("hinweis.blockZuGross"));
+  if (kommentar.inhalt) {
+    Metadaten::Block b;
+    b.typ = Metadaten::rawValue(Metadaten::Blocktyp::vorbisComment);
+    b.inhalt = std::move(*kommentar.inhalt);
+    neu.push_back(std::move(b));
+  }
+  int bilder = 0;
+  if (gelesen.bild) {
+    if (std::optional<Metadaten::Bytes> bild = Metadaten::bildBlockWennPasst(*gelesen.bild)) {
+      Metadaten::Block b;
+      b.typ = Metadaten::rawValue(Metadaten::Blocktyp::picture);
+      b.inhalt = std::move(*bild);
+      neu.push_back(std::move(b));
+      bilder = 1;
+    } else {
+      hinweise.push_back(Metadaten::text("hinweis.bildZuGross"));
+    }
+  }
+  Metadaten::schreibeNeu(nach, *streaminfo, neu, kopf->back().ende);
+  return Uebernahme{!gelesen.etiketten.empty(), bilder, verbunden(hinweise)};
+}
+
+std::optional<std::string> herkunft(const std::string& von) {
+  struct stat st {};
+  if (::stat(von.c_str(), &st) != 0) return std::nullopt;
+  for (const auto& [name, wert] : FremdeEtiketten::lies(von).etiketten)
+    if (Metadaten::grossGeschrieben(name) == Metadaten::herkunftsFeld) return wert;
+  return std::nullopt;
+}
+
+}  // namespace MetadatenFremd

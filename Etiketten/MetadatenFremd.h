@@ -1,0 +1,40 @@
+#pragma once
+// The rows of Metadaten::uebertrage that involve a non-FLAC side, and the
+// provenance marker of non-FLAC files. Called by the dispatch in
+// Metadaten.cpp; internal to the tags module.
+//
+//   result ".m4a" (any case)             -> nachM4A
+//   result WAV/AIFF (istWavAiff)         -> nachWavAiff
+//   result FLAC, source not readable FLAC -> ausFremdformat
+#include <optional>
+#include <string>
+
+#include "Metadaten.h"
+
+namespace MetadatenFremd {
+
+// True when the result path names a WAV or AIFF container by its extension
+// (wav, wave, aiff, aif, aifc; any case).
+bool istWavAiff(const std::string& nach);
+
+// M4A result: NachM4A::hefteAn, outcome and errors unchanged.
+Metadaten::Uebernahme nachM4A(const std::string& von, const std::string& nach, const std::string& herkunft,
+                              const std::optional<std::string>& daten);
+
+// WAV/AIFF result: foreign tags of the source with its own text chunks laid
+// over them, built into an ID3v2.4 tag and appended. Never throws; every
+// problem becomes the note.
+Metadaten::Uebernahme nachWavAiff(const std::string& von, const std::string& nach, const std::string& herkunft,
+                                  const std::optional<std::string>& daten);
+
+// FLAC result from a source that is not readable FLAC: a fresh
+// VORBIS_COMMENT from the foreign tags and a PICTURE block for the cover.
+// Throws what the FLAC rewrite throws.
+Metadaten::Uebernahme ausFremdformat(const std::string& von, const std::string& nach, const std::string& herkunft,
+                                     const std::optional<std::string>& daten);
+
+// Marker text of a non-FLAC file (ID3 user text frame or freeform item named
+// QUENLAR_UMGESTIMMT); none when there is no file or no marker. Never fails.
+std::optional<std::string> herkunft(const std::string& von);
+
+}  // namespace MetadatenFremd

@@ -1,0 +1,292 @@
+#include "NachM4A.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <uuid/uuid.h>
+
+#include <taglib/mp4coverart.h>
+#include <taglib/mp4file.h>
+#include <taglib/mp4item.h>
+#include <taglib/mp4tag.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include "flac/FlacKommentar.h"
+#include "flac/FlacTexte.h"
+
+namespace NachM4A {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+std::string_view getrimmt(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+// A decimal integer with an optional sign; none for anything else. Values
+// beyond the 16-bit range are clamped, which is all the callers need.
+std::optional<int64_t> ganzzahl(std::string_view s) {
+  s = getrimmt(s);
+  bool negativ = false;
+  if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+    negativ = s.front() == '-';
+    s.remove_prefix(1);
+  }
+  if (s.empty()) return std::nullopt;
+  int64_t wert = 0;
+  for (const char z : s) {
+    if (z < '0' || z > '9') return std::nullopt;
+    wert = std::min<int64_t>(wert * 10 + (z - '0'), 1'000'000);
+  }
+  return negativ ? -wert : wert;
+}
+
+std::string neuerName() {
+  uuid_t u;
+  uuid_generate_random(u);
+  char text[37];
+  uuid_unparse_upper(u, text);
+  return std::string(".quenlar-") + text + ".m4a";
+}
+
+std::string ordnerVon(const std::string& pfad) {
+  const size_t schraeg = pfad.find_last_of('/');
+  if (schraeg == std::string::npos) return ".";
+  if (schraeg == 0) return "/";
+  return pfad.substr(0, schraeg);
+}
+
+std::string fehlerText(int fehler) { return std::system_category().message(fehler); }
+
+// Copies `von` to the new file `nach` (never replacing one) with the same
+// permissions and syncs it. Returns 0 or the errno of the failure;
+// `angelegt` tells whether `nach` was created here.
+int kopiere(const std::string& von, const std::string& nach, bool& angelegt) {
+  angelegt = false;
+  const int ein = ::open(von.c_str(), O_RDONLY | O_CLOEXEC);
+  if (ein < 0) return errno;
+  struct stat st {};
+  if (::fstat(ein, &st) != 0) {
+    const int e = errno;
+    ::close(ein);
+    return e;
+  }
+  const int aus = ::open(nach.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
+  if (aus < 0) {
+    const int e = errno;
+    ::close(ein);
+    return e;
+  }
+  angelegt = true;
+  int fehler = 0;
+  std::vector<char> puffer(1 << 20);
+  for (;;) {
+    const ssize_t n = ::read(ein, puffer.data(), puffer.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fehler = errno;
+      break;
+    }
+    if (n == 0) break;
+    ssize_t geschrieben = 0;
+    while (geschrieben < n) {
+      const ssize_t w = ::write(aus, puffer.data() + geschrieben, static_cast<size_t>(n - geschrieben));
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        fehler = errno;
+        break;
+      }
+      geschrieben += w;
+    }
+    if (fehler) break;
+  }
+  if (!fehler && ::fsync(aus) != 0) fehler = errno;
+  ::close(ein);
+  if (::close(aus) != 0 && !fehler) fehler = errno;
+  return fehler;
+}
+
+int synchronisiere(const std::string& pfad) {
+  const int fd = ::open(pfad.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  const int e = ::fsync(fd) == 0 ? 0 : errno;
+  ::close(fd);
+  return e;
+}
+
+TagLib::String taglibText(const std::string& s) { return TagLib::String(s, TagLib::String::UTF8); }
+
+// Writes the items into the M4A file at `pfad`, in place of every item it
+// had. None on success, else what went wrong (possibly empty).
+std::optional<std::string> schreibe(const std::string& pfad, const std::vector<Posten>& posten, bool& geoeffnet) {
+  TagLib::MP4::File datei(pfad.c_str(), false);
+  geoeffnet = datei.isOpen() && datei.isValid() && datei.tag();
+  if (!geoeffnet) return std::string();
+  TagLib::MP4::Tag* tag = datei.tag();
+  std::vector<TagLib::String> alte;
+  for (const auto& [schluessel, eintrag] : tag->itemMap()) alte.push_back(schluessel);
+  for (const TagLib::String& s : alte) tag->removeItem(s);
+
+  TagLib::MP4::CoverArtList bilder;
+  for (const Posten& p : posten) {
+    if (p.kennung == kennungCover) {
+      const auto& d = std::get<Bytes>(p.wert);
+      const auto format = static_cast<TagLib::MP4::CoverArt::Format>(p.datentyp.value_or(datentypJPEG));
+      bilder.append(TagLib::MP4::CoverArt(format, TagLib::ByteVector(reinterpret_cast<const char*>(d.data()),
+                                                                       static_cast<unsigned>(d.size()))));
+    } else if (p.kennung == kennungTrack || p.kennung == kennungDisc) {
+      const auto& d = std::get<Bytes>(p.wert);
+      if (d.size() < 6) continue;
+      tag->setItem(taglibText(p.kennung), TagLib::MP4::Item((d[2] << 8) | d[3], (d[4] << 8) | d[5]));
+    } else if (p.kennung.rfind(freiformPraefix, 0) == 0) {
+      const std::string name = p.kennung.substr(freiformPraefix.size());
+      tag->setItem(taglibText("----:com.apple.iTunes:" + name),
+                   TagLib::MP4::Item(TagLib::StringList(taglibText(std::get<std::string>(p.wert)))));
+    } else if (const auto* text = std::get_if<std::string>(&p.wert)) {
+      tag->setItem(taglibText(p.kennung), TagLib::MP4::Item(TagLib::StringList(taglibText(*text))));
+    }
+  }
+  if (!bilder.isEmpty()) tag->setItem("covr", TagLib::MP4::Item(bilder));
+  if (!datei.save()) return std::string();
+  return std::nullopt;
+}
+
+}  // namespace
+
+const std::map<std::string, std::string> kennungen = {
+    {"TITLE", "\xC2\xA9nam"},        {"ARTIST", "\xC2\xA9" "ART"},  {"ALBUM", "\xC2\xA9" "alb"},
+    {"ALBUMARTIST", "aART"},         {"COMPOSER", "\xC2\xA9wrt"},   {"GENRE", "\xC2\xA9gen"},
+    {"DATE", "\xC2\xA9" "day"},      {"COMMENT", "\xC2\xA9" "cmt"}, {"COPYRIGHT", "cprt"},
+    {"ORGANIZATION", "\xC2\xA9pub"},
+};
+
+std::optional<std::array<uint8_t, 8>> zaehlwerkBytes(std::string_view text) {
+  const size_t schraeg = text.find('/');
+  const std::optional<int64_t> nummer = ganzzahl(text.substr(0, schraeg));
+  if (!nummer || *nummer < 1 || *nummer > 65535) return std::nullopt;
+  int64_t gesamt = 0;
+  if (schraeg != std::string_view::npos) {
+    const std::optional<int64_t> t = ganzzahl(text.substr(schraeg + 1));
+    if (t && *t >= 1 && *t <= 65535) gesamt = *t;
+  }
+  return std::array<uint8_t, 8>{0,
+                                0,
+                                static_cast<uint8_t>(*nummer >> 8),
+                                static_cast<uint8_t>(*nummer),
+                                static_cast<uint8_t>(gesamt >> 8),
+                                static_cast<uint8_t>(gesamt),
+                                0,
+                                0};
+}
+
+Posten freiform(const std::string& name, const std::string& wert) {
+  return Posten{std::string(freiformPraefix) + name, wert, std::nullopt};
+}
+
+std::vector<std::string> nichtAbbildbar(const std::map<std::string, std::string>& etiketten) {
+  std::vector<std::string> namen;
+  for (const auto& [name, wert] : etiketten) {
+    if (kennungen.count(name) || name == "TRACKNUMBER" || name == "DISCNUMBER" ||
+        name == Metadaten::herkunftsFeld || name == Metadaten::herkunftsDatenFeld)
+      continue;
+    namen.push_back(name);
+  }
+  return Metadaten::namenGeordnet(std::move(namen));
+}
+
+Liste postenFuer(const std::map<std::string, std::string>& etiketten, const std::optional<FremdeEtiketten::Bild>& bild,
+                 const std::string& herkunft, const std::optional<std::string>& daten) {
+  Liste aus;
+  std::vector<std::string> namen;
+  for (const auto& [name, wert] : etiketten) namen.push_back(name);
+  for (const std::string& name : Metadaten::namenGeordnet(std::move(namen))) {
+    const std::string& wert = etiketten.at(name);
+    if (const auto k = kennungen.find(name); k != kennungen.end()) {
+      aus.posten.push_back({k->second, wert, std::nullopt});  // also an empty text
+    } else if (name == "TRACKNUMBER" || name == "DISCNUMBER") {
+      if (const auto z = zaehlwerkBytes(wert))
+        aus.posten.push_back({std::string(name == "TRACKNUMBER" ? kennungTrack : kennungDisc),
+                              Bytes(z->begin(), z->end()), datentypRoh});
+    }
+  }
+  if (bild) {
+    // The cover's data type must match its bytes; M4A has types for PNG,
+    // JPEG and BMP only, so a GIF or WebP cover stays out rather than be
+    // labelled as something it is not.
+    std::optional<int> typ;
+    if (bild->mime == "image/png") typ = datentypPNG;
+    else if (bild->mime == "image/jpeg") typ = datentypJPEG;
+    else if (bild->mime == "image/bmp") typ = datentypBMP;
+    if (typ) {
+      aus.posten.push_back({std::string(kennungCover), bild->daten, typ});
+      aus.mitBild = true;
+    } else {
+      aus.bildVerworfen = bild->mime;
+    }
+  }
+  aus.posten.push_back({std::string(kennungWerkzeug), herkunft, std::nullopt});
+  aus.posten.push_back(freiform(std::string(Metadaten::herkunftsFeld), herkunft));
+  if (daten && !daten->empty()) aus.posten.push_back(freiform(std::string(Metadaten::herkunftsDatenFeld), *daten));
+  return aus;
+}
+
+Metadaten::Uebernahme hefteAn(const std::string& quelle, const std::string& ziel, const std::string& herkunft,
+                              const std::optional<std::string>& daten) {
+  const FremdeEtiketten::Gelesen gelesen = FremdeEtiketten::lies(quelle);
+  const Liste liste = postenFuer(gelesen.etiketten, gelesen.bild, herkunft, daten);
+  const std::string zwischen = ordnerVon(ziel) + "/" + neuerName();
+
+  Metadaten::Uebernahme aus;
+  auto nichtGeschrieben = [&](const std::string& beschreibung) {
+    std::string h = Metadaten::text("hinweis.m4aNichtGeschrieben");
+    if (!beschreibung.empty()) h += " (" + beschreibung + ")";
+    aus = Metadaten::Uebernahme{false, 0, h};
+  };
+
+  bool kopiert = false;
+  if (const int e = kopiere(ziel, zwischen, kopiert); e != 0) {
+    nichtGeschrieben(fehlerText(e));
+  } else {
+    bool geoeffnet = false;
+    const std::optional<std::string> fehler = schreibe(zwischen, liste.posten, geoeffnet);
+    struct stat st {};
+    if (!geoeffnet) {
+      nichtGeschrieben("");
+    } else if (fehler || ::stat(zwischen.c_str(), &st) != 0) {
+      nichtGeschrieben(fehler.value_or(""));
+    } else if (const int s = synchronisiere(zwischen); s != 0) {
+      nichtGeschrieben(fehlerText(s));
+    } else {
+      if (::rename(zwischen.c_str(), ziel.c_str()) != 0) {
+        const int r = errno;
+        ::unlink(zwischen.c_str());
+        throw std::system_error(r, std::generic_category(), ziel);
+      }
+      kopiert = false;  // the copy is the result now
+      const std::vector<std::string> verworfen = nichtAbbildbar(gelesen.etiketten);
+      aus.tagsUebernommen = !gelesen.etiketten.empty() && verworfen.empty();
+      aus.bilder = liste.mitBild ? 1 : 0;
+      std::vector<std::string> hinweise;
+      if (!verworfen.empty()) {
+        std::string namen;
+        for (const std::string& n : verworfen) namen += (namen.empty() ? "" : ", ") + n;
+        hinweise.push_back(Metadaten::text("hinweis.m4aFelderVerworfen", namen));
+      }
+      if (liste.bildVerworfen) hinweise.push_back(Metadaten::text("hinweis.m4aBildformat", *liste.bildVerworfen));
+      if (!hinweise.empty()) {
+        std::string h;
+        for (const std::string& t : hinweise) h += (h.empty() ? "" : " · ") + t;
+        aus.hinweis = h;
+      }
+    }
+  }
+  if (kopiert) ::unlink(zwischen.c_str());
+  return aus;
+}
+
+}  // namespace NachM4A

@@ -1,0 +1,28 @@
+#pragma once
+// The PICTURE block content (numbers 32-bit big-endian): type, MIME length,
+// MIME, description length (0), width, height, depth, colours (0), data
+// length, data. Internal to the tags module.
+#include <optional>
+#include <vector>
+
+#include "flac/FlacKopf.h"
+
+namespace FremdeEtiketten {
+struct Bild;
+}
+
+namespace Metadaten {
+
+// PICTURE content of a picture; each number takes the low 32 bits.
+Bytes bildBlock(const FremdeEtiketten::Bild& bild);
+// The same, or none when it is longer than hoechsteBlocklaenge.
+std::optional<Bytes> bildBlockWennPasst(const FremdeEtiketten::Bild& bild);
+
+// Picture type of a PICTURE content (its first 4 bytes), or none when shorter.
+std::optional<uint32_t> bildArt(BytesSicht inhalt);
+
+// When no picture is a front cover (type 3), the first type-0 picture becomes
+// one; everything else stays. Pictures shorter than 4 bytes are ignored.
+std::vector<Bytes> alsTitelbild(std::vector<Bytes> bilder);
+
+}  // namespace Metadaten

@@ -1,0 +1,169 @@
+#include "flac/FlacKommentar.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Hersteller.h"
+#include "Metadaten.h"
+#include "flac/FlacText.h"
+
+namespace Metadaten {
+
+std::optional<uint32_t> lies32(BytesSicht bytes, size_t& pos) {
+  if (pos > bytes.size() || bytes.size() - pos < 4) return std::nullopt;
+  const uint32_t w = uint32_t{bytes[pos]} | (uint32_t{bytes[pos + 1]} << 8) | (uint32_t{bytes[pos + 2]} << 16) |
+                     (uint32_t{bytes[pos + 3]} << 24);
+  pos += 4;
+  return w;
+}
+
+void schreibe32(Bytes& ziel, uint64_t wert) {
+  for (int i = 0; i < 4; ++i) ziel.push_back(static_cast<uint8_t>((wert >> (8 * i)) & 0xFF));
+}
+
+namespace {
+
+// The walk after the vendor string: count, then the comments that fit.
+std::vector<Bytes> kommentareAb(BytesSicht koerper, size_t pos) {
+  std::vector<Bytes> liste;
+  const std::optional<uint32_t> anzahl = lies32(koerper, pos);
+  if (!anzahl) return liste;
+  for (uint32_t i = 0; i < *anzahl; ++i) {
+    const std::optional<uint32_t> laenge = lies32(koerper, pos);
+    if (!laenge) break;
+    if (koerper.size() - pos < *laenge) break;
+    liste.emplace_back(koerper.begin() + static_cast<std::ptrdiff_t>(pos),
+                       koerper.begin() + static_cast<std::ptrdiff_t>(pos + *laenge));
+    pos += *laenge;
+  }
+  return liste;
+}
+
+Bytes alsBytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+void haengeHerkunftAn(std::vector<Bytes>& liste, std::string_view herkunft, const std::optional<std::string>& daten) {
+  liste.push_back(alsBytes(std::string(herkunftsFeld) + "=" + std::string(herkunft)));
+  if (daten && !daten->empty()) liste.push_back(alsBytes(std::string(herkunftsDatenFeld) + "=" + *daten));
+}
+
+bool istHerkunftsname(std::string_view grossName) {
+  return grossName == herkunftsFeld || grossName == herkunftsDatenFeld;
+}
+
+}  // namespace
+
+std::vector<Bytes> kommentare(BytesSicht koerper) {
+  size_t pos = 0;
+  const std::optional<uint32_t> vendorLaenge = lies32(koerper, pos);
+  if (!vendorLaenge) return {};
+  if (koerper.size() - pos < *vendorLaenge) return {};
+  return kommentareAb(koerper, pos + *vendorLaenge);
+}
+
+std::optional<std::string> vendorVon(BytesSicht koerper) {
+  size_t pos = 0;
+  const std::optional<uint32_t> vendorLaenge = lies32(koerper, pos);
+  if (!vendorLaenge || koerper.size() - pos < *vendorLaenge) return std::nullopt;
+  const BytesSicht v = koerper.subspan(pos, *vendorLaenge);
+  if (!istUtf8(v)) return std::nullopt;
+  return std::string(alsText(v));
+}
+
+Bytes kommentarKoerper(std::string_view vendor, const std::vector<Bytes>& liste) {
+  size_t gesamt = 8 + vendor.size();
+  for (const Bytes& k : liste) gesamt += 4 + k.size();
+  Bytes aus;
+  aus.reserve(gesamt);
+  schreibe32(aus, vendor.size());
+  aus.insert(aus.end(), vendor.begin(), vendor.end());
+  schreibe32(aus, liste.size());
+  for (const Bytes& k : liste) {
+    schreibe32(aus, k.size());
+    aus.insert(aus.end(), k.begin(), k.end());
+  }
+  return aus;
+}
+
+bool bleibtDraussen(BytesSicht kommentar) {
+  const auto gleich = std::find(kommentar.begin(), kommentar.end(), uint8_t{'='});
+  if (gleich == kommentar.end()) return false;
+  const std::string name =
+      grossGeschrieben(alsText(kommentar.subspan(0, static_cast<size_t>(gleich - kommentar.begin()))));
+  return istHerkunftsname(name) || istLautheitsfeld(name);
+}
+
+Bytes kommentareMitHerkunft(std::optional<BytesSicht> alt, std::string_view herkunft,
+                            const std::optional<std::string>& daten) {
+  std::string vendor = Hersteller::kennung;
+  std::vector<Bytes> liste;
+  if (alt && alt->size() > 3) {
+    size_t pos = 0;
+    const uint32_t vendorLaenge = *lies32(*alt, pos);
+    if (alt->size() - pos >= vendorLaenge) {
+      const BytesSicht v = alt->subspan(pos, vendorLaenge);
+      if (istUtf8(v)) vendor = std::string(alsText(v));
+      for (Bytes& k : kommentareAb(*alt, pos + vendorLaenge))
+        if (!bleibtDraussen(k)) liste.push_back(std::move(k));
+    }
+  }
+  haengeHerkunftAn(liste, herkunft, daten);
+  return kommentarKoerper(vendor, liste);
+}
+
+Bytes kommentareAus(const std::map<std::string, std::string>& etiketten, std::string_view herkunft,
+                    const std::optional<std::string>& daten) {
+  std::vector<std::string> namen;
+  namen.reserve(etiketten.size());
+  for (const auto& [name, wert] : etiketten) namen.push_back(name);
+  std::vector<Bytes> liste;
+  for (const std::string& name : namenGeordnet(std::move(namen))) {
+    if (istHerkunftsname(grossGeschrieben(name))) continue;
+    liste.push_back(alsBytes(name + "=" + etiketten.at(name)));
+  }
+  haengeHerkunftAn(liste, herkunft, daten);
+  return kommentarKoerper(Hersteller::kennung, liste);
+}
+
+PassenderKommentar kommentarDerPasst(Bytes koerper, std::string_view herkunft,
+                                     const std::optional<std::string>& daten) {
+  PassenderKommentar p;
+  if (static_cast<int64_t>(koerper.size()) <= hoechsteBlocklaenge) {
+    p.inhalt = std::move(koerper);
+    return p;
+  }
+  // Too long for a block: the carried comments go, the marker stays, so the
+  // result is still known as converted.
+  p.gekuerzt = true;
+  std::string vendor = vendorVon(koerper).value_or(Hersteller::kennung);
+  std::vector<Bytes> liste;
+  haengeHerkunftAn(liste, herkunft, daten);
+  Bytes knapp = kommentarKoerper(vendor, liste);
+  if (static_cast<int64_t>(knapp.size()) > hoechsteBlocklaenge) {
+    knapp = kommentarKoerper(Hersteller::kennung, liste);
+    if (static_cast<int64_t>(knapp.size()) > hoechsteBlocklaenge) {
+      // Only an absurdly long marker gets here; keep at least the marker text.
+      liste.resize(1);
+      knapp = kommentarKoerper(Hersteller::kennung, liste);
+      if (static_cast<int64_t>(knapp.size()) > hoechsteBlocklaenge) return p;
+    }
+  }
+  p.inhalt = std::move(knapp);
+  return p;
+}
+
+std::vector<std::string> namenGeordnet(std::vector<std::string> namen) {
+  std::vector<std::pair<std::string, std::string>> paare;
+  paare.reserve(namen.size());
+  for (std::string& n : namen) {
+    std::string k = kanonisch(n);
+    paare.emplace_back(std::move(k), std::move(n));
+  }
+  // UTF-8 byte order is the order of Unicode scalar values.
+  std::stable_sort(paare.begin(), paare.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::string> aus;
+  aus.reserve(paare.size());
+  for (auto& p : paare) aus.push_back(std::move(p.second));
+  return aus;
+}
+
+}  // namespace Metadaten

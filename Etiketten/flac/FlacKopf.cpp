@@ -1,0 +1,129 @@
+#include "flac/FlacKopf.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace Metadaten {
+
+std::optional<Blocktyp> blocktypVon(uint8_t roh) {
+  if (roh <= 6) return static_cast<Blocktyp>(roh);
+  return std::nullopt;
+}
+
+std::array<uint8_t, 4> kopf(Blocktyp typ, int64_t laenge, bool letzter) {
+  const uint64_t l = static_cast<uint64_t>(laenge);
+  return {static_cast<uint8_t>(rawValue(typ) | (letzter ? 0x80 : 0x00)), static_cast<uint8_t>((l >> 16) & 0xFF),
+          static_cast<uint8_t>((l >> 8) & 0xFF), static_cast<uint8_t>(l & 0xFF)};
+}
+
+std::optional<std::vector<Block>> bloecke(BytesSicht bytes) {
+  const uint64_t n = bytes.size();
+  if (n < 9 || std::memcmp(bytes.data(), "fLaC", 4) != 0) return std::nullopt;
+  std::vector<Block> liste;
+  uint64_t p = 4;
+  for (;;) {
+    if (p + 4 > n) return std::nullopt;
+    const uint8_t b0 = bytes[p];
+    const bool letzter = (b0 & 0x80) != 0;
+    const uint8_t typ = b0 & 0x7F;
+    const uint64_t laenge = (uint64_t{bytes[p + 1]} << 16) | (uint64_t{bytes[p + 2]} << 8) | bytes[p + 3];
+    const uint64_t e = p + 4 + laenge;  // at most n + 2^24: no overflow
+    if (e > n) return std::nullopt;
+    Block b;
+    b.typ = typ;
+    b.inhalt.assign(bytes.begin() + static_cast<std::ptrdiff_t>(p + 4), bytes.begin() + static_cast<std::ptrdiff_t>(e));
+    b.ende = static_cast<int64_t>(e);
+    liste.push_back(std::move(b));
+    if (letzter) return liste;
+    p = e;
+  }
+}
+
+namespace {
+
+// Reads into `puffer` from offset `ab` until it holds `bis` bytes or the file
+// ends. False on a read error.
+bool liesBis(int fd, Bytes& puffer, size_t bis) {
+  size_t da = puffer.size();
+  puffer.resize(bis);
+  while (da < bis) {
+    const ssize_t r = ::pread(fd, puffer.data() + da, bis - da, static_cast<off_t>(da));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      puffer.resize(da);
+      return false;
+    }
+    if (r == 0) break;
+    da += static_cast<size_t>(r);
+  }
+  puffer.resize(da);
+  return true;
+}
+
+}  // namespace
+
+std::optional<Bytes> kopfbereich(const std::string& pfad) {
+  // Only regular files: a FIFO or device named like a music file must not
+  // block or feed the reader endlessly.
+  const int fd = ::open(pfad.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  std::optional<Bytes> ergebnis;
+  Bytes puffer;
+  size_t n = 65536;
+  for (;;) {
+    // Every pass asks for the first n bytes; what an earlier pass read is
+    // kept and only the rest is fetched.
+    const size_t vorher = puffer.size();
+    if (!liesBis(fd, puffer, n) || puffer.empty() || puffer.size() == vorher) {
+      // A read error or no new data ends with what the previous pass held.
+      if (vorher > 0) {
+        puffer.resize(vorher);
+        ergebnis = std::move(puffer);
+      }
+      break;
+    }
+    if (bloecke(puffer)) {
+      ergebnis = std::move(puffer);
+      break;
+    }
+    if (puffer.size() == n && n <= 16777216) {
+      n *= 4;
+      continue;
+    }
+    ergebnis = std::move(puffer);
+    break;
+  }
+  ::close(fd);
+  return ergebnis;
+}
+
+std::optional<std::vector<Block>> liesKopf(const std::string& pfad) {
+  const std::optional<Bytes> bereich = kopfbereich(pfad);
+  if (!bereich) return std::nullopt;
+  return bloecke(*bereich);
+}
+
+const Block* ersterBlock(const std::vector<Block>& liste, Blocktyp typ) {
+  for (const Block& b : liste)
+    if (b.typ == rawValue(typ)) return &b;
+  return nullptr;
+}
+
+bool endetAufFlac(const std::string& pfad) {
+  if (pfad.size() < 5) return false;
+  std::string ende = pfad.substr(pfad.size() - 5);
+  for (char& c : ende)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return ende == ".flac";
+}
+
+}  // namespace Metadaten

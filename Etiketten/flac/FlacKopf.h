@@ -1,0 +1,70 @@
+#pragma once
+// The FLAC metadata head as the tags module reads and writes it: the "fLaC"
+// marker, then metadata blocks (STREAMINFO first, the last one flagged), then
+// the audio frames. Everything here is pure except kopfbereich/liesKopf, which
+// read a file; nothing keeps state. Internal to the tags module.
+//
+// Block header, 4 bytes: bit 7 of byte 0 is the last-block flag, bits 0-6 the
+// type, bytes 1-3 the content length (24-bit big-endian).
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace Metadaten {
+
+using Bytes = std::vector<uint8_t>;
+using BytesSicht = std::span<const uint8_t>;
+
+// The block types this program names.
+enum class Blocktyp : uint8_t {
+  streaminfo = 0,
+  padding = 1,
+  application = 2,
+  seektable = 3,
+  vorbisComment = 4,
+  cuesheet = 5,
+  picture = 6,
+};
+
+// 0-6 give the type, every other value none.
+std::optional<Blocktyp> blocktypVon(uint8_t roh);
+constexpr uint8_t rawValue(Blocktyp t) { return static_cast<uint8_t>(t); }
+
+// One parsed block.
+struct Block {
+  uint8_t typ = 0;  // type bits of the header, flag removed (0-127)
+  Bytes inhalt;     // the content
+  int64_t ende = 0; // file offset just past the content
+};
+
+// The largest content length a block header can state. No longer block is
+// ever written.
+inline constexpr int64_t hoechsteBlocklaenge = 0xFFFFFF;
+
+// The 4 header bytes: type (bit 7 set when `letzter`), then the low 24 bits of
+// `laenge`, most significant first. Callers keep `laenge` <= hoechsteBlocklaenge.
+std::array<uint8_t, 4> kopf(Blocktyp typ, int64_t laenge, bool letzter);
+
+// Blocks of a head, in file order, from bytes that begin at offset 0 of a file;
+// none unless every block up to and including the flagged one lies wholly
+// inside the bytes. Nothing after the flagged block is looked at.
+std::optional<std::vector<Block>> bloecke(BytesSicht bytes);
+
+// The first bytes of the file, enough to hold its whole head when there is one
+// (reads of 64 KiB, 256 KiB, ... up to 64 MiB), or none when nothing can be
+// read. May return bytes that do not parse.
+std::optional<Bytes> kopfbereich(const std::string& pfad);
+
+// kopfbereich + bloecke: the head's blocks, or none.
+std::optional<std::vector<Block>> liesKopf(const std::string& pfad);
+
+// First block of the given type, or nullptr.
+const Block* ersterBlock(const std::vector<Block>& bloecke, Blocktyp typ);
+
+// True when the path, lower-cased, ends with ".flac".
+bool endetAufFlac(const std::string& pfad);
+
+}  // namespace Metadaten

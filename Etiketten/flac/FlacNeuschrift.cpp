@@ -1,0 +1,200 @@
+#include "flac/FlacNeuschrift.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unicode/brkiter.h>
+#include <unicode/utext.h>
+#include <uuid/uuid.h>
+
+#include <cerrno>
+#include <memory>
+#include <system_error>
+
+#include "Metadaten.h"
+#include "flac/FlacText.h"
+#include "flac/FlacTexte.h"
+
+namespace Metadaten {
+
+Bytes neuerKopf(const Block& streaminfo, const std::vector<Block>& gewaehlt) {
+  size_t gesamt = 4 + 4 + streaminfo.inhalt.size() + 4 + paddingLaenge;
+  for (const Block& b : gewaehlt) gesamt += 4 + b.inhalt.size();
+  Bytes aus;
+  aus.reserve(gesamt);
+  const auto haenge = [&aus](Blocktyp typ, const Bytes& inhalt, bool letzter) {
+    const auto k = kopf(typ, static_cast<int64_t>(inhalt.size()), letzter);
+    aus.insert(aus.end(), k.begin(), k.end());
+    aus.insert(aus.end(), inhalt.begin(), inhalt.end());
+  };
+  aus.insert(aus.end(), {'f', 'L', 'a', 'C'});
+  haenge(Blocktyp::streaminfo, streaminfo.inhalt, false);
+  for (const Block& b : gewaehlt) {
+    const std::optional<Blocktyp> typ = blocktypVon(b.typ);
+    if (!typ) continue;  // a type this program does not know is not passed on
+    haenge(*typ, b.inhalt, false);
+  }
+  const auto k = kopf(Blocktyp::padding, paddingLaenge, true);
+  aus.insert(aus.end(), k.begin(), k.end());
+  aus.resize(aus.size() + paddingLaenge, 0);
+  return aus;
+}
+
+namespace {
+
+constexpr size_t hoechsteNamenslaenge = 255;
+
+// Byte offsets at which whole characters (grapheme clusters) of valid UTF-8
+// text end, ascending; the last is text.size().
+std::vector<size_t> zeichenenden(std::string_view text) {
+  std::vector<size_t> enden;
+  if (istUtf8(text)) {
+    UErrorCode f = U_ZERO_ERROR;
+    UText* ut = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &f);
+    std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), f));
+    if (U_SUCCESS(f) && ut && it) {
+      it->setText(ut, f);
+      if (U_SUCCESS(f)) {
+        for (int32_t p = it->next(); p != icu::BreakIterator::DONE; p = it->next())
+          enden.push_back(static_cast<size_t>(p));
+      }
+    }
+    if (ut) utext_close(ut);
+    if (U_SUCCESS(f) && !enden.empty()) return enden;
+    enden.clear();
+  }
+  // Not UTF-8: cut at byte boundaries that do not split a sequence.
+  for (size_t i = 1; i <= text.size(); ++i)
+    if (i == text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) enden.push_back(i);
+  return enden;
+}
+
+std::string uuidAnfang() {
+  uuid_t u;
+  uuid_generate_random(u);
+  char text[37];
+  uuid_unparse_upper(u, text);
+  return std::string(text, 8);
+}
+
+std::string ordnerVon(const std::string& pfad) {
+  const size_t s = pfad.rfind('/');
+  if (s == std::string::npos) return ".";
+  if (s == 0) return "/";
+  return pfad.substr(0, s);
+}
+
+std::string nameVon(const std::string& pfad) {
+  const size_t s = pfad.rfind('/');
+  return s == std::string::npos ? pfad : pfad.substr(s + 1);
+}
+
+[[noreturn]] void dateifehler(int fehler, const std::string& pfad) {
+  throw std::system_error(fehler, std::generic_category(), Etiketten::lok("fehler.neuschrift", pfad));
+}
+
+bool schreibeGanz(int fd, const uint8_t* daten, size_t laenge) {
+  while (laenge > 0) {
+    const ssize_t w = ::write(fd, daten, laenge);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    daten += w;
+    laenge -= static_cast<size_t>(w);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string zwischenname(std::string_view name) {
+  const std::string anhang = ".teil." + uuidAnfang();
+  std::string kern(name);
+  if (1 + kern.size() + anhang.size() > hoechsteNamenslaenge) {
+    const std::vector<size_t> enden = zeichenenden(kern);
+    size_t behalten = 0;
+    for (size_t e : enden) {
+      if (1 + e + anhang.size() > hoechsteNamenslaenge) break;
+      behalten = e;
+    }
+    kern.resize(behalten);
+  }
+  return "." + kern + anhang;
+}
+
+void haengeAn(BytesSicht kopfBytes, const std::string& tonAus, int64_t ab, const std::string& nach) {
+  if (ab < 0) throw Fehler::nichtZuSchreiben(nach);
+  const std::string ordner = ordnerVon(nach);
+
+  // The new file takes the target's permissions and, where allowed, its owner
+  // and group; it is created private and opened up only to those.
+  struct stat ziel {};
+  const bool zielDa = ::stat(nach.c_str(), &ziel) == 0;
+
+  std::string zwischen;
+  int aus = -1;
+  for (int versuch = 0; versuch < 4 && aus < 0; ++versuch) {
+    zwischen = ordner + "/" + zwischenname(nameVon(nach));
+    aus = ::open(zwischen.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, zielDa ? 0600 : 0666);
+    if (aus < 0 && errno != EEXIST) break;
+  }
+  if (aus < 0) throw Fehler::nichtZuSchreiben(nach);
+  const int ein = ::open(tonAus.c_str(), O_RDONLY | O_CLOEXEC);
+  if (ein < 0) {
+    ::close(aus);
+    ::unlink(zwischen.c_str());
+    throw Fehler::nichtZuSchreiben(nach);
+  }
+
+  const auto abbrechen = [&](int fehler) {
+    if (aus >= 0) ::close(aus);
+    ::unlink(zwischen.c_str());
+    ::close(ein);
+    dateifehler(fehler, nach);
+  };
+
+  if (zielDa) {
+    if (::fchown(aus, ziel.st_uid, ziel.st_gid) != 0) {
+      // Not permitted to give it the target's owner: keep ours.
+    }
+    if (::fchmod(aus, ziel.st_mode & 07777) != 0) abbrechen(errno);
+  }
+  if (!schreibeGanz(aus, kopfBytes.data(), kopfBytes.size())) abbrechen(errno);
+
+  std::unique_ptr<uint8_t[]> stueck(new uint8_t[kopierStueck]);
+  off_t pos = static_cast<off_t>(ab);
+  for (;;) {
+    const ssize_t r = ::pread(ein, stueck.get(), kopierStueck, pos);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      abbrechen(errno);
+    }
+    if (r == 0) break;
+    if (!schreibeGanz(aus, stueck.get(), static_cast<size_t>(r))) abbrechen(errno);
+    pos += r;
+  }
+
+  if (::fsync(aus) != 0) abbrechen(errno);
+  const int zu = ::close(aus);
+  aus = -1;
+  if (zu != 0) abbrechen(errno);
+  if (::rename(zwischen.c_str(), nach.c_str()) != 0) abbrechen(errno);
+
+  // Make the new directory entry durable as well; a failure here no longer
+  // endangers the file.
+  const int dir = ::open(ordner.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    (void)::fsync(dir);
+    ::close(dir);
+  }
+  ::close(ein);
+}
+
+void schreibeNeu(const std::string& pfad, const Block& streaminfo, const std::vector<Block>& gewaehlt,
+                 int64_t tonAb) {
+  const Bytes k = neuerKopf(streaminfo, gewaehlt);
+  haengeAn(k, pfad, tonAb, pfad);
+}
+
+}  // namespace Metadaten

@@ -1,0 +1,396 @@
+// The metadata items of MP3, M4A, WAV and AIFF files, read with TagLib (ID3
+// tags, M4A items) and our own chunk walk (RIFF INFO, AIFF text chunks).
+#include <taglib/aifffile.h>
+#include <taglib/attachedpictureframe.h>
+#include <taglib/commentsframe.h>
+#include <taglib/flacfile.h>
+#include <taglib/flacpicture.h>
+#include <taglib/xiphcomment.h>
+#include <taglib/id3v1genres.h>
+#include <taglib/id3v1tag.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mp4file.h>
+#include <taglib/mp4tag.h>
+#include <taglib/mpegfile.h>
+#include <taglib/tdebuglistener.h>
+#include <taglib/textidentificationframe.h>
+#include <taglib/wavfile.h>
+
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+
+#include "Etikettenblock.h"
+#include "Metadaten.h"
+#include "plattform/Metadatenposten.h"
+
+namespace FremdPlattform {
+namespace {
+
+using Posten = Metadatenposten;
+
+// TagLib reports damaged input on stderr in some builds; our readers stay quiet.
+class StilleMeldungen : public TagLib::DebugListener {
+ public:
+  void printMessage(const TagLib::String&) override {}
+};
+
+void ruhigStellen() {
+  static std::once_flag einmal;
+  static StilleMeldungen still;
+  std::call_once(einmal, [] { TagLib::setDebugListener(&still); });
+}
+
+std::string utf8(const TagLib::String& s) { return s.to8Bit(true); }
+
+std::vector<uint8_t> bytes(const TagLib::ByteVector& v) {
+  return std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(v.data()),
+                              reinterpret_cast<const uint8_t*>(v.data()) + v.size());
+}
+
+std::string verbunden(const TagLib::StringList& liste) {
+  std::string aus;
+  for (const TagLib::String& s : liste) {
+    if (!aus.empty()) aus += "; ";
+    aus += utf8(s);
+  }
+  return aus;
+}
+
+// Common keys of ID3v2 frames; TIT2/TPE1/TALB have no other way to a name.
+const std::map<std::string, std::string>& id3Common() {
+  static const std::map<std::string, std::string> t = {
+      {"TIT2", "title"},   {"TPE1", "artist"},    {"TALB", "albumName"},  {"TCOM", "creator"},
+      {"TCON", "type"},    {"TPUB", "publisher"}, {"TCOP", "copyrights"}, {"APIC", "artwork"},
+  };
+  return t;
+}
+
+// Genre fields may hold ID3v1 numbers ("17") or the two special codes.
+std::string genreText(const TagLib::StringList& felder) {
+  TagLib::StringList namen;
+  for (const TagLib::String& f : felder) {
+    TagLib::String n = f;
+    if (f == "RX") {
+      n = "Remix";
+    } else if (f == "CR") {
+      n = "Cover";
+    } else if (!f.isEmpty() && f.size() <= 3) {
+      bool ziffern = true;
+      for (wchar_t c : f) ziffern = ziffern && c >= L'0' && c <= L'9';
+      if (ziffern) {
+        const TagLib::String name = TagLib::ID3v1::genre(f.toInt());
+        if (!name.isEmpty()) n = name;
+      }
+    }
+    if (namen.isEmpty() || namen.back() != n) namen.append(n);
+  }
+  return verbunden(namen);
+}
+
+std::string bildartText(TagLib::ID3v2::AttachedPictureFrame::Type art) {
+  using A = TagLib::ID3v2::AttachedPictureFrame;
+  switch (art) {
+    case A::FrontCover: return "Front Cover";
+    case A::BackCover: return "Back Cover";
+    case A::FileIcon: return "File Icon";
+    case A::OtherFileIcon: return "Other File Icon";
+    case A::LeafletPage: return "Leaflet Page";
+    case A::Media: return "Media";
+    case A::LeadArtist: return "Lead Artist";
+    case A::Artist: return "Artist";
+    case A::Conductor: return "Conductor";
+    case A::Band: return "Band";
+    case A::Composer: return "Composer";
+    case A::Lyricist: return "Lyricist";
+    case A::RecordingLocation: return "Recording Location";
+    case A::DuringRecording: return "During Recording";
+    case A::DuringPerformance: return "During Performance";
+    case A::MovieScreenCapture: return "Movie Screen Capture";
+    case A::ColouredFish: return "Coloured Fish";
+    case A::Illustration: return "Illustration";
+    case A::BandLogo: return "Band Logo";
+    case A::PublisherLogo: return "Publisher Logo";
+    default: return "Other";
+  }
+}
+
+void id3v2Posten(const TagLib::ID3v2::Tag* tag, std::vector<Posten>& aus) {
+  if (!tag) return;
+  for (const TagLib::ID3v2::Frame* rahmen : tag->frameList()) {
+    if (!rahmen) continue;
+    const std::string id(rahmen->frameID().data(), rahmen->frameID().size());
+    Posten p;
+    p.identifier = "id3/" + prozentKodiert(id);
+    p.key = id;
+    if (auto c = id3Common().find(id); c != id3Common().end()) p.commonKey = c->second;
+    if (auto* bild = dynamic_cast<const TagLib::ID3v2::AttachedPictureFrame*>(rahmen)) {
+      p.dataValue = bytes(bild->picture());
+      p.extraAttributes = std::map<std::string, std::string>{
+          {std::string(bildartAttribut), bildartText(bild->type())},
+          {"MIME", utf8(bild->mimeType())},
+      };
+    } else if (auto* txxx = dynamic_cast<const TagLib::ID3v2::UserTextIdentificationFrame*>(rahmen)) {
+      TagLib::StringList werte = txxx->fieldList();
+      if (!werte.isEmpty()) werte.erase(werte.begin());  // the first field is the description
+      p.stringValue = verbunden(werte);
+      p.extraAttributes = std::map<std::string, std::string>{{std::string(infoAttribut), utf8(txxx->description())}};
+    } else if (auto* text = dynamic_cast<const TagLib::ID3v2::TextIdentificationFrame*>(rahmen)) {
+      p.stringValue = id == "TCON" ? genreText(text->fieldList()) : verbunden(text->fieldList());
+    } else if (auto* komm = dynamic_cast<const TagLib::ID3v2::CommentsFrame*>(rahmen)) {
+      // Player bookkeeping ("iTunNORM", "iTunSMPB", ...) is no comment of the user's.
+      if (komm->description().startsWith("iTun")) continue;
+      p.stringValue = utf8(komm->text());
+      p.extraAttributes = std::map<std::string, std::string>{{std::string(infoAttribut), utf8(komm->description())}};
+    } else {
+      p.stringValue = utf8(rahmen->toString());
+    }
+    aus.push_back(std::move(p));
+  }
+}
+
+void id3v1Posten(const TagLib::ID3v1::Tag* tag, std::vector<Posten>& aus) {
+  if (!tag) return;
+  auto text = [&](const char* id, std::optional<std::string> common, const std::string& wert) {
+    Posten p;
+    p.identifier = std::string("id3v1/") + id;
+    p.key = id;
+    p.commonKey = std::move(common);
+    p.stringValue = wert;
+    aus.push_back(std::move(p));
+  };
+  text("TIT2", "title", utf8(tag->title()));
+  text("TPE1", "artist", utf8(tag->artist()));
+  text("TALB", "albumName", utf8(tag->album()));
+  if (tag->year() > 0) text("TYER", std::nullopt, std::to_string(tag->year()));
+  text("COMM", std::nullopt, utf8(tag->comment()));
+  if (tag->track() > 0) text("TRCK", std::nullopt, std::to_string(tag->track()));
+  text("TCON", "type", utf8(tag->genre()));
+}
+
+// M4A item key -> common key.
+const std::map<std::string, std::string>& mp4Common() {
+  static const std::map<std::string, std::string> t = {
+      {"\xA9nam", "title"},       {"\xA9" "ART", "artist"},   {"\xA9" "alb", "albumName"},
+      {"\xA9wrt", "creator"},     {"\xA9gen", "type"},        {"\xA9" "day", "creationDate"},
+      {"desc", "description"},    {"cprt", "copyrights"},     {"\xA9pub", "publisher"},
+      {"covr", "artwork"},
+  };
+  return t;
+}
+
+void mp4Posten(const TagLib::MP4::Tag* tag, std::vector<Posten>& aus) {
+  if (!tag) return;
+  for (const auto& [schluessel, eintrag] : tag->itemMap()) {
+    const std::string roh = schluessel.to8Bit(false);  // the atom name's own Latin-1 bytes
+    const std::string text = utf8(schluessel);
+    if (text.rfind("----:", 0) == 0) {
+      // "----:<mean>:<name>" -> "itlk/<mean>.<name>"
+      const std::string rest = text.substr(5);
+      const size_t doppelpunkt = rest.find(':');
+      if (doppelpunkt == std::string::npos) continue;
+      const TagLib::StringList werte = eintrag.toStringList();
+      if (werte.isEmpty()) continue;  // binary freeform data carries no text
+      Posten p;
+      p.identifier = "itlk/" + prozentKodiert(rest.substr(0, doppelpunkt)) + "." +
+                     prozentKodiert(rest.substr(doppelpunkt + 1));
+      p.stringValue = verbunden(werte);
+      aus.push_back(std::move(p));
+      continue;
+    }
+    auto basis = [&] {
+      Posten p;
+      p.identifier = "itsk/" + prozentKodiert(roh);
+      if (auto c = mp4Common().find(roh); c != mp4Common().end()) p.commonKey = c->second;
+      return p;
+    };
+    if (roh == "covr") {
+      for (const TagLib::MP4::CoverArt& bild : eintrag.toCoverArtList()) {
+        Posten p = basis();
+        p.dataValue = bytes(bild.data());
+        aus.push_back(std::move(p));
+      }
+    } else if (roh == "trkn" || roh == "disk") {
+      const auto paar = eintrag.toIntPair();
+      const auto n = static_cast<uint16_t>(paar.first), t = static_cast<uint16_t>(paar.second);
+      Posten p = basis();
+      p.dataValue = std::vector<uint8_t>{0, 0, static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n),
+                                         static_cast<uint8_t>(t >> 8), static_cast<uint8_t>(t), 0, 0};
+      aus.push_back(std::move(p));
+    } else if (roh == "tmpo") {
+      Posten p = basis();
+      p.stringValue = std::to_string(eintrag.toInt());
+      aus.push_back(std::move(p));
+    } else {
+      Posten p = basis();
+      const TagLib::StringList werte = eintrag.toStringList();
+      if (!werte.isEmpty()) p.stringValue = verbunden(werte);
+      aus.push_back(std::move(p));
+    }
+  }
+}
+
+// A Vorbis comment is a text field named by its writer, the same thing as
+// an ID3 user text frame: it is presented as one ("TXXX" with the name as its
+// description), so that every name reaches the dictionary as it stands.
+// Loudness fields describe the old audio and are left out.
+void vorbisPosten(TagLib::FLAC::File& datei, std::vector<Posten>& aus) {
+  if (TagLib::Ogg::XiphComment* c = datei.xiphComment(false)) {
+    for (const auto& [name, werte] : c->fieldListMap()) {
+      const std::string n = utf8(name);
+      if (Metadaten::istLautheitsfeld(n) || werte.isEmpty()) continue;
+      Posten p;
+      p.identifier = "vorbis/TXXX";
+      p.stringValue = utf8(werte.front());
+      p.extraAttributes = std::map<std::string, std::string>{{std::string(infoAttribut), n}};
+      aus.push_back(std::move(p));
+    }
+  }
+  for (const TagLib::FLAC::Picture* bild : datei.pictureList()) {
+    if (!bild) continue;
+    Posten p;
+    p.identifier = "vorbis/PICTURE";
+    p.commonKey = "artwork";
+    p.dataValue = bytes(bild->data());
+    p.extraAttributes = std::map<std::string, std::string>{
+        {std::string(bildartAttribut),
+         bildartText(static_cast<TagLib::ID3v2::AttachedPictureFrame::Type>(bild->type()))}};
+    aus.push_back(std::move(p));
+  }
+}
+
+struct Textname {
+  const char* key;
+  const char* common;
+};
+
+// Text chunk id -> the key it is presented under (and its common key).
+const std::map<std::string, Textname>& textnamen() {
+  static const std::map<std::string, Textname> t = {
+      {"INAM", {"info-title", "title"}},
+      {"IART", {"info-artist", "artist"}},
+      {"IPRD", {"info-album", "albumName"}},
+      {"IMUS", {"info-composer", "creator"}},
+      {"IGNR", {"info-genre", "type"}},
+      {"ICRD", {"info-recorded date", "creationDate"}},
+      {"IPRT", {"info-track number", nullptr}},
+      {"ITRK", {"info-track number", nullptr}},
+      {"ICMT", {"info-comments", nullptr}},
+      {"ICOP", {"info-copyright", "copyrights"}},
+      {"IPUB", {"info-publisher", "publisher"}},
+      {"IWRI", {"info-lyricist", nullptr}},
+      {"NAME", {"info-title", "title"}},
+      {"AUTH", {"info-artist", "artist"}},
+      {"ANNO", {"info-comments", nullptr}},
+      {"(c) ", {"info-copyright", "copyrights"}},
+  };
+  return t;
+}
+
+void textPosten(const std::string& pfad, Etikettenblock::Behaelter art, std::vector<Posten>& aus) {
+  const std::string raum = art == Etikettenblock::Behaelter::riff ? "riff/" : "aiff/";
+  for (const Etikettenblock::Textstueck& s : Etikettenblock::textstuecke(pfad, art)) {
+    Posten p;
+    if (auto n = textnamen().find(s.id); n != textnamen().end()) {
+      p.key = n->second.key;
+      if (n->second.common) p.commonKey = n->second.common;
+    } else {
+      p.key = "info-" + s.id;
+    }
+    // Keys may hold a space ("info-recorded date"); it stays as it is.
+    p.identifier = raum + prozentKodiert(*p.key);
+    p.stringValue = s.text;
+    aus.push_back(std::move(p));
+  }
+}
+
+enum class Art { mpeg, mp4, wav, aiff, flac };
+
+// The kind by the first bytes; an MP3 without ID3v2 tag starts with a frame
+// sync, and a bare MPEG stream is recognised by its extension as well.
+std::optional<Art> artVon(const std::string& pfad) {
+  std::ifstream ein(pfad, std::ios::binary);
+  if (!ein) return std::nullopt;
+  char k[12] = {};
+  ein.read(k, sizeof k);
+  const std::streamsize n = ein.gcount();
+  const std::string_view s(k, static_cast<size_t>(n));
+  if (s.size() >= 12 && s.substr(0, 4) == "RIFF" && s.substr(8, 4) == "WAVE") return Art::wav;
+  if (s.size() >= 12 && s.substr(0, 4) == "FORM" && (s.substr(8, 4) == "AIFF" || s.substr(8, 4) == "AIFC"))
+    return Art::aiff;
+  if (s.size() >= 8 && s.substr(4, 4) == "ftyp") return Art::mp4;
+  if (s.size() >= 4 && s.substr(0, 4) == "fLaC") return Art::flac;
+  if (s.size() >= 3 && s.substr(0, 3) == "ID3") return Art::mpeg;
+  if (s.size() >= 2 && static_cast<uint8_t>(s[0]) == 0xFF && (static_cast<uint8_t>(s[1]) & 0xE0) == 0xE0)
+    return Art::mpeg;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string prozentKodiert(std::string_view text) {
+  static const char* ziffern = "0123456789ABCDEF";
+  std::string aus;
+  for (const char z : text) {
+    const auto b = static_cast<uint8_t>(z);
+    if (b < 0x20 || b > 0x7E || z == '%' || z == '/') {
+      aus += '%';
+      aus += ziffern[b >> 4];
+      aus += ziffern[b & 0x0F];
+    } else {
+      aus += z;
+    }
+  }
+  return aus;
+}
+
+std::optional<std::vector<Metadatenposten>> posten(const std::string& pfad) {
+  ruhigStellen();
+  const std::optional<Art> art = artVon(pfad);
+  if (!art) return std::nullopt;
+  std::vector<Metadatenposten> aus;
+  try {
+    switch (*art) {
+      case Art::mpeg: {
+        TagLib::MPEG::File datei(pfad.c_str(), false);
+        if (!datei.isOpen()) return std::nullopt;
+        if (datei.hasID3v2Tag()) id3v2Posten(datei.ID3v2Tag(false), aus);
+        if (datei.hasID3v1Tag()) id3v1Posten(datei.ID3v1Tag(false), aus);
+        break;
+      }
+      case Art::mp4: {
+        TagLib::MP4::File datei(pfad.c_str(), false);
+        if (!datei.isOpen() || !datei.isValid()) return std::nullopt;
+        mp4Posten(datei.tag(), aus);
+        break;
+      }
+      case Art::flac: {
+        TagLib::FLAC::File datei(pfad.c_str(), false);
+        if (!datei.isOpen() || !datei.isValid()) return std::nullopt;
+        vorbisPosten(datei, aus);
+        break;
+      }
+      case Art::wav: {
+        {
+          TagLib::RIFF::WAV::File datei(pfad.c_str(), false);
+          if (datei.isOpen() && datei.isValid() && datei.hasID3v2Tag()) id3v2Posten(datei.ID3v2Tag(), aus);
+        }
+        textPosten(pfad, Etikettenblock::Behaelter::riff, aus);
+        break;
+      }
+      case Art::aiff: {
+        {
+          TagLib::RIFF::AIFF::File datei(pfad.c_str(), false);
+          if (datei.isOpen() && datei.isValid() && datei.hasID3v2Tag()) id3v2Posten(datei.tag(), aus);
+        }
+        textPosten(pfad, Etikettenblock::Behaelter::form, aus);
+        break;
+      }
+    }
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  return aus;
+}
+
+}  // namespace FremdPlattform

@@ -1,0 +1,107 @@
+#pragma once
+// Fixtures for the foreign-tag tests: a temporary folder, the Debian tools
+// (sox, ffmpeg, mutagen through fremd_werkzeug.py) and small byte helpers.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace fremdtest {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+struct Ordner {
+  std::string pfad;
+  Ordner() {
+    char muster[] = "/tmp/fremdtags-XXXXXX";
+    const char* p = ::mkdtemp(muster);
+    if (p == nullptr) throw std::runtime_error("mkdtemp");
+    pfad = p;
+  }
+  ~Ordner() {
+    std::error_code ec;
+    fs::remove_all(pfad, ec);
+  }
+  std::string operator/(const std::string& name) const { return pfad + "/" + name; }
+  std::vector<std::string> namen() const {
+    std::vector<std::string> aus;
+    for (const auto& e : fs::directory_iterator(pfad)) aus.push_back(e.path().filename().string());
+    std::sort(aus.begin(), aus.end());
+    return aus;
+  }
+};
+
+inline std::string sh(const std::string& befehl, int* rc = nullptr) {
+  std::string aus;
+  FILE* p = ::popen(befehl.c_str(), "r");
+  if (p == nullptr) {
+    if (rc) *rc = -1;
+    return aus;
+  }
+  char puffer[4096];
+  size_t n;
+  while ((n = std::fread(puffer, 1, sizeof puffer, p)) > 0) aus.append(puffer, n);
+  const int status = ::pclose(p);
+  if (rc) *rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return aus;
+}
+
+// Runs a command that must succeed.
+inline std::string muss(const std::string& befehl) {
+  int rc = 0;
+  std::string aus = sh(befehl + " 2>&1", &rc);
+  EXPECT_EQ(rc, 0) << befehl << "\n" << aus;
+  return aus;
+}
+
+inline std::string q(const std::string& s) {
+  std::string aus = "'";
+  for (char c : s) aus += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return aus + "'";
+}
+
+inline std::string werkzeug() { return std::string("/usr/bin/python3 ") + QUENLAR_TEST_DIR + "/fremd_werkzeug.py"; }
+
+inline Bytes lies(const std::string& pfad) {
+  std::ifstream ein(pfad, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(ein), {});
+}
+inline void schreibe(const std::string& pfad, const Bytes& b) {
+  std::ofstream aus(pfad, std::ios::binary | std::ios::trunc);
+  aus.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+inline void dazu(Bytes& b, const std::string& s) { b.insert(b.end(), s.begin(), s.end()); }
+inline void le32(Bytes& b, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+inline void be32(Bytes& b, uint32_t v) {
+  for (int i = 3; i >= 0; --i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+// A short stereo tone as WAV, the start of every audio fixture.
+inline void ton(const std::string& wav, const std::string& dauer = "0.1") {
+  muss("sox -n -r 44100 -c 2 -b 16 " + q(wav) + " synth " + dauer + " sine 440");
+}
+// A picture of the given size (even numbers) made by ffmpeg; the format
+// follows the extension (png, jpg, gif, bmp, webp). `pixfmt` e.g. rgba or
+// rgb24; a format with alpha gets a half-transparent colour.
+inline void bild(const std::string& pfad, const std::string& groesse, const std::string& pixfmt = "") {
+  const bool alpha = pixfmt.find('a') != std::string::npos && pixfmt != "gray";
+  muss("ffmpeg -v error -y -f lavfi -i color=c=red" + std::string(alpha ? "@0.5" : "") + ":s=" + groesse +
+       (pixfmt.empty() ? "" : ",format=" + pixfmt) + " -frames:v 1 " + q(pfad));
+}
+// MD5 of the decoded-free audio stream (packets copied), as ffmpeg gives it.
+inline std::string tonMd5(const std::string& pfad) {
+  return muss("ffmpeg -v error -i " + q(pfad) + " -map 0:a -c copy -f md5 -");
+}
+
+}  // namespace fremdtest

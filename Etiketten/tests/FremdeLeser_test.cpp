@@ -1,0 +1,160 @@
+// Reading the tags and cover of real MP3, M4A, WAV and AIFF files as ffmpeg
+// and mutagen write them, and surviving damaged ones.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+#include "Etikettenblock.h"
+#include "FremdTestHilfe.h"
+#include "FremdeEtiketten.h"
+#include "Metadaten.h"
+
+using namespace fremdtest;
+
+namespace {
+
+const std::map<std::string, std::string> erwartet = {
+    {"TITLE", "Fremder Titel – Ä"},   {"ARTIST", "Künstlerin"},     {"ALBUM", "Das Album"},
+    {"ALBUMARTIST", "Albumleute"},    {"GENRE", "Jazz"},            {"DATE", "2021"},
+    {"COMPOSER", "Komponist"},        {"COMMENT", "Ein Kommentar"}, {"COPYRIGHT", "(c) 2021 Niemand"},
+    {"TRACKNUMBER", "3/12"},          {"DISCNUMBER", "1/2"},        {"BPM", "120"},
+    {"MOOD", "heiter"},
+};
+
+// Tagged sources of every kind, made once for the whole file.
+class FremdeLeser : public ::testing::Test {
+ protected:
+  static Ordner* o;
+  static void SetUpTestSuite() {
+    o = new Ordner;
+    ton(*o / "a.wav");
+    bild(*o / "vorn.png", "14x8", "rgba");
+    bild(*o / "andere.jpg", "6x4");
+    muss("ffmpeg -v error -i " + q(*o / "a.wav") + " -c:a libmp3lame " + q(*o / "s.mp3"));
+    muss("ffmpeg -v error -i " + q(*o / "a.wav") + " -c:a alac " + q(*o / "s.m4a"));
+    muss("cp " + q(*o / "a.wav") + " " + q(*o / "s.wav"));
+    muss("ffmpeg -v error -i " + q(*o / "a.wav") + " " + q(*o / "s.aiff"));
+    for (const char* n : {"s.mp3", "s.m4a", "s.wav", "s.aiff"})
+      muss(werkzeug() + " tagge " + q(*o / n) + " " + q(*o / "vorn.png") + " " + q(*o / "andere.jpg"));
+  }
+  static void TearDownTestSuite() { delete o; }
+};
+Ordner* FremdeLeser::o = nullptr;
+
+}  // namespace
+
+TEST_F(FremdeLeser, AlleFelderUndTitelbild) {
+  for (const char* n : {"s.mp3", "s.m4a", "s.wav", "s.aiff"}) {
+    const FremdeEtiketten::Gelesen g = FremdeEtiketten::lies(*o / n);
+    EXPECT_EQ(g.etiketten, erwartet) << n;
+    ASSERT_TRUE(g.bild) << n;
+    EXPECT_EQ(g.bild->art, 3) << n;
+    // M4A covers have no picture type: the first one is taken.
+    const bool m4a = std::string(n) == "s.m4a";
+    EXPECT_EQ(g.bild->daten, lies(*o / (m4a ? "andere.jpg" : "vorn.png"))) << n;
+    EXPECT_EQ(g.bild->mime, m4a ? "image/jpeg" : "image/png") << n;
+    EXPECT_EQ(g.bild->breite, m4a ? 6 : 14) << n;
+    EXPECT_EQ(g.bild->hoehe, m4a ? 4 : 8) << n;
+    EXPECT_EQ(g.bild->tiefe, m4a ? 24 : 32) << n;
+  }
+}
+
+TEST_F(FremdeLeser, TextChunksVonWavUndAiff) {
+  // ffmpeg writes RIFF INFO into WAV and NAME/AUTH/ANNO/(c) chunks into AIFF.
+  const std::string meta =
+      "-metadata title='Info Titel' -metadata artist='Info Künstler' -metadata album='Info Album' "
+      "-metadata comment='Info Notiz' -metadata copyright='Info Recht' -metadata track=4 -metadata date=1999 "
+      "-metadata genre=Folk -metadata author='Info Künstler'";  // AIFF takes the artist as author
+  muss("ffmpeg -v error -i " + q(*o / "a.wav") + " " + meta + " " + q(*o / "i.wav"));
+  muss("ffmpeg -v error -i " + q(*o / "a.wav") + " " + meta + " " + q(*o / "i.aiff"));
+  const auto wav = FremdeEtiketten::lies(*o / "i.wav").etiketten;
+  EXPECT_EQ(wav.at("TITLE"), "Info Titel");
+  EXPECT_EQ(wav.at("ARTIST"), "Info Künstler");
+  EXPECT_EQ(wav.at("ALBUM"), "Info Album");
+  EXPECT_EQ(wav.at("COMMENT"), "Info Notiz");
+  EXPECT_EQ(wav.at("COPYRIGHT"), "Info Recht");
+  EXPECT_EQ(wav.at("TRACKNUMBER"), "4");
+  EXPECT_EQ(wav.at("DATE"), "1999");
+  EXPECT_EQ(wav.at("GENRE"), "Folk");
+  const auto info = Etikettenblock::infoAus(*o / "i.wav");
+  EXPECT_EQ(info.at("TITLE"), "Info Titel");
+  EXPECT_EQ(info.at("TRACKNUMBER"), "4");
+
+  const auto aiff = FremdeEtiketten::lies(*o / "i.aiff").etiketten;
+  EXPECT_EQ(aiff.at("TITLE"), "Info Titel");
+  EXPECT_EQ(aiff.at("ARTIST"), "Info Künstler");
+  EXPECT_EQ(aiff.at("COMMENT"), "Info Notiz");
+  EXPECT_EQ(aiff.at("COPYRIGHT"), "Info Recht");
+  EXPECT_EQ(Etikettenblock::infoAus(*o / "i.aiff"),
+            (std::map<std::string, std::string>{{"TITLE", "Info Titel"},
+                                                {"ARTIST", "Info Künstler"},
+                                                {"COMMENT", "Info Notiz"},
+                                                {"COPYRIGHT", "Info Recht"}}));
+}
+
+TEST_F(FremdeLeser, Id3v1UndGenreNummern) {
+  // An MP3 with only an ID3v1 tag, and an ID3v2.3 genre given as a number.
+  muss("cp " + q(*o / "s.mp3") + " " + q(*o / "v1.mp3"));
+  muss("eyeD3 -Q --remove-all " + q(*o / "v1.mp3"));
+  muss("eyeD3 -Q --to-v1.1 -t 'Alt Titel' -a 'Alt Kunst' -A 'Alt Album' -Y 1987 -n 9 -G Rock " + q(*o / "v1.mp3"));
+  const auto v1 = FremdeEtiketten::lies(*o / "v1.mp3").etiketten;
+  EXPECT_EQ(v1, (std::map<std::string, std::string>{{"TITLE", "Alt Titel"},
+                                                   {"ARTIST", "Alt Kunst"},
+                                                   {"ALBUM", "Alt Album"},
+                                                   {"DATE", "1987"},
+                                                   {"TRACKNUMBER", "9"},
+                                                   {"GENRE", "Rock"}}));
+  muss("cp " + q(*o / "s.mp3") + " " + q(*o / "v23.mp3"));
+  muss("eyeD3 -Q --remove-all " + q(*o / "v23.mp3"));
+  muss("eyeD3 -Q --to-v2.3 -t T -G 17 " + q(*o / "v23.mp3"));
+  EXPECT_EQ(FremdeEtiketten::lies(*o / "v23.mp3").etiketten.at("GENRE"), "Rock");
+}
+
+TEST_F(FremdeLeser, BeschaedigteDateienStuerzenNicht) {
+  // Random bytes changed in the tag area, and files cut at every few bytes:
+  // each read must come back, whatever it finds.
+  std::mt19937 zufall(7);
+  for (const char* n : {"s.mp3", "s.m4a", "s.wav", "s.aiff"}) {
+    const Bytes heil = lies(*o / n);
+    const std::string kaputt = *o / (std::string("kaputt.") + (std::strchr(n, '.') + 1));
+    for (int runde = 0; runde < 60; ++runde) {
+      Bytes b = heil;
+      const int aenderungen = 1 + static_cast<int>(zufall() % 8);
+      for (int i = 0; i < aenderungen; ++i) {
+        // Mostly near the start (ID3 header, chunk heads, atoms), sometimes anywhere.
+        const size_t bereich = (zufall() % 4 == 0) ? b.size() : std::min<size_t>(b.size(), 512);
+        b[zufall() % bereich] = static_cast<uint8_t>(zufall() % 4 == 0 ? 0xFF : zufall());
+      }
+      schreibe(kaputt, b);
+      (void)FremdeEtiketten::lies(kaputt);
+      (void)Etikettenblock::infoAus(kaputt);
+      (void)Metadaten::herkunft(kaputt);
+    }
+    for (size_t laenge = 0; laenge < heil.size(); laenge += 1 + laenge / 3) {
+      schreibe(kaputt, Bytes(heil.begin(), heil.begin() + static_cast<std::ptrdiff_t>(laenge)));
+      (void)FremdeEtiketten::lies(kaputt);
+      (void)Etikettenblock::infoAus(kaputt);
+    }
+  }
+}
+
+TEST_F(FremdeLeser, UebergrosseId3Groessen) {
+  // An ID3 header announcing 256 MiB, and frames claiming more than the tag holds.
+  Bytes b{'I', 'D', '3', 4, 0, 0, 0x7F, 0x7F, 0x7F, 0x7F};
+  dazu(b, "TIT2");
+  b.insert(b.end(), {0x7F, 0x7F, 0x7F, 0x7F, 0, 0, 3, 'x'});
+  const Bytes mp3 = lies(*o / "s.mp3");
+  Bytes datei = b;
+  datei.insert(datei.end(), mp3.begin(), mp3.end());
+  schreibe(*o / "gross.mp3", datei);
+  (void)FremdeEtiketten::lies(*o / "gross.mp3");
+
+  Bytes rahmen{'I', 'D', '3', 4, 0, 0, 0, 0, 0, 30};
+  dazu(rahmen, "TIT2");
+  rahmen.insert(rahmen.end(), {0, 0, 0x7F, 0x7F, 0, 0, 3, 'x'});
+  rahmen.resize(40, 0);
+  rahmen.insert(rahmen.end(), mp3.begin(), mp3.end());
+  schreibe(*o / "rahmen.mp3", rahmen);
+  EXPECT_EQ(FremdeEtiketten::lies(*o / "rahmen.mp3").etiketten.count("TITLE"), 0u);
+}

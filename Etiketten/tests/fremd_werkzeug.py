@@ -1,0 +1,165 @@
+"""Fixture and inspection helper for the foreign-tag tests (runs on Debian's
+python3 with mutagen).
+
+  fremd_werkzeug.py tagge <datei> <titelbild> [<zweites bild>]
+      writes a fixed set of tags, a freeform field (MOOD), a front cover and,
+      when given, a second picture of type "other" in front of the cover.
+  fremd_werkzeug.py zeige <datei>
+      prints the file's tags as JSON, as mutagen sees them (a file ending in
+      .id3 is read as a bare ID3 tag).
+"""
+import json
+import sys
+
+import mutagen
+from mutagen import id3
+from mutagen.aiff import AIFF
+from mutagen.mp3 import MP3
+from mutagen.mp4 import MP4, MP4Cover, MP4FreeForm
+from mutagen.wave import WAVE
+
+TAGS = {
+    "TITLE": "Fremder Titel – Ä",
+    "ARTIST": "Künstlerin",
+    "ALBUM": "Das Album",
+    "ALBUMARTIST": "Albumleute",
+    "GENRE": "Jazz",
+    "DATE": "2021",
+    "COMPOSER": "Komponist",
+    "COMMENT": "Ein Kommentar",
+    "COPYRIGHT": "(c) 2021 Niemand",
+    "TRACKNUMBER": "3/12",
+    "DISCNUMBER": "1/2",
+    "BPM": "120",
+    "MOOD": "heiter",
+}
+
+
+def lies(pfad):
+    with open(pfad, "rb") as f:
+        return f.read()
+
+
+def id3_rahmen(tags, titelbild, zweites):
+    t = TAGS
+    rahmen = [
+        id3.TIT2(encoding=3, text=t["TITLE"]),
+        id3.TPE1(encoding=3, text=t["ARTIST"]),
+        id3.TALB(encoding=3, text=t["ALBUM"]),
+        id3.TPE2(encoding=3, text=t["ALBUMARTIST"]),
+        id3.TCON(encoding=3, text=t["GENRE"]),
+        id3.TDRC(encoding=3, text=t["DATE"]),
+        id3.TCOM(encoding=3, text=t["COMPOSER"]),
+        id3.COMM(encoding=3, lang="deu", desc="", text=t["COMMENT"]),
+        id3.TCOP(encoding=3, text=t["COPYRIGHT"]),
+        id3.TRCK(encoding=3, text=t["TRACKNUMBER"]),
+        id3.TPOS(encoding=3, text=t["DISCNUMBER"]),
+        id3.TBPM(encoding=3, text=t["BPM"]),
+        id3.TXXX(encoding=3, desc="mood", text=t["MOOD"]),
+    ]
+    if zweites:
+        rahmen.append(id3.APIC(encoding=3, mime=mime(zweites), type=0, desc="andere", data=lies(zweites)))
+    rahmen.append(id3.APIC(encoding=3, mime=mime(titelbild), type=3, desc="vorn", data=lies(titelbild)))
+    for r in rahmen:
+        tags.add(r)
+
+
+def mime(pfad):
+    d = lies(pfad)
+    if d.startswith(b"\x89PNG"):
+        return "image/png"
+    if d.startswith(b"GIF8"):
+        return "image/gif"
+    if d.startswith(b"BM"):
+        return "image/bmp"
+    if d[:4] == b"RIFF" and d[8:12] == b"WEBP":
+        return "image/webp"
+    return "image/jpeg"
+
+
+def tagge(pfad, titelbild, zweites=None):
+    endung = pfad.lower().rsplit(".", 1)[-1]
+    if endung == "mp3":
+        f = MP3(pfad)
+    elif endung in ("wav", "wave"):
+        f = WAVE(pfad)
+    elif endung in ("aif", "aiff", "aifc"):
+        f = AIFF(pfad)
+    elif endung == "m4a":
+        f = MP4(pfad)
+        t = TAGS
+        if f.tags is None:
+            f.add_tags()
+        f.tags["\xa9nam"] = t["TITLE"]
+        f.tags["\xa9ART"] = t["ARTIST"]
+        f.tags["\xa9alb"] = t["ALBUM"]
+        f.tags["aART"] = t["ALBUMARTIST"]
+        f.tags["\xa9gen"] = t["GENRE"]
+        f.tags["\xa9day"] = t["DATE"]
+        f.tags["\xa9wrt"] = t["COMPOSER"]
+        f.tags["\xa9cmt"] = t["COMMENT"]
+        f.tags["cprt"] = t["COPYRIGHT"]
+        f.tags["trkn"] = [(3, 12)]
+        f.tags["disk"] = [(1, 2)]
+        f.tags["tmpo"] = [120]
+        f.tags["----:com.apple.iTunes:MOOD"] = [MP4FreeForm(t["MOOD"].encode("utf-8"))]
+        bilder = []
+        for p in ([zweites] if zweites else []) + [titelbild]:
+            art = MP4Cover.FORMAT_PNG if mime(p) == "image/png" else MP4Cover.FORMAT_JPEG
+            bilder.append(MP4Cover(lies(p), imageformat=art))
+        f.tags["covr"] = bilder
+        f.save()
+        return
+    else:
+        raise SystemExit("unbekannte Endung: " + pfad)
+    if f.tags is None:
+        f.add_tags()
+    id3_rahmen(f.tags, titelbild, zweites)
+    f.save(v2_version=4) if endung == "mp3" else f.save()
+
+
+class _RohesId3:
+    def __init__(self, pfad):
+        self.tags = id3.ID3(pfad)
+
+
+def zeige(pfad):
+    f = _RohesId3(pfad) if pfad.endswith(".id3") else mutagen.File(pfad)
+    aus = {}
+    if f is None or f.tags is None:
+        print(json.dumps(aus))
+        return
+    if isinstance(f, MP4):
+        for k, v in f.tags.items():
+            if k == "covr":
+                aus[k] = [{"format": int(c.imageformat), "laenge": len(bytes(c))} for c in v]
+            elif k.startswith("----"):
+                aus[k] = [bytes(x).decode("utf-8", "replace") for x in v]
+            elif k in ("trkn", "disk"):
+                aus[k] = [list(x) for x in v]
+            else:
+                aus[k] = [str(x) for x in v]
+    elif hasattr(f.tags, "getall"):
+        for r in f.tags.values():
+            if r.FrameID == "APIC":
+                aus.setdefault("APIC", []).append({"mime": r.mime, "typ": int(r.type), "laenge": len(r.data)})
+            elif r.FrameID == "TXXX":
+                aus["TXXX:" + r.desc] = [str(x) for x in r.text]
+            elif r.FrameID == "COMM":
+                aus["COMM"] = [str(x) for x in r.text]
+                aus["COMM:lang"] = [r.lang]
+            elif hasattr(r, "text"):
+                aus[r.FrameID] = [str(x) for x in r.text]
+    else:
+        for k, v in f.tags.items():
+            aus[k] = list(v) if isinstance(v, list) else [str(v)]
+    print(json.dumps(aus, ensure_ascii=False, sort_keys=True))
+
+
+if __name__ == "__main__":
+    if len(sys.argv) >= 4 and sys.argv[1] == "tagge":
+        tagge(*sys.argv[2:])
+    elif len(sys.argv) == 3 and sys.argv[1] == "zeige":
+        zeige(sys.argv[2])
+    else:
+        raise SystemExit(__doc__)

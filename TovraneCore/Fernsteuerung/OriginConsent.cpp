@@ -1,0 +1,201 @@
+#include "OriginConsent.h"
+
+#include "Zeichen.h"
+#include "plattform/Dateiablage.h"
+#include "plattform/ISODatum.h"
+#include "plattform/JSONText.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using nlohmann::json;
+namespace Z = Fernsteuerung::Zeichen;
+
+namespace {
+
+double sekundenSeit1970(OriginConsent::Zeit t) {
+  return std::chrono::duration<double>(t.time_since_epoch()).count();
+}
+
+enum class Fund { fehlt, gelesen, unlesbar };
+
+// Reads the whole store file. `unlesbar`: something is there that cannot be
+// read (so it must not be overwritten either).
+Fund liesDatei(const std::string& pfad, std::vector<std::uint8_t>& inhalt) {
+  struct stat st{};
+  if (::stat(pfad.c_str(), &st) != 0) return (errno == ENOENT || errno == ENOTDIR) ? Fund::fehlt : Fund::unlesbar;
+  if (!S_ISREG(st.st_mode)) return Fund::fehlt;  // a folder or device is nothing to move aside
+  const int fd = ::open(pfad.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Fund::unlesbar;
+  std::uint8_t puffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, puffer, sizeof puffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return Fund::unlesbar;
+    }
+    if (n == 0) break;
+    inhalt.insert(inhalt.end(), puffer, puffer + n);
+  }
+  ::close(fd);
+  return Fund::gelesen;
+}
+
+}  // namespace
+
+std::string_view rawValue(OriginConsent::Decision d) {
+  return d == OriginConsent::Decision::allowed ? "allowed" : "denied";
+}
+
+std::optional<OriginConsent::Decision> decisionAus(std::string_view r) {
+  if (r == "allowed") return OriginConsent::Decision::allowed;
+  if (r == "denied") return OriginConsent::Decision::denied;
+  return std::nullopt;
+}
+
+OriginConsent::OriginConsent(std::string storeURL, double askTimeout, std::function<Zeit()> now)
+    : storeURL_(std::move(storeURL)),
+      askTimeout_(askTimeout),
+      now_(now ? std::move(now) : std::function<Zeit()>([] { return std::chrono::system_clock::now(); })) {
+  std::vector<std::uint8_t> inhalt;
+  switch (liesDatei(storeURL_, inhalt)) {
+    case Fund::fehlt:
+      return;
+    case Fund::unlesbar:
+      dateiDefekt_ = true;
+      return;
+    case Fund::gelesen:
+      break;
+  }
+  auto eintraege = eintraegeAus(inhalt);
+  if (!eintraege) {
+    // One bad entry makes the whole file unusable; it stays as it is until
+    // the first save moves it aside.
+    dateiDefekt_ = true;
+    return;
+  }
+  for (auto& e : *eintraege) entries_[e.origin] = std::move(e);  // a later entry wins
+}
+
+bool OriginConsent::istFragbar(std::string_view origin) {
+  const std::string o = Z::klein(origin);
+  if (o == "null") return false;
+  if (!o.starts_with("https://") && !o.starts_with("http://")) return false;
+  const std::string_view host = std::string_view(o).substr(o.find("//") + 2);
+  return !host.empty() && Z::nurBuchstabenZiffernOder(host, ".-:[]");
+}
+
+OriginConsent::Outcome OriginConsent::evaluate(const std::optional<std::string>& origin) {
+  if (!origin || origin->empty()) return Outcome::refuse();
+  if (!istFragbar(*origin)) return Outcome::refuse();
+  std::lock_guard<std::mutex> g(lock_);
+  if (auto it = entries_.find(*origin); it != entries_.end())
+    return it->second.decision == Decision::allowed ? Outcome::allow() : Outcome::refuse();
+  const Zeit jetzt = now_();
+  // One question at a time, whoever it is about, until it is answered or old.
+  if (pending_ && sekundenSeit1970(jetzt) - sekundenSeit1970(pending_->second) < askTimeout_) return Outcome::refuse();
+  pending_ = std::make_pair(*origin, jetzt);
+  return Outcome::refuseAndAsk(*origin);
+}
+
+std::optional<std::string> OriginConsent::pendingOrigin() const {
+  std::lock_guard<std::mutex> g(lock_);
+  if (!pending_) return std::nullopt;
+  if (!(sekundenSeit1970(now_()) - sekundenSeit1970(pending_->second) < askTimeout_)) return std::nullopt;
+  return pending_->first;
+}
+
+void OriginConsent::resolve(const std::string& origin, Decision decision) {
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    entries_[origin] = Entry{origin, decision, now_()};
+    // Only the answer to the open question closes it: an answer about an
+    // origin asked earlier leaves a newer question open.
+    if (pending_ && pending_->first == origin) pending_.reset();
+    ++stand_;
+  }
+  speichere();
+}
+
+void OriginConsent::revoke(const std::string& origin) {
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    entries_.erase(origin);
+    ++stand_;
+  }
+  speichere();
+}
+
+std::vector<OriginConsent::Entry> OriginConsent::allEntries() const {
+  std::lock_guard<std::mutex> g(lock_);
+  std::vector<Entry> alle;
+  alle.reserve(entries_.size());
+  for (const auto& [_, e] : entries_) alle.push_back(e);  // the map keeps code-point order
+  return alle;
+}
+
+void OriginConsent::speichere() {
+  std::lock_guard<std::mutex> s(speicherSchloss_);
+  std::vector<Entry> kopie;
+  std::uint64_t stand;
+  {
+    // The copy is taken inside the save lock, so the last save to run always
+    // writes the newest table: a revoked decision cannot be brought back by
+    // a slower save of an older copy.
+    std::lock_guard<std::mutex> g(lock_);
+    stand = stand_;
+    for (const auto& [_, e] : entries_) kopie.push_back(e);
+  }
+  if (stand <= gespeicherterStand_) return;  // already written by a save that ran later
+  std::optional<std::string> text = dateiText(std::move(kopie));
+  if (!text) return;
+  if (dateiDefekt_) {
+    if (!Fernsteuerung::Dateiablage::beiseite(storeURL_)) {
+      // Still there and could not be moved: better no save than losing it.
+      struct stat st{};
+      if (::lstat(storeURL_.c_str(), &st) == 0 || errno != ENOENT) return;
+    }
+    dateiDefekt_ = false;
+  }
+  if (Fernsteuerung::Dateiablage::schreibeAtomar(storeURL_, *text)) gespeicherterStand_ = stand;
+}
+
+std::optional<std::vector<OriginConsent::Entry>> OriginConsent::eintraegeAus(std::span<const std::uint8_t> bytes) {
+  std::optional<json> wert = Fernsteuerung::JSONText::lies(bytes);
+  if (!wert || !wert->is_array()) return std::nullopt;
+  std::vector<Entry> eintraege;
+  eintraege.reserve(wert->size());
+  for (const json& e : *wert) {
+    if (!e.is_object()) return std::nullopt;
+    auto o = e.find("origin");
+    auto d = e.find("decision");
+    auto t = e.find("decidedAt");
+    if (o == e.end() || d == e.end() || t == e.end()) return std::nullopt;
+    if (!o->is_string() || !d->is_string() || !t->is_string()) return std::nullopt;
+    auto decision = decisionAus(d->get_ref<const std::string&>());
+    auto zeit = Fernsteuerung::ISODatum::aus(t->get_ref<const std::string&>());
+    if (!decision || !zeit) return std::nullopt;
+    eintraege.push_back(Entry{o->get<std::string>(), *decision, *zeit});
+  }
+  return eintraege;
+}
+
+std::optional<std::string> OriginConsent::dateiText(std::vector<Entry> eintraege) {
+  std::stable_sort(eintraege.begin(), eintraege.end(),
+                   [](const Entry& a, const Entry& b) { return a.origin < b.origin; });
+  json liste = json::array();
+  for (const Entry& e : eintraege) {
+    auto zeit = Fernsteuerung::ISODatum::text(e.decidedAt);
+    if (!zeit) return std::nullopt;
+    liste.push_back({{"decidedAt", *zeit}, {"decision", std::string(rawValue(e.decision))}, {"origin", e.origin}});
+  }
+  try {
+    return Fernsteuerung::JSONText::eingerueckt(liste);
+  } catch (const json::exception&) {
+    return std::nullopt;
+  }
+}

@@ -1,0 +1,9 @@
+#include "Presetwahl.h"
+
+#include "TuningPreset.h"
+
+namespace Fernsteuerung {
+
+bool presetBekannt(const std::string& id) { return TuningPreset::preset(id).has_value(); }
+
+}  // namespace Fernsteuerung

@@ -1,0 +1,32 @@
+#pragma once
+// Small Unicode helpers of the remote-control code (ICU underneath).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace Fernsteuerung::Zeichen {
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool istUtf8(std::string_view text);
+
+// Full Unicode lower-casing, independent of the process locale.
+std::string klein(std::string_view text);
+
+// Trims tabs and space separators (general category Zs) at both ends; line
+// breaks stay.
+std::string_view ohneLeerraum(std::string_view text);
+// Trims every white-space character, line breaks included, at both ends.
+std::string_view ohneLeerraumUndUmbruch(std::string_view text);
+
+// User-perceived characters (extended grapheme clusters).
+std::int64_t graphemAnzahl(std::string_view text);
+
+// Whether a scalar of general category Cc (control) or Cf (format) occurs.
+bool hatSteuerzeichen(std::string_view text);
+
+// Every user-perceived character is a letter or a number (judged by its
+// first scalar) or exactly one of the characters in `auch`.
+bool nurBuchstabenZiffernOder(std::string_view text, std::string_view auch);
+
+}  // namespace Fernsteuerung::Zeichen

@@ -1,0 +1,20 @@
+#pragma once
+// Writing a small file atomically and moving a file aside without replacing
+// anything.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace Fernsteuerung::Dateiablage {
+
+// Creates the missing parent folders, writes `inhalt` to a hidden temporary
+// file beside `pfad` and moves it over `pfad`. False when any step fails (the
+// temporary file is then removed).
+bool schreibeAtomar(const std::string& pfad, std::string_view inhalt);
+
+// Renames `pfad` to "<pfad>.defekt", or "<pfad>.defekt-2", "-3", ... when
+// that name is taken; never replaces a file. The new path, or absent.
+std::optional<std::string> beiseite(const std::string& pfad);
+
+}  // namespace Fernsteuerung::Dateiablage
