@@ -22,7 +22,7 @@ test-unit: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test-asan: build-asan
-	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 QUENLAR_SANITIZED=1 ctest --output-on-failure -j $(JOBS) -L unit
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 QUENLAR_SANITIZED=1 ctest --output-on-failure -j $(JOBS) -LE e2e
 
 test: test-unit test-asan
 	bash scripts/fuzz-run $(BUILD)

@@ -71,13 +71,15 @@ struct Einstellungen {
 
 // Checks a target name given by a user before it is used in file names: none
 // when usable, else a German message. Refused: a name holding "/", "\\", a
-// NUL or another control character, or one that begins with ".".
+// NUL or another control character.
 std::optional<std::string> pruefeZielName(std::string_view name);
 
 // The target display made safe as a part of one file name: every "/", "\\",
 // NUL and other control character becomes "-". The decision builds result
 // names from this, so no target name can move a result out of its folder.
 std::string zielAnzeigeImNamen(const Einstellungen& einstellungen);
+// The same cleaning for any text that becomes part of one file name.
+std::string alsNamensteil(std::string_view text);
 
 // ---------------------------------------------------------------------------
 // Decision per file. Tags 0 ... 9 in this fixed order.

@@ -68,7 +68,12 @@ namespace {
 
 std::unique_ptr<icu::Collator> neuerVergleicher() {
   UErrorCode fehler = U_ZERO_ERROR;
-  std::unique_ptr<icu::Collator> c(icu::Collator::createInstance(icu::Locale::getDefault(), fehler));
+  // Without a user locale (C/POSIX) ICU reports en_US_POSIX, whose order is
+  // byte-like; the root order is the neutral file-browser order then.
+  icu::Locale ort = icu::Locale::getDefault();
+  if (std::string_view(ort.getVariant()) == "POSIX" || std::string_view(ort.getLanguage()).empty())
+    ort = icu::Locale::getRoot();
+  std::unique_ptr<icu::Collator> c(icu::Collator::createInstance(ort, fehler));
   if (U_FAILURE(fehler) || !c) {
     fehler = U_ZERO_ERROR;
     c.reset(icu::Collator::createInstance(icu::Locale::getRoot(), fehler));
@@ -136,12 +141,8 @@ class Datei {
 
 std::vector<Eintrag> LokalerOrdner::ordnerInhalt(const std::string& ordner) const {
   struct stat st {};
-  if (::stat(ordner.c_str(), &st) != 0) {
-    if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP || errno == ENAMETOOLONG) throw Fehler::nichtLesbar(ordner);
-    // Something may be there but cannot be examined (a folder without search
-    // permission above it): that is a failed listing as well.
-    systemfehler(errno, "Ordner lässt sich nicht auflisten: " + ordner);
-  }
+  // What cannot be examined counts as not there.
+  if (::stat(ordner.c_str(), &st) != 0) throw Fehler::nichtLesbar(ordner);
   if (!S_ISDIR(st.st_mode)) throw Fehler::keinOrdner(ordner);
 
   DIR* d = ::opendir(ordner.c_str());

@@ -9,6 +9,7 @@
 //
 // Everything here is stateless and safe on any thread, except the playlist
 // position cache, which guards itself.
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -33,9 +34,7 @@ std::vector<Platzhalter> platzhalter();
 
 // Checks a naming pattern before filing with it: none when usable, else a
 // German message. Refused: a pattern that leaves no file name however the
-// tags read (empty, "/", ".", made only of "." and ".." components) and one
-// whose last component holds no placeholder and no text besides the
-// extension placeholder, since every file would then get one name.
+// tags read (empty, "/", ".", made only of "." and ".." components).
 std::optional<std::string> pruefeMuster(std::string_view muster);
 
 // The tag value made one safe path component: ": " -> " ", "/", ":", "\\" and
@@ -88,6 +87,14 @@ std::optional<int64_t> listenplatzFuer(const std::string& pfad);
 // Position table of a folder (file name -> 1-based position), cached for the
 // life of the process under the folder's path and names.
 std::map<std::string, int64_t> listenplaetze(const std::string& ordner);
+// The table for the names of a folder in listing order and their creation
+// times (same length; an entry without one disables the creation order):
+// the leading numbers when they are all there and distinct; else the
+// creation ranks when all times are distinct and at least four fifths of the
+// numbers agree with them; else the leading numbers that there are.
+std::map<std::string, int64_t> listenplaetzeAus(
+    const std::vector<std::string>& namen,
+    const std::vector<std::optional<std::chrono::system_clock::time_point>>& erstellt);
 
 }  // namespace Einpflegen
 

@@ -39,7 +39,7 @@ class Auswertung {
  public:
   Auswertung(std::unique_ptr<TuningAnalyzer> ganz, double rate)
       : ganz_(std::move(ganz)), abschnitt_(TuningAnalyzer::create(rate)),
-        abschnittLaenge_(static_cast<int64_t>(rate * abschnittSekunden)) {
+        abschnittLaenge_(rahmenFuer(abschnittSekunden, rate)) {
     ganz_->reset();
   }
 
@@ -161,12 +161,13 @@ Ergebnis missMehrfach(const std::string& pfad, const Tondatei::Kopf& kopf, doubl
   const int64_t laenge = kopf.laenge;
   const int stellen = stellenFuer(static_cast<double>(laenge) / rate / 3600.0);
   const double jeStelle = std::max(jeStelleMindestens, sekunden / stellen);
-  const int64_t halb = static_cast<int64_t>(rate * jeStelle * 0.5);
+  // An endless excerpt length makes every point start at 0 and read to the end.
+  const int64_t halb = rahmenFuer(jeStelle * 0.5, rate);
 
   std::vector<Ergebnis> punkte;
   punkte.reserve(static_cast<size_t>(stellen));
   for (int i = 0; i < stellen; ++i) {
-    const int64_t mitte = static_cast<int64_t>((i + 0.5) / stellen * static_cast<double>(laenge));
+    const int64_t mitte = rahmenFuer((i + 0.5) / stellen, static_cast<double>(laenge));
     try {
       punkte.push_back(missEinmal(pfad, jeStelle, std::max<int64_t>(0, mitte - halb)));
     } catch (const std::exception&) {

@@ -84,7 +84,8 @@ bool istSchreibbar(Format f) { return f != Format::mp3; }
 std::string endungVon(const std::string& pfad) {
   const std::string name = letzteKomponente(pfad);
   const auto pos = name.rfind('.');
-  if (pos == std::string::npos) return {};
+  // A leading dot marks a hidden name, not an extension (".flac" has none).
+  if (pos == std::string::npos || pos == 0) return {};
   return name.substr(pos + 1);
 }
 

@@ -45,7 +45,7 @@ std::optional<Format> formatVon(std::string_view endung);
 bool istSchreibbar(Format f);
 
 // The extension of a path as written (text after the last '.' of the last path
-// component; empty when there is none).
+// component; empty when there is none or the only dot leads the name).
 std::string endungVon(const std::string& pfad);
 
 // The most channels the converter processes.
@@ -293,7 +293,10 @@ class Leser {
   int lies(std::vector<std::vector<float>>& in, int anzahl);
   int lies(float* const* in, int anzahl);
 
-  // Next read starts at `rahmen`; gelesen and gestolpert are not touched.
+  // Next read starts at `rahmen` (exactly, in every format); gelesen is not
+  // touched. A position the file cannot reach (past its end, or past where a
+  // cut-off file stops) sets gestolpert, since reads from there would not
+  // deliver what the caller asked for.
   void springeZu(int64_t rahmen);
   // Position 0, gelesen 0, gestolpert false.
   void zurueckAnDenAnfang();

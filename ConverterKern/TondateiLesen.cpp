@@ -43,7 +43,7 @@ constexpr int64_t leseHappen = 65536;
 std::vector<std::vector<float>> liesAlles(detail::Quelle& q, int64_t anzahl, bool& fehler) {
   const int n = q.eigenschaften().kanalzahl;
   std::vector<std::vector<float>> k(size_t(std::max(n, 0)));
-  const int64_t vorab = std::min<int64_t>(anzahl, 1 << 22);
+  const int64_t vorab = std::min<int64_t>(anzahl, 1 << 20);
   for (auto& c : k) c.reserve(size_t(std::max<int64_t>(vorab, 0)));
   std::vector<std::vector<float>> happen(k.size(), std::vector<float>(leseHappen));
   std::vector<float*> zeiger(k.size());

@@ -6,16 +6,15 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "EtikettenSprache.h"
+#include "FremdeEtiketten.h"
+#include "MetadatenFremd.h"
 #include "Texte.h"
 #include "flac/FlacBild.h"
 #include "flac/FlacKommentar.h"
 #include "flac/FlacKopf.h"
 #include "flac/FlacNeuschrift.h"
 #include "flac/FlacText.h"
-#include "flac/FlacTexte.h"
-
-#include "FremdeEtiketten.h"
-#include "MetadatenFremd.h"
 
 namespace Metadaten {
 

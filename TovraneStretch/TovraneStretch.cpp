@@ -114,8 +114,9 @@ struct TNStretch {
     for (;;) {
       const int bereit = kern->available();
       if (bereit <= 0) return;
+      // Frames still to drop need no room in the queues.
       size_t mehr = std::min<size_t>(static_cast<size_t>(bereit), kHolen);
-      if (verwerfen == 0) mehr = std::min(mehr, kapazitaet - fuellung);
+      mehr = std::min(mehr, verwerfen + (kapazitaet - fuellung));
       if (mehr == 0) {
         ++voll;
         return;

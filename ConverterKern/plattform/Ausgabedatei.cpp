@@ -1,6 +1,7 @@
 #include "plattform/Ausgabedatei.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,6 +35,10 @@ Ausgabedatei::Ausgabedatei(const std::string& pfad) : pfad_(pfad) {
   }
   fd_ = ::open(pfad.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd_ < 0) throw Plattformfehler(systemfehlerText(errno));
+  // Marks the file as being written for as long as it is open: the sweep of
+  // leftover intermediates, and another run wanting the same name, leave a
+  // locked file alone. Advisory only; closing the descriptor releases it.
+  (void)::flock(fd_, LOCK_EX | LOCK_NB);
   puffer_.reserve(pufferGroesse);
 }
 

@@ -57,6 +57,11 @@ class Mp3Quelle final : public Quelle {
       if (grund) *grund = "kein MPEG-Rahmen gefunden";
       return false;
     }
+    // From here on every frame comes out in the stream's own format, also a
+    // damaged one that looks like another format: it is converted, so the
+    // output never changes its channel count midway.
+    mpg123_format_none(h_);
+    mpg123_format(h_, rate, kanaele == 1 ? MPG123_MONO : MPG123_STEREO, MPG123_ENC_FLOAT_32);
     mpg123_frameinfo info{};
     mpg123_info(h_, &info);
     e_.formatKennung = info.layer == 2 ? vierZeichen(".mp2") : info.layer == 1 ? vierZeichen(".mp1") : vierZeichen(".mp3");
@@ -95,10 +100,7 @@ class Mp3Quelle final : public Quelle {
         long rate = 0;
         int k = 0, enc = 0;
         mpg123_getformat(h_, &rate, &k, &enc);
-        if (k != n || double(rate) != e_.abtastrate) {
-          ende_ = true;
-          return gesamt > 0 ? gesamt : -1;
-        }
+        if (k != n || double(rate) != e_.abtastrate) return gesamt > 0 ? gesamt : -1;
         continue;
       }
       if (r != MPG123_OK) {

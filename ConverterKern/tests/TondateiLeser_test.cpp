@@ -2,7 +2,9 @@
 // writer's refusals and its finishing call.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "Sprache.h"
 #include "TonTestHilfe.h"
@@ -376,6 +378,41 @@ TEST(TondateiSchreiber, VerstaerkungUndFehlendeKanaele) {
   ASSERT_EQ(in.kanaele.size(), 2u);
   EXPECT_EQ(in.kanaele[0], (std::vector<float>{0.25f, -0.125f, 0.0625f}));
   EXPECT_EQ(in.kanaele[1], (std::vector<float>{0.0f, 0.0f, 0.0f}));
+}
+
+// Workers read different files at once, as the parallel run does.
+TEST(TondateiLeser, GleichzeitigAufVerschiedenenDateien) {
+  TempOrdner o;
+  std::vector<std::string> dateien;
+  int i = 0;
+  for (Format f : {Format::flac, Format::wav, Format::aiff, Format::alac})
+    for (int k = 0; k < 2; ++k)
+      dateien.push_back(schreibeSignal(o, "p" + std::to_string(i++) + "." + (f == Format::alac ? "m4a" : rawValue(f)),
+                                       f, 2, 30000));
+  if (tontest::werkzeugDa("ffmpeg")) {
+    const std::string mp3 = o / "p.mp3";
+    if (tontest::fuehreAus("ffmpeg -v error -i " + tontest::zitiere(dateien[2]) + " -c:a libmp3lame " +
+                           tontest::zitiere(mp3)) == 0)
+      dateien.push_back(mp3), dateien.push_back(mp3);
+  }
+  std::atomic<int> fehler{0};
+  std::vector<std::thread> arbeiter;
+  for (const auto& d : dateien)
+    arbeiter.emplace_back([&fehler, d] {
+      try {
+        for (int runde = 0; runde < 3; ++runde) {
+          Leser l(d, 4096);
+          std::vector<std::vector<float>> in(2, std::vector<float>(4096));
+          while (l.lies(in, 4096) > 0) {
+          }
+          if (l.gestolpert() || l.fehlend() != 0 || !endeLesbar(d) || pruefe(d)) ++fehler;
+        }
+      } catch (...) {
+        ++fehler;
+      }
+    });
+  for (auto& t : arbeiter) t.join();
+  EXPECT_EQ(fehler.load(), 0);
 }
 
 }  // namespace

@@ -51,6 +51,9 @@ TEST(TondateiFormat, VonEndung) {
   EXPECT_EQ(endungVon("/a/Song.FLAC"), "FLAC");
   EXPECT_EQ(endungVon("/a.b/ohne"), "");
   EXPECT_EQ(endungVon("x.tar.gz"), "gz");
+  EXPECT_EQ(endungVon("/a/.flac"), "");
+  EXPECT_EQ(endungVon("/a/.x.teil.flac"), "flac");
+  EXPECT_EQ(endungVon("/a/x."), "");
 }
 
 TEST(TondateiKopf, UnbekannteEndungSoWieGeschrieben) {
@@ -252,6 +255,7 @@ TEST(TondateiKopf, FremdeDateien) {
   ASSERT_EQ(tontest::fuehreAus("cd " + q +
                                " && sox -n -r 96000 -b 24 -c 3 drei.wav synth 0.05 sine 440"
                                " && sox -n -r 48000 -b 16 -c 2 zwei.aiff synth 0.1 sine 440"
+                               " && sox -n -r 44100 -b 24 -c 2 c.aifc synth 0.1 sine 440"
                                " && sox -n -r 44100 -b 16 -c 1 -e floating-point -b 32 f32.wav synth 0.1 sine 440"
                                " && sox -n -r 44100 -c 1 -e floating-point -b 64 f64.wav synth 0.1 sine 440"
                                " && sox -n -r 44100 -b 16 -c 2 s.wav synth 0.5 sine 440"
@@ -272,6 +276,7 @@ TEST(TondateiKopf, FremdeDateien) {
   } faelle[] = {
       {"drei.wav", 96000, 3, 24, 4800, "PCM", false, Format::wav},
       {"zwei.aiff", 48000, 2, 16, 4800, "PCM", false, Format::aiff},
+      {"c.aifc", 44100, 2, 24, 4410, "PCM", false, Format::aiff},
       {"f32.wav", 44100, 1, 32, 4410, "PCM", false, Format::wav},
       {"f64.wav", 44100, 1, 64, 4410, "PCM", false, Format::wav},
       {"s.flac", 44100, 2, 16, 22050, "FLAC", false, Format::flac},

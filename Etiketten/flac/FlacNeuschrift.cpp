@@ -11,9 +11,9 @@
 #include <memory>
 #include <system_error>
 
+#include "EtikettenSprache.h"
 #include "Metadaten.h"
 #include "flac/FlacText.h"
-#include "flac/FlacTexte.h"
 
 namespace Metadaten {
 

@@ -4,8 +4,10 @@
 // outside printable ASCII, and "%" and "/" inside a key, percent-encoded), a
 // key, a text or byte value and extra attributes. Built on TagLib for ID3v2
 // frames (MP3, and the "id3 "/"ID3 " chunk of WAV and AIFF), ID3v1, M4A items
-// (freeform "----" items and covers among them), and on our own chunk walk
-// for RIFF INFO and AIFF text chunks. Internal to the tags module.
+// (freeform "----" items and covers among them) and FLAC Vorbis comments and
+// pictures, and on our own chunk walk for RIFF INFO and AIFF text chunks.
+// The kind of file is told by its first bytes, not its name.
+// Internal to the tags module.
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -32,8 +34,8 @@ inline constexpr std::string_view infoAttribut = "info";
 inline constexpr std::string_view bildartAttribut = "pictureType";
 
 // Every item of the file in the order the layer meets them: ID3v2 frames in
-// tag order, then ID3v1 fields, then text chunks in file order; M4A items in
-// key order. None when the file cannot be opened or is of no known kind.
+// tag order, then ID3v1 fields, then text chunks in file order; M4A items and
+// Vorbis comments in key order. None when the file cannot be opened or is of no known kind.
 std::optional<std::vector<Metadatenposten>> posten(const std::string& pfad);
 
 // "%XX" for every byte outside printable ASCII and for "%" and "/".

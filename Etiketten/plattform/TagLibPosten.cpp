@@ -264,7 +264,8 @@ struct Textname {
   const char* common;
 };
 
-// Text chunk id -> the key it is presented under (and its common key).
+// INFO sub-chunk id, or "form:" + AIFF text chunk id -> the key it is
+// presented under (and its common key).
 const std::map<std::string, Textname>& textnamen() {
   static const std::map<std::string, Textname> t = {
       {"INAM", {"info-title", "title"}},
@@ -279,10 +280,10 @@ const std::map<std::string, Textname>& textnamen() {
       {"ICOP", {"info-copyright", "copyrights"}},
       {"IPUB", {"info-publisher", "publisher"}},
       {"IWRI", {"info-lyricist", nullptr}},
-      {"NAME", {"info-title", "title"}},
-      {"AUTH", {"info-artist", "artist"}},
-      {"ANNO", {"info-comments", nullptr}},
-      {"(c) ", {"info-copyright", "copyrights"}},
+      {"form:NAME", {"info-title", "title"}},
+      {"form:AUTH", {"info-artist", "artist"}},
+      {"form:ANNO", {"info-comments", nullptr}},
+      {"form:(c) ", {"info-copyright", "copyrights"}},
   };
   return t;
 }
@@ -291,7 +292,7 @@ void textPosten(const std::string& pfad, Etikettenblock::Behaelter art, std::vec
   const std::string raum = art == Etikettenblock::Behaelter::riff ? "riff/" : "aiff/";
   for (const Etikettenblock::Textstueck& s : Etikettenblock::textstuecke(pfad, art)) {
     Posten p;
-    if (auto n = textnamen().find(s.id); n != textnamen().end()) {
+    if (auto n = textnamen().find(s.info ? s.id : "form:" + s.id); n != textnamen().end()) {
       p.key = n->second.key;
       if (n->second.common) p.commonKey = n->second.common;
     } else {

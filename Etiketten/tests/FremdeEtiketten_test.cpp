@@ -84,8 +84,11 @@ TEST(FremdeEtiketten, NutzertextUndFreiform) {
   for (const Fall& f : faelle) {
     EXPECT_EQ(FremdeEtiketten::feldnameAusTxxx(f.beschreibung), f.name) << f.beschreibung;
     const auto g = ausPosten({txxx(f.beschreibung, "wert")});
-    if (f.name) EXPECT_EQ(g.etiketten.at(*f.name), "wert") << f.beschreibung;
-    else EXPECT_TRUE(g.etiketten.empty()) << f.beschreibung;
+    if (f.name) {
+      EXPECT_EQ(g.etiketten.at(*f.name), "wert") << f.beschreibung;
+    } else {
+      EXPECT_TRUE(g.etiketten.empty()) << f.beschreibung;
+    }
   }
   EXPECT_EQ(FremdeEtiketten::feldnameAusFreiform("com.apple.iTunes.Stimmung%20Gut"), "STIMMUNG GUT");
   EXPECT_EQ(FremdeEtiketten::feldnameAusFreiform("com.apple.iTunes.%C3%A4rger"), "ÄRGER");

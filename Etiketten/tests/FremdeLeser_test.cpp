@@ -158,3 +158,17 @@ TEST_F(FremdeLeser, UebergrosseId3Groessen) {
   schreibe(*o / "rahmen.mp3", rahmen);
   EXPECT_EQ(FremdeEtiketten::lies(*o / "rahmen.mp3").etiketten.count("TITLE"), 0u);
 }
+
+TEST_F(FremdeLeser, FlacKommentareUndBilder) {
+  // Read like any other file when a FLAC source goes to a WAV, AIFF or M4A
+  // result; loudness fields describe the old audio and stay out.
+  muss("flac -s -f -o " + q(*o / "s.flac") + " " + q(*o / "a.wav"));
+  muss("metaflac --set-tag='TITLE=Flac Titel' --set-tag=mood=ruhig --set-tag=REPLAYGAIN_TRACK_GAIN=-3 "
+       "--set-tag=TRACKNUMBER=2 --import-picture-from='4||||" + *o / "andere.jpg" + "' --import-picture-from='3||||" +
+       *o / "vorn.png" + "' " + q(*o / "s.flac"));
+  const FremdeEtiketten::Gelesen g = FremdeEtiketten::lies(*o / "s.flac");
+  EXPECT_EQ(g.etiketten, (std::map<std::string, std::string>{
+                             {"TITLE", "Flac Titel"}, {"MOOD", "ruhig"}, {"TRACKNUMBER", "2"}}));
+  ASSERT_TRUE(g.bild);
+  EXPECT_EQ(g.bild->daten, lies(*o / "vorn.png"));
+}

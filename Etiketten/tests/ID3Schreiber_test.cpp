@@ -33,7 +33,6 @@ std::vector<Rahmen> rahmen(const Bytes& tag) {
   }
   return aus;
 }
-Bytes b(const std::string& s) { return Bytes(s.begin(), s.end()); }
 Bytes mit(std::initializer_list<uint8_t> vorn, const std::string& s) {
   Bytes r(vorn);
   dazu(r, s);

@@ -190,3 +190,18 @@ TEST_F(NachM4ADatei, KeinMp4Ergebnis) {
   EXPECT_NE(f.hinweis.value_or("").find(" ("), std::string::npos) << f.hinweis.value_or("");
   EXPECT_EQ(uebrig({"a.wav", "r.m4a", "falsch.m4a"}), std::vector<std::string>{});
 }
+
+TEST_F(NachM4ADatei, MoovVorDenDaten) {
+  // With the index in front of the audio, growing items move the audio: its
+  // offsets must follow, so every packet and every decoded sample stays.
+  muss("ffmpeg -v error -y -i " + q(o / "a.wav") + " -c:a alac -movflags +faststart " + q(o / "v.m4a"));
+  bild(o / "vorn.png", "64x64", "rgb24");
+  muss("ffmpeg -v error -i " + q(o / "a.wav") + " -c:a libmp3lame " + q(o / "q.mp3"));
+  muss(werkzeug() + " tagge " + q(o / "q.mp3") + " " + q(o / "vorn.png"));
+  const std::string pakete = tonMd5(o / "v.m4a");
+  NachM4A::hefteAn(o / "q.mp3", o / "v.m4a", "M", std::nullopt);
+  EXPECT_EQ(tonMd5(o / "v.m4a"), pakete);
+  EXPECT_EQ(muss("ffmpeg -v error -i " + q(o / "v.m4a") + " -map 0:a -f s16le - | md5sum"),
+            muss("ffmpeg -v error -i " + q(o / "a.wav") + " -f s16le - | md5sum"));
+  EXPECT_EQ(Metadaten::herkunft(o / "v.m4a"), "M");
+}

@@ -56,10 +56,16 @@ const sd_bus_vtable manager[] = {
     SD_BUS_VTABLE_END,
 };
 
-// True once every reading end of the pipe is closed.
-bool freigegeben(int schreibEnde) {
-  pollfd p{schreibEnde, POLLOUT, 0};
-  return poll(&p, 1, 0) == 1 && (p.revents & POLLERR);
+// True once every reading end of the pipe is closed. The bus daemon may close
+// its passing copy a moment after the reply arrived, hence the wait.
+bool freigegeben(int schreibEnde, int wartenMs) {
+  const auto bis = std::chrono::steady_clock::now() + std::chrono::milliseconds(wartenMs);
+  do {
+    pollfd p{schreibEnde, POLLOUT, 0};
+    if (poll(&p, 1, 0) == 1 && (p.revents & POLLERR)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  } while (std::chrono::steady_clock::now() < bis);
+  return false;
 }
 
 class Ruhesperre_test : public ::testing::Test {
@@ -154,12 +160,12 @@ TEST_F(Ruhesperre_test, SperreHaeltBisZurFreigabe) {
     EXPECT_EQ(anlage_.aufrufe[0], (std::vector<std::string>{"sleep:idle", "QUENLAR Converter",
                                                             "QUENLAR Converter rechnet um (Kommandozeile)",
                                                             "block"}));
-    EXPECT_FALSE(freigegeben(anlage_.schreibEnden[0])) << "the lock was dropped while held";
+    EXPECT_FALSE(freigegeben(anlage_.schreibEnden[0], 100)) << "the lock was dropped while held";
     EXPECT_GE(fcntl(static_cast<int>(s.kennung()), F_GETFD), 0);
     EXPECT_TRUE(fcntl(static_cast<int>(s.kennung()), F_GETFD) & FD_CLOEXEC);
   }
   std::lock_guard lock(anlage_.schloss);
-  EXPECT_TRUE(freigegeben(anlage_.schreibEnden[0])) << "the lock outlived its holder";
+  EXPECT_TRUE(freigegeben(anlage_.schreibEnden[0], 3000)) << "the lock outlived its holder";
 }
 
 TEST_F(Ruhesperre_test, OhneLogindKeineSperreUndKeinWarten) {

@@ -95,8 +95,10 @@ TEST(Schlafsperre, SystemOhneAusgabe) {
   }
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-  if (fd >= 0) EXPECT_EQ(fcntl(fd, F_GETFD), -1);  // released with its holder
-  Ruhesperre::gibFrei(-1);                          // ignored
+  if (fd >= 0) {
+    EXPECT_EQ(fcntl(fd, F_GETFD), -1);  // released with its holder
+  }
+  Ruhesperre::gibFrei(-1);  // ignored
 }
 
 TEST(Programmressourcen, EigeneTexte) {

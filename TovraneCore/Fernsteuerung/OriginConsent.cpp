@@ -47,6 +47,15 @@ Fund liesDatei(const std::string& pfad, std::vector<std::uint8_t>& inhalt) {
 
 }  // namespace
 
+std::string OriginConsent::Outcome::beschreibung() const {
+  switch (fall) {
+    case Fall::refuseAndAsk: return "abgewiesen, Frage nach " + origin;
+    case Fall::allow: return "erlaubt";
+    case Fall::refuse: return "abgewiesen";
+  }
+  return {};
+}
+
 std::string_view rawValue(OriginConsent::Decision d) {
   return d == OriginConsent::Decision::allowed ? "allowed" : "denied";
 }

@@ -36,6 +36,7 @@ class OriginConsent {
     static Outcome refuseAndAsk(std::string o) { return {Fall::refuseAndAsk, std::move(o)}; }
     static Outcome allow() { return {Fall::allow, {}}; }
     static Outcome refuse() { return {Fall::refuse, {}}; }
+    std::string beschreibung() const;
     bool operator==(const Outcome&) const = default;
   };
 

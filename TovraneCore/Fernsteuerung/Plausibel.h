@@ -15,6 +15,7 @@ struct Befund {
 
   static Befund unmoeglich(std::string g) { return {Fall::unmoeglich, std::move(g)}; }
   static Befund inOrdnung() { return {Fall::inOrdnung, {}}; }
+  std::string beschreibung() const { return fall == Fall::unmoeglich ? grund : "in Ordnung"; }
   bool operator==(const Befund&) const = default;
 };
 

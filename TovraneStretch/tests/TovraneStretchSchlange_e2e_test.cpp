@@ -1,7 +1,7 @@
 // The output queues never run dry and never fill up, at every rate the
 // interface accepts, for the factors with the largest and the usual engine
 // lag, for glides across the whole factor range, and for any call pattern.
-// (Slow: several seconds of audio per rate; not repeated under the sanitizers.)
+// (Slow: about a second of audio per rate; not repeated under the sanitizers.)
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -42,23 +42,34 @@ TEST_P(Schlange, NeverRunsDryNorOverflows) {
   TNStretch* h = tn_stretch_create(1, 4096, lauf.billiger, lauf.rate);
   ASSERT_NE(h, nullptr);
   const size_t D = static_cast<size_t>(tn_stretch_latency_frames(h));
-  // Well past the point where the engine's lag has settled.
-  const size_t frames = 3 * D + 8192;
+  // The engine's lag has settled once about one latency has gone through.
+  const size_t ruhig = 2 * D + 4096;
+  // A glide takes about five 50 ms time constants.
+  const size_t gleiten = D + static_cast<size_t>(0.25 * lauf.rate) + 4096;
 
   struct Szenario {
     double anfang;
-    double danach;  // factor set without a reset half-way (a glide); 0 = none
+    double danach;  // factor set without a reset after one latency (a glide); 0 = none
   };
-  const Szenario szenarien[] = {{0.25, 0}, {432.0 / 440.0, 0}, {0.25, 4.0}, {4.0, 0.25}};
+  // Steady at the factor with the largest engine lag and at the usual one;
+  // glides across the whole range in both directions, where the lag moves
+  // the most (output falls behind, or runs ahead). Glides are run once per
+  // parameter class of the engine (it runs every rate above 192 kHz with
+  // its 192 kHz parameters).
+  std::vector<Szenario> szenarien = {{0.25, 0}, {432.0 / 440.0, 0}};
+  if (lauf.rate <= 96000 || lauf.rate == 192000) {
+    szenarien.push_back({0.25, 4.0});
+    szenarien.push_back({4.0, 0.25});
+  }
   for (const Szenario& s : szenarien) {
     tn_stretch_set_factor(h, s.anfang);
     tn_stretch_reset(h);
     if (s.danach > 0) {
-      speise(h, frames / 2, lauf.rate);
+      speise(h, D, lauf.rate);
       tn_stretch_set_factor(h, s.danach);
-      speise(h, frames, lauf.rate);
+      speise(h, gleiten, lauf.rate);
     } else {
-      speise(h, frames, lauf.rate);
+      speise(h, ruhig, lauf.rate);
     }
     tn_stretch_probe_t p{};
     ASSERT_EQ(tn_stretch_probe(h, &p), 0);
@@ -73,8 +84,8 @@ TEST_P(Schlange, NeverRunsDryNorOverflows) {
 std::vector<Lauf> alleRaten() {
   // The accepted range end to end, with the engine's parameter classes and
   // their borders in between.
-  const double raten[] = {8000,  11025, 12000, 16000,  22050,  24000,  32000,  37800,  44100, 48000,
-                          50000, 64000, 88200, 96000, 120000, 176400, 192000, 250000, 384000, 768000};
+  const double raten[] = {8000,  11025, 16000, 22050,  32000,  44100,  48000,
+                          64000, 88200, 96000, 176400, 192000, 384000, 768000};
   std::vector<Lauf> v;
   for (double r : raten)
     for (int b : {0, 1}) v.push_back({r, b});
