@@ -161,9 +161,17 @@ class Zwischenhalt {
   // Removes the file under the name when it is ours (held, or free and
   // relockable); a file another writer holds stays. Never throws.
   void entferne() {
-    if (halte()) (void)::unlink(pfad_.c_str());
+    if (!aufgegeben_ && halte()) (void)::unlink(pfad_.c_str());
     schliesse();
   }
+
+  // What lies under the name now is not ours to remove (a file swapped in
+  // that could not be swapped back): entferne leaves it.
+  void gibAuf() {
+    aufgegeben_ = true;
+    schliesse();
+  }
+  bool aufgegeben() const { return aufgegeben_; }
 
   void schliesse() {
     if (fd_ >= 0) ::close(fd_);
@@ -178,6 +186,7 @@ class Zwischenhalt {
 
   std::string pfad_;
   int fd_ = -1;
+  bool aufgegeben_ = false;
 };
 
 // FNV-1a, for the mark of a shortened intermediate name.
@@ -228,8 +237,11 @@ bool legeAb(Zwischenhalt& halt, const std::string& ziel) {
         (void)::unlink(halt.pfad().c_str());
         return true;
       }
-      if (::renameat2(AT_FDCWD, halt.pfad().c_str(), AT_FDCWD, ziel.c_str(), RENAME_EXCHANGE) != 0)
-        ablagefehler(ziel, errno);
+      if (::renameat2(AT_FDCWD, halt.pfad().c_str(), AT_FDCWD, ziel.c_str(), RENAME_EXCHANGE) != 0) {
+        const int e = errno;
+        halt.gibAuf();
+        ablagefehler(ziel, e);
+      }
       continue;
     }
     if (errno != EINVAL && errno != ENOSYS) ablagefehler(ziel, errno);
@@ -316,6 +328,7 @@ Posten fuehreAus(const Posten& posten, const Einstellungen& einstellungen, const
   if (r.absicht != Absicht::umrechnen || !r.quelleZumRechnen()) return r;
 
   std::optional<std::string> zwischen;
+  bool aufgegeben = false;
   try {
     const double quelleHz = *r.quelleZumRechnen();
     const double zielHz = einstellungen.zielA4;
@@ -376,7 +389,14 @@ Posten fuehreAus(const Posten& posten, const Einstellungen& einstellungen, const
       (void)::futimens(halt.fd(), zeiten);
     }
 
-    if (!legeAb(halt, ziel)) {
+    bool abgelegt = false;
+    try {
+      abgelegt = legeAb(halt, ziel);
+    } catch (...) {
+      aufgegeben = halt.aufgegeben();
+      throw;
+    }
+    if (!abgelegt) {
       halt.entferne();
       r.absicht = Absicht::zielVorhanden;
       r.bemerkung = lok("grund.zielVorhanden", Pfad::letzteKomponente(ziel));
@@ -407,11 +427,14 @@ Posten fuehreAus(const Posten& posten, const Einstellungen& einstellungen, const
     r.absicht = Absicht::fehler;
     r.bemerkung = lok("fehler.unbekannt");
   }
-  // Failure: the intermediate goes (unless another writer holds the name).
-  try {
-    Zwischenhalt weg(zwischen ? *zwischen : zwischenpfad(zielFuer(r, einstellungen)));
-    weg.entferne();
-  } catch (...) {
+  // Failure: the intermediate goes (unless another writer holds the name,
+  // or what lies there now is not ours).
+  if (!aufgegeben) {
+    try {
+      Zwischenhalt weg(zwischen ? *zwischen : zwischenpfad(zielFuer(r, einstellungen)));
+      weg.entferne();
+    } catch (...) {
+    }
   }
   r.ergebnisPfad.reset();
   return r;

@@ -61,11 +61,6 @@ const std::string& regel() {
   return r;
 }
 
-std::string zeile(const std::string& label, int zahl, bool immer) {
-  if (zahl <= 0 && !immer) return {};
-  return "  " + rechtsAuffuellen(label, 32) + " " + linksAuffuellen(std::to_string(zahl), 5) + "\n";
-}
-
 std::string ortszeit(const char* muster) {
   const std::time_t t = std::time(nullptr);
   std::tm tm{};
@@ -93,6 +88,11 @@ bool nichtErledigt(const Posten& p, bool probelauf) {
 }
 
 }  // namespace
+
+std::string zeile(const std::string& label, int zahl, bool immer) {
+  if (zahl <= 0 && !immer) return {};
+  return "  " + rechtsAuffuellen(label, 32) + " " + linksAuffuellen(std::to_string(zahl), 5) + "\n";
+}
 
 Zusammenfassung zaehle(const std::vector<Posten>& posten, bool probelauf) {
   Zusammenfassung z;

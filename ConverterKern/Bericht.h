@@ -38,6 +38,11 @@ struct Zusammenfassung {
 // (nothing was meant to be converted yet); after a run only finished ones do.
 Zusammenfassung zaehle(const std::vector<Auftrag::Posten>& posten, bool probelauf = false);
 
+// One line of the count table: two spaces, the label padded to 32 code
+// points, a space, the count right-aligned in 5; "" for a count of 0 or less
+// unless `immer`.
+std::string zeile(const std::string& label, int zahl, bool immer);
+
 // The report text.
 std::string text(const std::vector<Auftrag::Posten>& posten, const Auftrag::Einstellungen& einstellungen,
                  const std::string& ordner, bool probelauf);

@@ -169,7 +169,7 @@ Ergebnis missMehrfach(const std::string& pfad, const Tondatei::Kopf& kopf, doubl
   for (int i = 0; i < stellen; ++i) {
     const int64_t mitte = rahmenFuer((i + 0.5) / stellen, static_cast<double>(laenge));
     try {
-      punkte.push_back(missEinmal(pfad, jeStelle, std::max<int64_t>(0, mitte - halb)));
+      punkte.push_back(missEinmal(pfad, jeStelle, mitte > halb ? mitte - halb : 0));
     } catch (const std::exception&) {
       // A point that cannot be measured is left out.
     }

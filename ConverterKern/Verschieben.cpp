@@ -335,6 +335,12 @@ void verschiebeDateiGetrennt(const std::string& von, const std::string& nach, co
   } else {
     const int e = kopiereDatei(von, teil, false, true, &kopiert);
     if (e != 0) throw Fehler(Fehler::Schritt::kopieren, e, von, nach);
+    // A source written to while it was copied would give a torn copy: that
+    // copy never takes the target's place.
+    if (!unveraendert(gesehen(von, kopiert))) {
+      ::unlink(teil.c_str());
+      throw Fehler(Fehler::Schritt::kopieren, EBUSY, von, nach);
+    }
   }
   if (const int e = umbenennenOhneErsetzen(teil, nach); e != 0) {
     ::unlink(teil.c_str());

@@ -8,7 +8,10 @@
 // the source is copied to a hidden partial name beside the target ("." +
 // name + ".teil"), mode and times are kept, the copy and its folder are
 // synced, the copy is renamed into place without replacing, and only then is
-// the source removed. A folder moves its whole tree that way.
+// the source removed. A folder moves its whole tree that way, through a
+// partial folder of its own per move ("." + name + "." + 8 hex digits +
+// ".teil"), and afterwards removes from the source only what it copied and
+// what is unchanged since: an entry added or changed meanwhile stays.
 //
 // Stateless; safe on any thread. Two moves to the same target at the same
 // time would share one partial name; callers never do that.

@@ -1,1 +1,7 @@
-int main(int argc, char** argv) { return 0; }
+// quenlar-converter: every command-line tool is dispatched here, before
+// anything else of the program exists.
+#include <cstdlib>
+
+#include "App.h"
+
+int main(int argc, char** argv) { std::exit(QuenlarConverterApp::main(argc, argv)); }

@@ -210,6 +210,39 @@ TEST_F(Entscheidung, EchteMessung) {
   EXPECT_EQ(entscheide(eintrag(t / "still.flac"), einst, quelle).absicht, Absicht::keinTon);
 }
 
+TEST_F(Entscheidung, ProbelaufUeberEinenOrdner) {
+  // Scan and decide a folder of generated files as a dry run does, with the
+  // real measurement.
+  if (!tontest::werkzeugDa("sox")) GTEST_SKIP() << "sox missing";
+  const std::string m = t / "M";
+  fs::create_directory(m);
+  auto sox = [&](const std::string& name, const std::string& was) {
+    ASSERT_EQ(tontest::fuehreAus("sox -q -n -r 44100 -b 16 -c 1 " + tontest::zitiere(m + "/" + name) + " " + was), 0);
+  };
+  sox("a440.wav", "synth 4 sine 440");
+  sox("b432.flac", "synth 4 sine 432");
+  sox("c.flac", "trim 0 3");
+  sox("d.flac", "synth 3 sine 440");
+  sox("d (432 Hz).flac", "synth 3 sine 440");
+  flac(m + "/e.flac", {{"QUENLAR_UMGESTIMMT", "von=440.0;auf=432.0"}});
+  leer(m + "/f.ogg", "OggS");
+  leer(m + "/cover.jpg");
+  leer(m + "/liesmich.txt");
+  const Sammlung s = sammleGenau({m}, quelle);
+  std::vector<std::pair<std::string, Absicht>> ergebnis;
+  for (const Eintrag& e : s.eintraege) ergebnis.emplace_back(e.name, entscheide(e, einst, quelle).absicht);
+  const std::vector<std::pair<std::string, Absicht>> erwartet = {
+      {"a440.wav", Absicht::umrechnen},
+      {"b432.flac", Absicht::schonAmZiel},
+      {"c.flac", Absicht::keinTon},
+      {"d (432 Hz).flac", Absicht::umrechnen},  // a result without the marker reads as a source
+      {"d.flac", Absicht::zielVorhanden},
+      {"e.flac", Absicht::bereitsUmgestimmt},
+      {"f.ogg", Absicht::formatUnbekannt},
+  };
+  EXPECT_EQ(ergebnis, erwartet);
+}
+
 TEST(Ergebnisname, NamenUndEndungen) {
   const Einstellungen e;
   const struct {

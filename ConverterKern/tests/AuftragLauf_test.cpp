@@ -76,7 +76,7 @@ TEST(LaufGrundlagen, ZwischennameBleibtInDerNamensgrenze) {
       EXPECT_LE(zname.size(), 255u) << z;
       EXPECT_TRUE(gueltigesUtf8(zname)) << z;
       EXPECT_TRUE(istZwischenname(zname)) << zname;
-      EXPECT_EQ(zname.substr(zname.size() - 11), ".teil.flac" + std::string()) << zname;
+      EXPECT_EQ(zname.substr(zname.size() - 10), ".teil.flac" + std::string()) << zname;
       gesehen.insert(zname);
     }
     EXPECT_EQ(gesehen.size(), 3u) << "different long names share an intermediate";
@@ -111,10 +111,11 @@ TEST_F(Lauf, NichtsZuTunLaesstDenPostenWieErIst) {
   Posten anderer = posten(q);
   anderer.absicht = Absicht::schonAmZiel;
   anderer.bemerkung = "am Ziel";
+  anderer.grundbemerkung.reset();  // filled from the note
   for (const Posten& p : {ohneTonhoehe, anderer}) {
     const Posten r = fuehreAus(p, einstellungen(), quelle_);
     Posten erwartet = p;
-    erwartet.grundbemerkung = p.bemerkung;
+    erwartet.grundbemerkung = p.grundbemerkung ? p.grundbemerkung : p.bemerkung;
     EXPECT_EQ(r, erwartet);
   }
   EXPECT_TRUE(zwischendateien(ordner_.pfad()).empty());
@@ -134,7 +135,7 @@ TEST_F(Lauf, GanzerAuftragParallel) {
   std::map<std::string, std::vector<uint8_t>> vorher;
   for (size_t i = 0; i < namen.size(); ++i) {
     const std::string p = ordner_ / namen[i];
-    ton(p, 0.4, 0.4f + 0.1f * float(i));
+    ton(p, i == 0 ? 3.2 : 0.3, 0.4f + 0.1f * float(i));  // the first long enough for progress reports
     lauftest::setzeMtime(p, 1500000000 + time_t(i) * 1000, 123456789);
     vorher[p] = liesBytes(p);
     liste.push_back(posten(p));
@@ -325,7 +326,7 @@ TEST_F(Lauf, DieSperreHaeltDenAufraeumerFern) {
   // While a conversion writes, its intermediate is locked: the leftover
   // sweep of another run, even with a clock far ahead, leaves it alone.
   const std::string q = ordner_ / "Lied.flac";
-  ton(q, 2.0);
+  ton(q, 3.2);  // long enough for progress reports while writing
   std::atomic<int> weggeraeumt{0};
   std::atomic<bool> gesehen{false};
   const Posten p = posten(q);
@@ -390,6 +391,26 @@ TEST_F(Lauf, Bemerkungen) {
   EXPECT_NE(s.bemerkung->find(lok("grund.gedaempft", double(-20.0f * std::log10(1.0f - s.gedaempftUm)))),
             std::string::npos)
       << *s.bemerkung;
+}
+
+TEST_F(Lauf, LabelBeimEinpflegen) {
+  // Filing into a library: the result gets its record label from the table
+  // beside the library, and the note says so.
+  std::filesystem::create_directories(ordner_ / "Bib/Musik");
+  std::filesystem::create_directory(ordner_ / "Labellogos");
+  tontest::schreibeBytes(ordner_ / "Labellogos/labels.tsv",
+                         {'A', 'n', 'n', 'a', '\t', 'R', 'e', 'i', 's', 'e', '\t', 'N', 'o', 'r', 'd', '\n'});
+  const std::string q = ordner_ / "Lied.flac";
+  ton(q, 0.3, 0.5f, {{"ALBUM", "Reise"}, {"ARTIST", "Anna"}});
+  Einstellungen e = einstellungen();
+  e.einpflegenNach = ordner_ / "Bib/Musik";
+  const Posten r = fuehreAus(posten(q), e, quelle_);
+  ASSERT_TRUE(istUmgerechnet(r)) << r.bemerkung.value_or("");
+  EXPECT_EQ(Metadaten::etiketten(*r.ergebnisPfad)["ORGANIZATION"], "Nord");
+  EXPECT_NE(r.bemerkung->find(" \xC2\xB7 Label Nord"), std::string::npos) << *r.bemerkung;
+  EXPECT_TRUE(Metadaten::herkunft(*r.ergebnisPfad));
+  EXPECT_TRUE(zwischendateien(ordner_.pfad()).empty());
+  EXPECT_EQ(Metadaten::etiketten(q).count("ORGANIZATION"), 0u);  // the source untouched
 }
 
 TEST_F(Lauf, EinAlbumEineDaempfung) {

@@ -218,12 +218,16 @@ TEST(ErsetzenGetrennt, SicherungVollOderSchreibgeschuetzt) {
     schreibe(s.original, gross);
     Tmpfs klein(s.t.pfad(), "64k");
     ABLAGE_BRAUCHT(klein.bereit());
-    if (!voll) ASSERT_TRUE(klein.nurLesen(true));
+    if (!voll) {
+      ASSERT_TRUE(klein.nurLesen(true));
+    }
     const auto g = Ersetzen::tausche(s.posten(), klein / "Sicherung", s.wurzel);
     ASSERT_TRUE(g && g->grund);
     EXPECT_NE(g->grund->find(Verschieben::ursache(voll ? ENOSPC : EROFS)), std::string::npos) << *g->grund;
     EXPECT_EQ(lies(s.original), gross);
     EXPECT_EQ(lies(s.ergebnis), "ergebnis");
-    if (voll) EXPECT_EQ(namen(klein / "Sicherung/Anna/Reise"), std::vector<std::string>{});
+    if (voll) {
+      EXPECT_EQ(namen(klein / "Sicherung/Anna/Reise"), std::vector<std::string>{});
+    }
   }
 }

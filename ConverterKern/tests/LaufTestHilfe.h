@@ -20,11 +20,11 @@ namespace lauftest {
 
 using tontest::TempOrdner;
 
-// A stereo 44.1 kHz tone file of the path's format: a 330 Hz tone with a
+// A stereo 22.05 kHz tone file of the path's format: a 330 Hz tone with a
 // fifth above it at `pegel`.
 inline void ton(const std::string& pfad, double sekunden = 0.4, float pegel = 0.5,
                 const std::map<std::string, std::string>& tags = {}) {
-  const double rate = 44100;
+  const double rate = 22050;
   const auto n = static_cast<size_t>(rate * sekunden);
   std::vector<std::vector<float>> k(2, std::vector<float>(n));
   for (size_t i = 0; i < n; ++i) {

@@ -173,6 +173,13 @@ TEST(VerschiebenGetrennt, DateiMitModusUndZeitenOhneReste) {
   EXPECT_EQ(st.st_mtim.tv_sec, 1500000000);
   EXPECT_EQ(st.st_mtim.tv_nsec, 987654321);
   EXPECT_TRUE(ohneTeile(zweit / "A"));
+
+  // Told that the volumes are one, the move still arrives: the refused
+  // rename falls back to the copy.
+  schreibe(t / "E/02 Lied.flac", "zwei");
+  Verschieben::verschiebe(t / "E/02 Lied.flac", zweit / "A/02 Lied.flac", false);
+  EXPECT_FALSE(da(t / "E/02 Lied.flac"));
+  EXPECT_EQ(lies(zweit / "A/02 Lied.flac"), "zwei");
 }
 
 TEST(VerschiebenGetrennt, BelegtesZielUndVolleFestplatte) {

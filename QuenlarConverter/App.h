@@ -1,0 +1,111 @@
+#pragma once
+// Start-up of quenlar-converter: the option dispatch that runs one
+// command-line tool and ends with its exit code, the help text, the check of
+// folder arguments, and the dry run.
+//
+// Exit codes: 0 success; 1 a check failed or an item ended with `fehler`;
+// 2 wrong use (unknown option, missing or wrong folder or value).
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Aufruf {
+
+// The tool options in the order the dispatch tries them.
+enum class Werkzeug {
+  ausschnitt,
+  umschau,
+  vergleich,
+  spitzen,
+  umwandeln,
+  probelauf,
+  abgeschnitten,
+  messen,
+  speicherprobe,
+  abbildStore,
+  abbild,
+};
+
+struct Schalter {
+  Werkzeug werkzeug;
+  std::string_view wort;  // "--umwandeln"
+  int pflicht;            // positions that must be there
+  int hoechstens;         // positions taken at most; -1: all that follow
+};
+// The dispatch table, in dispatch order.
+const std::vector<Schalter>& werkzeuge();
+// The options that only go with another ("--quelle", "--einpflegen",
+// "--muster", "--eingang-leeren", "--ersetzen", "--sicherung"); each takes
+// the word after it as its value.
+const std::vector<std::string_view>& unteroptionen();
+
+// What the arguments ask for.
+struct Plan {
+  enum class Fall {
+    werkzeug,   // run `werkzeug` with `werte`
+    hilfe,      // "--hilfe" or "-h" somewhere: the help text, code 0
+    unbekannt,  // unknown words (`unbekannt`): the help text and them, code 2
+    fenster,    // no option at all: the window would start
+  };
+  Fall fall = Fall::fenster;
+  Werkzeug werkzeug = Werkzeug::umwandeln;
+  std::vector<std::string> werte;      // the tool's positional arguments
+  std::vector<std::string> unbekannt;  // for Fall::unbekannt, in order
+  bool warnen = false;                 // some argument begins with "--"
+};
+
+// Reads the argument list (index 0 the program path). Nothing is checked on
+// disk. A tool's positional arguments are the words after it, up to the
+// first word that begins with "--"; a tool without its required positions is
+// not run. "--hilfe", "-h" or a word that no option knows (beginning with
+// "-", "-psn_..." excepted) anywhere wins over every tool.
+Plan deute(const std::vector<std::string>& argumente);
+
+// The whole word parsed as a floating-point number in the "C" locale
+// (strtod syntax); none when it does not parse completely.
+std::optional<double> zahl(const std::string& wort);
+// The whole word as a decimal integer with an optional sign; none otherwise.
+std::optional<long long> ganzzahl(const std::string& wort);
+// A number position: none when absent, beginning with "--" or no number.
+std::optional<double> zahlAn(const std::vector<std::string>& werte, size_t position);
+
+// The value of a sub-option: the word after its first occurrence.
+struct Wert {
+  bool gegeben = false;              // the option occurs
+  std::optional<std::string> wert;   // its value; none when the option is last or followed by a "--" word
+};
+Wert unteroption(const std::vector<std::string>& argumente, std::string_view option);
+
+// A target A4 must lie in the free range of the tuning arithmetic
+// (400 ... 470 Hz, finite); else the "✘ " message.
+std::optional<std::string> pruefeZiel(double zielA4, const std::string& wort);
+
+}  // namespace Aufruf
+
+// The help text, lines joined by line feeds, no line feed after the last.
+const std::string& hilfetext();
+
+// Writes the warning that this run does not come from an installed layout,
+// once per call, unless it does.
+void warneAusserhalbDesBuendels();
+
+// Whether the path is an existing folder; otherwise writes the "✘ " line
+// saying what it is instead to standard error.
+bool ordnerDa(const std::string& pfad);
+
+// The number after the first "--quelle", or none (absent, last, or no number).
+std::optional<double> quelleVonHand(const std::vector<std::string>& argumente);
+
+namespace Probelauf {
+// Scans and measures the folder and prints the dry-run report; writes nothing.
+int lauf(const std::string& ordner, double zielA4, const std::optional<std::string>& name,
+         const std::optional<double>& quelleVonHand);
+}  // namespace Probelauf
+
+namespace QuenlarConverterApp {
+// The dispatch over a whole argument list; returns the exit code.
+int starte(const std::vector<std::string>& argumente);
+// The process entry.
+int main(int argc, char** argv);
+}  // namespace QuenlarConverterApp
