@@ -57,11 +57,10 @@ inline std::string ordner(const std::string& pfad) {
   return pfad;
 }
 
-// A few seconds of plucked-string-like chords tuned to `a4`: every note a
-// stack of decaying partials, so the pitch estimator finds the tuning with
-// confidence even in a second of audio.
-inline void musik(const std::string& pfad, double a4 = 440.0, double sekunden = 1.5,
-                  const std::map<std::string, std::string>& tags = {}, double pegel = 0.3) {
+// Plucked-string-like chords tuned to `a4`: every note a stack of decaying
+// partials, so the pitch estimator finds the tuning with confidence even in
+// two seconds of audio. Mono samples at 44.1 kHz, unscaled.
+inline std::vector<float> klang(double a4, double sekunden) {
   const double rate = 44100;
   const size_t n = static_cast<size_t>(rate * sekunden);
   std::vector<float> mono(n, 0.0f);
@@ -82,13 +81,29 @@ inline void musik(const std::string& pfad, double a4 = 440.0, double sekunden = 
       }
     }
   }
+  return mono;
+}
+
+// A stereo file of pieces (A4, seconds) one after the other, its peak at `pegel`.
+inline void musikFolge(const std::string& pfad, const std::vector<std::pair<double, double>>& stuecke,
+                       double pegel = 0.3) {
+  std::vector<float> mono;
+  for (const auto& [a4, sekunden] : stuecke) {
+    const std::vector<float> s = klang(a4, sekunden);
+    mono.insert(mono.end(), s.begin(), s.end());
+  }
   float spitze = 0;
   for (float v : mono) spitze = std::max(spitze, std::fabs(v));
   const float skala = spitze > 0 ? static_cast<float>(pegel) / spitze : 1.0f;
-  std::vector<std::vector<float>> k(2, std::vector<float>(n));
-  for (size_t i = 0; i < n; ++i) k[0][i] = k[1][i] = mono[i] * skala;
+  std::vector<std::vector<float>> k(2, std::vector<float>(mono.size()));
+  for (size_t i = 0; i < mono.size(); ++i) k[0][i] = k[1][i] = mono[i] * skala;
   const auto format = Tondatei::formatVon(Tondatei::endungVon(pfad)).value_or(Tondatei::Format::flac);
-  Tondatei::schreibe(Tondatei::Inhalt(std::move(k), rate, format, 16), pfad);
+  Tondatei::schreibe(Tondatei::Inhalt(std::move(k), 44100, format, 16), pfad);
+}
+
+inline void musik(const std::string& pfad, double a4 = 440.0, double sekunden = 2.0,
+                  const std::map<std::string, std::string>& tags = {}, double pegel = 0.3) {
+  musikFolge(pfad, {{a4, sekunden}}, pegel);
   if (!tags.empty()) Metadaten::setzeEtiketten(tags, pfad);
 }
 

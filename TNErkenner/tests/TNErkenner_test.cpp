@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <random>
 #include <thread>
@@ -333,6 +336,213 @@ TEST(TNErkenner, VieleFaedenGleichzeitig) {
   schreiber.join();
   leser.join();
   for (size_t t = 0; t < toene.size(); ++t) EXPECT_EQ(zusammen[t], allein[t]) << toene[t];
+}
+
+// ---------------------------------------------------------------------------
+// A slow double-precision model of the estimator, written out step by step
+// with its own FFT, runs beside the real one over signals that exercise every
+// term of the reading: fading (7 s and 2 s), the silence gate, the bin range
+// and its clamps, the peak walk, log-parabolic interpolation, the semitone
+// angle, the weighting, coverage, agreement and the saturated resultant.
+// Every reading after every hop must match.
+
+class Modell {
+ public:
+  Modell(uint32_t groesse, double r) : r_(r), n_(groesse), hop_(groesse / 2), bins_(groesse / 2), rahmen_(groesse), fenster_(groesse) {
+    for (uint32_t i = 0; i < n_; ++i)
+      fenster_[i] = static_cast<float>(0.5 * (1.0 - std::cos(2.0 * M_PI * i / static_cast<double>(n_ - 1))));
+  }
+
+  void fuettere(const float* p, size_t anzahl) {
+    while (anzahl > 0) {
+      const size_t nimm = std::min<size_t>(anzahl, n_ - fuellung_);
+      std::copy(p, p + nimm, rahmen_.begin() + fuellung_);
+      fuellung_ += nimm;
+      p += nimm;
+      anzahl -= nimm;
+      if (fuellung_ == n_) {
+        rahmen();
+        std::copy(rahmen_.begin() + hop_, rahmen_.end(), rahmen_.begin());
+        fuellung_ = n_ - hop_;
+      }
+    }
+  }
+
+  Stand stand() const { return s_; }
+
+ private:
+  static void fft(std::vector<std::complex<double>>& a) {
+    const size_t n = a.size();
+    for (size_t i = 1, j = 0; i < n; ++i) {
+      size_t bit = n >> 1;
+      for (; j & bit; bit >>= 1) j ^= bit;
+      j ^= bit;
+      if (i < j) std::swap(a[i], a[j]);
+    }
+    std::vector<std::complex<double>> dreh(n / 2);
+    for (size_t j = 0; j < n / 2; ++j) dreh[j] = std::polar(1.0, -2.0 * M_PI * static_cast<double>(j) / static_cast<double>(n));
+    for (size_t len = 2; len <= n; len <<= 1) {
+      for (size_t i = 0; i < n; i += len)
+        for (size_t j = 0; j < len / 2; ++j) {
+          const auto u = a[i + j], v = a[i + j + len / 2] * dreh[j * (n / len)];
+          a[i + j] = u + v;
+          a[i + j + len / 2] = u - v;
+        }
+    }
+  }
+
+  static double cents(double sinus, double cosinus) {
+    double c = std::atan2(sinus, cosinus) / (2.0 * M_PI) * 100.0;
+    if (c >= 50.0) c -= 100.0;
+    if (c < -50.0) c += 100.0;
+    return c;
+  }
+
+  void rahmen() {
+    std::vector<float> w(n_);
+    double energie = 0.0;
+    for (uint32_t i = 0; i < n_; ++i) {
+      w[i] = rahmen_[i] * fenster_[i];
+      energie += static_cast<double>(w[i]) * w[i];
+    }
+    energie /= n_;
+    const double lang = std::exp(-static_cast<double>(hop_) / (7.0 * r_));
+    const double kurz = std::exp(-static_cast<double>(hop_) / (2.0 * r_));
+    lc_ *= lang, ls_ *= lang, lw_ *= lang, lf_ *= lang;
+    kc_ *= kurz, ks_ *= kurz, kw_ *= kurz;
+    if (energie > 1e-6) {
+      std::vector<std::complex<double>> x(w.begin(), w.end());
+      fft(x);
+      std::vector<float> m(bins_);
+      for (uint32_t k = 1; k < bins_; ++k) m[k] = static_cast<float>(std::abs(x[k]));
+      const double b = r_ / n_;
+      const long erster = std::max(2L, static_cast<long>(60.0 / b));
+      const long letzter = std::min(static_cast<long>(bins_) - 3, static_cast<long>(2000.0 / b));
+      double fc = 0, fs = 0, fw = 0;
+      float hoechster = 0;
+      for (long k = erster; k <= letzter; ++k) hoechster = std::max(hoechster, m[k]);
+      if (letzter > erster && hoechster > 0) {
+        const float schwelle = 0.02f * hoechster;
+        for (long k = erster; k <= letzter;) {
+          if (!(m[k] > schwelle && m[k] > m[k - 1] && m[k] >= m[k + 1])) {
+            ++k;
+            continue;
+          }
+          const double al = std::log(std::max(m[k - 1], 1e-20f)), be = std::log(m[k]),
+                       ga = std::log(std::max(m[k + 1], 1e-20f));
+          const double d = al - 2 * be + ga;
+          const double versatz = std::fabs(d) > 1e-12 ? std::clamp(0.5 * (al - ga) / d, -0.5, 0.5) : 0.0;
+          const double f = b * (k + versatz);
+          if (f >= 60.0 && f <= 2000.0) {
+            const double c = 1200.0 * std::log2(f / 440.0);
+            const double winkel = (c - 100.0 * std::round(c / 100.0)) * 2.0 * M_PI / 100.0;
+            const double g = std::sqrt(static_cast<double>(m[k]));
+            fc += g * std::cos(winkel), fs += g * std::sin(winkel), fw += g;
+          }
+          k += 2;
+        }
+      }
+      if (fw > 0) {
+        lc_ += fc, ls_ += fs, lw_ += fw, lf_ += 1;
+        kc_ += fc, ks_ += fs, kw_ += fw;
+      }
+    }
+    if (!(lw_ > 0)) {
+      s_ = anfang;
+      return;
+    }
+    const double a = cents(ls_, lc_);
+    const double abdeckung = std::min(1.0, lf_ / (3.0 * r_ / hop_));
+    double einig = 0.0;
+    if (kw_ > 0) {
+      double delta = std::fabs(a - cents(ks_, kc_));
+      if (delta > 50) delta = 100 - delta;
+      einig = std::max(0.0, 1.0 - delta / 12.0);
+    }
+    const double resultierende = std::min(1.0, std::hypot(lc_, ls_) / lw_ / 0.05);
+    s_ = Stand{440.0 * std::exp2(a / 1200.0), a, resultierende * (abdeckung * einig)};
+  }
+
+  double r_;
+  uint32_t n_, hop_, bins_;
+  std::vector<float> rahmen_, fenster_;
+  size_t fuellung_ = 0;
+  double lc_ = 0, ls_ = 0, lw_ = 0, lf_ = 0, kc_ = 0, ks_ = 0, kw_ = 0;
+  Stand s_ = anfang;
+};
+
+// Harmonic tones (partial h at 1/h) whose fundamentals follow f0(t) each;
+// `an` switches the sound on and off (0 gives exact silence).
+std::vector<float> klang(double r, double sekunden, const std::vector<std::function<double(double)>>& grundtoene,
+                         int teiltoene, const std::function<bool(double)>& an = [](double) { return true; }) {
+  std::vector<float> v(static_cast<size_t>(sekunden * r));
+  std::vector<double> phase(grundtoene.size(), 0.0);
+  for (size_t i = 0; i < v.size(); ++i) {
+    const double t = i / r;
+    double s = 0;
+    for (size_t g = 0; g < grundtoene.size(); ++g) {
+      const double f0 = grundtoene[g](t);
+      for (int h = 1; h <= teiltoene && f0 * h < 0.45 * r; ++h) s += std::sin(h * phase[g] + g + h) / h;
+      phase[g] += 2 * M_PI * f0 / r;
+    }
+    v[i] = an(t) ? static_cast<float>(0.25 * s / grundtoene.size()) : 0.0f;
+  }
+  return v;
+}
+
+std::function<double(double)> fest(double hz) {
+  return [hz](double) { return hz; };
+}
+
+TEST(TNErkenner, FolgtSchrittFuerSchrittDemRechenmodell) {
+  struct Fall {
+    const char* name;
+    double rate;
+    uint32_t groesse;
+    std::vector<float> signal;
+  };
+  const auto vibrato = [](double hz) {
+    return [hz](double t) { return hz * std::exp2(10.0 / 1200.0 * std::sin(2 * M_PI * 5.0 * t)); };
+  };
+  const std::vector<Fall> faelle = {
+      {"chord at 436 Hz with vibrato", 44100, 16384,
+       klang(44100, 4, {vibrato(436 / 2.0), vibrato(436 * std::exp2(4 / 12.0)), vibrato(436 * std::exp2(7 / 12.0))}, 8)},
+      {"wandering voice in syllables (silent gaps)", 22050, 8192,
+       klang(22050, 6, {[](double t) { return 150 + 60 * std::sin(2 * M_PI * 0.7 * t) + 30 * std::sin(2 * M_PI * 1.9 * t); }},
+             10, [](double t) { return std::fmod(t, 0.25) < 0.17 && std::fmod(t, 2.0) < 1.6; })},
+      {"linear sweep 20 Hz - 2 kHz", 44100, 16384,
+       klang(44100, 6, {[](double t) { return 20 + 330 * t; }}, 1)},
+      {"432 Hz, 1.5 s of silence, then 447 Hz", 44100, 16384,
+       klang(44100, 6, {[](double t) { return t < 3 ? 432.0 : 447.0; }}, 3, [](double t) { return t < 3 || t >= 4.5; })},
+      {"tones at the edges of the range", 44100, 16384, klang(44100, 3, {fest(59.6), fest(61), fest(1999.4), fest(2000.6)}, 1)},
+      {"coarse bins: lowest bin held at 2", 48000, 1024, klang(48000, 2, {fest(110), fest(165)}, 6)},
+      {"low rate: highest bin held below Nyquist", 3000, 1024, klang(3000, 3, {fest(1250), fest(1460)}, 1)},
+  };
+  for (const Fall& f : faelle) {
+    Erkenner e(f.groesse, f.rate);
+    Modell m(f.groesse, f.rate);
+    double hoechsteSicherheit = 0;
+#ifdef PRUEF_DIFF
+    double dc = 0, da = 0, ds = 0;
+#endif
+    for (size_t ab = 0; ab < f.signal.size(); ab += f.groesse / 2) {
+      const size_t k = std::min<size_t>(f.groesse / 2, f.signal.size() - ab);
+      tn_erkenner_append(e.h, f.signal.data() + ab, k);
+      m.fuettere(f.signal.data() + ab, k);
+      const Stand ist = stand(e.h), soll = m.stand();
+      ASSERT_NEAR(ist.cents, soll.cents, 5e-3) << f.name << " at sample " << ab + k;
+      ASSERT_NEAR(ist.a4, soll.a4, 2e-3) << f.name << " at sample " << ab + k;
+      ASSERT_NEAR(ist.sicherheit, soll.sicherheit, 2e-3) << f.name << " at sample " << ab + k;
+      hoechsteSicherheit = std::max(hoechsteSicherheit, ist.sicherheit);
+#ifdef PRUEF_DIFF
+      dc = std::max(dc, std::fabs(ist.cents - soll.cents)); da = std::max(da, std::fabs(ist.a4 - soll.a4)); ds = std::max(ds, std::fabs(ist.sicherheit - soll.sicherheit));
+#endif
+    }
+    EXPECT_GT(hoechsteSicherheit, 0.0) << f.name;
+#ifdef PRUEF_DIFF
+    printf("%-45s max diff cents %.2e a4 %.2e conf %.2e, final conf %.3f\n", f.name, dc, da, ds, stand(e.h).sicherheit);
+#endif
+  }
 }
 
 // ---------------------------------------------------------------------------
