@@ -37,6 +37,33 @@ Haelften haelften(const std::vector<double>& nachher) {
   return h;
 }
 
+Urteil urteil(double spitze, double trend, size_t umgerechnet, bool ohneWert) {
+  Urteil u;
+  if (ohneWert) {
+    u.zeilen.push_back("✘ Kein Speicherwert lesbar (RssAnon in /proc/self/status) — nichts zu beurteilen");
+    u.code = 2;
+    return u;
+  }
+  if (umgerechnet < 2) {
+    u.zeilen.push_back("✘ Weniger als zwei Dateien umgerechnet — kein Trend zu beurteilen");
+    u.code = 2;
+    return u;
+  }
+  if (spitze > spitzeHoechstens) {
+    u.zeilen.push_back("✘ Kriterium 1 verfehlt: " + fmt::sprintf("%.1f", spitze) + " MB > 300 MB");
+    u.code = 1;
+  } else {
+    u.zeilen.push_back("✔ Spitze unter 300 MB");
+  }
+  if (trend > wachstumHoechstens) {
+    u.zeilen.push_back("✘ Kriterium 1 verfehlt: waechst um " + fmt::sprintf("%.1f", trend) + " MB ueber den Stapel");
+    u.code = 1;
+  } else {
+    u.zeilen.push_back("✔ Waechst nicht mit der Anzahl");
+  }
+  return u;
+}
+
 namespace {
 
 // The working folder, made fresh with a random name and removed at the end.
@@ -129,7 +156,15 @@ int lauf(const std::string& ordner, long long anzahl) {
     if (a + 1 > versucheHoechstens) break;
     const Eintrag& e = eintraege[static_cast<size_t>(a % static_cast<long long>(eintraege.size()))];
     const double vorher = stand();
-    Auftrag::Posten p = Auftrag::entscheide(e, einstellungen, LokalerOrdner());
+    // The file is linked into the working folder first and decided there:
+    // its result goes there, so a result already lying beside the original
+    // (the folder was converted before) does not keep it from the probe.
+    const size_t i = nachher.size();
+    const std::string link = arbeit.pfad() + "/" + std::to_string(i) + "-" + e.name;
+    if (::link(e.pfad.c_str(), link.c_str()) != 0) kopiere(e.pfad, link);
+    Eintrag verlinkt = e;
+    verlinkt.pfad = link;
+    Auftrag::Posten p = Auftrag::entscheide(verlinkt, einstellungen, LokalerOrdner());
     const double gemessen = stand();
     if (p.absicht != Auftrag::Absicht::umrechnen) {
       if (uebergangen.size() < 5) {
@@ -137,12 +172,9 @@ int lauf(const std::string& ordner, long long anzahl) {
         if (p.bemerkung) t += " (" + *p.bemerkung + ")";
         uebergangen.push_back(std::move(t));
       }
+      arbeit.leeren();
       continue;
     }
-    const size_t i = nachher.size();
-    const std::string link = arbeit.pfad() + "/" + std::to_string(i) + "-" + e.name;
-    if (::link(e.pfad.c_str(), link.c_str()) != 0) kopiere(e.pfad, link);
-    p.pfad = link;
     (void)Auftrag::fuehreAus(p, einstellungen, LokalerOrdner());
     const double fertig = stand();
     const double quelleMB = groesseMB(link);
@@ -177,30 +209,9 @@ int lauf(const std::string& ordner, long long anzahl) {
   ausZeile("Trend:                 " + mb(trend));
   ausZeile("");
 
-  // Without a memory figure, or with fewer than two files, there is no
-  // peak and no trend to judge: that is no pass.
-  if (ohneWert) {
-    ausZeile("✘ Kein Speicherwert lesbar (RssAnon in /proc/self/status) — nichts zu beurteilen");
-    return 2;
-  }
-  if (m < 2) {
-    ausZeile("✘ Weniger als zwei Dateien umgerechnet — kein Trend zu beurteilen");
-    return 2;
-  }
-  int code = 0;
-  if (spitze > spitzeHoechstens) {
-    ausZeile("✘ Kriterium 1 verfehlt: " + fmt::sprintf("%.1f", spitze) + " MB > 300 MB");
-    code = 1;
-  } else {
-    ausZeile("✔ Spitze unter 300 MB");
-  }
-  if (trend > wachstumHoechstens) {
-    ausZeile("✘ Kriterium 1 verfehlt: waechst um " + fmt::sprintf("%.1f", trend) + " MB ueber den Stapel");
-    code = 1;
-  } else {
-    ausZeile("✔ Waechst nicht mit der Anzahl");
-  }
-  return code;
+  const Urteil u = urteil(spitze, trend, m, ohneWert);
+  for (const auto& z : u.zeilen) ausZeile(z);
+  return u.code;
 }
 
 }  // namespace Speicherprobe

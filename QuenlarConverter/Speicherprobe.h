@@ -20,6 +20,15 @@ struct Haelften {
 };
 Haelften haelften(const std::vector<double>& nachher);
 
+// The closing lines and the exit code: without a memory figure, or with
+// fewer than two converted files, there is nothing to judge (code 2);
+// otherwise one line per limit, code 1 when one was exceeded.
+struct Urteil {
+  std::vector<std::string> zeilen;
+  int code = 0;
+};
+Urteil urteil(double spitze, double trend, size_t umgerechnet, bool ohneWert);
+
 // 0 both limits kept, 1 one exceeded, 2 no files, fewer than two converted,
 // or no memory figure.
 int lauf(const std::string& ordner, long long anzahl);

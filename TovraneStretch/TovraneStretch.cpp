@@ -17,8 +17,14 @@
 // The engine is fed in pieces of at most kZufuhr frames whatever the caller's
 // block, so its own buffers and the queues stay small.
 //
-// The engine has no tonality limit; that setting of the interface has no
-// counterpart here. "Cheaper" selects the engine's short single window.
+// The engine picks its own analysis windows: the block and interval lengths
+// of the creation arguments are validated and kept, but not handed on, and
+// it has no tonality limit. "Cheaper" selects its short single window.
+// Its "high consistency" pitch method is used: factor glides pass without
+// discontinuities (also across 1), and its start delay lines the output up
+// with the input over the whole factor range.
+// The warm-up runs four calls of at most kAufwaermen frames: the engine's
+// buffers depend on the feed size only, not on the caller's maximum block.
 
 #include "TovraneStretch.h"
 

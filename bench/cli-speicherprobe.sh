@@ -13,7 +13,7 @@ PROG="$BUILD/bin/quenlar-converter"
 
 bash scripts/demo "$BUILD" >/dev/null 2>&1 || true
 echo "== Demo-Ordner, $ANZAHL Dateien"
-"$PROG" --speicherprobe "$BUILD/demo/Beispiele" "$ANZAHL" 2>/dev/null | tail -10
+"$PROG" --speicherprobe "$BUILD/demo/Beispiele" "$ANZAHL" 2>/dev/null | tail -10 || true
 
 # Two 2-minute pieces, so the figures also show files far longer than the demo's.
 TMP=$(mktemp -d)
@@ -21,4 +21,4 @@ trap 'rm -rf "$TMP"' EXIT
 sox -q -n -r 44100 -b 16 "$TMP/lang1.flac" synth 120 sine 440 sine 554.37 sine 659.26 remix - gain -n -6 channels 2
 sox -q -n -r 44100 -b 16 "$TMP/lang2.flac" synth 120 sine 446 sine 561.93 sine 668.25 remix - gain -n -6 channels 2
 echo "== Zwei Stuecke zu 2 Minuten, 4 Dateien"
-"$PROG" --speicherprobe "$TMP" 4 2>/dev/null | tail -10
+"$PROG" --speicherprobe "$TMP" 4 2>/dev/null | tail -10 || true

@@ -7,13 +7,17 @@
 # Targets: the job at most 2.3 times the rubberband figure (two passes plus
 # tags and checks); CPU/wall at least 0.8 x workers while more files than
 # workers remain; peak memory under 300 MB.
-# Usage: bench/lauf-album.sh [BUILD_DIR] [WORKERS] [TRACK_SECONDS]
-#        (default: build, 4, 180)
+# The CPU/wall target applies while more files than workers remain, so it is
+# checked only with fewer workers than files. Runs alternate, best of ROUNDS
+# each (the machine may be shared).
+# Usage: bench/lauf-album.sh [BUILD_DIR] [WORKERS] [TRACK_SECONDS] [ROUNDS]
+#        (default: build, 4, 180, 1)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${1:-build}
 ARBEITER=${2:-4}
 SEKUNDEN=${3:-180}
+ROUNDS=${4:-1}
 cmake --build "$BUILD" --target lauf-album >/dev/null
 PROG="$BUILD/bench/lauf-album"
 command -v rubberband >/dev/null || { echo "rubberband (rubberband-cli) fehlt"; exit 2; }
@@ -35,17 +39,28 @@ for i in 1 2 3 4 5 6 7 8; do
 done
 rm -f "$TMP/ton.wav" "$TMP/rauschen.wav"
 
-# rubberband: one process per file, ARBEITER at a time.
-read -r rwand ruser rsys rkb < <( { /usr/bin/time -f "%e %U %S %M" bash -c \
-  "cd '$TMP/album' && ls *.flac | xargs -P $ARBEITER -I{} rubberband -q -3 -f $FAKTOR '{}' '$TMP/rb/{}' >/dev/null 2>&1"; } 2>&1 | tail -1)
-rcpu=$(awk -v a="$ruser" -v b="$rsys" 'BEGIN{printf "%.2f", a+b}')
+rwand=999999; wand=999999
+for ((runde = 1; runde <= ROUNDS; runde++)); do
+  # rubberband: one process per file, ARBEITER at a time.
+  read -r rw ruser rsys rkb < <( { /usr/bin/time -f "%e %U %S %M" bash -c \
+    "cd '$TMP/album' && ls *.flac | xargs -P $ARBEITER -I{} rubberband -q -3 -f $FAKTOR '{}' '$TMP/rb/{}' >/dev/null 2>&1"; } 2>&1 | tail -1)
+  if awk -v a="$rw" -v b="$rwand" 'BEGIN{exit !(a<b)}'; then
+    rwand=$rw; rcpu=$(awk -v a="$ruser" -v b="$rsys" 'BEGIN{printf "%.2f", a+b}')
+  fi
+  rm -f "$TMP/rb/"*
 
-# Our job.
-"$PROG" "$TMP/album" "$ARBEITER" | tee "$TMP/ours.txt"
-read -r wand cpu mb < <(sed -n 's/^ERGEBNIS wand=\([0-9.]*\) cpu=\([0-9.]*\) mb=\([0-9.]*\)$/\1 \2 \3/p' "$TMP/ours.txt")
-voll=$(sed -n 's/^Lauf .*solange mehr Dateien als Arbeiter: *\([0-9.]*\) = \([0-9.]*\) x.*/\2/p' "$TMP/ours.txt")
-albumvoll=$(sed -n 's/^Albumpass .*solange mehr Dateien als Arbeiter: *\([0-9.]*\) = \([0-9.]*\) x.*/\2/p' "$TMP/ours.txt")
-[ -z "$(ls -A "$TMP/album" | grep '^\.' || true)" ] || { echo "Zwischendateien liegen geblieben"; exit 1; }
+  # Our job.
+  "$PROG" "$TMP/album" "$ARBEITER" | tee "$TMP/ours.txt"
+  read -r w c m < <(sed -n 's/^ERGEBNIS wand=\([0-9.]*\) cpu=\([0-9.]*\) mb=\([0-9.]*\)$/\1 \2 \3/p' "$TMP/ours.txt")
+  [ -z "$(ls -A "$TMP/album" | grep '^\.' || true)" ] || { echo "Zwischendateien liegen geblieben"; exit 1; }
+  if awk -v a="$w" -v b="$wand" 'BEGIN{exit !(a<b)}'; then
+    wand=$w; cpu=$c; mb=$m
+    voll=$(sed -n 's/^Lauf .*solange mehr Dateien als Arbeiter: *\([0-9.]*\) = \([0-9.]*\) x.*/\2/p' "$TMP/ours.txt")
+    albumvoll=$(sed -n 's/^Albumpass .*solange mehr Dateien als Arbeiter: *\([0-9.]*\) = \([0-9.]*\) x.*/\2/p' "$TMP/ours.txt")
+  fi
+  rm -f "$TMP/album/"*" Hz).flac"
+  echo "Runde $runde: rubberband ${rw} s, Job ${w} s"
+done
 
 ratio=$(awk -v a="$wand" -v b="$rwand" 'BEGIN{printf "%.2f", a/b}')
 echo

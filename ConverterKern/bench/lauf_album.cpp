@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
   const Auftrag::Daempfungen d = Auftrag::daempfungJeAlbum(
       posten, einstellungen,
       [&](int fertig, int) {
-        if (fertig == n - arbeiter) {
+        if (n > arbeiter && fertig == n - arbeiter) {
           std::lock_guard<std::mutex> l(m);
           albumVoll = Messpunkt::nehmen();
         }
@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
   Messpunkt laufVoll;
   const LokalerOrdner quelle;
   const auto ergebnis = Auftrag::fuehreAlleAus(posten, einstellungen, quelle, d, arbeiter, [&](const Auftrag::Posten&) {
-    if (++genommen == n) {
+    if (++genommen == n && n > arbeiter) {
       std::lock_guard<std::mutex> l(m);
       laufVoll = Messpunkt::nehmen();
     }

@@ -245,6 +245,27 @@ TEST_F(Lauf, HaltNachDemErstenPosten) {
   }
 }
 
+TEST_F(Lauf, NullArbeiterHeisstEiner) {
+  std::vector<Posten> liste;
+  for (const char* n : {"a.flac", "b.flac"}) {
+    ton(ordner_ / n, 0.1);
+    liste.push_back(posten(ordner_ / n));
+  }
+  std::atomic<int> gleichzeitig{0}, hoechstens{0};
+  const auto r = fuehreAlleAus(
+      liste, einstellungen(), quelle_, {}, 0,
+      [&](const Posten&) {
+        const int jetzt = ++gleichzeitig;
+        int alt = hoechstens.load();
+        while (jetzt > alt && !hoechstens.compare_exchange_weak(alt, jetzt)) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      },
+      [&](int, const Posten&) { --gleichzeitig; });
+  EXPECT_EQ(hoechstens.load(), 1);
+  EXPECT_TRUE(istUmgerechnet(r[0]) && istUmgerechnet(r[1]));
+}
+
 TEST_F(Lauf, FehlschlagHinterlaesstNichts) {
   // A file that claims to be FLAC but is not: the conversion fails.
   const std::string kaputt = ordner_ / "Kaputt.flac";

@@ -123,6 +123,8 @@ TEST(Start, UmwandelnVerweigertFalscheWerteOhneEtwasZuAendern) {
   EXPECT_EQ(inhalt(t.pfad()), vorher);
 }
 
+// Folders another user may not read (the child runs as "nobody" when the
+// test runs as root, who could read anything).
 TEST(Start, UnlesbarerOrdnerIstEinFehler) {
   TempOrdner t;
   ::chmod(t.pfad().c_str(), 0755);
@@ -140,8 +142,20 @@ TEST(Start, UnlesbarerOrdnerIstEinFehler) {
   const Lauf l = starte({"--speicherprobe", zu}, als);
   EXPECT_EQ(l.code, 2);
   EXPECT_TRUE(enthaelt(l.fehler, "Keine Dateien in " + zu + "\n")) << l.fehler;
+  const Lauf innen = starte({"--umwandeln", zu + "/innen"}, als);
+  EXPECT_EQ(innen.code, 2);
+  EXPECT_TRUE(enthaelt(innen.fehler, "✘ An diesen Ordner komme ich nicht heran (keine Berechtigung): " + zu + "/innen\n"))
+      << innen.fehler;
   ::chmod(zu.c_str(), 0755);
   EXPECT_EQ(inhalt(zu), std::vector<std::string>{"a.flac"});
+
+  // The memory check needs a working folder of its own.
+  Optionen ohneTmp = als;
+  ohneTmp.umgebung["TMPDIR"] = t.pfad();
+  ::chmod(t.pfad().c_str(), 0755);
+  const Lauf probe = starte({"--speicherprobe", zu}, ohneTmp);
+  EXPECT_EQ(probe.code, 2);
+  EXPECT_TRUE(enthaelt(probe.fehler, "✘ Kein Arbeitsordner")) << probe.fehler;
 }
 
 TEST(Start, ProbelaufSchreibtNichts) {

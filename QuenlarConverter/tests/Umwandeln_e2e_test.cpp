@@ -113,8 +113,12 @@ TEST(Umwandeln, FehlerResteUndZielname) {
   const timeval alt[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
   ASSERT_EQ(::utimes(rest.c_str(), alt), 0);
 
-  const Lauf l = starte({"--umwandeln", quelle, "440", "Probe"});
+  // A library that does not hold the sources: nothing is replaced.
+  const std::string fremd = ordner(t / "Musik/Fremd");
+  const Lauf l = starte({"--umwandeln", quelle, "440", "Probe", "--ersetzen", fremd});
   EXPECT_EQ(l.code, 1) << l.fehler;
+  EXPECT_TRUE(enthaelt(l.fehler, "  nicht ersetzt: b.flac — ")) << l.fehler;
+  EXPECT_TRUE(enthaelt(l.fehler, "  ersetzt: 0, liegengeblieben: 1\n  keine Originale gesichert\n")) << l.fehler;
   const size_t zeile = l.fehler.find("  1 Zwischendatei(en) von einem abgebrochenen Lauf weggeraeumt\n");
   ASSERT_NE(zeile, std::string::npos) << l.fehler;
   EXPECT_LT(zeile, l.fehler.find("  b.flac …\n"));

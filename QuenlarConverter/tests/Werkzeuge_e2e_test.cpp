@@ -41,6 +41,25 @@ TEST(Messen, DreiWegeEinigUndUnlesbarerKopf) {
   EXPECT_TRUE(std::regex_match(z[5], std::regex(R"(  stroemend  .* mit Ton  [ \d]{4}\d Cent Streuung)"))) << z[5];
   EXPECT_EQ(z.back().rfind("✔ Die drei Wege sind sich einig (", 0), 0u) << l.aus;
 
+  // Half the whole file at one pitch, the middle at another: the short
+  // excerpt and the streaming way hear the middle only.
+  musikFolge(t / "folge.flac", {{450, 2.5}, {440, 1.5}, {450, 2.5}});
+  l = starte({"--messen", t / "folge.flac", "1"});
+  EXPECT_EQ(l.code, 1) << l.aus;
+  EXPECT_TRUE(std::regex_match(zeilen(l.aus).back(), std::regex(R"(✘ Die Wege weichen um \d+\.\d\d Hz voneinander ab)")))
+      << l.aus;
+
+  // The header is intact, the audio behind it is not.
+  std::string b = liesText(t / "a.flac");
+  for (size_t i = 100; i < b.size(); ++i) b[i] = static_cast<char>((i * 7919) & 0xFF);
+  schreibeText(t / "muell.flac", b);
+  l = starte({"--messen", t / "muell.flac"});
+  EXPECT_EQ(l.code, 2) << l.aus;
+  EXPECT_TRUE(enthaelt(l.aus, "  ganz gelesen      — nicht lesbar (die anderen Wege oft doch)\n")) << l.aus;
+  EXPECT_TRUE(enthaelt(l.aus, "  Ausschnitt        — nicht lesbar\n")) << l.aus;
+  EXPECT_TRUE(enthaelt(l.aus, "                    ! nur ")) << l.aus;
+  EXPECT_EQ(zeilen(l.aus).back(), "✘ Weniger als zwei Wege haben geantwortet — nichts zu vergleichen");
+
   schreibeText(t / "kaputt.flac", "das ist kein FLAC");
   l = starte({"--messen", t / "kaputt.flac"});
   EXPECT_EQ(l.code, 2);
@@ -254,6 +273,9 @@ TEST(Speicherprobe, ReiheUndUrteil) {
   const std::string d = ordner(t / "d");
   musik(d + "/a.flac", 440.0, 1.5);
   musik(d + "/b.flac", 446.0, 1.5);
+  // A result beside a source from an earlier run does not keep the source
+  // from the probe, which converts into a folder of its own.
+  schreibeText(d + "/a (432 Hz).flac", "frueheres Ergebnis");
   Lauf l = starte({"--speicherprobe", d, "3"}, o);
   EXPECT_EQ(l.code, 0) << l.aus;
   const auto z = zeilen(l.aus);
@@ -266,11 +288,13 @@ TEST(Speicherprobe, ReiheUndUrteil) {
         << z[4 + i];
   }
   EXPECT_EQ(z[8], "  (alle Zahlen in MB)");
-  EXPECT_EQ(z[10], "Dateien umgerechnet:   3");
+  EXPECT_EQ(z[10], "Uebergangen:");
+  EXPECT_EQ(z[11].rfind("  · a (432 Hz).flac: ", 0), 0u) << z[11];
+  EXPECT_EQ(z[14], "Dateien umgerechnet:   3");
   EXPECT_EQ(z[z.size() - 2], "✔ Spitze unter 300 MB");
   EXPECT_EQ(z.back(), "✔ Waechst nicht mit der Anzahl");
   EXPECT_TRUE(inhalt(tmp).empty()) << ::testing::PrintToString(inhalt(tmp));
-  EXPECT_EQ(inhalt(d), (std::vector<std::string>{"a.flac", "b.flac"}));
+  EXPECT_EQ(inhalt(d), (std::vector<std::string>{"a (432 Hz).flac", "a.flac", "b.flac"}));
 
   // Nothing to convert: no verdict on a single figure.
   const std::string schon = ordner(t / "schon");

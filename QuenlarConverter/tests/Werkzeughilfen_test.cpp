@@ -107,6 +107,33 @@ TEST(Speicherprobe, Haelften) {
   }
 }
 
+TEST(Speicherprobe, Urteil) {
+  struct Fall {
+    double spitze, trend;
+    size_t umgerechnet;
+    bool ohneWert;
+    std::vector<std::string> zeilen;
+    int code;
+  };
+  const std::string gut1 = "✔ Spitze unter 300 MB", gut2 = "✔ Waechst nicht mit der Anzahl";
+  const std::vector<Fall> faelle = {
+      {12, 1.4, 20, false, {gut1, gut2}, 0},
+      {300.0, 30.0, 2, false, {gut1, gut2}, 0},
+      {300.1, 0, 2, false, {"✘ Kriterium 1 verfehlt: 300.1 MB > 300 MB", gut2}, 1},
+      {50, 30.05, 9, false, {gut1, "✘ Kriterium 1 verfehlt: waechst um 30.1 MB ueber den Stapel"}, 1},
+      {400, 99, 9, false,
+       {"✘ Kriterium 1 verfehlt: 400.0 MB > 300 MB", "✘ Kriterium 1 verfehlt: waechst um 99.0 MB ueber den Stapel"}, 1},
+      {10, 0, 1, false, {"✘ Weniger als zwei Dateien umgerechnet — kein Trend zu beurteilen"}, 2},
+      {10, 0, 0, false, {"✘ Weniger als zwei Dateien umgerechnet — kein Trend zu beurteilen"}, 2},
+      {10, 0, 20, true, {"✘ Kein Speicherwert lesbar (RssAnon in /proc/self/status) — nichts zu beurteilen"}, 2},
+  };
+  for (const auto& f : faelle) {
+    const auto u = Speicherprobe::urteil(f.spitze, f.trend, f.umgerechnet, f.ohneWert);
+    EXPECT_EQ(u.zeilen, f.zeilen) << f.spitze << " " << f.trend;
+    EXPECT_EQ(u.code, f.code) << f.spitze << " " << f.trend;
+  }
+}
+
 TEST(Vergleichslauf, ZielName) {
   EXPECT_EQ(Vergleichslauf::zielName(443.99), "528");
   EXPECT_EQ(Vergleichslauf::zielName(443.985), "528");
