@@ -72,8 +72,15 @@ class Ablagefehler : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The intermediate's name is someone else's now (another run writes it, or
+// took it): the failing item leaves whatever lies there alone.
+class Belegt : public Ablagefehler {
+ public:
+  using Ablagefehler::Ablagefehler;
+};
+
 [[noreturn]] void belegt(const std::string& ergebnis) {
-  throw Ablagefehler(lok("fehler.zwischenBelegt", Pfad::letzteKomponente(ergebnis)));
+  throw Belegt(lok("fehler.zwischenBelegt", Pfad::letzteKomponente(ergebnis)));
 }
 
 [[noreturn]] void ablagefehler(const std::string& ergebnis, int e) {
@@ -420,6 +427,10 @@ Posten fuehreAus(const Posten& posten, const Einstellungen& einstellungen, const
     const std::string b = verbinde(notizen);
     r.bemerkung = b.empty() ? std::nullopt : std::optional(b);
     return r;
+  } catch (const Belegt& e) {
+    r.absicht = Absicht::fehler;
+    r.bemerkung = e.what();
+    aufgegeben = true;
   } catch (const std::exception& e) {
     r.absicht = Absicht::fehler;
     r.bemerkung = e.what();
