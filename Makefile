@@ -19,10 +19,10 @@ build-asan: deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
 test-unit: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) </dev/null
 
 test-asan: build-asan
-	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 QUENLAR_SANITIZED=1 ctest --output-on-failure -j $(JOBS) -LE e2e
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 QUENLAR_SANITIZED=1 ctest --output-on-failure -j $(JOBS) -LE e2e </dev/null
 
 test: test-unit test-asan
 	bash scripts/fuzz-run $(BUILD)

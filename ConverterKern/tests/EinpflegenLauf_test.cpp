@@ -64,7 +64,7 @@ struct Probe {
 std::string bildtypen(const std::string& flac) {
   std::string aus;
   const std::string befehl = "metaflac --list --block-type=PICTURE '" + flac + "' | grep '  type:'";
-  if (FILE* p = ::popen(befehl.c_str(), "r")) {
+  if (FILE* p = ::popen(("exec </dev/null; " + befehl).c_str(), "r")) {
     char zeile[256];
     while (std::fgets(zeile, sizeof zeile, p)) aus += zeile;
     ::pclose(p);

@@ -69,7 +69,7 @@ void schreibeWav(const std::string& pfad, const std::vector<std::vector<float>>&
   f.write(puffer.data(), static_cast<std::streamsize>(puffer.size()));
 }
 
-bool fuehreAus(const std::string& befehl) { return std::system((befehl + " >/dev/null 2>&1").c_str()) == 0; }
+bool fuehreAus(const std::string& befehl) { return std::system((befehl + " </dev/null >/dev/null 2>&1").c_str()) == 0; }
 
 // A WAV turned into FLAC with the flac tool.
 void schreibeFlac(const std::string& pfad, const std::vector<std::vector<float>>& kanaele, int rate) {

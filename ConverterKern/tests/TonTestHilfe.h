@@ -76,7 +76,7 @@ inline std::string zitiere(const std::string& s) {
 
 // Runs a shell command; returns its exit code and (optionally) its output.
 inline int fuehreAus(const std::string& befehl, std::string* ausgabe = nullptr) {
-  FILE* p = ::popen((befehl + " 2>&1").c_str(), "r");
+  FILE* p = ::popen(("exec </dev/null; " + befehl + " 2>&1").c_str(), "r");
   if (!p) return -1;
   std::string text;
   char puffer[4096];

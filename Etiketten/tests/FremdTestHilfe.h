@@ -42,7 +42,7 @@ struct Ordner {
 
 inline std::string sh(const std::string& befehl, int* rc = nullptr) {
   std::string aus;
-  FILE* p = ::popen(befehl.c_str(), "r");
+  FILE* p = ::popen(("exec </dev/null; " + befehl).c_str(), "r");
   if (p == nullptr) {
     if (rc) *rc = -1;
     return aus;
