@@ -66,11 +66,7 @@ class FlacQuelle final : public Quelle {
     int64_t n = 0;
     while (n < anzahl) {
       if (pufPos_ < pufLaenge_) {
-        const int64_t m = std::min(anzahl - n, pufLaenge_ - pufPos_);
-        for (int c = 0; c < e_.kanalzahl; ++c)
-          std::memcpy(ziel[c] + n, puf_[size_t(c)].data() + pufPos_, size_t(m) * sizeof(float));
-        pufPos_ += m;
-        n += m;
+        n += ausPuffer(puf_, pufPos_, pufLaenge_, e_.kanalzahl, ziel, n, anzahl - n);
         continue;
       }
       if (ende_) break;

@@ -2,6 +2,7 @@
 // the back-ends.
 #include "plattform/Klangdatei.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -48,6 +49,16 @@ int32_t zuGanzzahl(float f, int bits) {
   if (v > hoechst) v = hoechst;
   if (v < -skala) v = -skala;
   return int32_t(v);
+}
+
+int64_t ausPuffer(const std::vector<std::vector<float>>& puf, int64_t& pos, int64_t laenge, int kanaele,
+                  float* const* ziel, int64_t ab, int64_t anzahl) {
+  const int64_t m = std::min(anzahl, laenge - pos);
+  if (m <= 0) return 0;
+  for (int c = 0; c < kanaele; ++c)
+    std::memcpy(ziel[c] + ab, puf[size_t(c)].data() + pos, size_t(m) * sizeof(float));
+  pos += m;
+  return m;
 }
 
 std::unique_ptr<Quelle> oeffne(const std::string& pfad, Format format, std::string* grund) {

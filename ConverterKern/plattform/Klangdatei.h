@@ -99,4 +99,10 @@ inline float ausGanzzahl(int32_t v, int bits) { return float(double(v) / double(
 // Float -> integer of `bits` bits, rounded to nearest and clipped.
 int32_t zuGanzzahl(float f, int bits);
 
+// Hands decoded frames that wait in a per-channel buffer to the caller: copies
+// up to `anzahl` of them from position `pos` (below `laenge`) to ziel[c] + ab,
+// advances `pos` and returns how many it copied.
+int64_t ausPuffer(const std::vector<std::vector<float>>& puf, int64_t& pos, int64_t laenge, int kanaele,
+                  float* const* ziel, int64_t ab, int64_t anzahl);
+
 }  // namespace Tondatei::detail
