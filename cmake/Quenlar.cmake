@@ -1,12 +1,16 @@
 # Helpers shared by every module's CMakeLists.
 
-# quenlar_module(NAME [DEPS ...])
+# quenlar_module(NAME [OHNE SUBFOLDER...] [DEPS ...])
 # One static library from every .cpp in the module folder and its subfolders
-# (tests/ and fuzz/ excluded); the module folder is its public include directory.
+# (tests/ and fuzz/ excluded, and the sub-folders named after OHNE: they are
+# libraries of their own); the module folder is its public include directory.
 function(quenlar_module name)
-  cmake_parse_arguments(QM "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(QM "" "" "OHNE;DEPS" ${ARGN})
   file(GLOB_RECURSE _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER _src EXCLUDE REGEX "/(tests|fuzz|bench)/")
+  foreach(_ohne ${QM_OHNE})
+    list(FILTER _src EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${_ohne}/")
+  endforeach()
   add_library(${name} STATIC ${_src})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
   target_link_libraries(${name} PUBLIC ${QM_DEPS})
