@@ -87,7 +87,8 @@ void Segmentfeld::paintEvent(QPaintEvent*) {
   const QColor farbe = gewaehlt() ? Markenfarbe::aufGold(e) : Systemfarben::text(e);
   const QFont schrift = feldschrift(gewaehlt());
   if (!pfeil_) {
-    Malen::textMittig(p, r, text(), schrift, farbe);
+    // A label longer than a fixed field ends in "…".
+    Malen::textMittig(p, r, QFontMetricsF(schrift).elidedText(text(), Qt::ElideRight, r.width()), schrift, farbe);
   } else {
     const double tb = QFontMetricsF(schrift).horizontalAdvance(text());
     const QFont klein = Schriften::system(pfeilGroesse);
@@ -107,7 +108,8 @@ Segmentreihe::Segmentreihe(QWidget* parent) : QWidget(parent), reihe_(new QHBoxL
   reihe_->setSpacing(static_cast<int>(abstand));
   reihe_->setSizeConstraint(QLayout::SetMinimumSize);
   setFocusPolicy(Qt::TabFocus);
-  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  // As wide as its fields, unless a field may grow.
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 void Segmentreihe::fuegeFeldHinzu(Segmentfeld* feld, bool dehnbar) {
@@ -115,16 +117,6 @@ void Segmentreihe::fuegeFeldHinzu(Segmentfeld* feld, bool dehnbar) {
   felder_.push_back(feld);
   if (dehnbar) setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   updateGeometry();
-}
-
-void Segmentreihe::leereFelder() {
-  for (auto* f : felder_) {
-    reihe_->removeWidget(f);
-    delete f;
-  }
-  felder_.clear();
-  fokus_ = -1;
-  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 QSize Segmentreihe::sizeHint() const { return reihe_->sizeHint().expandedTo(QSize(0, static_cast<int>(Segmentfeld::hoehe + 2 * rand))); }

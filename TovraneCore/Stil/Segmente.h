@@ -64,7 +64,6 @@ class Segmentreihe : public QWidget {
  protected:
   // Fields in display order; the row owns them.
   void fuegeFeldHinzu(Segmentfeld* feld, bool dehnbar);
-  void leereFelder();
   const std::vector<Segmentfeld*>& feldknoepfe() const { return felder_; }
   // Where the focus ring starts when the row gets the keyboard focus.
   virtual int startfeld() const;
