@@ -38,6 +38,14 @@ Stimmungswahl::Stimmungswahl(std::vector<Stimmungsknopf> alle, QString gewaehlt,
   zeigeWahl();
 }
 
+Stimmungswahl::~Stimmungswahl() {
+  // An open list goes first, so that its closing reaches no half-destroyed picker.
+  if (liste_) {
+    liste_->disconnect(this);
+    delete liste_.data();
+  }
+}
+
 QString Stimmungswahl::beschriftung(const Stimmungsknopf& k) {
   return k.mitHz ? alsText(k.name) + QStringLiteral(" Hz") : alsText(k.name);
 }

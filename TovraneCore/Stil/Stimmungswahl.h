@@ -18,6 +18,7 @@ class Stimmungswahl : public Segmentreihe {
 
  public:
   Stimmungswahl(std::vector<Stimmungsknopf> alle, QString gewaehlt, double feldbreite, QWidget* parent = nullptr);
+  ~Stimmungswahl() override;
 
   const std::vector<Stimmungsknopf>& alle() const { return alle_; }
   QString gewaehlt() const { return gewaehlt_; }

@@ -241,3 +241,15 @@ TEST(Stimmungswahl, ListeInBeidenErscheinungen) {
     EXPECT_EQ(stiltest::punkt(b, 300, andere), Systemfarben::fenster(e));
   }
 }
+
+TEST(Stimmungswahl, VerschwindetMitOffenerListe) {
+  auto f = std::make_unique<Fenster>(QStringLiteral("432"));
+  f->wahl->oeffneListe();
+  ASSERT_TRUE(f->wahl->listeOffen());
+  QPointer<Stimmungsliste> liste = f->wahl->liste();
+  QSignalSpy offen(f->wahl, &Stimmungswahl::listeOffenGeaendert);
+  f.reset();
+  EXPECT_TRUE(liste.isNull());
+  EXPECT_EQ(offen.count(), 0);  // no signal from a picker that is going away
+  for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_EQ(qobject_cast<Stimmungsliste*>(w), nullptr);
+}
