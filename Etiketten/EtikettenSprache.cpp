@@ -1,4 +1,4 @@
-#include "EtikettenSprache.h"
+#include "Etiketten/EtikettenSprache.h"
 
 const TexteRoh& etikettenTexteRoh();
 

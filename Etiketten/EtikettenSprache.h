@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "Paket.h"
-#include "Texte.h"
+#include "TovraneCore/Paket.h"
+#include "TovraneCore/Texte.h"
 
 namespace Etiketten {
 

@@ -1,4 +1,4 @@
-#include "Etikettenblock.h"
+#include "Etiketten/Etikettenblock.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <system_error>
 
-#include "flac/FlacText.h"
+#include "Etiketten/flac/FlacText.h"
 
 namespace Etikettenblock {
 namespace {

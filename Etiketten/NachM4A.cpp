@@ -1,4 +1,4 @@
-#include "NachM4A.h"
+#include "Etiketten/NachM4A.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,8 +14,8 @@
 #include <cstring>
 #include <system_error>
 
-#include "flac/FlacKommentar.h"
-#include "flac/FlacTexte.h"
+#include "Etiketten/flac/FlacKommentar.h"
+#include "Etiketten/flac/FlacTexte.h"
 
 namespace NachM4A {
 namespace {

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Texte.h"
+#include "TovraneCore/Texte.h"
 
 namespace Ressourcenordner {
 

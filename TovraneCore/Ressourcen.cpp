@@ -1,4 +1,4 @@
-#include "Ressourcen.h"
+#include "TovraneCore/Ressourcen.h"
 
 const TexteRoh& tovraneCoreTexteRoh();
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "Paket.h"
-#include "Texte.h"
+#include "TovraneCore/Paket.h"
+#include "TovraneCore/Texte.h"
 
 namespace TovraneCore {
 

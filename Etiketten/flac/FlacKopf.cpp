@@ -1,4 +1,4 @@
-#include "flac/FlacKopf.h"
+#include "Etiketten/flac/FlacKopf.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "flac/FlacNeuschrift.h"
+#include "Etiketten/flac/FlacNeuschrift.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,9 +11,9 @@
 #include <memory>
 #include <system_error>
 
-#include "EtikettenSprache.h"
-#include "Metadaten.h"
-#include "flac/FlacText.h"
+#include "Etiketten/EtikettenSprache.h"
+#include "Etiketten/Metadaten.h"
+#include "Etiketten/flac/FlacText.h"
 
 namespace Metadaten {
 

@@ -1,4 +1,4 @@
-#include "flac/FlacText.h"
+#include "Etiketten/flac/FlacText.h"
 
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "flac/FlacKopf.h"
+#include "Etiketten/flac/FlacKopf.h"
 
 namespace Metadaten {
 

@@ -20,9 +20,9 @@
 #include <fstream>
 #include <mutex>
 
-#include "Etikettenblock.h"
-#include "Metadaten.h"
-#include "plattform/Metadatenposten.h"
+#include "Etiketten/Etikettenblock.h"
+#include "Etiketten/Metadaten.h"
+#include "Etiketten/plattform/Metadatenposten.h"
 
 namespace FremdPlattform {
 namespace {

@@ -1,4 +1,4 @@
-#include "EtikettenSprache.h"
+#include "Etiketten/EtikettenSprache.h"
 
 #include <gtest/gtest.h>
 

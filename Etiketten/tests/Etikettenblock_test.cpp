@@ -1,5 +1,5 @@
 // Text chunks of WAV and AIFF files and the appended tag chunk.
-#include "Etikettenblock.h"
+#include "Etiketten/Etikettenblock.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -9,7 +9,7 @@
 
 #include <random>
 
-#include "FremdTestHilfe.h"
+#include "Etiketten/tests/FremdTestHilfe.h"
 
 using namespace fremdtest;
 using Etikettenblock::Behaelter;

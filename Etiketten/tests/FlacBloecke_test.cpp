@@ -4,12 +4,12 @@
 
 #include <random>
 
-#include "FlacTestHilfe.h"
-#include "FremdeEtiketten.h"
-#include "Hersteller.h"
-#include "flac/FlacBild.h"
-#include "flac/FlacKommentar.h"
-#include "flac/FlacKopf.h"
+#include "Etiketten/tests/FlacTestHilfe.h"
+#include "Etiketten/FremdeEtiketten.h"
+#include "Etiketten/Hersteller.h"
+#include "Etiketten/flac/FlacBild.h"
+#include "Etiketten/flac/FlacKommentar.h"
+#include "Etiketten/flac/FlacKopf.h"
 
 using namespace Metadaten;
 using flactest::Bytes;

@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "FlacTestHilfe.h"
-#include "FremdeEtiketten.h"
-#include "Metadaten.h"
-#include "Texte.h"
-#include "flac/FlacKopf.h"
+#include "Etiketten/tests/FlacTestHilfe.h"
+#include "Etiketten/FremdeEtiketten.h"
+#include "Etiketten/Metadaten.h"
+#include "TovraneCore/Texte.h"
+#include "Etiketten/flac/FlacKopf.h"
 
 using flactest::Bytes;
 using flactest::q;

@@ -8,11 +8,11 @@
 #include <regex>
 #include <system_error>
 
-#include "FlacTestHilfe.h"
-#include "Metadaten.h"
-#include "flac/FlacKopf.h"
-#include "flac/FlacNeuschrift.h"
-#include "flac/FlacText.h"
+#include "Etiketten/tests/FlacTestHilfe.h"
+#include "Etiketten/Metadaten.h"
+#include "Etiketten/flac/FlacKopf.h"
+#include "Etiketten/flac/FlacNeuschrift.h"
+#include "Etiketten/flac/FlacText.h"
 
 using namespace Metadaten;
 using flactest::Bytes;

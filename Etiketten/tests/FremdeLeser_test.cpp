@@ -5,10 +5,10 @@
 #include <cstring>
 #include <random>
 
-#include "Etikettenblock.h"
-#include "FremdTestHilfe.h"
-#include "FremdeEtiketten.h"
-#include "Metadaten.h"
+#include "Etiketten/Etikettenblock.h"
+#include "Etiketten/tests/FremdTestHilfe.h"
+#include "Etiketten/FremdeEtiketten.h"
+#include "Etiketten/Metadaten.h"
 
 using namespace fremdtest;
 

@@ -1,15 +1,15 @@
 // The foreign rows of the transfer: notes for every outcome of the WAV/AIFF
 // append, the FLAC result from a foreign source, and the marker read back.
-#include "MetadatenFremd.h"
+#include "Etiketten/MetadatenFremd.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
 
-#include "FremdTestHilfe.h"
-#include "FremdeEtiketten.h"
-#include "Metadaten.h"
-#include "Texte.h"
+#include "Etiketten/tests/FremdTestHilfe.h"
+#include "Etiketten/FremdeEtiketten.h"
+#include "Etiketten/Metadaten.h"
+#include "TovraneCore/Texte.h"
 
 using namespace fremdtest;
 

@@ -7,7 +7,7 @@
 // without data counts as holding no frames; nothing is read or written past a
 // record's data size.
 
-#include "plattform/Pufferliste.h"
+#include "TovraneCore/Fernsteuerung/plattform/Pufferliste.h"
 
 #include <cstdint>
 #include <optional>

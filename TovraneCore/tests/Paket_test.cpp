@@ -1,4 +1,4 @@
-#include "Paket.h"
+#include "TovraneCore/Paket.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Texte.h"
+#include "TovraneCore/Texte.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,206 @@
+#include "ConverterKern/allgemein/Pfad.h"
+
+#include <unicode/locid.h>
+#include <unicode/normalizer2.h>
+#include <unicode/unistr.h>
+#include <unicode/utf8.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+namespace Pfad {
+
+namespace {
+
+bool gueltigesUtf8(std::string_view s) {
+  int32_t i = 0;
+  const int32_t n = static_cast<int32_t>(s.size());
+  if (s.size() > static_cast<size_t>(INT32_MAX)) return false;
+  while (i < n) {
+    UChar32 c;
+    U8_NEXT(reinterpret_cast<const uint8_t*>(s.data()), i, n, c);
+    if (c < 0) return false;
+  }
+  return true;
+}
+
+bool nurAscii(std::string_view s) {
+  for (unsigned char c : s)
+    if (c >= 0x80) return false;
+  return true;
+}
+
+std::string utf8(const icu::UnicodeString& u) {
+  std::string aus;
+  u.toUTF8String(aus);
+  return aus;
+}
+
+std::string heim() {
+  if (const char* h = std::getenv("HOME"); h && *h) return h;
+  return {};
+}
+
+}  // namespace
+
+std::string standardisiert(std::string_view pfad) {
+  if (pfad.empty()) return {};
+  std::string p(pfad);
+  if (p[0] == '~' && (p.size() == 1 || p[1] == '/')) {
+    const std::string h = heim();
+    if (!h.empty()) p = h + p.substr(1);
+  }
+  const bool absolut = !p.empty() && p[0] == '/';
+  std::vector<std::string_view> teile;
+  std::string_view rest(p);
+  size_t start = 0;
+  while (start <= rest.size()) {
+    size_t ende = rest.find('/', start);
+    if (ende == std::string_view::npos) ende = rest.size();
+    std::string_view teil = rest.substr(start, ende - start);
+    if (teil.empty() || teil == ".") {
+      // dropped
+    } else if (teil == "..") {
+      if (!teile.empty() && teile.back() != "..") {
+        teile.pop_back();
+      } else if (!absolut) {
+        teile.push_back(teil);
+      }  // at the root ".." stays at the root
+    } else {
+      teile.push_back(teil);
+    }
+    start = ende + 1;
+  }
+  std::string aus;
+  if (absolut) aus = "/";
+  for (size_t i = 0; i < teile.size(); ++i) {
+    if (i > 0) aus += '/';
+    aus += teile[i];
+  }
+  if (aus.empty() && !absolut) aus = ".";
+  return aus;
+}
+
+std::string nfc(std::string_view text) {
+  if (nurAscii(text) || !gueltigesUtf8(text)) return std::string(text);
+  UErrorCode fehler = U_ZERO_ERROR;
+  const icu::Normalizer2* n = icu::Normalizer2::getNFCInstance(fehler);
+  if (U_FAILURE(fehler) || !n) return std::string(text);
+  const icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+  if (n->isNormalized(u, fehler) && U_SUCCESS(fehler)) return std::string(text);
+  fehler = U_ZERO_ERROR;
+  const icu::UnicodeString aus = n->normalize(u, fehler);
+  if (U_FAILURE(fehler)) return std::string(text);
+  return utf8(aus);
+}
+
+std::string klein(std::string_view text) {
+  if (nurAscii(text)) {
+    std::string aus(text);
+    for (char& c : aus)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return aus;
+  }
+  if (!gueltigesUtf8(text)) return std::string(text);
+  icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+  u.toLower(icu::Locale::getRoot());
+  return utf8(u);
+}
+
+std::string nfcKlein(std::string_view text) { return klein(nfc(text)); }
+
+std::string vergleichsform(std::string_view pfad) {
+  // Lower-casing may decompose (e.g. U+0130), so compose once more after it.
+  return nfc(klein(nfc(standardisiert(pfad))));
+}
+
+bool gleicherOrt(std::string_view a, std::string_view b) { return vergleichsform(a) == vergleichsform(b); }
+
+namespace {
+bool beginntMitOrdner(const std::string& p, const std::string& o) {
+  if (o.empty()) return false;
+  if (o == "/") return p.size() > 1 && p[0] == '/';
+  return p.size() > o.size() + 1 && p.compare(0, o.size(), o) == 0 && p[o.size()] == '/';
+}
+}  // namespace
+
+bool liegtUnter(std::string_view pfad, std::string_view ordner) {
+  return beginntMitOrdner(standardisiert(pfad), standardisiert(ordner));
+}
+
+bool liegtUnterOhneFall(std::string_view pfad, std::string_view ordner) {
+  return beginntMitOrdner(vergleichsform(pfad), vergleichsform(ordner));
+}
+
+int vergleicheSchlicht(std::string_view a, std::string_view b) {
+  // UTF-8 byte order is Unicode scalar order.
+  const std::string x = nfc(a), y = nfc(b);
+  const int r = std::memcmp(x.data(), y.data(), std::min(x.size(), y.size()));
+  if (r != 0) return r < 0 ? -1 : 1;
+  if (x.size() == y.size()) return 0;
+  return x.size() < y.size() ? -1 : 1;
+}
+
+std::string letzteKomponente(std::string_view pfad) {
+  while (pfad.size() > 1 && pfad.back() == '/') pfad.remove_suffix(1);
+  if (pfad == "/") return "/";
+  const size_t pos = pfad.rfind('/');
+  if (pos == std::string_view::npos) return std::string(pfad);
+  return std::string(pfad.substr(pos + 1));
+}
+
+std::string ohneLetzteKomponente(std::string_view pfad) {
+  while (pfad.size() > 1 && pfad.back() == '/') pfad.remove_suffix(1);
+  if (pfad == "/") return "/";
+  size_t pos = pfad.rfind('/');
+  if (pos == std::string_view::npos) return {};
+  while (pos > 0 && pfad[pos - 1] == '/') --pos;
+  if (pos == 0) return "/";
+  return std::string(pfad.substr(0, pos));
+}
+
+std::string verbinde(std::string_view ordner, std::string_view name) {
+  while (!name.empty() && name.front() == '/') name.remove_prefix(1);
+  while (name.size() > 0 && name.back() == '/') name.remove_suffix(1);
+  while (ordner.size() > 1 && ordner.back() == '/') ordner.remove_suffix(1);
+  if (ordner.empty()) return std::string(name);
+  if (name.empty()) return std::string(ordner);
+  if (ordner == "/") return "/" + std::string(name);
+  std::string aus(ordner);
+  aus += '/';
+  aus += name;
+  return aus;
+}
+
+std::string stamm(std::string_view name) {
+  const size_t pos = name.rfind('.');
+  if (pos == std::string_view::npos || pos == 0) return std::string(name);
+  return std::string(name.substr(0, pos));
+}
+
+std::string endung(std::string_view name) {
+  const size_t pos = name.rfind('.');
+  if (pos == std::string_view::npos || pos == 0) return {};
+  return std::string(name.substr(pos + 1));
+}
+
+std::string aufgeloest(std::string_view pfad) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path p{std::string(pfad)};
+  if (p.is_relative()) {
+    const fs::path hier = fs::current_path(ec);
+    if (!ec) p = hier / p;
+  }
+  ec.clear();
+  const fs::path w = fs::weakly_canonical(p, ec);
+  if (ec) return standardisiert(p.string());
+  std::string s = w.string();
+  while (s.size() > 1 && s.back() == '/') s.pop_back();
+  return s;
+}
+
+}  // namespace Pfad

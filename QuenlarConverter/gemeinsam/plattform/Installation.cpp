@@ -1,0 +1,52 @@
+#include "QuenlarConverter/gemeinsam/plattform/Installation.h"
+
+#include <sys/stat.h>
+
+#include <climits>
+#include <cstdlib>
+
+#include "TovraneCore/Paket.h"
+#include "QuenlarVersion.h"
+
+namespace Installation {
+
+namespace {
+
+bool istOrdner(const std::string& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool gibtEs(const std::string& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0;
+}
+
+std::string echt(const std::string& p) {
+  char puffer[PATH_MAX];
+  if (::realpath(p.c_str(), puffer)) return puffer;
+  return p;
+}
+
+std::string ordnerVon(const std::string& p) {
+  const auto s = p.find_last_of('/');
+  if (s == std::string::npos) return ".";
+  if (s == 0) return "/";
+  return p.substr(0, s);
+}
+
+}  // namespace
+
+bool istInstalliert(const std::string& programm, const std::string& bauordner) {
+  if (programm.empty()) return false;
+  const std::string bin = ordnerVon(echt(programm));
+  const std::string praefix = ordnerVon(bin);
+  if (!istOrdner(praefix + "/share/" + std::string(Ressourcenordner::wurzelName))) return false;
+  if (gibtEs(praefix + "/CMakeCache.txt")) return false;
+  if (!bauordner.empty() && echt(praefix) == echt(bauordner)) return false;
+  return true;
+}
+
+bool laeuftInstalliert() { return istInstalliert(Ressourcenordner::programmPfad(), QUENLAR_BUILD_DIR); }
+
+}  // namespace Installation
