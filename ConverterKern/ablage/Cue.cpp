@@ -18,6 +18,7 @@
 
 #include "ConverterKern/allgemein/Pfad.h"
 #include "ConverterKern/ablage/Verschieben.h"
+#include "TovraneCore/Utf8.h"
 
 namespace Cue {
 
@@ -73,18 +74,6 @@ std::optional<std::string> liesBytes(const std::string& pfad) {
   return bytes;
 }
 
-bool istUtf8(std::string_view s) {
-  const auto* p = reinterpret_cast<const uint8_t*>(s.data());
-  const int32_t laenge = int32_t(s.size());
-  int32_t i = 0;
-  while (i < laenge) {
-    UChar32 c;
-    U8_NEXT(p, i, laenge, c);
-    if (c < 0) return false;
-  }
-  return true;
-}
-
 struct Wandler {
   UConverter* c = nullptr;
   Wandler() {
@@ -123,14 +112,6 @@ std::optional<std::string> inLatin1(const std::string& text) {
   return bytes;
 }
 
-std::string kuerzeUtf8(const std::string& s, size_t hoechstens) {
-  if (s.size() <= hoechstens) return s;
-  size_t n = hoechstens;
-  // Back to the start of a character, so no partial sequence remains.
-  while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
-  return s.substr(0, n);
-}
-
 // Writes `bytes` as a new file at `ziel`: first under a hidden name of its
 // own in the same folder, synced, then moved to `ziel` by a rename that
 // refuses an existing target. False when anything fails; the hidden file is
@@ -144,7 +125,7 @@ bool schreibeNeu(const std::string& ziel, const std::string& bytes) {
   int offen = -1;
   for (int versuch = 0; versuch < 4 && offen < 0; ++versuch) {
     const std::string ende = "." + Auftrag::Kennung::neu().text().substr(0, 8) + ".teil";
-    teil = Pfad::verbinde(ordner, "." + kuerzeUtf8(name, hoechsteNamenslaenge - 1 - ende.size()) + ende);
+    teil = Pfad::verbinde(ordner, "." + std::string(Utf8::gekuerzt(name, hoechsteNamenslaenge - 1 - ende.size())) + ende);
     offen = ::open(teil.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (offen < 0 && errno != EEXIST) return false;
   }
@@ -209,7 +190,7 @@ bool endetAufCue(const std::string& name) {
 std::optional<Gelesen> lies(const std::string& pfad) {
   std::optional<std::string> bytes = liesBytes(pfad);
   if (!bytes) return std::nullopt;
-  if (istUtf8(*bytes)) return Gelesen{std::move(*bytes), Kodierung::utf8};
+  if (Utf8::gueltig(*bytes)) return Gelesen{std::move(*bytes), Kodierung::utf8};
   std::optional<std::string> text = ausLatin1(*bytes);
   if (!text) return std::nullopt;
   return Gelesen{std::move(*text), Kodierung::latin1};

@@ -16,6 +16,7 @@
 #include "ConverterKern/allgemein/Pfad.h"
 #include "ConverterKern/allgemein/Sprache.h"
 #include "ConverterKern/ablage/Verschieben.h"
+#include "TovraneCore/Utf8.h"
 
 namespace Meldung {
 
@@ -23,45 +24,6 @@ const std::string ordnername = ".quenlar-neu";
 const std::string ordnernameWeg = ".quenlar-weg";
 
 namespace {
-
-// Length of the UTF-8 sequence starting at s[i], or 0 when it is not valid.
-size_t utf8Laenge(const std::string& s, size_t i) {
-  const auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char c = b(i);
-  if (c < 0x80) return 1;
-  size_t n;
-  uint32_t wert;
-  if ((c & 0xE0) == 0xC0) {
-    n = 2;
-    wert = c & 0x1F;
-  } else if ((c & 0xF0) == 0xE0) {
-    n = 3;
-    wert = c & 0x0F;
-  } else if ((c & 0xF8) == 0xF0) {
-    n = 4;
-    wert = c & 0x07;
-  } else {
-    return 0;
-  }
-  if (i + n > s.size()) return 0;
-  for (size_t k = 1; k < n; ++k) {
-    if ((b(i + k) & 0xC0) != 0x80) return 0;
-    wert = (wert << 6) | (b(i + k) & 0x3F);
-  }
-  if ((n == 2 && wert < 0x80) || (n == 3 && wert < 0x800) || (n == 4 && wert < 0x10000) || wert > 0x10FFFF ||
-      (wert >= 0xD800 && wert <= 0xDFFF))
-    return 0;
-  return n;
-}
-
-bool gueltigesUtf8(const std::string& s) {
-  for (size_t i = 0; i < s.size();) {
-    const size_t n = utf8Laenge(s, i);
-    if (n == 0) return false;
-    i += n;
-  }
-  return true;
-}
 
 std::optional<std::string> liesText(const std::string& pfad) {
   struct stat st {};
@@ -72,7 +34,7 @@ std::optional<std::string> liesText(const std::string& pfad) {
   puffer << ein.rdbuf();
   if (ein.bad()) return std::nullopt;
   std::string t = puffer.str();
-  if (!gueltigesUtf8(t)) return std::nullopt;
+  if (!Utf8::gueltig(t)) return std::nullopt;
   return t;
 }
 
@@ -125,7 +87,7 @@ std::string dateiname(std::chrono::system_clock::time_point zeitpunkt) {
 }
 
 bool passtInZeile(const std::string& pfad) {
-  return pfad.find('\n') == std::string::npos && pfad.find('\r') == std::string::npos && gueltigesUtf8(pfad);
+  return pfad.find('\n') == std::string::npos && pfad.find('\r') == std::string::npos && Utf8::gueltig(pfad);
 }
 
 std::string hinweisAusgelassen(const std::string& pfad) {
@@ -138,7 +100,7 @@ std::string hinweisAusgelassen(const std::string& pfad) {
     } else if (c == '\r') {
       sichtbar += "\\r";
       ++i;
-    } else if (const size_t n = utf8Laenge(pfad, i); n > 0) {
+    } else if (const size_t n = Utf8::sequenzLaenge(pfad, i); n > 0) {
       sichtbar.append(pfad, i, n);
       i += n;
     } else {

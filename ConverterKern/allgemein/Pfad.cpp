@@ -1,4 +1,5 @@
 #include "ConverterKern/allgemein/Pfad.h"
+#include "TovraneCore/Utf8.h"
 
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
@@ -15,29 +16,12 @@ namespace Pfad {
 
 namespace {
 
-bool gueltigesUtf8(std::string_view s) {
-  int32_t i = 0;
-  const int32_t n = static_cast<int32_t>(s.size());
-  if (s.size() > static_cast<size_t>(INT32_MAX)) return false;
-  while (i < n) {
-    UChar32 c;
-    U8_NEXT(reinterpret_cast<const uint8_t*>(s.data()), i, n, c);
-    if (c < 0) return false;
-  }
-  return true;
-}
-
 bool nurAscii(std::string_view s) {
   for (unsigned char c : s)
     if (c >= 0x80) return false;
   return true;
 }
 
-std::string utf8(const icu::UnicodeString& u) {
-  std::string aus;
-  u.toUTF8String(aus);
-  return aus;
-}
 
 std::string heim() {
   if (const char* h = std::getenv("HOME"); h && *h) return h;
@@ -85,30 +69,19 @@ std::string standardisiert(std::string_view pfad) {
 }
 
 std::string nfc(std::string_view text) {
-  if (nurAscii(text) || !gueltigesUtf8(text)) return std::string(text);
+  if (nurAscii(text) || !Utf8::gueltig(text)) return std::string(text);
   UErrorCode fehler = U_ZERO_ERROR;
   const icu::Normalizer2* n = icu::Normalizer2::getNFCInstance(fehler);
   if (U_FAILURE(fehler) || !n) return std::string(text);
-  const icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+  const icu::UnicodeString u = Utf8::alsUnicode(text);
   if (n->isNormalized(u, fehler) && U_SUCCESS(fehler)) return std::string(text);
   fehler = U_ZERO_ERROR;
   const icu::UnicodeString aus = n->normalize(u, fehler);
   if (U_FAILURE(fehler)) return std::string(text);
-  return utf8(aus);
+  return Utf8::alsUtf8(aus);
 }
 
-std::string klein(std::string_view text) {
-  if (nurAscii(text)) {
-    std::string aus(text);
-    for (char& c : aus)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return aus;
-  }
-  if (!gueltigesUtf8(text)) return std::string(text);
-  icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-  u.toLower(icu::Locale::getRoot());
-  return utf8(u);
-}
+std::string klein(std::string_view text) { return Utf8::klein(text); }
 
 std::string nfcKlein(std::string_view text) { return klein(nfc(text)); }
 

@@ -9,9 +9,9 @@ namespace Schrift {
 // U+200E as UTF-8.
 inline constexpr std::string_view linksNachRechtsMarke = "\xE2\x80\x8E";
 
-// True when a scalar of the UTF-8 text lies in a right-to-left block
-// (Hebrew, Arabic, Syriac, Thaana, NKo, Samaritan, Mandaic, Arabic
-// Extended-A, the Hebrew/Arabic presentation forms); false for "".
+// True when a scalar of the UTF-8 text is a strong right-to-left character
+// (bidirectional class R or AL: Hebrew, Arabic, Syriac, Thaana, NKo, ...);
+// malformed bytes count for no direction; false for "".
 bool laeuftRechtsNachLinks(std::string_view text);
 
 // The text with U+200E in front when it runs right to left and does not

@@ -1,16 +1,5 @@
 #include "ConverterKern/allgemein/Sprache.h"
 
-const TexteRoh& converterKernTexteRoh();
-
-namespace Ressourcen {
-const Paket& paket() {
-  static const Paket p("ConverterKern", converterKernTexteRoh());
-  return p;
-}
-}  // namespace Ressourcen
-
-std::string lok(std::string_view schluessel) { return Ressourcen::paket().text(schluessel); }
-
 namespace Sprachen {
 std::vector<std::string> vorhanden() { return Ressourcen::paket().sprachen(); }
 

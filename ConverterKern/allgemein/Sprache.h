@@ -1,27 +1,20 @@
 #pragma once
-// Text lookup of the converter core: keys of its own tables (texte/*.tsv).
+// Text lookup of the converter core: keys of its own tables (texte/*.tsv),
+// `lok("key", args...)` (see TovraneCore/Modultexte.h).
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "TovraneCore/Paket.h"
-#include "TovraneCore/Texte.h"
+#include "TovraneCore/Modultexte.h"
+
+const TexteRoh& converterKernTexteRoh();
+
+inline constexpr char converterKernName[] = "ConverterKern";
+inline constexpr Modultexte<converterKernName, converterKernTexteRoh> lok{};
 
 // Converter core's resources: its text tables and its resource folder.
-// Made once, on first use; safe against concurrent first use.
 namespace Ressourcen {
-const Paket& paket();
-}
-
-// The key's text in the process language; a missing key yields the key itself.
-std::string lok(std::string_view schluessel);
-
-// Looks the key up and fills its printf-style conversions with `args`
-// ("%d" integer, "%.1f" double, "%@" string, "%%" percent sign), always
-// with "." as the decimal separator.
-template <class A0, class... A>
-std::string lok(std::string_view schluessel, const A0& a0, const A&... args) {
-  return Texte::formatiere(lok(schluessel), a0, args...);
+inline const Paket& paket() { return lok.paket(); }
 }
 
 namespace Sprachen {

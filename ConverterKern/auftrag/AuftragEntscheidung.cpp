@@ -15,18 +15,11 @@
 #include "ConverterKern/allgemein/Sprache.h"
 #include "ConverterKern/audio/Tondatei.h"
 #include "ConverterKern/allgemein/Zuschnitt.h"
+#include "TovraneCore/Utf8.h"
 
 namespace Auftrag {
 
 namespace {
-
-std::string gross(const std::string& s) {
-  icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
-  u.toUpper(icu::Locale::getRoot());
-  std::string aus;
-  u.toUTF8String(aus);
-  return aus;
-}
 
 // A tag by its exact key, trimmed; empty or missing gives none.
 std::optional<std::string> feld(const std::map<std::string, std::string>& etiketten, const char* schluessel) {
@@ -102,7 +95,7 @@ namespace {
 Posten entscheideRoh(const Eintrag& eintrag, const Einstellungen& einstellungen, const Messer& messer) {
   // 1. The item, undecided.
   const std::string endung = eintrag.endung();
-  Posten p(eintrag.pfad, eintrag.name, gross(endung), std::nullopt, std::nullopt, Absicht::formatUnbekannt,
+  Posten p(eintrag.pfad, eintrag.name, Utf8::gross(endung), std::nullopt, std::nullopt, Absicht::formatUnbekannt,
            std::nullopt, std::nullopt, 0.0f, false, std::nullopt);
   auto mitGrund = [&p](Absicht a, std::string note) {
     p.absicht = a;

@@ -27,6 +27,7 @@
 #include "ConverterKern/audio/Tondatei.h"
 #include "ConverterKern/umrechnung/Umrechnung.h"
 #include "ConverterKern/audio/plattform/Klangdatei.h"
+#include "TovraneCore/Utf8.h"
 
 namespace Auftrag {
 
@@ -206,16 +207,6 @@ uint32_t streuwert(std::string_view s) {
   return h;
 }
 
-// Length of the longest prefix of `s` of at most `hoechstens` bytes that ends
-// at a UTF-8 character boundary.
-size_t zeichengrenze(std::string_view s, size_t hoechstens) {
-  if (s.size() <= hoechstens) return s.size();
-  size_t n = hoechstens;
-  // Step back over continuation bytes (10xxxxxx) to the start of a character.
-  while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
-  return n;
-}
-
 // Moves the finished intermediate to the result location. An existing
 // converted file (carrying the marker) is replaced in one step; anything else
 // there stays untouched and the item becomes zielVorhanden (returns false).
@@ -299,7 +290,7 @@ std::string zwischenpfad(const std::string& ergebnisPfad) {
     char marke[16];
     std::snprintf(marke, sizeof marke, "~%08x", streuwert(stamm));
     const size_t platz = hoechsteNamenslaenge - 1 - hinten.size() - std::char_traits<char>::length(marke);
-    zname = "." + stamm.substr(0, zeichengrenze(stamm, platz)) + marke + hinten;
+    zname = "." + stamm.substr(0, Utf8::grenze(stamm, platz)) + marke + hinten;
   }
   return ordner.empty() ? zname : Pfad::verbinde(ordner, zname);
 }

@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "ConverterKern/allgemein/Pfad.h"
+#include "TovraneCore/Utf8.h"
 
 // ---------------------------------------------------------------------------
 // Eintrag
@@ -92,16 +93,12 @@ icu::Collator* vergleicher() {
   return c.get();
 }
 
-icu::UnicodeString alsUnicode(const std::string& s) {
-  return icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
-}
-
 }  // namespace
 
 int vergleicheWieDateibrowser(const std::string& a, const std::string& b) {
   if (icu::Collator* c = vergleicher()) {
     UErrorCode fehler = U_ZERO_ERROR;
-    const UCollationResult r = c->compare(alsUnicode(a), alsUnicode(b), fehler);
+    const UCollationResult r = c->compare(Utf8::alsUnicode(a), Utf8::alsUnicode(b), fehler);
     if (U_SUCCESS(fehler)) return r == UCOL_LESS ? -1 : (r == UCOL_GREATER ? 1 : 0);
   }
   return Pfad::vergleicheSchlicht(a, b);

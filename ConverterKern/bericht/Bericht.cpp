@@ -18,6 +18,7 @@
 #include "ConverterKern/allgemein/Pfad.h"
 #include "ConverterKern/allgemein/Schrift.h"
 #include "ConverterKern/allgemein/Sprache.h"
+#include "TovraneCore/Utf8.h"
 
 namespace Bericht {
 
@@ -26,24 +27,15 @@ namespace {
 using Auftrag::Absicht;
 using Auftrag::Posten;
 
-// Number of Unicode code points of UTF-8 text (every byte that does not
-// continue a character starts one).
-size_t zeichenzahl(std::string_view s) {
-  size_t n = 0;
-  for (unsigned char c : s)
-    if ((c & 0xC0) != 0x80) ++n;
-  return n;
-}
-
 std::string rechtsAuffuellen(std::string_view s, size_t breite) {
   std::string r(s);
-  const size_t n = zeichenzahl(s);
+  const size_t n = Utf8::zeichenzahl(s);
   if (n < breite) r.append(breite - n, ' ');
   return r;
 }
 
 std::string linksAuffuellen(std::string_view s, size_t breite) {
-  const size_t n = zeichenzahl(s);
+  const size_t n = Utf8::zeichenzahl(s);
   std::string r;
   if (n < breite) r.append(breite - n, ' ');
   r += s;

@@ -19,6 +19,7 @@
 #include "ConverterKern/allgemein/Pfad.h"
 #include "ConverterKern/allgemein/Schrift.h"
 #include "ConverterKern/audio/Tondatei.h"
+#include "TovraneCore/Utf8.h"
 
 namespace Vergleich {
 
@@ -53,25 +54,9 @@ bool istBuchstabeOderZiffer(UChar32 c) {
   return (maske & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK)) != 0;
 }
 
-// Code points of a UTF-8 text (for padding labels that hold umlauts).
-size_t zeichenzahl(std::string_view s) {
-  size_t n = 0;
-  for (unsigned char c : s)
-    if ((c & 0xC0) != 0x80) ++n;
-  return n;
-}
-
 std::string aufgefuellt(std::string_view s, size_t breite) {
   std::string r(s);
-  for (size_t n = zeichenzahl(s); n < breite; ++n) r += ' ';
-  return r;
-}
-
-std::string gross(const std::string& s) {
-  icu::UnicodeString u = icu::UnicodeString::fromUTF8(s);
-  u.toUpper(icu::Locale::getRoot());
-  std::string r;
-  u.toUTF8String(r);
+  for (size_t n = Utf8::zeichenzahl(s); n < breite; ++n) r += ' ';
   return r;
 }
 
@@ -238,7 +223,7 @@ std::string text(const std::vector<Gruppe>& gruppen, double zielHz, const std::s
 
   for (const Gruppe& g : gruppen) {
     zeile(trenner);
-    zeile(gross(g.name));
+    zeile(Utf8::gross(g.name));
     zeile("");
 
     std::vector<double> abweichungen;

@@ -14,6 +14,7 @@
 #include "Etiketten/EtikettenSprache.h"
 #include "Etiketten/Metadaten.h"
 #include "Etiketten/flac/FlacText.h"
+#include "TovraneCore/Utf8.h"
 
 namespace Metadaten {
 
@@ -47,25 +48,8 @@ constexpr size_t hoechsteNamenslaenge = 255;
 // Byte offsets at which whole characters (grapheme clusters) of valid UTF-8
 // text end, ascending; the last is text.size().
 std::vector<size_t> zeichenenden(std::string_view text) {
-  std::vector<size_t> enden;
-  if (istUtf8(text)) {
-    UErrorCode f = U_ZERO_ERROR;
-    UText* ut = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &f);
-    std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), f));
-    if (U_SUCCESS(f) && ut && it) {
-      it->setText(ut, f);
-      if (U_SUCCESS(f)) {
-        for (int32_t p = it->next(); p != icu::BreakIterator::DONE; p = it->next())
-          enden.push_back(static_cast<size_t>(p));
-      }
-    }
-    if (ut) utext_close(ut);
-    if (U_SUCCESS(f) && !enden.empty()) return enden;
-    enden.clear();
-  }
-  // Not UTF-8: cut at byte boundaries that do not split a sequence.
-  for (size_t i = 1; i <= text.size(); ++i)
-    if (i == text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) enden.push_back(i);
+  std::vector<size_t> enden = Utf8::graphemGrenzen(text);
+  enden.erase(enden.begin());
   return enden;
 }
 

@@ -6,7 +6,7 @@ namespace {
 const std::string lrm = "\xE2\x80\x8E";
 }
 
-TEST(Schrift, RechtsNachLinksNachBlock) {
+TEST(Schrift, RechtsNachLinksNachRichtungsklasse) {
   const struct {
     const char* text;
     bool rtl;
@@ -16,15 +16,19 @@ TEST(Schrift, RechtsNachLinksNachBlock) {
       {"\u05E9\u05DC\u05D5\u05DD.flac", true},            // Hebrew
       {"\u0645\u0648\u0633\u064A\u0642\u0649", true},     // Arabic
       {"Song \u0639 Mix", true},                          // one Arabic letter in the middle
-      {"\u0750\u0760\u077F", false},                      // Arabic Supplement: not listed
-      {"\u0860\u089F", false},                            // not listed either
-      {"\u0590", true},  {"\u074F", true},  {"\u0780", true},  {"\u085F", true},
-      {"\u08A0", true},  {"\u08FF", true},  {"\uFB1D", true},  {"\uFDFF", true},
-      {"\uFE70", true},  {"\uFEFF", true},  {"\uFB1C", false}, {"\uFE6F", false},
-      {"\u058F", false}, {"\u0900", false},
-      {"\U00010800\U0001E900", false},                    // above U+FFFF never counts
+      {"\u0750\u0760\u077F", true},                      // Arabic Supplement
+      {"\u0710", true},                                   // Syriac
+      {"\u0780", true},                                   // Thaana
+      {"\u07CA", true},                                   // NKo
+      {"\uFB1D", true},  {"\uFDF2", true},  {"\uFE70", true},  // presentation forms
+      {"\U00010800", true},                               // Cypriot, above U+FFFF
+      {"\U0001E900", true},                               // Adlam
+      {"\u0660\u0661", false},                            // Arabic-Indic digits: not strong
+      {"\u05B0", false},                                  // a Hebrew point alone: not strong
+      {"\uFEFF", false},                                  // byte order mark
+      {"\u058F", false}, {"\u0900", false}, {"\u00E9t\u00E9", false},
       {"\xD7", false},                                    // a cut-off sequence
-      {"\xFF\xFE\x05\x90", false},                        // malformed bytes, no scalar in a block
+      {"\xFF\xFE\x05\x90", false},                        // malformed bytes, no strong character
       {"\xFF\xD7\xA9", true},                             // malformed byte, then Hebrew
   };
   for (const auto& f : faelle) {
