@@ -19,6 +19,7 @@
 #include "ConverterKern/allgemein/Pfad.h"
 #include "ConverterKern/ablage/Verschieben.h"
 #include "TovraneCore/Utf8.h"
+#include "TovraneCore/Dateien.h"
 
 namespace Cue {
 
@@ -26,7 +27,7 @@ namespace {
 
 // Cue sheets are a few kilobytes; anything far beyond that is no sheet, and
 // reading it whole would only cost memory.
-constexpr off_t hoechsteGroesse = 16 * 1024 * 1024;
+constexpr size_t hoechsteGroesse = 16 * 1024 * 1024;
 
 // Longest file name the file systems take, in bytes.
 constexpr size_t hoechsteNamenslaenge = 255;
@@ -50,29 +51,6 @@ class Deskriptor {
  private:
   int fd_;
 };
-
-// The whole file, or none. Never blocks on a pipe or device that carries a
-// .cue name: only regular files are read.
-std::optional<std::string> liesBytes(const std::string& pfad) {
-  Deskriptor fd(::open(pfad.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (fd.get() < 0) return std::nullopt;
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > hoechsteGroesse) return std::nullopt;
-  std::string bytes;
-  bytes.reserve(size_t(st.st_size));
-  char puffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), puffer, sizeof puffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    bytes.append(puffer, size_t(n));
-    if (bytes.size() > size_t(hoechsteGroesse)) return std::nullopt;
-  }
-  return bytes;
-}
 
 struct Wandler {
   UConverter* c = nullptr;
@@ -188,7 +166,7 @@ bool endetAufCue(const std::string& name) {
 }  // namespace
 
 std::optional<Gelesen> lies(const std::string& pfad) {
-  std::optional<std::string> bytes = liesBytes(pfad);
+  std::optional<std::string> bytes = Dateien::lies(pfad, hoechsteGroesse);
   if (!bytes) return std::nullopt;
   if (Utf8::gueltig(*bytes)) return Gelesen{std::move(*bytes), Kodierung::utf8};
   std::optional<std::string> text = ausLatin1(*bytes);

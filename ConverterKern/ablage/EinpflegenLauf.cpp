@@ -16,6 +16,7 @@
 #include "ConverterKern/allgemein/Sprache.h"
 #include "ConverterKern/audio/Tondatei.h"
 #include "ConverterKern/ablage/Verschieben.h"
+#include "TovraneCore/plattform/Heimordner.h"
 
 namespace Einpflegen {
 
@@ -209,16 +210,7 @@ const std::array<std::string, 2>& mediathekMarken() {
   return marken;
 }
 
-std::string echterHeimordner() {
-  std::vector<char> puffer(16384);
-  struct passwd eintrag {};
-  struct passwd* gefunden = nullptr;
-  if (::getpwuid_r(::getuid(), &eintrag, puffer.data(), puffer.size(), &gefunden) == 0 && gefunden &&
-      gefunden->pw_dir && *gefunden->pw_dir)
-    return gefunden->pw_dir;
-  if (const char* h = std::getenv("HOME"); h && *h) return h;
-  return {};
-}
+std::string echterHeimordner() { return Heimordner::ausDerBenutzerdatenbank(); }
 
 std::vector<std::string> konfigurierteMedienordner() { return {}; }
 

@@ -9,6 +9,7 @@
 #include "ConverterKern/ablage/Ordnernamen.h"
 #include "ConverterKern/allgemein/Pfad.h"
 #include "ConverterKern/allgemein/Zuschnitt.h"
+#include "TovraneCore/Dateien.h"
 
 namespace Labelwerk {
 
@@ -25,14 +26,6 @@ size_t umbruchBei(std::string_view s, size_t i) {
       (static_cast<unsigned char>(s[i + 2]) == 0xA8 || static_cast<unsigned char>(s[i + 2]) == 0xA9))
     return 3;
   return 0;
-}
-
-std::optional<std::vector<uint8_t>> liesDatei(const std::string& pfad) {
-  std::ifstream ein(pfad, std::ios::binary);
-  if (!ein) return std::nullopt;
-  std::vector<uint8_t> daten((std::istreambuf_iterator<char>(ein)), std::istreambuf_iterator<char>());
-  if (ein.bad()) return std::nullopt;
-  return daten;
 }
 
 const std::string* erster(const std::map<std::string, std::vector<std::string>>& etiketten, const std::string& name) {
@@ -98,7 +91,7 @@ Zuordnung zuordnungAusText(std::string_view text) {
 }
 
 Zuordnung zuordnung(const std::string& aus) {
-  const auto daten = liesDatei(Pfad::verbinde(aus, tabelle));
+  const auto daten = Dateien::liesBytes(Pfad::verbinde(aus, tabelle));
   if (!daten) return {};
   return zuordnungAusText(std::string_view(reinterpret_cast<const char*>(daten->data()), daten->size()));
 }
@@ -106,7 +99,7 @@ Zuordnung zuordnung(const std::string& aus) {
 std::optional<FremdeEtiketten::Bild> logo(const std::string& fuer, const std::string& in) {
   if (fuer.empty() || fuer.find('/') != std::string::npos) return std::nullopt;
   for (const std::string& endung : endungen()) {
-    const auto daten = liesDatei(Pfad::verbinde(in, fuer + "." + endung));
+    const auto daten = Dateien::liesBytes(Pfad::verbinde(in, fuer + "." + endung));
     if (daten && !daten->empty()) return FremdeEtiketten::masse(*daten, bildart);
   }
   return std::nullopt;

@@ -17,6 +17,8 @@
 #include "ConverterKern/allgemein/Sprache.h"
 #include "ConverterKern/ablage/Verschieben.h"
 #include "TovraneCore/Utf8.h"
+#include "TovraneCore/Dateien.h"
+#include "TovraneCore/Zeit.h"
 
 namespace Meldung {
 
@@ -28,13 +30,8 @@ namespace {
 std::optional<std::string> liesText(const std::string& pfad) {
   struct stat st {};
   if (::lstat(pfad.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  std::ifstream ein(pfad, std::ios::binary);
-  if (!ein) return std::nullopt;
-  std::ostringstream puffer;
-  puffer << ein.rdbuf();
-  if (ein.bad()) return std::nullopt;
-  std::string t = puffer.str();
-  if (!Utf8::gueltig(t)) return std::nullopt;
+  std::optional<std::string> t = Dateien::lies(pfad);
+  if (!t || !Utf8::gueltig(*t)) return std::nullopt;
   return t;
 }
 
@@ -77,13 +74,7 @@ std::string ordner(const std::string& in) { return Pfad::verbinde(in, ordnername
 std::string ordnerWeg(const std::string& in) { return Pfad::verbinde(in, ordnernameWeg); }
 
 std::string dateiname(std::chrono::system_clock::time_point zeitpunkt) {
-  const std::time_t t = std::chrono::system_clock::to_time_t(zeitpunkt);
-  std::tm tm {};
-  ::localtime_r(&t, &tm);
-  char name[64];
-  std::snprintf(name, sizeof name, "%04d-%02d-%02d-%02d%02d%02d.txt", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-                tm.tm_hour, tm.tm_min, tm.tm_sec);
-  return name;
+  return Zeit::ortszeit(zeitpunkt, "%Y-%m-%d-%H%M%S") + ".txt";
 }
 
 bool passtInZeile(const std::string& pfad) {

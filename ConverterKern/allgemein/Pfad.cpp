@@ -1,5 +1,6 @@
 #include "ConverterKern/allgemein/Pfad.h"
 #include "TovraneCore/Utf8.h"
+#include "TovraneCore/plattform/Heimordner.h"
 
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
@@ -23,18 +24,13 @@ bool nurAscii(std::string_view s) {
 }
 
 
-std::string heim() {
-  if (const char* h = std::getenv("HOME"); h && *h) return h;
-  return {};
-}
-
 }  // namespace
 
 std::string standardisiert(std::string_view pfad) {
   if (pfad.empty()) return {};
   std::string p(pfad);
   if (p[0] == '~' && (p.size() == 1 || p[1] == '/')) {
-    const std::string h = heim();
+    const std::string h = Heimordner::eigener();
     if (!h.empty()) p = h + p.substr(1);
   }
   const bool absolut = !p.empty() && p[0] == '/';

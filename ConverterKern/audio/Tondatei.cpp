@@ -13,6 +13,7 @@
 
 #include "ConverterKern/allgemein/Sprache.h"
 #include "ConverterKern/audio/plattform/Klangdatei.h"
+#include "TovraneCore/Dateien.h"
 
 namespace Tondatei {
 
@@ -309,23 +310,9 @@ bool istVerlustbehaftet(const std::string& pfad) {
 }
 
 std::optional<std::string> anhandDerBytes(const std::string& pfad) {
-  unsigned char b[12];
-  const int fd = ::open(pfad.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return std::nullopt;
-  }
-  size_t n = 0;
-  while (n < sizeof b) {
-    const ssize_t r = ::read(fd, b + n, sizeof b - n);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) break;
-    n += size_t(r);
-  }
-  ::close(fd);
-  if (n < sizeof b) return std::nullopt;
+  const std::optional<std::string> anfang = Dateien::liesAnfang(pfad, 12);
+  if (!anfang || anfang->size() < 12) return std::nullopt;
+  const auto* b = reinterpret_cast<const unsigned char*>(anfang->data());
 
   auto ist = [&](size_t ab, const char* s) { return std::memcmp(b + ab, s, std::strlen(s)) == 0; };
   std::string art;

@@ -28,6 +28,7 @@
 #include "ConverterKern/umrechnung/Umrechnung.h"
 #include "ConverterKern/audio/plattform/Klangdatei.h"
 #include "TovraneCore/Utf8.h"
+#include "TovraneCore/Zeit.h"
 
 namespace Auftrag {
 
@@ -46,23 +47,10 @@ void setzeKennung() {
   if (Hersteller::kennung != programmkennung()) Hersteller::kennung = programmkennung();
 }
 
-std::string zeitText(const char* muster, bool utc) {
-  const std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  if (utc) {
-    ::gmtime_r(&t, &tm);
-  } else {
-    ::localtime_r(&t, &tm);
-  }
-  char puffer[64];
-  const size_t n = std::strftime(puffer, sizeof puffer, muster, &tm);
-  return std::string(puffer, n);
-}
-
 // The date of the provenance line: "dd.MM.yyyy" in local time.
-std::string heute() { return zeitText("%d.%m.%Y", false); }
+std::string heute() { return Zeit::ortszeit("%d.%m.%Y"); }
 // ISO 8601 internet date-time in UTC.
-std::string jetztIso() { return zeitText("%Y-%m-%dT%H:%M:%SZ", true); }
+std::string jetztIso() { return Zeit::weltzeit("%Y-%m-%dT%H:%M:%SZ"); }
 
 bool gleicheDatei(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 

@@ -16,6 +16,7 @@
 
 #include "ConverterKern/allgemein/Pfad.h"
 #include "TovraneCore/Utf8.h"
+#include "TovraneCore/Dateien.h"
 
 // ---------------------------------------------------------------------------
 // Eintrag
@@ -208,23 +209,14 @@ std::vector<uint8_t> LokalerOrdner::bereich(const std::string& pfad, int64_t von
 }
 
 std::vector<uint8_t> LokalerOrdner::ganz(const std::string& pfad) const {
-  const int fd = ::open(pfad.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw Fehler::nichtLesbar(pfad);
-  Datei datei(fd);
-  std::vector<uint8_t> aus;
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) aus.reserve(static_cast<size_t>(st.st_size));
-  uint8_t puffer[1 << 16];
-  for (;;) {
-    const ssize_t r = ::read(fd, puffer, sizeof puffer);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      systemfehler(errno, "Nicht lesbar: " + pfad);
-    }
-    if (r == 0) break;
-    aus.insert(aus.end(), puffer, puffer + r);
-  }
-  return aus;
+  int nr = 0;
+  std::optional<std::vector<uint8_t>> aus = Dateien::liesBytes(pfad, Dateien::unbegrenzt, &nr);
+  if (aus) return std::move(*aus);
+  // What keeps the file from being opened at all reads as "not readable";
+  // a failure while reading keeps its own cause.
+  if (nr == ENOENT || nr == EACCES || nr == EPERM || nr == ENOTDIR || nr == ELOOP || nr == ENAMETOOLONG || nr == EINVAL)
+    throw Fehler::nichtLesbar(pfad);
+  systemfehler(nr, "Nicht lesbar: " + pfad);
 }
 
 void LokalerOrdner::schreibe(const std::string& pfad, const std::vector<uint8_t>& daten) const {

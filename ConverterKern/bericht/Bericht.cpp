@@ -19,6 +19,7 @@
 #include "ConverterKern/allgemein/Schrift.h"
 #include "ConverterKern/allgemein/Sprache.h"
 #include "TovraneCore/Utf8.h"
+#include "TovraneCore/Zeit.h"
 
 namespace Bericht {
 
@@ -53,16 +54,7 @@ const std::string& regel() {
   return r;
 }
 
-std::string ortszeit(const char* muster) {
-  const std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  ::localtime_r(&t, &tm);
-  char puffer[64];
-  const size_t n = std::strftime(puffer, sizeof puffer, muster, &tm);
-  return std::string(puffer, n);
-}
-
-std::string zeitpunkt() { return ortszeit("%d.%m.%Y, %H:%M"); }
+std::string zeitpunkt() { return Zeit::ortszeit("%d.%m.%Y, %H:%M"); }
 
 std::string fmt1(const char* format, double wert) { return Texte::formatiere(format, wert); }
 
@@ -307,7 +299,7 @@ std::string schreibeIn(const std::string& in, const std::string& stamm, const st
 std::string schreibe(const std::string& text, const std::string& neben, bool probelauf,
                      const std::optional<std::string>& sammlung) {
   const std::string stamm = std::string("QUENLAR-") + (probelauf ? "Probelauf" : "Bericht") + "-" +
-                            ortszeit("%Y-%m-%d-%H%M%S");
+                            Zeit::ortszeit("%Y-%m-%d-%H%M%S");
   int fehler = 0;
   const std::string zielOrdner = ordner(neben, sammlung);
   std::error_code ec;

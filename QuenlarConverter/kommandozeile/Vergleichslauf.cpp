@@ -11,6 +11,7 @@
 #include "ConverterKern/auftrag/Datenquelle.h"
 #include "TovraneCore/Texte.h"
 #include "ConverterKern/bericht/Vergleich.h"
+#include "TovraneCore/plattform/Heimordner.h"
 
 namespace Vergleichslauf {
 
@@ -37,22 +38,12 @@ std::vector<std::string> teile(const std::string& s) {
   return out;
 }
 
-std::string heimordner(const std::string& nutzer) {
-  if (nutzer.empty()) {
-    if (const char* h = std::getenv("HOME"); h && *h) return h;
-    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) return pw->pw_dir;
-    return {};
-  }
-  if (const passwd* pw = ::getpwnam(nutzer.c_str()); pw && pw->pw_dir) return pw->pw_dir;
-  return {};
-}
-
 // A leading "~" or "~name" becomes that user's home folder.
 std::string ohneTilde(const std::string& pfad) {
   if (pfad.empty() || pfad.front() != '~') return pfad;
   const size_t strich = pfad.find('/');
   const std::string nutzer = pfad.substr(1, strich == std::string::npos ? std::string::npos : strich - 1);
-  const std::string heim = heimordner(nutzer);
+  const std::string heim = nutzer.empty() ? Heimordner::eigener() : Heimordner::von(nutzer);
   if (heim.empty()) return pfad;
   return strich == std::string::npos ? heim : heim + pfad.substr(strich);
 }

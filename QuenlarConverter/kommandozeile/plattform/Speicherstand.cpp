@@ -1,4 +1,5 @@
 #include "QuenlarConverter/kommandozeile/plattform/Speicherstand.h"
+#include "TovraneCore/Dateien.h"
 
 #include <charconv>
 #include <fstream>
@@ -31,11 +32,9 @@ std::optional<double> ausStatus(std::string_view status) {
 }
 
 double residentAnonymMB() {
-  std::ifstream f("/proc/self/status");
-  if (!f) return -1;
-  std::stringstream s;
-  s << f.rdbuf();
-  return ausStatus(s.str()).value_or(-1);
+  const std::optional<std::string> status = Dateien::lies("/proc/self/status");
+  if (!status) return -1;
+  return ausStatus(*status).value_or(-1);
 }
 
 }  // namespace Speicherstand
