@@ -1,6 +1,4 @@
 #include "ConverterKern/allgemein/Pfad.h"
-#include "TovraneCore/Utf8.h"
-#include "TovraneCore/plattform/Heimordner.h"
 
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
@@ -12,6 +10,9 @@
 #include <cstring>
 #include <filesystem>
 #include <vector>
+
+#include "TovraneCore/Utf8.h"
+#include "TovraneCore/plattform/Heimordner.h"
 
 namespace Pfad {
 

@@ -1,9 +1,10 @@
 #include "Etiketten/flac/FlacText.h"
-#include "TovraneCore/Utf8.h"
 
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
+
+#include "TovraneCore/Utf8.h"
 
 namespace Metadaten {
 

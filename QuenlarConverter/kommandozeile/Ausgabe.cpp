@@ -1,5 +1,4 @@
 #include "QuenlarConverter/kommandozeile/Ausgabe.h"
-#include "TovraneCore/Utf8.h"
 
 #include <unistd.h>
 
@@ -8,6 +7,8 @@
 #include <memory>
 #include <mutex>
 #include <vector>
+
+#include "TovraneCore/Utf8.h"
 
 namespace Ausgabe {
 

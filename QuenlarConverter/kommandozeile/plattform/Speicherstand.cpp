@@ -1,10 +1,11 @@
 #include "QuenlarConverter/kommandozeile/plattform/Speicherstand.h"
-#include "TovraneCore/Dateien.h"
 
 #include <charconv>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "TovraneCore/Dateien.h"
 
 namespace Speicherstand {
 
