@@ -13,6 +13,7 @@
 
 #include "TovraneCore/Utf8.h"
 #include "TovraneCore/plattform/Heimordner.h"
+#include "TovraneCore/Pfadteile.h"
 
 namespace Pfad {
 
@@ -34,35 +35,7 @@ std::string standardisiert(std::string_view pfad) {
     const std::string h = Heimordner::eigener();
     if (!h.empty()) p = h + p.substr(1);
   }
-  const bool absolut = !p.empty() && p[0] == '/';
-  std::vector<std::string_view> teile;
-  std::string_view rest(p);
-  size_t start = 0;
-  while (start <= rest.size()) {
-    size_t ende = rest.find('/', start);
-    if (ende == std::string_view::npos) ende = rest.size();
-    std::string_view teil = rest.substr(start, ende - start);
-    if (teil.empty() || teil == ".") {
-      // dropped
-    } else if (teil == "..") {
-      if (!teile.empty() && teile.back() != "..") {
-        teile.pop_back();
-      } else if (!absolut) {
-        teile.push_back(teil);
-      }  // at the root ".." stays at the root
-    } else {
-      teile.push_back(teil);
-    }
-    start = ende + 1;
-  }
-  std::string aus;
-  if (absolut) aus = "/";
-  for (size_t i = 0; i < teile.size(); ++i) {
-    if (i > 0) aus += '/';
-    aus += teile[i];
-  }
-  if (aus.empty() && !absolut) aus = ".";
-  return aus;
+  return Pfadteile::geglaettet(p);
 }
 
 std::string nfc(std::string_view text) {
@@ -114,23 +87,9 @@ int vergleicheSchlicht(std::string_view a, std::string_view b) {
   return x.size() < y.size() ? -1 : 1;
 }
 
-std::string letzteKomponente(std::string_view pfad) {
-  while (pfad.size() > 1 && pfad.back() == '/') pfad.remove_suffix(1);
-  if (pfad == "/") return "/";
-  const size_t pos = pfad.rfind('/');
-  if (pos == std::string_view::npos) return std::string(pfad);
-  return std::string(pfad.substr(pos + 1));
-}
+std::string letzteKomponente(std::string_view pfad) { return Pfadteile::name(pfad); }
 
-std::string ohneLetzteKomponente(std::string_view pfad) {
-  while (pfad.size() > 1 && pfad.back() == '/') pfad.remove_suffix(1);
-  if (pfad == "/") return "/";
-  size_t pos = pfad.rfind('/');
-  if (pos == std::string_view::npos) return {};
-  while (pos > 0 && pfad[pos - 1] == '/') --pos;
-  if (pos == 0) return "/";
-  return std::string(pfad.substr(0, pos));
-}
+std::string ohneLetzteKomponente(std::string_view pfad) { return Pfadteile::ohneName(pfad); }
 
 std::string verbinde(std::string_view ordner, std::string_view name) {
   while (!name.empty() && name.front() == '/') name.remove_prefix(1);
@@ -145,17 +104,9 @@ std::string verbinde(std::string_view ordner, std::string_view name) {
   return aus;
 }
 
-std::string stamm(std::string_view name) {
-  const size_t pos = name.rfind('.');
-  if (pos == std::string_view::npos || pos == 0) return std::string(name);
-  return std::string(name.substr(0, pos));
-}
+std::string stamm(std::string_view name) { return Pfadteile::stamm(name); }
 
-std::string endung(std::string_view name) {
-  const size_t pos = name.rfind('.');
-  if (pos == std::string_view::npos || pos == 0) return {};
-  return std::string(name.substr(pos + 1));
-}
+std::string endung(std::string_view name) { return Pfadteile::endung(name); }
 
 std::string aufgeloest(std::string_view pfad) {
   namespace fs = std::filesystem;

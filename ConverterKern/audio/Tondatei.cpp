@@ -14,6 +14,7 @@
 #include "ConverterKern/allgemein/Sprache.h"
 #include "ConverterKern/audio/plattform/Klangdatei.h"
 #include "TovraneCore/Dateien.h"
+#include "TovraneCore/Pfadteile.h"
 
 namespace Tondatei {
 
@@ -25,12 +26,6 @@ std::string klein(std::string_view s) {
   return r;
 }
 
-std::string letzteKomponente(const std::string& pfad) {
-  std::string p = pfad;
-  while (p.size() > 1 && p.back() == '/') p.pop_back();
-  const auto pos = p.rfind('/');
-  return pos == std::string::npos ? p : p.substr(pos + 1);
-}
 
 }  // namespace
 
@@ -83,11 +78,8 @@ std::optional<Format> formatVon(std::string_view endung) {
 bool istSchreibbar(Format f) { return f != Format::mp3; }
 
 std::string endungVon(const std::string& pfad) {
-  const std::string name = letzteKomponente(pfad);
-  const auto pos = name.rfind('.');
   // A leading dot marks a hidden name, not an extension (".flac" has none).
-  if (pos == std::string::npos || pos == 0) return {};
-  return name.substr(pos + 1);
+  return Pfadteile::endung(Pfadteile::name(pfad));
 }
 
 // ---------------------------------------------------------------------------
@@ -227,7 +219,7 @@ Fehler Fehler::nichtSchreibbar(std::string datei, std::string ordner) {
 // Header operations
 
 namespace detail {
-std::string nameVon(const std::string& pfad) { return letzteKomponente(pfad); }
+std::string nameVon(const std::string& pfad) { return Pfadteile::name(pfad); }
 
 Kopf kopfAus(const Eigenschaften& e, Format format) {
   return Kopf(e.abtastrate, e.kanalzahl, format, e.bitsProKanal == 0 ? 16 : e.bitsProKanal, e.laenge, e.anordnungRoh);
@@ -239,7 +231,7 @@ Kopf kopf(const std::string& pfad) {
   const auto format = formatVon(endung);
   if (!format) throw Fehler::unbekanntesFormat(endung);
   auto quelle = detail::oeffne(pfad, *format);
-  if (!quelle) throw Fehler::nichtLesbar(letzteKomponente(pfad), warumNicht(pfad));
+  if (!quelle) throw Fehler::nichtLesbar(Pfadteile::name(pfad), warumNicht(pfad));
   return detail::kopfAus(quelle->eigenschaften(), *format);
 }
 

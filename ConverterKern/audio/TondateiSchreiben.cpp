@@ -9,6 +9,7 @@
 
 #include "ConverterKern/audio/Tondatei.h"
 #include "ConverterKern/audio/plattform/Klangdatei.h"
+#include "TovraneCore/Pfadteile.h"
 
 namespace Tondatei {
 
@@ -18,14 +19,6 @@ std::string nameVon(const std::string& pfad);
 
 namespace {
 
-std::string ordnerVon(const std::string& pfad) {
-  std::string p = pfad;
-  while (p.size() > 1 && p.back() == '/') p.pop_back();
-  const auto pos = p.rfind('/');
-  if (pos == std::string::npos) return ".";
-  if (pos == 0) return "/";
-  return p.substr(0, pos);
-}
 
 // The settings an output gets: refusals come here, before anything at the
 // path is touched.
@@ -52,7 +45,7 @@ detail::Zielvorgabe vorgabeFuer(const std::string& nach, Format format, double a
 }  // namespace
 
 Fehler wieso(const std::string& schreiben, const std::string& plattformBeschreibung) {
-  const std::string ordner = ordnerVon(schreiben);
+  const std::string ordner = Pfadteile::ordner(schreiben);
   if (::access(ordner.c_str(), W_OK) == 0) return Fehler::nichtLesbar(detail::nameVon(schreiben), plattformBeschreibung);
   return Fehler::nichtSchreibbar(detail::nameVon(schreiben), detail::nameVon(ordner));
 }

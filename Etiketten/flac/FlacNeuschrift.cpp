@@ -15,6 +15,7 @@
 #include "Etiketten/Metadaten.h"
 #include "Etiketten/flac/FlacText.h"
 #include "TovraneCore/Utf8.h"
+#include "TovraneCore/Pfadteile.h"
 
 namespace Metadaten {
 
@@ -61,18 +62,6 @@ std::string uuidAnfang() {
   return std::string(text, 8);
 }
 
-std::string ordnerVon(const std::string& pfad) {
-  const size_t s = pfad.rfind('/');
-  if (s == std::string::npos) return ".";
-  if (s == 0) return "/";
-  return pfad.substr(0, s);
-}
-
-std::string nameVon(const std::string& pfad) {
-  const size_t s = pfad.rfind('/');
-  return s == std::string::npos ? pfad : pfad.substr(s + 1);
-}
-
 [[noreturn]] void dateifehler(int fehler, const std::string& pfad) {
   throw std::system_error(fehler, std::generic_category(), Etiketten::lok("fehler.neuschrift", pfad));
 }
@@ -109,7 +98,7 @@ std::string zwischenname(std::string_view name) {
 
 void haengeAn(BytesSicht kopfBytes, const std::string& tonAus, int64_t ab, const std::string& nach) {
   if (ab < 0) throw Fehler::nichtZuSchreiben(nach);
-  const std::string ordner = ordnerVon(nach);
+  const std::string ordner = Pfadteile::ordner(nach);
 
   // The new file takes the target's permissions and, where allowed, its owner
   // and group; it is created private and opened up only to those.
@@ -119,7 +108,7 @@ void haengeAn(BytesSicht kopfBytes, const std::string& tonAus, int64_t ab, const
   std::string zwischen;
   int aus = -1;
   for (int versuch = 0; versuch < 4 && aus < 0; ++versuch) {
-    zwischen = ordner + "/" + zwischenname(nameVon(nach));
+    zwischen = ordner + "/" + zwischenname(Pfadteile::name(nach));
     aus = ::open(zwischen.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, zielDa ? 0600 : 0666);
     if (aus < 0 && errno != EEXIST) break;
   }

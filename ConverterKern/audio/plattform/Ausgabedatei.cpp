@@ -11,6 +11,7 @@
 
 #include "ConverterKern/audio/Tondatei.h"
 #include "ConverterKern/audio/plattform/Klangdatei.h"
+#include "TovraneCore/Pfadteile.h"
 
 namespace Tondatei::detail {
 
@@ -18,10 +19,6 @@ namespace {
 std::atomic<int64_t> schreibgrenze{-1};
 constexpr size_t pufferGroesse = 1 << 16;
 
-std::string name(const std::string& pfad) {
-  const auto p = pfad.rfind('/');
-  return p == std::string::npos ? pfad : pfad.substr(p + 1);
-}
 }  // namespace
 
 void setzeSchreibgrenzeFuerTests(int64_t bytes) { schreibgrenze = bytes; }
@@ -30,7 +27,7 @@ Ausgabedatei::Ausgabedatei(const std::string& pfad) : pfad_(pfad) {
   struct stat st {};
   if (::lstat(pfad.c_str(), &st) == 0) {
     if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
-      throw Plattformfehler("„" + name(pfad) + "“: an dieser Stelle liegt keine gewöhnliche Datei");
+      throw Plattformfehler("„" + Pfadteile::name(pfad) + "“: an dieser Stelle liegt keine gewöhnliche Datei");
     ::unlink(pfad.c_str());
   }
   fd_ = ::open(pfad.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
@@ -132,7 +129,7 @@ size_t Ausgabedatei::lies(void* ziel, size_t anzahl) {
 }
 
 std::string Ausgabedatei::fehlerText() const {
-  return "„" + name(pfad_) + "“ konnte nicht vollständig geschrieben werden: " +
+  return "„" + Pfadteile::name(pfad_) + "“ konnte nicht vollständig geschrieben werden: " +
          systemfehlerText(fehler_ == 0 ? EIO : fehler_);
 }
 

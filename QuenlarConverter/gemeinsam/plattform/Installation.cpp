@@ -7,6 +7,7 @@
 
 #include "TovraneCore/Paket.h"
 #include "QuenlarVersion.h"
+#include "TovraneCore/Pfadteile.h"
 
 namespace Installation {
 
@@ -28,19 +29,12 @@ std::string echt(const std::string& p) {
   return p;
 }
 
-std::string ordnerVon(const std::string& p) {
-  const auto s = p.find_last_of('/');
-  if (s == std::string::npos) return ".";
-  if (s == 0) return "/";
-  return p.substr(0, s);
-}
-
 }  // namespace
 
 bool istInstalliert(const std::string& programm, const std::string& bauordner) {
   if (programm.empty()) return false;
-  const std::string bin = ordnerVon(echt(programm));
-  const std::string praefix = ordnerVon(bin);
+  const std::string bin = Pfadteile::ordner(echt(programm));
+  const std::string praefix = Pfadteile::ordner(bin);
   if (!istOrdner(praefix + "/share/" + std::string(Ressourcenordner::wurzelName))) return false;
   if (gibtEs(praefix + "/CMakeCache.txt")) return false;
   if (!bauordner.empty() && echt(praefix) == echt(bauordner)) return false;
