@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
   std::sort(dateien.begin(), dateien.end());
   std::vector<Auftrag::Posten> posten;
   for (const std::string& d : dateien)
-    posten.emplace_back(d, Pfad::letzteKomponente(d), "FLAC", 440.0, 0.9, Auftrag::Absicht::umrechnen,
+    posten.emplace_back(d, Pfadteile::name(d), "FLAC", 440.0, 0.9, Auftrag::Absicht::umrechnen,
                         "440.0 \xE2\x86\x92 432.0 Hz", std::nullopt, 0, false, std::nullopt);
   const int n = static_cast<int>(posten.size());
   const Auftrag::Einstellungen einstellungen(432.0, 1.0, {}, false, std::nullopt, std::nullopt);

@@ -110,8 +110,8 @@ std::vector<Mitgenommen> beiwerkNachziehen(const std::vector<Auftrag::Posten>& p
   std::map<std::string, std::set<std::string, decltype(schlicht)>, decltype(schlicht)> ziele(schlicht);
   for (const Auftrag::Posten& p : posten) {
     if (!p.ergebnisPfad) continue;
-    const std::string s = Pfad::ohneLetzteKomponente(p.pfad);
-    const std::string t = Pfad::ohneLetzteKomponente(*p.ergebnisPfad);
+    const std::string s = Pfadteile::ohneName(p.pfad);
+    const std::string t = Pfadteile::ohneName(*p.ergebnisPfad);
     if (s == t) continue;
     ziele.try_emplace(s, schlicht).first->second.insert(t);
   }

@@ -95,8 +95,8 @@ std::optional<std::string> inLatin1(const std::string& text) {
 // refuses an existing target. False when anything fails; the hidden file is
 // gone then, and whatever lay at `ziel` is untouched.
 bool schreibeNeu(const std::string& ziel, const std::string& bytes) {
-  const std::string ordner = Pfad::ohneLetzteKomponente(ziel);
-  const std::string name = Pfad::letzteKomponente(ziel);
+  const std::string ordner = Pfadteile::ohneName(ziel);
+  const std::string name = Pfadteile::name(ziel);
   // A name of its own per call, so that two writers never share one and a
   // stale partial file of an interrupted run is never reused.
   std::string teil;
@@ -252,7 +252,7 @@ std::string ersetzeNamen(const std::string& text, const Umbenennungen& umbenennu
 }
 
 std::string neuerName(const std::string& cueName, const std::string& zusatz) {
-  return Pfad::stamm(cueName) + " " + Auftrag::alsNamensteil(zusatz) + ".cue";
+  return Pfadteile::stamm(cueName) + " " + Auftrag::alsNamensteil(zusatz) + ".cue";
 }
 
 std::optional<Ergebnis> ziehNach(const std::string& cue, const Umbenennungen& umbenennungen, const std::string& zusatz,
@@ -263,9 +263,9 @@ std::optional<Ergebnis> ziehNach(const std::string& cue, const Umbenennungen& um
   const std::string neu = ersetzeNamen(gelesen->text, umbenennungen, ersetzt);
   if (ersetzt == 0) return std::nullopt;
 
-  const std::string name = Pfad::letzteKomponente(cue);
+  const std::string name = Pfadteile::name(cue);
   const std::string zielName = neuerName(name, zusatz);
-  const std::string ordner = zielordner ? *zielordner : Pfad::ohneLetzteKomponente(cue);
+  const std::string ordner = zielordner ? *zielordner : Pfadteile::ohneName(cue);
   const std::string zielPfad = Pfad::verbinde(ordner, zielName);
   if (existiert(zielPfad)) return std::nullopt;
 
@@ -315,11 +315,11 @@ std::vector<Cue::Ergebnis> cuesNachziehen(const std::vector<Posten>& posten, con
   std::map<Cue::Paar, Cue::Umbenennungen> tabellen;
   for (const Posten& p : posten) {
     if (p.absicht != Absicht::umrechnen || !p.ergebnisPfad) continue;
-    const std::string alt = Pfad::letzteKomponente(p.pfad);
-    const std::string neu = Pfad::letzteKomponente(*p.ergebnisPfad);
+    const std::string alt = Pfadteile::name(p.pfad);
+    const std::string neu = Pfadteile::name(*p.ergebnisPfad);
     if (alt == neu) continue;
     // A later item with the same old name in the same pair wins.
-    tabellen[Cue::Paar{Pfad::ohneLetzteKomponente(p.pfad), Pfad::ohneLetzteKomponente(*p.ergebnisPfad)}][alt] = neu;
+    tabellen[Cue::Paar{Pfadteile::ohneName(p.pfad), Pfadteile::ohneName(*p.ergebnisPfad)}][alt] = neu;
   }
   std::vector<std::pair<Cue::Paar, Cue::Umbenennungen>> gruppen(std::make_move_iterator(tabellen.begin()),
                                                                  std::make_move_iterator(tabellen.end()));

@@ -64,8 +64,8 @@ std::string ordnerPraefix(const std::string& ordner) { return ordner == "/" ? "/
 // by case or composition; none when there is none (or the folder cannot be
 // listed).
 std::optional<std::string> andereSchreibweise(const std::string& ziel) {
-  const std::string ordner = Pfad::ohneLetzteKomponente(ziel);
-  const std::string name = Pfad::letzteKomponente(ziel);
+  const std::string ordner = Pfadteile::ohneName(ziel);
+  const std::string name = Pfadteile::name(ziel);
   const std::string form = Pfad::nfcKlein(name);
   DIR* d = ::opendir(ordner.empty() ? "." : ordner.c_str());
   if (!d) return std::nullopt;
@@ -128,7 +128,7 @@ std::optional<Ergebnis> sortiere(const Auftrag::Posten& posten, const std::strin
     const std::string s =
         Pfad::verbinde(Ersetzen::sicherungswurzel(nach, zielAnzeige, std::nullopt), sicherungsweg(z, nach));
     try {
-      Verschieben::ordnerAnlegen(Pfad::ohneLetzteKomponente(s));
+      Verschieben::ordnerAnlegen(Pfadteile::ohneName(s));
     } catch (const Verschieben::Fehler& fehler) {
       return uebersprungen(f, z, std::string("liegt dort schon: ") + fehler.what());
     }
@@ -167,7 +167,7 @@ std::optional<Ergebnis> sortiere(const Auftrag::Posten& posten, const std::strin
   if (sicherung && AblageProbe::nachSicherung) AblageProbe::nachSicherung(*sicherung);
 
   try {
-    Verschieben::ordnerAnlegen(Pfad::ohneLetzteKomponente(z));
+    Verschieben::ordnerAnlegen(Pfadteile::ohneName(z));
   } catch (const Verschieben::Fehler& fehler) {
     return zurueck(fehler.what());
   }
@@ -198,10 +198,10 @@ std::string sicherungsweg(const std::string& fuer, const std::string& wurzel) {
   if (!w.empty() && beginntMit(d, ordnerPraefix(w))) return d.substr(ordnerPraefix(w).size());
   const std::string p = Pfad::standardisiert(listenwurzel(wurzel));
   if (!p.empty() && beginntMit(d, ordnerPraefix(p))) {
-    const std::string oben = ordnerPraefix(Pfad::ohneLetzteKomponente(p));
+    const std::string oben = ordnerPraefix(Pfadteile::ohneName(p));
     return d.substr(oben.size());
   }
-  return Pfad::letzteKomponente(d);
+  return Pfadteile::name(d);
 }
 
 const std::array<std::string, 2>& mediathekMarken() {
@@ -220,7 +220,7 @@ bool inAppleMusicMediathek(const std::string& pfad) {
     if (p == "/") return false;
     for (const std::string& marke : mediathekMarken())
       if (etwasDa(Pfad::verbinde(p, marke))) return true;
-    const std::string oben = Pfad::ohneLetzteKomponente(p);
+    const std::string oben = Pfadteile::ohneName(p);
     if (oben == p) return false;
     p = oben;
   }
@@ -256,13 +256,13 @@ std::optional<std::string> warnungFuer(const std::string& wurzel, const std::vec
   while (struct dirent* e = ::readdir(d)) {
     const std::string n = e->d_name;
     if (n.empty() || n[0] == '.') continue;
-    if (Tondatei::formatVon(Pfad::endung(n))) {
+    if (Tondatei::formatVon(Pfadteile::endung(n))) {
       album = true;
       break;
     }
   }
   ::closedir(d);
-  if (album) return lok("warnung.wurzelIstAlbum", Pfad::letzteKomponente(r));
+  if (album) return lok("warnung.wurzelIstAlbum", Pfadteile::name(r));
   return std::nullopt;
 }
 

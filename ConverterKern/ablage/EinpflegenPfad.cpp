@@ -160,8 +160,8 @@ std::optional<std::string> pfad(const Auftrag::Posten& posten, const std::string
   // takes its tags and neighbours from the source.
   const std::string etikettenVon = existiert(f) ? f : posten.pfad;
   const std::map<std::string, std::string> etiketten = etikettenLesen(etikettenVon);
-  const std::string ordnername = Pfad::letzteKomponente(Pfad::ohneLetzteKomponente(f));
-  const std::string dateiname = Pfad::letzteKomponente(f);
+  const std::string ordnername = Pfadteile::name(Pfadteile::ohneName(f));
+  const std::string dateiname = Pfadteile::name(f);
 
   std::optional<int64_t> nummer;
   if (const auto n = tag(etiketten, nummernFelder)) nummer = ganzzahl(*n);
@@ -180,7 +180,7 @@ std::optional<std::string> pfad(const Auftrag::Posten& posten, const std::string
   if (const auto t = tag(etiketten, titelFelder)) {
     titel = *t;
   } else {
-    titel = Pfad::stamm(dateiname);
+    titel = Pfadteile::stamm(dateiname);
     // The result name's marker is no part of the title.
     for (const std::string& anzeige : {zielAnzeige, Auftrag::alsNamensteil(zielAnzeige)}) {
       const std::string marke = " (" + anzeige + " Hz)";
@@ -197,7 +197,7 @@ std::optional<std::string> pfad(const Auftrag::Posten& posten, const std::string
   s = ersetzeUeberall(s, "{nr}", nummer ? Texte::formatiere("%02d", *nummer) : std::string());
   s = ersetzeUeberall(s, "{titel}", sauber(titel));
   s = ersetzeUeberall(s, "{stimmung}", sauber(zielAnzeige));
-  s = ersetzeUeberall(s, "{endung}", Pfad::endung(dateiname));
+  s = ersetzeUeberall(s, "{endung}", Pfadteile::endung(dateiname));
   s = Zuschnitt::ersetze(s, "//", "/");
   return bereinigeKomponenten(s);
 }
@@ -208,7 +208,7 @@ Ziel ziel(const Auftrag::Posten& posten, const std::string& nach, const std::str
   if (const std::optional<std::string> liste = listenordner(posten.pfad)) {
     const std::optional<std::string> datei = dateiFuer(posten);
     if (!datei) return z;
-    std::string name = Pfad::stamm(posten.name);
+    std::string name = Pfadteile::stamm(posten.name);
     if (const auto nummer = listenplatz(name)) {
       if (const auto platz = listenplatzFuer(posten.pfad); platz && *platz != *nummer) {
         size_t v = 0;
@@ -222,7 +222,7 @@ Ziel ziel(const Auftrag::Posten& posten, const std::string& nach, const std::str
     while (punkte < name.size() && name[punkte] == '.') ++punkte;
     name.erase(0, punkte);
     if (name.empty()) name = lok("platz.unbekannt");
-    const std::string endung = Pfad::endung(Pfad::letzteKomponente(*datei));
+    const std::string endung = Pfadteile::endung(Pfadteile::name(*datei));
     z.weg = Pfad::verbinde(Pfad::verbinde(listenwurzel(nach), *liste), endung.empty() ? name : name + "." + endung);
   } else {
     const std::optional<std::string> relativ = pfad(posten, muster, zielAnzeige);
@@ -251,7 +251,7 @@ std::optional<std::string> zielweg(const Auftrag::Posten& posten, const std::str
 namespace Nachbarn {
 
 std::optional<std::string> wert(const std::string& neben, const std::vector<std::string>& schluessel) {
-  const std::string ordner = Pfad::ohneLetzteKomponente(neben);
+  const std::string ordner = Pfadteile::ohneName(neben);
   DIR* d = ::opendir(ordner.empty() ? "." : ordner.c_str());
   if (!d) return std::nullopt;
   std::vector<std::string> namen;
@@ -261,11 +261,11 @@ std::optional<std::string> wert(const std::string& neben, const std::vector<std:
     namen.push_back(std::move(n));
   }
   ::closedir(d);
-  const std::string selbst = Pfad::letzteKomponente(neben);
+  const std::string selbst = Pfadteile::name(neben);
   std::set<std::string> werte;
   for (const std::string& n : namen) {
     if (n == selbst) continue;
-    if (!Tondatei::formatVon(Pfad::endung(n))) continue;
+    if (!Tondatei::formatVon(Pfadteile::endung(n))) continue;
     const std::map<std::string, std::string> etiketten = Einpflegen::etikettenLesen(Pfad::verbinde(ordner, n));
     std::optional<std::string> w;
     for (const std::string& s : schluessel) {

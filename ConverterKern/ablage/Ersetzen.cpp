@@ -52,7 +52,7 @@ std::optional<Getauscht> tausche(const Auftrag::Posten& posten, const std::strin
 
   struct stat ergebnis {};
   if (::stat(e.c_str(), &ergebnis) != 0) return abgelehnt(q, lok("ersetzen.keinErgebnis"));
-  if (Pfad::ohneLetzteKomponente(q) != Pfad::ohneLetzteKomponente(e)) return abgelehnt(q, lok("ersetzen.nichtDaneben"));
+  if (Pfadteile::ohneName(q) != Pfadteile::ohneName(e)) return abgelehnt(q, lok("ersetzen.nichtDaneben"));
 
   const std::string qs = Pfad::standardisiert(q);
   const std::string ws = Pfad::standardisiert(unterhalb);
@@ -71,9 +71,9 @@ std::optional<Getauscht> tausche(const Auftrag::Posten& posten, const std::strin
   struct stat da {};
   if (::lstat(b.c_str(), &da) == 0) return abgelehnt(q, lok("ersetzen.sicherungBesetzt"), b);
 
-  const std::string qName = Pfad::letzteKomponente(q);
-  const std::string eEndung = Pfad::endung(Pfad::letzteKomponente(e));
-  const std::string n = eEndung.empty() ? q : Pfad::verbinde(Pfad::ohneLetzteKomponente(q), Pfad::stamm(qName) + "." + eEndung);
+  const std::string qName = Pfadteile::name(q);
+  const std::string eEndung = Pfadteile::endung(Pfadteile::name(e));
+  const std::string n = eEndung.empty() ? q : Pfad::verbinde(Pfadteile::ohneName(q), Pfadteile::stamm(qName) + "." + eEndung);
   // Any other file at the new place is in the way -- also one whose name
   // differs from the original's only by case, which on a case-sensitive
   // file system is a file of its own.
@@ -81,7 +81,7 @@ std::optional<Getauscht> tausche(const Auftrag::Posten& posten, const std::strin
     return abgelehnt(q, lok("ersetzen.zielBesetzt"));
 
   try {
-    Verschieben::ordnerAnlegen(Pfad::ohneLetzteKomponente(b));
+    Verschieben::ordnerAnlegen(Pfadteile::ohneName(b));
   } catch (const Verschieben::Fehler& f) {
     return abgelehnt(q, f.what());
   }

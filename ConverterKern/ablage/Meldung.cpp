@@ -41,8 +41,8 @@ bool schreibeAtomar(const std::string& datei, const std::string& text) {
   static thread_local std::mt19937 zufall{std::random_device{}()};
   char marke[9];
   std::snprintf(marke, sizeof marke, "%08x", unsigned(zufall()));
-  const std::string tmp = Pfad::verbinde(Pfad::ohneLetzteKomponente(datei),
-                                         "." + Pfad::letzteKomponente(datei) + "." + marke + ".teil");
+  const std::string tmp = Pfad::verbinde(Pfadteile::ohneName(datei),
+                                         "." + Pfadteile::name(datei) + "." + marke + ".teil");
   const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   bool gut = true;
@@ -60,7 +60,7 @@ bool schreibeAtomar(const std::string& datei, const std::string& text) {
     ::unlink(tmp.c_str());
     return false;
   }
-  const int d = ::open(Pfad::ohneLetzteKomponente(datei).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int d = ::open(Pfadteile::ohneName(datei).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (d >= 0) {
     ::fsync(d);
     ::close(d);

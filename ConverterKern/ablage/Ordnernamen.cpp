@@ -42,8 +42,8 @@ std::string waehle(const Paar& paar, const std::string& in, std::string_view vor
 }
 
 std::string aeussereBasis(const std::string& sammlung) {
-  const std::string p = Pfad::ohneLetzteKomponente(Pfad::standardisiert(sammlung));
-  const std::string g = Pfad::ohneLetzteKomponente(p);
+  const std::string p = Pfadteile::ohneName(Pfad::standardisiert(sammlung));
+  const std::string g = Pfadteile::ohneName(p);
   if (!g.empty() && g != "/") {
     struct stat st {};
     if (::stat(g.c_str(), &st) != 0) return g;  // not there (yet): it will be created
@@ -67,8 +67,8 @@ std::vector<std::string> noetigeFreigaben(const std::optional<std::string>& samm
     if (std::find(liste.begin(), liste.end(), s) != liste.end()) return;
     liste.push_back(s);
   };
-  if ((einsortieren || ersetzen) && sammlung) fuegeHinzu(Pfad::ohneLetzteKomponente(Pfad::standardisiert(*sammlung)));
-  if (eingangLeeren && !erledigt && eingang) fuegeHinzu(Pfad::ohneLetzteKomponente(Pfad::standardisiert(*eingang)));
+  if ((einsortieren || ersetzen) && sammlung) fuegeHinzu(Pfadteile::ohneName(Pfad::standardisiert(*sammlung)));
+  if (eingangLeeren && !erledigt && eingang) fuegeHinzu(Pfadteile::ohneName(Pfad::standardisiert(*eingang)));
   return liste;
 }
 

@@ -86,7 +86,7 @@ std::optional<dev_t> datentraeger(const std::string& pfad) {
   std::string p = Pfad::standardisiert(pfad);
   struct stat st {};
   while (::lstat(p.c_str(), &st) != 0) {
-    const std::string oben = Pfad::ohneLetzteKomponente(p);
+    const std::string oben = Pfadteile::ohneName(p);
     if (oben == p) return std::nullopt;
     if (oben.empty()) return std::nullopt;
     p = oben;
@@ -346,19 +346,19 @@ void verschiebeDateiGetrennt(const std::string& von, const std::string& nach, co
     ::unlink(teil.c_str());
     throw Fehler(Fehler::Schritt::umbenennen, e, von, nach);
   }
-  ordnerSynchron(Pfad::ohneLetzteKomponente(nach));
+  ordnerSynchron(Pfadteile::ohneName(nach));
   // The source goes only when it is still what was copied; a file changed
   // meanwhile stays, and the caller hears that both exist.
   if (!unveraendert(gesehen(von, kopiert))) throw Fehler(Fehler::Schritt::entfernen, EBUSY, von, nach);
   if (::unlink(von.c_str()) != 0) throw Fehler(Fehler::Schritt::entfernen, errno, von, nach);
-  ordnerSynchron(Pfad::ohneLetzteKomponente(von));
+  ordnerSynchron(Pfadteile::ohneName(von));
 }
 
 void verschiebeOrdnerGetrennt(const std::string& von, const std::string& nach, const struct stat& st) {
   struct stat da {};
   if (::lstat(nach.c_str(), &da) == 0) throw Fehler(Fehler::Schritt::umbenennen, EEXIST, von, nach);
-  const std::string oben = Pfad::ohneLetzteKomponente(nach);
-  const std::string name = Pfad::letzteKomponente(nach);
+  const std::string oben = Pfadteile::ohneName(nach);
+  const std::string name = Pfadteile::name(nach);
   // A folder in progress gets a name of its own per call, so that a stale
   // one left by an interrupted process is never merged or removed.
   std::string teil;
@@ -398,7 +398,7 @@ void verschiebeOrdnerGetrennt(const std::string& von, const std::string& nach, c
     const int r = it->ordner ? ::rmdir(it->pfad.c_str()) : ::unlink(it->pfad.c_str());
     if (r != 0 && errno != ENOENT && errno != ENOTEMPTY && errno != EEXIST && ersterFehler == 0) ersterFehler = errno;
   }
-  ordnerSynchron(Pfad::ohneLetzteKomponente(von));
+  ordnerSynchron(Pfadteile::ohneName(von));
   if (ersterFehler != 0) throw Fehler(Fehler::Schritt::entfernen, ersterFehler, von, nach);
 }
 
@@ -441,7 +441,7 @@ std::string ursache(int nummer) {
 }
 
 std::string teilpfad(const std::string& nach) {
-  return Pfad::verbinde(Pfad::ohneLetzteKomponente(nach), "." + Pfad::letzteKomponente(nach) + ".teil");
+  return Pfad::verbinde(Pfadteile::ohneName(nach), "." + Pfadteile::name(nach) + ".teil");
 }
 
 bool getrennteDatentraeger(const std::string& a, const std::string& b) {
@@ -458,7 +458,7 @@ void ordnerAnlegen(const std::string& pfad) {
     if (S_ISDIR(st.st_mode)) return;
     throw Fehler(Fehler::Schritt::ordner, ENOTDIR, pfad, "");
   }
-  const std::string oben = Pfad::ohneLetzteKomponente(p);
+  const std::string oben = Pfadteile::ohneName(p);
   if (!oben.empty() && oben != p) ordnerAnlegen(oben);
   if (::mkdir(p.c_str(), 0777) == 0) return;
   const int e = errno;
@@ -476,7 +476,7 @@ void kopiere(const std::string& von, const std::string& nach) {
     ::unlink(teil.c_str());
     throw Fehler(Fehler::Schritt::kopieren, e, von, nach);
   }
-  ordnerSynchron(Pfad::ohneLetzteKomponente(nach));
+  ordnerSynchron(Pfadteile::ohneName(nach));
 }
 
 void verschiebe(const std::string& von, const std::string& nach, std::optional<bool> getrennt) {
@@ -486,7 +486,7 @@ void verschiebe(const std::string& von, const std::string& nach, std::optional<b
   if (!ueber) {
     const int e = umbenennenOhneErsetzen(von, nach);
     if (e == 0) {
-      ordnerSynchron(Pfad::ohneLetzteKomponente(nach));
+      ordnerSynchron(Pfadteile::ohneName(nach));
       return;
     }
     // One device number, two mounts (bind mounts): the rename cannot cross.

@@ -24,7 +24,7 @@ const std::vector<std::string>& listenMarken() {
 }
 
 std::optional<std::string> listenordner(const std::string& von) {
-  const std::string ordner = Pfad::letzteKomponente(Pfad::ohneLetzteKomponente(von));
+  const std::string ordner = Pfadteile::name(Pfadteile::ohneName(von));
   if (ordner.empty() || ordner == "/") return std::nullopt;
   const std::string klein = Pfad::klein(ordner);
   for (const std::string& marke : listenMarken())
@@ -33,7 +33,7 @@ std::optional<std::string> listenordner(const std::string& von) {
 }
 
 std::string listenwurzel(const std::string& neben, const std::optional<std::string>& sprache) {
-  const std::string eltern = Pfad::ohneLetzteKomponente(neben);
+  const std::string eltern = Pfadteile::ohneName(neben);
   return Pfad::verbinde(eltern, Ordnernamen::waehle(Ordnernamen::wiedergabelisten, eltern, "", "", sprache));
 }
 
@@ -83,7 +83,7 @@ Speicher& platzSpeicher() {
 
 bool nimmtTeil(const std::string& name) {
   if (name.empty() || name[0] == '.') return false;
-  const std::string endung = Pfad::klein(Pfad::endung(name));
+  const std::string endung = Pfad::klein(Pfadteile::endung(name));
   return !Auftrag::begleitendeEndungen().count(endung);
 }
 
@@ -173,8 +173,8 @@ std::map<std::string, int64_t> listenplaetze(const std::string& ordner) {
 }
 
 std::optional<int64_t> listenplatzFuer(const std::string& pfad) {
-  const std::string name = Pfad::letzteKomponente(pfad);
-  const std::map<std::string, int64_t> tabelle = listenplaetze(Pfad::ohneLetzteKomponente(pfad));
+  const std::string name = Pfadteile::name(pfad);
+  const std::map<std::string, int64_t> tabelle = listenplaetze(Pfadteile::ohneName(pfad));
   if (const auto it = tabelle.find(name); it != tabelle.end()) return it->second;
   return listenplatz(name);
 }

@@ -87,10 +87,6 @@ int vergleicheSchlicht(std::string_view a, std::string_view b) {
   return x.size() < y.size() ? -1 : 1;
 }
 
-std::string letzteKomponente(std::string_view pfad) { return Pfadteile::name(pfad); }
-
-std::string ohneLetzteKomponente(std::string_view pfad) { return Pfadteile::ohneName(pfad); }
-
 std::string verbinde(std::string_view ordner, std::string_view name) {
   while (!name.empty() && name.front() == '/') name.remove_prefix(1);
   while (name.size() > 0 && name.back() == '/') name.remove_suffix(1);
@@ -103,10 +99,6 @@ std::string verbinde(std::string_view ordner, std::string_view name) {
   aus += name;
   return aus;
 }
-
-std::string stamm(std::string_view name) { return Pfadteile::stamm(name); }
-
-std::string endung(std::string_view name) { return Pfadteile::endung(name); }
 
 std::string aufgeloest(std::string_view pfad) {
   namespace fs = std::filesystem;

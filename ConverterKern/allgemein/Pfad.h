@@ -1,7 +1,7 @@
 #pragma once
 // Paths of the converter core: the one place that says when two paths name
 // the same place, when a path lies below a folder, and how text sorts in
-// plain string order.
+// plain string order. Taking a path apart is Pfadteile's (TovraneCore).
 //
 // Paths are UTF-8 bytes and are opened exactly as given. The normalised forms
 // made here (NFC, lower case) are for comparing only, never for opening a
@@ -11,6 +11,8 @@
 // Stateless; safe on any thread.
 #include <string>
 #include <string_view>
+
+#include "TovraneCore/Pfadteile.h"  // the parts of a path (name, folder, stem, extension)
 
 namespace Pfad {
 
@@ -46,22 +48,9 @@ bool liegtUnterOhneFall(std::string_view pfad, std::string_view ordner);
 int vergleicheSchlicht(std::string_view a, std::string_view b);
 inline bool schlichtVor(std::string_view a, std::string_view b) { return vergleicheSchlicht(a, b) < 0; }
 
-// Last path component ("/M/a.flac" -> "a.flac"; trailing "/" ignored;
-// "/" -> "/"; "" -> "").
-std::string letzteKomponente(std::string_view pfad);
-// The path without its last component ("/M/a.flac" -> "/M", "/a" -> "/",
-// "a" -> "", trailing "/" ignored).
-std::string ohneLetzteKomponente(std::string_view pfad);
 // `ordner` joined with `name` by one "/" (no doubled or trailing separator;
 // an empty `ordner` gives `name`, an empty `name` gives `ordner`).
 std::string verbinde(std::string_view ordner, std::string_view name);
-
-// The name without its last extension ("Lied.flac" -> "Lied", "a.b.c" ->
-// "a.b", "README" -> "README", ".flac" -> ".flac").
-std::string stamm(std::string_view name);
-// The last extension as written, without the dot ("" when none; a name that
-// is only a dot-name such as ".flac" has none).
-std::string endung(std::string_view name);
 
 // The path with every symbolic link in it resolved (an absolute path; a part
 // that does not exist is kept as it stands after the part that resolved). For

@@ -51,7 +51,7 @@ std::string ergebnisName(std::string_view stamm, const Einstellungen& einstellun
 }
 
 std::string zielendung(const Posten& posten, const std::string& quellweg) {
-  const std::string endung = Pfad::endung(Pfad::letzteKomponente(quellweg));
+  const std::string endung = Pfadteile::endung(Pfadteile::name(quellweg));
   if (posten.quelleVerlustbehaftet) return "flac";
   const std::string klein = Pfad::klein(endung);
   if (klein == "wav" || klein == "wave" || klein == "aif" || klein == "aiff") return "flac";
@@ -59,8 +59,8 @@ std::string zielendung(const Posten& posten, const std::string& quellweg) {
 }
 
 std::string zielFuer(const Posten& posten, const Einstellungen& einstellungen) {
-  const std::string ordner = Pfad::ohneLetzteKomponente(posten.pfad);
-  const std::string name = ergebnisName(Pfad::stamm(Pfad::letzteKomponente(posten.pfad)), einstellungen,
+  const std::string ordner = Pfadteile::ohneName(posten.pfad);
+  const std::string name = ergebnisName(Pfadteile::stamm(Pfadteile::name(posten.pfad)), einstellungen,
                                         zielendung(posten, posten.pfad));
   return Pfad::verbinde(ordner, name);
 }
@@ -144,7 +144,7 @@ Posten entscheideRoh(const Eintrag& eintrag, const Einstellungen& einstellungen,
 
   // 7. Result name.
   const std::string ziel = zielFuer(p, einstellungen);
-  const std::string zielname = Pfad::letzteKomponente(ziel);
+  const std::string zielname = Pfadteile::name(ziel);
   if (nameZuLang(zielname))
     return mitGrund(Absicht::fehler,
                     lok("grund.nameZuLang", static_cast<int>(zielname.size()), static_cast<int>(hoechsteNamenslaenge)));
@@ -161,7 +161,7 @@ Posten entscheideRoh(const Eintrag& eintrag, const Einstellungen& einstellungen,
                             einstellungen.einpflegenMuster.value_or(Einpflegen::musterVorgabe),
                             einstellungen.zielAnzeige());
     if (dort && daIstEtwas(*dort) && Metadaten::herkunft(*dort))
-      return mitGrund(Absicht::zielVorhanden, lok("grund.inSammlung", Pfad::letzteKomponente(*dort)));
+      return mitGrund(Absicht::zielVorhanden, lok("grund.inSammlung", Pfadteile::name(*dort)));
   }
 
   // 10. Completeness.
@@ -216,7 +216,7 @@ std::vector<Posten> markiereDoppelteZiele(std::vector<Posten> posten, const Eins
     const auto [it, neu] = erste.emplace(schluessel, p.name);
     if (neu) continue;
     p.absicht = Absicht::zielVorhanden;
-    p.bemerkung = lok("grund.zielDoppelt", Pfad::letzteKomponente(ziel), it->second);
+    p.bemerkung = lok("grund.zielDoppelt", Pfadteile::name(ziel), it->second);
     p.grundbemerkung = p.bemerkung;
   }
   return posten;

@@ -69,11 +69,11 @@ class Belegt : public Ablagefehler {
 };
 
 [[noreturn]] void belegt(const std::string& ergebnis) {
-  throw Belegt(lok("fehler.zwischenBelegt", Pfad::letzteKomponente(ergebnis)));
+  throw Belegt(lok("fehler.zwischenBelegt", Pfadteile::name(ergebnis)));
 }
 
 [[noreturn]] void ablagefehler(const std::string& ergebnis, int e) {
-  throw Ablagefehler(lok("fehler.ablegen", Pfad::letzteKomponente(ergebnis), fehlerText(e)));
+  throw Ablagefehler(lok("fehler.ablegen", Pfadteile::name(ergebnis), fehlerText(e)));
 }
 
 // ---------------------------------------------------------------------------
@@ -268,10 +268,10 @@ int empfohleneGleichzeitigkeit() {
 bool istUmgerechnet(const Posten& p) { return p.absicht == Absicht::umrechnen && p.ergebnisPfad.has_value(); }
 
 std::string zwischenpfad(const std::string& ergebnisPfad) {
-  const std::string ordner = Pfad::ohneLetzteKomponente(ergebnisPfad);
-  const std::string name = Pfad::letzteKomponente(ergebnisPfad);
-  const std::string stamm = Pfad::stamm(name);
-  const std::string endung = Pfad::endung(name);
+  const std::string ordner = Pfadteile::ohneName(ergebnisPfad);
+  const std::string name = Pfadteile::name(ergebnisPfad);
+  const std::string stamm = Pfadteile::stamm(name);
+  const std::string endung = Pfadteile::endung(name);
   const std::string hinten = ".teil." + endung;
   std::string zname = "." + stamm + hinten;
   if (zname.size() > hoechsteNamenslaenge) {
@@ -334,7 +334,7 @@ Posten fuehreAus(const Posten& posten, const Einstellungen& einstellungen, const
     r.begrenzt = erg.begrenzt;
     if (!halt.halte()) belegt(ziel);
 
-    if (!ergebnisPlausibel(r.pfad, *zwischen)) throw Tondatei::Fehler::ergebnisUnbrauchbar(Pfad::letzteKomponente(ziel));
+    if (!ergebnisPlausibel(r.pfad, *zwischen)) throw Tondatei::Fehler::ergebnisUnbrauchbar(Pfadteile::name(ziel));
 
     std::vector<std::string> hinweise;
     if (erg.quelleUnvollstaendig()) {
@@ -385,7 +385,7 @@ Posten fuehreAus(const Posten& posten, const Einstellungen& einstellungen, const
     if (!abgelegt) {
       halt.entferne();
       r.absicht = Absicht::zielVorhanden;
-      r.bemerkung = lok("grund.zielVorhanden", Pfad::letzteKomponente(ziel));
+      r.bemerkung = lok("grund.zielVorhanden", Pfadteile::name(ziel));
       return r;
     }
     halt.schliesse();

@@ -72,7 +72,7 @@ bool wirdGeschrieben(int fd) {
 
 int raeumeReste(const std::vector<Posten>& posten, std::chrono::system_clock::time_point jetzt) {
   std::unordered_set<std::string> ordner;
-  for (const Posten& p : posten) ordner.insert(Pfad::ohneLetzteKomponente(p.pfad));
+  for (const Posten& p : posten) ordner.insert(Pfadteile::ohneName(p.pfad));
 
   int entfernt = 0;
   for (const std::string& o : ordner) {

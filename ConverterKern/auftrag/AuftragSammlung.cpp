@@ -101,8 +101,8 @@ Sammlung sammleGenau(const std::vector<std::string>& wurzeln, const Datenquelle&
     }
     // A file given as a root is taken whatever its extension, as long as it
     // has one.
-    const std::string name = Pfad::letzteKomponente(wurzel);
-    if (Pfad::endung(name).empty()) continue;
+    const std::string name = Pfadteile::name(wurzel);
+    if (Pfadteile::endung(name).empty()) continue;
     if (!gesehen.insert(Pfad::aufgeloest(wurzel)).second) continue;
     std::optional<int64_t> groesse;
     struct stat eigen {};
@@ -117,7 +117,7 @@ std::vector<Posten> fehlerposten(const std::vector<std::string>& unlesbar) {
   std::vector<Posten> aus;
   aus.reserve(unlesbar.size());
   for (const std::string& pfad : unlesbar) {
-    const std::string name = Pfad::letzteKomponente(pfad);
+    const std::string name = Pfadteile::name(pfad);
     const std::string note = lok("fehler.ordnerUnlesbar", name);
     aus.emplace_back(pfad, name, "", std::nullopt, std::nullopt, Absicht::fehler, note, std::nullopt, 0.0f, false,
                      note);

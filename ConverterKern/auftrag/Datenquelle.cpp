@@ -220,7 +220,7 @@ std::vector<uint8_t> LokalerOrdner::ganz(const std::string& pfad) const {
 }
 
 void LokalerOrdner::schreibe(const std::string& pfad, const std::vector<uint8_t>& daten) const {
-  const std::string zwischen = Pfad::verbinde(Pfad::ohneLetzteKomponente(pfad), "." + Pfad::letzteKomponente(pfad) + ".teil");
+  const std::string zwischen = Pfad::verbinde(Pfadteile::ohneName(pfad), "." + Pfadteile::name(pfad) + ".teil");
   struct stat alt {};
   const bool da = ::stat(pfad.c_str(), &alt) == 0;
   const int fd = ::open(zwischen.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, da ? (alt.st_mode & 07777) : 0666);

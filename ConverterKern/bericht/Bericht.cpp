@@ -123,7 +123,7 @@ std::string text(const std::vector<Posten>& posten, const Auftrag::Einstellungen
   } else {
     std::set<std::string> ordnerSatz;
     for (const Posten& p : posten)
-      if (p.ergebnisPfad) ordnerSatz.insert(Pfad::ohneLetzteKomponente(*p.ergebnisPfad));
+      if (p.ergebnisPfad) ordnerSatz.insert(Pfadteile::ohneName(*p.ergebnisPfad));
     const bool alleDaneben = std::all_of(ordnerSatz.begin(), ordnerSatz.end(), [&](const std::string& o) {
       return Pfad::standardisiert(o).rfind(laufOrdner, 0) == 0;
     });
@@ -209,7 +209,7 @@ std::string text(const std::vector<Posten>& posten, const Auftrag::Einstellungen
     t += nichtErledigt(*p, probelauf) ? lok("zeile.nichtErledigt") : lok("absicht." + Auftrag::rawValue(p->absicht));
     if (p->bemerkung) t += ": " + *p->bemerkung;
     t += "\n";
-    if (p->ergebnisPfad) t += "   \xE2\x9C\x94 " + Schrift::fuerAnzeige(Pfad::letzteKomponente(*p->ergebnisPfad)) + "\n";
+    if (p->ergebnisPfad) t += "   \xE2\x9C\x94 " + Schrift::fuerAnzeige(Pfadteile::name(*p->ergebnisPfad)) + "\n";
     t += "\n";
   }
 
@@ -222,7 +222,7 @@ std::string text(const std::vector<Posten>& posten, const Auftrag::Einstellungen
 
 std::string ordner(const std::string& neben, const std::optional<std::string>& sammlung,
                    const std::optional<std::string>& sprache) {
-  const std::string basis = Pfad::ohneLetzteKomponente(Pfad::standardisiert(sammlung ? *sammlung : neben));
+  const std::string basis = Pfadteile::ohneName(Pfad::standardisiert(sammlung ? *sammlung : neben));
   return Pfad::verbinde(basis, Ordnernamen::waehle(Ordnernamen::berichte, basis, "", "", sprache));
 }
 

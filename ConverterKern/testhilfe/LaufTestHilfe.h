@@ -40,7 +40,7 @@ inline void ton(const std::string& pfad, double sekunden = 0.4, float pegel = 0.
 
 // An item decided for conversion from 440 Hz, as the decision would leave it.
 inline Auftrag::Posten posten(const std::string& pfad, double hz = 440.0) {
-  return Auftrag::Posten(pfad, Pfad::letzteKomponente(pfad), "FLAC", hz, 0.9, Auftrag::Absicht::umrechnen,
+  return Auftrag::Posten(pfad, Pfadteile::name(pfad), "FLAC", hz, 0.9, Auftrag::Absicht::umrechnen,
                          "440.0 \xE2\x86\x92 432.0 Hz", std::nullopt, 0, false, std::nullopt);
 }
 

@@ -244,7 +244,7 @@ bool ordnerDa(const std::string& pfad) {
   struct stat st {};
   if (::stat(pfad.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return true;
-    Ausgabe::fehlerZeile("✘ " + Pfad::letzteKomponente(pfad) + " ist kein Ordner, sondern eine Datei.");
+    Ausgabe::fehlerZeile("✘ " + Pfadteile::name(pfad) + " ist kein Ordner, sondern eine Datei.");
     return false;
   }
   if (errno == EACCES) {

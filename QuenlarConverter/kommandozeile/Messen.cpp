@@ -14,7 +14,7 @@ namespace Messvergleich {
 
 int lauf(const std::string& datei, double sekunden) {
   using Ausgabe::ausZeile;
-  ausZeile("Datei: " + Pfad::letzteKomponente(datei));
+  ausZeile("Datei: " + Pfadteile::name(datei));
   Tondatei::Kopf kopf;
   try {
     kopf = Tondatei::kopf(datei);

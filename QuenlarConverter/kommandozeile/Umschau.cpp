@@ -78,8 +78,8 @@ int lauf(const std::string& ordner) {
     const auto tags = Metadaten::etiketten(e.pfad);
     std::string name;
     if (auto it = tags.find("ALBUM"); it != tags.end()) name = Zuschnitt::ohneBlanks(it->second);
-    const std::string halter = Pfad::ohneLetzteKomponente(e.pfad);
-    if (name.empty()) name = Pfad::letzteKomponente(halter);
+    const std::string halter = Pfadteile::ohneName(e.pfad);
+    if (name.empty()) name = Pfadteile::name(halter);
     auto [it, neu] = alben.try_emplace(name);
     if (neu) {
       it->second.name = name;

@@ -23,7 +23,7 @@ using Auftrag::Absicht;
 using Auftrag::Posten;
 using Ausgabe::fehlerZeile;
 
-std::string name(const std::string& pfad) { return Pfad::letzteKomponente(pfad); }
+std::string name(const std::string& pfad) { return Pfadteile::name(pfad); }
 
 void haengeAn(Posten& p, const std::string& text) {
   p.bemerkung = p.bemerkung ? *p.bemerkung + " · " + text : text;

@@ -58,7 +58,7 @@ struct Quelle {
 
 std::vector<std::string> zielnamen(const std::vector<Einpflegen::Mitgenommen>& m) {
   std::vector<std::string> n;
-  for (const auto& x : m) n.push_back(Pfad::letzteKomponente(Pfad::ohneLetzteKomponente(x.nach)) + "/" + Pfad::letzteKomponente(x.nach));
+  for (const auto& x : m) n.push_back(Pfadteile::name(Pfadteile::ohneName(x.nach)) + "/" + Pfadteile::name(x.nach));
   return n;
 }
 

@@ -297,7 +297,7 @@ TEST(Cue, OrdnerReihenfolgeVersteckteUndEigeneBlaetter) {
 // After a run.
 
 Auftrag::Posten posten(const std::string& pfad, Auftrag::Absicht absicht, std::optional<std::string> ergebnis) {
-  return Auftrag::Posten(pfad, Pfad::letzteKomponente(pfad), "FLAC", 440.0, 0.9, absicht, std::nullopt,
+  return Auftrag::Posten(pfad, Pfadteile::name(pfad), "FLAC", 440.0, 0.9, absicht, std::nullopt,
                          std::move(ergebnis), 0, false, std::nullopt);
 }
 

@@ -361,7 +361,7 @@ TEST(EinpflegenLauf, Sicherungsweg) {
   TempOrdner t;
   const std::string wurzel = t / "Musik/Sammlung";
   const std::string listen = Einpflegen::listenwurzel(wurzel);
-  const std::string listenName = Pfad::letzteKomponente(listen);
+  const std::string listenName = Pfadteile::name(listen);
   EXPECT_EQ(Einpflegen::sicherungsweg(wurzel + "/Anna/Reise/01.flac", wurzel), "Anna/Reise/01.flac");
   EXPECT_EQ(Einpflegen::sicherungsweg(wurzel + "/./Anna/../Anna/01.flac", wurzel + "/"), "Anna/01.flac");
   EXPECT_EQ(Einpflegen::sicherungsweg(listen + "/Sommer/05 Song.flac", wurzel), listenName + "/Sommer/05 Song.flac");

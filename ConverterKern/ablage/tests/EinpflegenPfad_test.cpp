@@ -225,7 +225,7 @@ TEST_F(EinpflegenPfad, WiedergabelisteNummeriertNeu) {
   flac(liste + "/7 Lied.flac");
   if (Einpflegen::listenplatzFuer(liste + "/7 Lied.flac") != 12) GTEST_SKIP() << "no creation times here";
   const Posten p = posten(liste + "/7 Lied.flac", Absicht::schonAmZiel);
-  EXPECT_EQ(Pfad::letzteKomponente(*Einpflegen::zielweg(p, t / "M/S", vorgabe(), "432")), "12 Lied.flac");
+  EXPECT_EQ(Pfadteile::name(*Einpflegen::zielweg(p, t / "M/S", vorgabe(), "432")), "12 Lied.flac");
   // Three digits stay three digits: "007 Lied" created fifth among 001 ...
   // 010 (nine of ten agree) is at position 5.
   const std::string drei = t / "Playlist Drei";
@@ -234,11 +234,11 @@ TEST_F(EinpflegenPfad, WiedergabelisteNummeriertNeu) {
     auftragtest::leer(drei + "/" + n + ".flac");
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  EXPECT_EQ(Pfad::letzteKomponente(*Einpflegen::zielweg(posten(drei + "/007 Lied.flac", Absicht::schonAmZiel), t / "M/S",
+  EXPECT_EQ(Pfadteile::name(*Einpflegen::zielweg(posten(drei + "/007 Lied.flac", Absicht::schonAmZiel), t / "M/S",
                                                         vorgabe(), "432")),
             "005 Lied.flac");
   // A name without a leading number is never renumbered.
-  EXPECT_EQ(Pfad::letzteKomponente(*Einpflegen::zielweg(posten(drei + "/Ohne.flac", Absicht::schonAmZiel), t / "M/S",
+  EXPECT_EQ(Pfadteile::name(*Einpflegen::zielweg(posten(drei + "/Ohne.flac", Absicht::schonAmZiel), t / "M/S",
                                                         vorgabe(), "432")),
             "Ohne.flac");
 }

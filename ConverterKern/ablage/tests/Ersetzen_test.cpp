@@ -51,7 +51,7 @@ TEST(Ersetzen, Sicherungswurzel) {
   legeOrdnerAn(t / "Originals before 528");
   EXPECT_EQ(Ersetzen::sicherungswurzel(t / "Musik/Sammlung", "528", "de"), t / "Originals before 528");
   // A target display never leads out of the base folder.
-  EXPECT_EQ(Pfad::ohneLetzteKomponente(Ersetzen::sicherungswurzel(t / "Musik/Sammlung", "../x", "de")), t.pfad());
+  EXPECT_EQ(Pfadteile::ohneName(Ersetzen::sicherungswurzel(t / "Musik/Sammlung", "../x", "de")), t.pfad());
   EXPECT_EQ(Ersetzen::sicherungsPraefix, "Originale vor ");
   EXPECT_EQ(Ersetzen::sicherungsPraefixe(), (std::vector<std::string>{"Originale vor ", "Originals before "}));
 }

@@ -98,8 +98,8 @@ TEST(Pfad, Komponenten) {
       {"/M//a", "a", "/M"},
   };
   for (const F& f : faelle) {
-    EXPECT_EQ(Pfad::letzteKomponente(f.pfad), f.letzte) << f.pfad;
-    EXPECT_EQ(Pfad::ohneLetzteKomponente(f.pfad), f.ohne) << f.pfad;
+    EXPECT_EQ(Pfadteile::name(f.pfad), f.letzte) << f.pfad;
+    EXPECT_EQ(Pfadteile::ohneName(f.pfad), f.ohne) << f.pfad;
   }
   EXPECT_EQ(Pfad::verbinde("/M/", "a.flac"), "/M/a.flac");
   EXPECT_EQ(Pfad::verbinde("/", "a"), "/a");
@@ -114,8 +114,8 @@ TEST(Pfad, Komponenten) {
   } namen[] = {{"Lied.flac", "Lied", "flac"}, {"a.b.c", "a.b", "c"}, {"README", "README", ""},
                {".flac", ".flac", ""},        {"Lied.", "Lied", ""}, {"Lied.FLAC", "Lied", "FLAC"}};
   for (const N& n : namen) {
-    EXPECT_EQ(Pfad::stamm(n.name), n.stamm) << n.name;
-    EXPECT_EQ(Pfad::endung(n.name), n.endung) << n.name;
+    EXPECT_EQ(Pfadteile::stamm(n.name), n.stamm) << n.name;
+    EXPECT_EQ(Pfadteile::endung(n.name), n.endung) << n.name;
   }
 }
 

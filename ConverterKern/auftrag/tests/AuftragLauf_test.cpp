@@ -72,7 +72,7 @@ TEST(LaufGrundlagen, ZwischennameBleibtInDerNamensgrenze) {
       stamm += std::string(1, char('x' + variante));
       const std::string name = stamm + " (432 Hz).flac";
       ASSERT_LE(name.size(), 255u);
-      const std::string zname = Pfad::letzteKomponente(zwischenpfad("/M/" + name));
+      const std::string zname = Pfadteile::name(zwischenpfad("/M/" + name));
       EXPECT_LE(zname.size(), 255u) << z;
       EXPECT_TRUE(gueltigesUtf8(zname)) << z;
       EXPECT_TRUE(istZwischenname(zname)) << zname;

@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 Posten p(const std::string& pfad, Absicht a, std::optional<double> hz = std::nullopt,
          std::optional<double> sicher = std::nullopt, std::optional<std::string> bemerkung = std::nullopt,
          std::optional<std::string> ergebnis = std::nullopt) {
-  return Posten(pfad, Pfad::letzteKomponente(pfad), "FLAC", hz, sicher, a, bemerkung, ergebnis, 0, false, std::nullopt);
+  return Posten(pfad, Pfadteile::name(pfad), "FLAC", hz, sicher, a, bemerkung, ergebnis, 0, false, std::nullopt);
 }
 
 Einstellungen einstellungen() { return Einstellungen(432.0, 1.0, {}, false, std::nullopt, std::nullopt); }
@@ -267,7 +267,7 @@ TEST_F(BerichtTest, OrdnerUndDatei) {
   EXPECT_EQ(tontest::liesBytes(a), (std::vector<uint8_t>{'e', 'i', 'n', 's'}));
   EXPECT_EQ(tontest::liesBytes(b), (std::vector<uint8_t>{'z', 'w', 'e', 'i'}));
   const std::string probe = Bericht::schreibe("p", quelle, true);
-  EXPECT_NE(Pfad::letzteKomponente(probe).find("QUENLAR-Probelauf-"), std::string::npos);
+  EXPECT_NE(Pfadteile::name(probe).find("QUENLAR-Probelauf-"), std::string::npos);
   for (const auto& e : fs::directory_iterator(t / "QUENLAR-Berichte"))
     EXPECT_NE(e.path().filename().string()[0], '.') << "helper file left behind";
 
@@ -277,7 +277,7 @@ TEST_F(BerichtTest, OrdnerUndDatei) {
   fs::create_directory(u / "Quelle");
   tontest::schreibeBytes(u / "QUENLAR-Berichte", {'x'});
   const std::string c = Bericht::schreibe("drei", u / "Quelle", false);
-  EXPECT_EQ(Pfad::ohneLetzteKomponente(c), u / "Quelle");
+  EXPECT_EQ(Pfadteile::ohneName(c), u / "Quelle");
   EXPECT_EQ(tontest::liesBytes(u / "QUENLAR-Berichte"), (std::vector<uint8_t>{'x'}));
   // Nowhere to write at all: an error.
   EXPECT_THROW(Bericht::schreibe("vier", u / "QUENLAR-Berichte/Quelle", false), std::system_error);
