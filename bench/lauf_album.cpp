@@ -94,12 +94,13 @@ int main(int argc, char** argv) {
   std::atomic<int> genommen{0};
   Messpunkt laufVoll;
   const LokalerOrdner quelle;
-  const auto ergebnis = Auftrag::fuehreAlleAus(posten, einstellungen, quelle, d, arbeiter, [&](const Auftrag::Posten&) {
-    if (++genommen == n && n > arbeiter) {
-      std::lock_guard<std::mutex> l(m);
-      laufVoll = Messpunkt::nehmen();
-    }
-  });
+  const auto ergebnis = Auftrag::fuehreAlleAus(posten, einstellungen, quelle, d,
+                                               {.gleichzeitig = arbeiter, .beginnt = [&](const Auftrag::Posten&) {
+                                                  if (++genommen == n && n > arbeiter) {
+                                                    std::lock_guard<std::mutex> l(m);
+                                                    laufVoll = Messpunkt::nehmen();
+                                                  }
+                                                }});
   const Messpunkt a2 = Messpunkt::nehmen();
 
   int umgerechnet = 0;

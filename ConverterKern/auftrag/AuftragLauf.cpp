@@ -455,9 +455,8 @@ void aufArbeitern(int anzahl, const std::function<void()>& arbeit) {
 
 std::vector<Posten> fuehreAlleAus(std::vector<Posten> posten, const Einstellungen& einstellungen,
                                   const Datenquelle& quelle, const Daempfungen& daempfungen,
-                                  std::optional<int> gleichzeitig, const Beginnt& beginnt, const Beendet& beendet,
-                                  const Nachbehandlung& nachbehandlung, const FortschrittJe& fortschrittJe,
-                                  const Abbrechen& abbrechen) {
+                                  const Laufoptionen& optionen) {
+  const auto& [gleichzeitig, beginnt, beendet, nachbehandlung, fortschrittJe, abbrechen] = optionen;
   std::vector<Posten> liste = markiereDoppelteZiele(std::move(posten), einstellungen);
   std::vector<size_t> arbeit;
   for (size_t i = 0; i < liste.size(); ++i)

@@ -66,17 +66,32 @@ using Abbrechen = std::function<bool()>;
 // Progress 0 ... 1 of one conversion.
 using Fortschritt = std::function<void(double)>;
 
+// How a run goes: how many workers convert, and what the run tells its
+// caller on the way. Every member may stay empty; set the ones needed by name:
+//
+//   Auftrag::fuehreAlleAus(posten, einstellungen, quelle, daempfungen,
+//                          {.gleichzeitig = 2, .beendet = [&](int fertig, const Posten& p) { ... }});
+//
+// All callbacks may be called from any worker thread, concurrently. One that
+// throws while an item is converted makes that item fehler; a throwing
+// `beendet` changes nothing; a throwing `abbrechen` counts as a stop request.
+struct Laufoptionen {
+  std::optional<int> gleichzeitig{};  // workers; none: empfohleneGleichzeitigkeit()
+  Beginnt beginnt{};                  // a worker takes up an item
+  Beendet beendet{};                  // an item is finished and stored
+  Nachbehandlung nachbehandlung{};    // the converted item in, the item to store out
+  FortschrittJe fortschrittJe{};      // progress of the item being converted
+  Abbrechen abbrechen{};              // asked before a worker takes its next item
+};
+
 // Marks duplicate targets, then converts every umrechnen item on
 // max(1, min(items, gleichzeitig or empfohleneGleichzeitigkeit())) workers.
 // Returns the list in its order, converted items replaced by their outcome.
-// All callbacks may be called from any worker thread, concurrently. Items not
-// taken because of a stop keep umrechnen without ergebnisPfad (they count as
-// not converted: see istUmgerechnet).
+// Items not taken because of a stop keep umrechnen without ergebnisPfad
+// (they count as not converted: see istUmgerechnet).
 std::vector<Posten> fuehreAlleAus(std::vector<Posten> posten, const Einstellungen& einstellungen,
                                   const Datenquelle& quelle, const Daempfungen& daempfung,
-                                  std::optional<int> gleichzeitig = std::nullopt, const Beginnt& beginnt = {},
-                                  const Beendet& beendet = {}, const Nachbehandlung& nachbehandlung = {},
-                                  const FortschrittJe& fortschrittJe = {}, const Abbrechen& abbrechen = {});
+                                  const Laufoptionen& optionen = {});
 
 // Converts one item into its result beside the source (through a hidden
 // intermediate file) and returns the updated item: umrechnen with

@@ -382,8 +382,15 @@ int umwandeln(const std::vector<std::string>& a, const std::vector<std::string>&
   if (sicherung && !ordnerDa(*sicherung)) return 2;
   std::optional<double> quelle;
   if (!holeQuelle(a, quelle)) return 2;
-  return Umwandeln::lauf(ordner, ziel, name, quelle, einpflegen, musterWort.value_or(Einpflegen::musterVorgabe),
-                         erledigt, ersetzen, sicherung);
+  return Umwandeln::lauf({.ordner = ordner,
+                          .zielA4 = ziel,
+                          .zielName = name,
+                          .quelleVonHand = quelle,
+                          .einpflegenNach = einpflegen,
+                          .muster = musterWort.value_or(std::string(Einpflegen::musterVorgabe)),
+                          .erledigtNach = erledigt,
+                          .ersetzenIn = ersetzen,
+                          .sicherungNach = sicherung});
 }
 
 int probelauf(const std::vector<std::string>& a, const std::vector<std::string>& werte) {

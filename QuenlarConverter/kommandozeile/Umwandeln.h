@@ -9,17 +9,38 @@
 #include <optional>
 #include <string>
 
+#include "ConverterKern/ablage/Einpflegen.h"
 #include "ConverterKern/auftrag/Auftrag.h"
 #include "QuenlarConverter/gemeinsam/Schlafsperre.h"
 
 namespace Umwandeln {
 
+// What a conversion run is asked to do. `ordner` is an existing folder
+// (checked by the caller); `muster` the filing pattern.
+struct Anfrage {
+  std::string ordner{};
+  double zielA4 = 432.0;
+  std::optional<std::string> zielName{};        // the target's name in the report
+  std::optional<double> quelleVonHand{};        // "--quelle": the sources' pitch, not measured
+  std::optional<std::string> einpflegenNach{};  // "--einpflegen": the library to file into
+  std::string muster = Einpflegen::musterVorgabe;  // "--muster"
+  std::optional<std::string> erledigtNach{};    // "--eingang-leeren": the done folder
+  std::optional<std::string> ersetzenIn{};      // "--ersetzen": the library whose originals are replaced
+  std::optional<std::string> sicherungNach{};   // "--sicherung": the backup root
+};        // "--quelle": the sources' pitch, not measured
+  std::optional<std::string> einpflegenNach{};  // "--einpflegen": the library to file into
+  std::string muster = Einpflegen::musterVorgabe;  // "--muster"
+  std::optional<std::string> erledigtNach{};    // "--eingang-leeren": the done folder
+  std::optional<std::string> ersetzenIn{};      // "--ersetzen": the library whose originals are replaced
+  std::optional<std::string> sicherungNach{};   // "--sicherung": the backup root
+};
+
 // Replacement counters shared by the workers of one run.
 class Tauschzaehler {
  public:
   std::mutex schloss;
-  int a = 0;  // replaced in place
-  int b = 0;  // replacement refused
+  int ersetzt = 0;          // replaced in place
+  int liegengeblieben = 0;  // replacement refused
 };
 
 // What a run uses of the system, replaceable for tests.
@@ -28,17 +49,10 @@ struct Umgebung {
   Auftrag::Messer messer;                      // empty: the normal measurement
 };
 
-// `ordner` is an existing folder (checked by the caller); `muster` the
-// filing pattern (Einpflegen::musterVorgabe when none was given). Returns 0,
-// 1 when an item ended with `fehler`, 2 when the folder cannot be read.
-int lauf(const std::string& ordner, double zielA4, const std::optional<std::string>& name,
-         const std::optional<double>& quelleVonHand, const std::optional<std::string>& einpflegenNach,
-         const std::string& muster, const std::optional<std::string>& erledigtNach,
-         const std::optional<std::string>& ersetzenIn, const std::optional<std::string>& sicherungNach);
-int lauf(const std::string& ordner, double zielA4, const std::optional<std::string>& name,
-         const std::optional<double>& quelleVonHand, const std::optional<std::string>& einpflegenNach,
-         const std::string& muster, const std::optional<std::string>& erledigtNach,
-         const std::optional<std::string>& ersetzenIn, const std::optional<std::string>& sicherungNach,
-         const Umgebung& umgebung);
+// Scans, measures and decides, converts (replacing filed originals when
+// asked), files, rewrites cue sheets, copies companion pictures, empties the
+// inbox and prints the report. Returns 0, 1 when an item ended with `fehler`,
+// 2 when the folder cannot be read.
+int lauf(const Anfrage& anfrage, const Umgebung& umgebung = {});
 
 }  // namespace Umwandeln

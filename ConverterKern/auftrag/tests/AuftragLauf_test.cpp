@@ -154,24 +154,29 @@ TEST_F(Lauf, GanzerAuftragParallel) {
   std::set<int> zahlen;
   std::vector<std::string> beendetMit;
   std::atomic<int> fortschritte{0};
-  const auto ergebnis = fuehreAlleAus(
-      liste, einstellungen(), quelle_, {}, 8,
-      [&](const Posten&) {
-        std::unique_lock<std::mutex> l(m);
-        ++begonnen;
-        cv.notify_all();
-        if (!cv.wait_for(l, std::chrono::seconds(20), [&] { return begonnen >= 3; })) alleGleichzeitig = false;
-      },
-      [&](int zahl, const Posten& p) {
-        std::lock_guard<std::mutex> l(m);
-        zahlen.insert(zahl);
-        beendetMit.push_back(p.name);
-      },
-      {}, [&](const Kennung&, double f) {
-        EXPECT_GE(f, 0.0);
-        EXPECT_LE(f, 1.0);
-        ++fortschritte;
-      });
+  const auto ergebnis = fuehreAlleAus(liste, einstellungen(), quelle_, {},
+                                      {.gleichzeitig = 8,
+                                       .beginnt =
+                                           [&](const Posten&) {
+                                             std::unique_lock<std::mutex> l(m);
+                                             ++begonnen;
+                                             cv.notify_all();
+                                             if (!cv.wait_for(l, std::chrono::seconds(20),
+                                                              [&] { return begonnen >= 3; }))
+                                               alleGleichzeitig = false;
+                                           },
+                                       .beendet =
+                                           [&](int zahl, const Posten& p) {
+                                             std::lock_guard<std::mutex> l(m);
+                                             zahlen.insert(zahl);
+                                             beendetMit.push_back(p.name);
+                                           },
+                                       .fortschrittJe =
+                                           [&](const Kennung&, double f) {
+                                             EXPECT_GE(f, 0.0);
+                                             EXPECT_LE(f, 1.0);
+                                             ++fortschritte;
+                                           }});
   EXPECT_TRUE(alleGleichzeitig);
   EXPECT_EQ(zahlen, (std::set<int>{1, 2, 3}));
   EXPECT_EQ(beendetMit.size(), 3u);
@@ -216,11 +221,11 @@ TEST_F(Lauf, OhneUmrechnenUndMitSofortigemHalt) {
   // Nothing to convert: back at once, no callback.
   Posten nichts = posten(q);
   nichts.absicht = Absicht::keinTon;
-  EXPECT_EQ(fuehreAlleAus({nichts}, einstellungen(), quelle_, {}, std::nullopt, ruf), std::vector<Posten>{nichts});
+  EXPECT_EQ(fuehreAlleAus({nichts}, einstellungen(), quelle_, {}, {.beginnt = ruf}), std::vector<Posten>{nichts});
   // Stop from the start: no item is taken, the umrechnen items come back
   // unchanged and count as not converted.
   const std::vector<Posten> liste = {posten(q)};
-  const auto r = fuehreAlleAus(liste, einstellungen(), quelle_, {}, std::nullopt, ruf, {}, {}, {}, [] { return true; });
+  const auto r = fuehreAlleAus(liste, einstellungen(), quelle_, {}, {.beginnt = ruf, .abbrechen = [] { return true; }});
   EXPECT_EQ(r, liste);
   EXPECT_FALSE(istUmgerechnet(r[0]));
   EXPECT_FALSE(gerufen);
@@ -234,9 +239,10 @@ TEST_F(Lauf, HaltNachDemErstenPosten) {
     liste.push_back(posten(ordner_ / n));
   }
   std::atomic<int> fertig{0};
-  const auto r = fuehreAlleAus(
-      liste, einstellungen(), quelle_, {}, 1, {}, [&](int, const Posten&) { ++fertig; }, {}, {},
-      [&] { return fertig.load() >= 1; });
+  const auto r = fuehreAlleAus(liste, einstellungen(), quelle_, {},
+                               {.gleichzeitig = 1,
+                                .beendet = [&](int, const Posten&) { ++fertig; },
+                                .abbrechen = [&] { return fertig.load() >= 1; }});
   ASSERT_EQ(r.size(), 3u);
   EXPECT_TRUE(istUmgerechnet(r[0]));
   for (size_t i = 1; i < 3; ++i) {
@@ -252,16 +258,17 @@ TEST_F(Lauf, NullArbeiterHeisstEiner) {
     liste.push_back(posten(ordner_ / n));
   }
   std::atomic<int> gleichzeitig{0}, hoechstens{0};
-  const auto r = fuehreAlleAus(
-      liste, einstellungen(), quelle_, {}, 0,
-      [&](const Posten&) {
-        const int jetzt = ++gleichzeitig;
-        int alt = hoechstens.load();
-        while (jetzt > alt && !hoechstens.compare_exchange_weak(alt, jetzt)) {
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-      },
-      [&](int, const Posten&) { --gleichzeitig; });
+  const auto r = fuehreAlleAus(liste, einstellungen(), quelle_, {},
+                               {.gleichzeitig = 0,
+                                .beginnt =
+                                    [&](const Posten&) {
+                                      const int jetzt = ++gleichzeitig;
+                                      int alt = hoechstens.load();
+                                      while (jetzt > alt && !hoechstens.compare_exchange_weak(alt, jetzt)) {
+                                      }
+                                      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                                    },
+                                .beendet = [&](int, const Posten&) { --gleichzeitig; }});
   EXPECT_EQ(hoechstens.load(), 1);
   EXPECT_TRUE(istUmgerechnet(r[0]) && istUmgerechnet(r[1]));
 }
@@ -364,21 +371,23 @@ TEST_F(Lauf, NachbehandlungErsetztDasErgebnis) {
   const std::string q = ordner_ / "Lied.flac";
   ton(q);
   std::optional<Posten> gemeldet;
-  const auto r = fuehreAlleAus(
-      {posten(q)}, einstellungen(), quelle_, {}, std::nullopt, {}, [&](int, const Posten& p) { gemeldet = p; },
-      [](const Posten& p) {
-        Posten n = p;
-        n.bemerkung = "nachbehandelt";
-        return n;
-      });
+  const auto r = fuehreAlleAus({posten(q)}, einstellungen(), quelle_, {},
+                               {.beendet = [&](int, const Posten& p) { gemeldet = p; },
+                                .nachbehandlung =
+                                    [](const Posten& p) {
+                                      Posten n = p;
+                                      n.bemerkung = "nachbehandelt";
+                                      return n;
+                                    }});
   ASSERT_TRUE(gemeldet);
   EXPECT_EQ(r[0].bemerkung, "nachbehandelt");
   EXPECT_EQ(*gemeldet, r[0]);
 
   // A follow-up that throws: the error lands in the item, the run goes on.
   std::filesystem::remove(ordner_ / "Lied (432 Hz).flac");
-  const auto s = fuehreAlleAus({posten(q)}, einstellungen(), quelle_, {}, std::nullopt, {}, {},
-                               [](const Posten&) -> Posten { throw std::runtime_error("kaputt"); });
+  const auto s =
+      fuehreAlleAus({posten(q)}, einstellungen(), quelle_, {},
+                    {.nachbehandlung = [](const Posten&) -> Posten { throw std::runtime_error("kaputt"); }});
   EXPECT_EQ(s[0].absicht, Absicht::fehler);
   EXPECT_EQ(s[0].bemerkung, "kaputt");
 }

@@ -33,8 +33,7 @@ TEST(Umwandeln, SchlafsperreVorDemMessen) {
     beimMessen.push_back(gehalten);
     return Messung::Ergebnis(440.0, 0.0, 0.0, 1.0, 0.0);  // not confident: nothing is converted
   };
-  const int code = Umwandeln::lauf(t.pfad(), 432.0, std::nullopt, std::nullopt, std::nullopt,
-                                   Einpflegen::musterVorgabe, std::nullopt, std::nullopt, std::nullopt, u);
+  const int code = Umwandeln::lauf({.ordner = t.pfad(), .zielA4 = 432.0}, u);
   Ausgabe::umleiten(-1, -1);
   ::close(leer);
   EXPECT_EQ(code, 0);
