@@ -27,12 +27,6 @@ struct Anfrage {
   std::optional<std::string> erledigtNach{};    // "--eingang-leeren": the done folder
   std::optional<std::string> ersetzenIn{};      // "--ersetzen": the library whose originals are replaced
   std::optional<std::string> sicherungNach{};   // "--sicherung": the backup root
-};        // "--quelle": the sources' pitch, not measured
-  std::optional<std::string> einpflegenNach{};  // "--einpflegen": the library to file into
-  std::string muster = Einpflegen::musterVorgabe;  // "--muster"
-  std::optional<std::string> erledigtNach{};    // "--eingang-leeren": the done folder
-  std::optional<std::string> ersetzenIn{};      // "--ersetzen": the library whose originals are replaced
-  std::optional<std::string> sicherungNach{};   // "--sicherung": the backup root
 };
 
 // Replacement counters shared by the workers of one run.
