@@ -44,7 +44,6 @@ std::vector<std::string> kandidaten(const std::string& programm) {
   if (!exeOrdner.empty()) dazu(exeOrdner + "/../share/" + wurzel);
   dazu(QUENLAR_INSTALL_DATADIR);
   if (!exeOrdner.empty()) dazu(exeOrdner + "/" + wurzel);
-  dazu(std::string(QUENLAR_BUILD_DIR) + "/share/" + wurzel);
   return out;
 }
 

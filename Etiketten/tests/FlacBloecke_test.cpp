@@ -77,7 +77,9 @@ TEST(FlacKopf, BloeckeNurBeiVollstaendigemKopf) {
   for (const Fall& f : faelle) {
     const auto ergebnis = bloecke(f.bytes);
     ASSERT_EQ(ergebnis.has_value(), f.anzahl.has_value()) << f.name;
-    if (f.anzahl) EXPECT_EQ(ergebnis->size(), *f.anzahl) << f.name;
+    if (f.anzahl) {
+      EXPECT_EQ(ergebnis->size(), *f.anzahl) << f.name;
+    }
   }
 
   const auto liste = *bloecke(gut);

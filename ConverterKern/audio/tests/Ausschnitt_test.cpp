@@ -178,7 +178,9 @@ TEST(AusschnittBaue, Fehler) {
     } catch (const Ausschnitt::Fehler& e) {
       EXPECT_EQ(e.fall(), f.fall) << f.was;
     }
-    if (f.fall == F::keinRahmen) EXPECT_NE(::access(ziel.c_str(), F_OK), 0) << f.was;
+    if (f.fall == F::keinRahmen) {
+      EXPECT_NE(::access(ziel.c_str(), F_OK), 0) << f.was;
+    }
   }
   EXPECT_EQ(std::string(Ausschnitt::Fehler(F::keinFlac).what()), "Die Kopfbytes beginnen nicht mit „fLaC“.");
   EXPECT_EQ(std::string(Ausschnitt::Fehler(F::ohneStreaminfo).what()), "Im Kopf steht kein STREAMINFO.");

@@ -97,7 +97,9 @@ TEST_P(Rundlauf, LaengeProbenUndAnordnungBleiben) {
     const auto erwartet = anordnung(f.kanaele)->kanalmaske();
     // ALAC has one layout per channel count; it holds every standard one but
     // the quadraphonic (its 4-channel layout has a back centre instead).
-    if (!(f.format == Format::alac && f.kanaele == 4)) EXPECT_EQ(z.anordnung()->kanalmaske(), erwartet);
+    if (!(f.format == Format::alac && f.kanaele == 4)) {
+      EXPECT_EQ(z.anordnung()->kanalmaske(), erwartet);
+    }
   } else {
     EXPECT_FALSE(z.anordnung());
   }
@@ -235,7 +237,9 @@ TEST(RundlaufFremd, KanalmaskeBleibt) {
     EXPECT_EQ(zurueck.anordnung()->kanalmaske(), 0x60Fu);
     std::string aus;
     tontest::fuehreAus("ffprobe -v error -show_entries stream=channel_layout -of csv=p=0 " + tontest::zitiere(p), &aus);
-    if (ziel != Format::aiff) EXPECT_NE(aus.find("5.1(side)"), std::string::npos) << aus;
+    if (ziel != Format::aiff) {
+      EXPECT_NE(aus.find("5.1(side)"), std::string::npos) << aus;
+    }
   }
 }
 

@@ -41,6 +41,6 @@ bool istInstalliert(const std::string& programm, const std::string& bauordner) {
   return true;
 }
 
-bool laeuftInstalliert() { return istInstalliert(Ressourcenordner::programmPfad(), QUENLAR_BUILD_DIR); }
+bool laeuftInstalliert() { return istInstalliert(Ressourcenordner::programmPfad(), ""); }
 
 }  // namespace Installation

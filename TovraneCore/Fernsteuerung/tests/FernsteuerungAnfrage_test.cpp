@@ -142,7 +142,9 @@ TEST(FernsteuerungAnfrage, InhaltslaengeWirdStrengGelesen) {
   for (const auto& f : faelle) {
     auto e = lies("POST / HTTP/1.1\r\nContent-Length: " + f.wert + "\r\n\r\nabcdef");
     EXPECT_EQ(e.fall, f.fall) << "Content-Length '" << f.wert << "'";
-    if (e.fall == Fall::fertig) EXPECT_EQ(e.anfrage->rumpf().size(), f.laenge) << f.wert;
+    if (e.fall == Fall::fertig) {
+      EXPECT_EQ(e.anfrage->rumpf().size(), f.laenge) << f.wert;
+    }
   }
   // With two length lines the first counts.
   auto zwei = lies("POST / HTTP/1.1\r\nContent-Length: 2\r\ncontent-length: 4\r\n\r\nabcdef");

@@ -113,7 +113,9 @@ TEST(FernsteuerungDiagnose, WarnungBeiStummemEingang) {
     z.pegelEin = f.pegel;
     const std::string t = Diagnosebericht::text(z);
     EXPECT_EQ(t.find("⚠ Eingang stumm") != std::string::npos, f.warnt) << f.aktiv << " " << f.pegel;
-    if (f.warnt && f.pegel == 0.004) EXPECT_NE(t.find(warnung), std::string::npos) << t;
+    if (f.warnt && f.pegel == 0.004) {
+      EXPECT_NE(t.find(warnung), std::string::npos) << t;
+    }
   }
 }
 
@@ -203,7 +205,9 @@ TEST(FernsteuerungDiagnose, Prozentkodierung) {
     const bool erlaubt = std::isalnum(c) || std::string_view("-._~!$'()*,;:@").find(static_cast<char>(c)) != std::string_view::npos;
     ASSERT_TRUE(k);
     EXPECT_EQ(*k == zeichen, erlaubt) << c;
-    if (!erlaubt) EXPECT_EQ(k->size(), 3u) << c;
+    if (!erlaubt) {
+      EXPECT_EQ(k->size(), 3u) << c;
+    }
   }
 }
 
