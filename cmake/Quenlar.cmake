@@ -83,7 +83,7 @@ function(quenlar_tests target)
       get_filename_component(_n ${_t} NAME_WE)
       set(_exe ${QT_NAME}_${_n})
       add_executable(${_exe} ${_t})
-      target_link_libraries(${_exe} PRIVATE ${target} GTest::gtest GTest::gtest_main GTest::gmock
+      target_link_libraries(${_exe} PRIVATE ${target} Testhilfe GTest::gtest GTest::gtest_main GTest::gmock
                                             Threads::Threads)
       target_compile_definitions(${_exe} PRIVATE
         QUENLAR_TEST_DIR="${_ordner}/tests"

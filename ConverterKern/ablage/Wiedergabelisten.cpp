@@ -11,6 +11,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "ConverterKern/ablage/AblageProbe.h"
 #include "ConverterKern/auftrag/Auftrag.h"
 #include "ConverterKern/ablage/Einpflegen.h"
 #include "ConverterKern/ablage/Ordnernamen.h"
@@ -163,7 +164,8 @@ std::map<std::string, int64_t> listenplaetze(const std::string& ordner) {
   }
   if (d) {
     const int dfd = ::dirfd(d);
-    for (const std::string& n : namen) daten.push_back(erstellt(dfd, n));
+    for (const std::string& n : namen)
+      daten.push_back(AblageProbe::erstelltAm ? AblageProbe::erstelltAm(ordner, n) : erstellt(dfd, n));
     ::closedir(d);
   }
   std::map<std::string, int64_t> tabelle = listenplaetzeAus(namen, daten);
@@ -180,3 +182,7 @@ std::optional<int64_t> listenplatzFuer(const std::string& pfad) {
 }
 
 }  // namespace Einpflegen
+
+namespace AblageProbe {
+std::function<std::optional<std::chrono::system_clock::time_point>(const std::string&, const std::string&)> erstelltAm;
+}  // namespace AblageProbe

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "ConverterKern/auftrag/Auftrag.h"
+#include "Testhilfe/Testhilfe.h"
+#include "TovraneCore/Dateien.h"
 #include "Etiketten/Metadaten.h"
 #include "ConverterKern/audio/Tondatei.h"
 
@@ -23,43 +25,14 @@ namespace ablagetest {
 
 namespace fs = std::filesystem;
 
-class TempOrdner {
- public:
-  TempOrdner() {
-    std::string vorlage = (fs::temp_directory_path() / "quenlar-ablage-XXXXXX").string();
-    char* p = ::mkdtemp(vorlage.data());
-    if (!p) std::abort();
-    pfad_ = p;
-  }
-  ~TempOrdner() {
-    std::error_code ec;
-    fs::remove_all(pfad_, ec);
-  }
-  TempOrdner(const TempOrdner&) = delete;
-  TempOrdner& operator=(const TempOrdner&) = delete;
-  std::string operator/(const std::string& name) const { return pfad_ + "/" + name; }
-  const std::string& pfad() const { return pfad_; }
-
- private:
-  std::string pfad_;
-};
+using testhilfe::TempOrdner;
 
 inline void legeOrdnerAn(const std::string& pfad) { fs::create_directories(pfad); }
 
 // Writes `inhalt` to `pfad`, creating the folders on the way.
-inline void schreibe(const std::string& pfad, const std::string& inhalt) {
-  fs::create_directories(fs::path(pfad).parent_path());
-  std::ofstream o(pfad, std::ios::binary | std::ios::trunc);
-  o << inhalt;
-}
+inline void schreibe(const std::string& pfad, const std::string& inhalt) { testhilfe::schreibeText(pfad, inhalt); }
 
-inline std::optional<std::string> lies(const std::string& pfad) {
-  std::ifstream i(pfad, std::ios::binary);
-  if (!i) return std::nullopt;
-  std::ostringstream s;
-  s << i.rdbuf();
-  return s.str();
-}
+inline std::optional<std::string> lies(const std::string& pfad) { return Dateien::lies(pfad); }
 
 inline bool da(const std::string& pfad) {
   struct stat st {};
@@ -72,13 +45,7 @@ inline bool istOrdner(const std::string& pfad) {
 }
 
 // Names in a folder, hidden ones included, sorted.
-inline std::vector<std::string> namen(const std::string& ordner) {
-  std::vector<std::string> n;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(ordner, ec)) n.push_back(e.path().filename().string());
-  std::sort(n.begin(), n.end());
-  return n;
-}
+inline std::vector<std::string> namen(const std::string& ordner) { return TempOrdner::namenIn(ordner); }
 
 // A FLAC file of a tenth of a second, with the given comments (the
 // provenance marker too when `umgestimmt`). Returns its bytes.

@@ -19,25 +19,15 @@
 #include <string>
 #include <vector>
 
+#include "Testhilfe/Testhilfe.h"
+
 namespace umrechnungtest {
 
 using Kanaele = std::vector<std::vector<float>>;
 
-class Ordner {
- public:
-  Ordner() {
-    std::string v = (std::filesystem::temp_directory_path() / "quenlar-umrechnung-XXXXXX").string();
-    if (!::mkdtemp(v.data())) std::abort();
-    pfad_ = v;
-  }
-  ~Ordner() {
-    std::error_code ec;
-    std::filesystem::remove_all(pfad_, ec);
-  }
-  std::string operator/(const std::string& name) const { return pfad_ + "/" + name; }
-
- private:
-  std::string pfad_;
+// A temporary folder of its own, removed at the end.
+struct Ordner : testhilfe::TempOrdner {
+  Ordner() : TempOrdner("quenlar-umrechnung") {}
 };
 
 // Writes a WAV with libsndfile: 16-bit PCM, or 32-bit float (which holds

@@ -121,7 +121,7 @@ TEST(FlacKopf, KopfbereichLiestInWachsendenSchritten) {
   flactest::schreibe(ordner / "leer.flac", {});
   EXPECT_FALSE(kopfbereich(ordner / "leer.flac"));
   EXPECT_FALSE(kopfbereich(ordner / "fehlt.flac"));
-  EXPECT_FALSE(kopfbereich(ordner.pfad));  // a folder reads as nothing
+  EXPECT_FALSE(kopfbereich(ordner.pfad()));  // a folder reads as nothing
   ASSERT_EQ(::mkfifo((ordner / "rohr.flac").c_str(), 0600), 0);
   EXPECT_FALSE(kopfbereich(ordner / "rohr.flac"));  // a FIFO neither blocks nor reads
 }

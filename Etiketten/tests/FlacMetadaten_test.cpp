@@ -169,8 +169,8 @@ TEST_F(FlacDateien, KaputteUndFremdeDateienLesenSichAlsNichts) {
     EXPECT_FALSE(Metadaten::alsTitelbildVorOrt(p)) << f.name;
     EXPECT_EQ(flactest::lies(p), f.inhalt) << f.name;
   }
-  EXPECT_TRUE(Metadaten::etiketten(o.pfad + "/gibtsnicht.flac").empty());
-  EXPECT_TRUE(Metadaten::etiketten(o.pfad).empty());  // a folder
+  EXPECT_TRUE(Metadaten::etiketten(o.pfad() + "/gibtsnicht.flac").empty());
+  EXPECT_TRUE(Metadaten::etiketten(o.pfad()).empty());  // a folder
 }
 
 TEST_F(FlacDateien, EtikettenErsetzen) {

@@ -119,7 +119,7 @@ TEST_F(MetadatenFremd_, HerkunftFremderDateien) {
   EXPECT_EQ(MetadatenFremd::herkunft(o / "r.wav"), "Marke äöü");
   EXPECT_EQ(MetadatenFremd::herkunft(o / "q.mp3"), std::nullopt);
   EXPECT_EQ(MetadatenFremd::herkunft(o / "fehlt.wav"), std::nullopt);
-  EXPECT_EQ(MetadatenFremd::herkunft(o.pfad), std::nullopt);  // a folder
+  EXPECT_EQ(MetadatenFremd::herkunft(o.pfad()), std::nullopt);  // a folder
   // Only the data field: no marker.
   muss("eyeD3 -Q --user-text-frame=QUENLAR_UMGESTIMMT_DATEN:x " + q(o / "q.mp3"));
   EXPECT_EQ(MetadatenFremd::herkunft(o / "q.mp3"), std::nullopt);

@@ -22,35 +22,15 @@
 #include "Etiketten/Metadaten.h"
 #include "ConverterKern/audio/Tondatei.h"
 
+#include "Testhilfe/Testhilfe.h"
+
 namespace clitest {
 
 namespace fs = std::filesystem;
 
-class TempOrdner {
- public:
-  TempOrdner() {
-    std::string vorlage = (fs::temp_directory_path() / "quenlar-cli-XXXXXX").string();
-    if (!::mkdtemp(vorlage.data())) std::abort();
-    pfad_ = vorlage;
-  }
-  ~TempOrdner() {
-    std::error_code ec;
-    // Folders a test made unreadable must be removable again.
-    for (fs::recursive_directory_iterator it(pfad_, fs::directory_options::skip_permission_denied, ec), ende;
-         !ec && it != ende; it.increment(ec)) {
-      std::error_code e2;
-      if (it->is_directory(e2)) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, e2);
-    }
-    fs::remove_all(pfad_, ec);
-  }
-  TempOrdner(const TempOrdner&) = delete;
-  TempOrdner& operator=(const TempOrdner&) = delete;
-  std::string operator/(const std::string& name) const { return pfad_ + "/" + name; }
-  const std::string& pfad() const { return pfad_; }
-
- private:
-  std::string pfad_;
-};
+using testhilfe::liesText;
+using testhilfe::schreibeText;
+using testhilfe::TempOrdner;
 
 inline std::string ordner(const std::string& pfad) {
   fs::create_directories(pfad);
@@ -113,16 +93,6 @@ inline void stille(const std::string& pfad, double sekunden = 1.0) {
   std::vector<std::vector<float>> k(2, std::vector<float>(n, 0.0f));
   const auto format = Tondatei::formatVon(Tondatei::endungVon(pfad)).value_or(Tondatei::Format::flac);
   Tondatei::schreibe(Tondatei::Inhalt(std::move(k), 44100, format, 16), pfad);
-}
-
-inline void schreibeText(const std::string& pfad, const std::string& text) {
-  std::ofstream o(pfad, std::ios::binary | std::ios::trunc);
-  o << text;
-}
-
-inline std::string liesText(const std::string& pfad) {
-  std::ifstream i(pfad, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(i)), std::istreambuf_iterator<char>());
 }
 
 // Names below a folder, relative, sorted (files and folders).

@@ -62,14 +62,7 @@ struct Probe {
 };
 
 std::string bildtypen(const std::string& flac) {
-  std::string aus;
-  const std::string befehl = "metaflac --list --block-type=PICTURE '" + flac + "' | grep '  type:'";
-  if (FILE* p = ::popen(("exec </dev/null; " + befehl).c_str(), "r")) {
-    char zeile[256];
-    while (std::fgets(zeile, sizeof zeile, p)) aus += zeile;
-    ::pclose(p);
-  }
-  return aus;
+  return testhilfe::sh("metaflac --list --block-type=PICTURE " + testhilfe::zitiere(flac) + " | grep '  type:'");
 }
 
 const std::string kleinesPng(

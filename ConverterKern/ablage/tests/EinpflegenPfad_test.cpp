@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <thread>
+#include <chrono>
+#include <map>
 
 #include "ConverterKern/testhilfe/AuftragTestHilfe.h"
+#include "ConverterKern/ablage/AblageProbe.h"
 #include "ConverterKern/ablage/Einpflegen.h"
 #include "ConverterKern/allgemein/Pfad.h"
 #include "ConverterKern/allgemein/Sprache.h"
@@ -213,27 +215,42 @@ TEST_F(EinpflegenPfad, Wiedergabeliste) {
 }
 
 TEST_F(EinpflegenPfad, WiedergabelisteNummeriertNeu) {
+  // Creation times as the test says: the order in which the names are listed.
+  std::map<std::string, std::chrono::system_clock::time_point> erstellt;
+  const auto t0 = std::chrono::system_clock::time_point{} + std::chrono::hours(24 * 365 * 50);
+  const auto lege = [&](const std::string& pfad, bool alsFlac) {
+    if (alsFlac) {
+      flac(pfad);
+    } else {
+      auftragtest::leer(pfad);
+    }
+    erstellt[pfad] = t0 + std::chrono::seconds(static_cast<int>(erstellt.size()));
+  };
+  AblageProbe::erstelltAm = [&](const std::string& ordner, const std::string& name)
+      -> std::optional<std::chrono::system_clock::time_point> {
+    const auto it = erstellt.find(ordner + "/" + name);
+    if (it == erstellt.end()) return std::nullopt;
+    return it->second;
+  };
+  struct Zurueck {
+    ~Zurueck() { AblageProbe::erstelltAm = nullptr; }
+  } zurueck;
+
   // Tracks 1 ... 11 created in order, then "7 Lied" last: the creation order
   // agrees with eleven of twelve numbers, so "7 Lied" is at position 12.
   const std::string liste = t / "Playlist Neu";
   fs::create_directory(liste);
-  for (int i = 1; i <= 11; ++i) {
-    auftragtest::leer(liste + "/" + std::to_string(i) + " T.flac");
-    // File times advance in steps of a few milliseconds.
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  flac(liste + "/7 Lied.flac");
-  if (Einpflegen::listenplatzFuer(liste + "/7 Lied.flac") != 12) GTEST_SKIP() << "no creation times here";
+  for (int i = 1; i <= 11; ++i) lege(liste + "/" + std::to_string(i) + " T.flac", false);
+  lege(liste + "/7 Lied.flac", true);
+  ASSERT_EQ(Einpflegen::listenplatzFuer(liste + "/7 Lied.flac"), 12);
   const Posten p = posten(liste + "/7 Lied.flac", Absicht::schonAmZiel);
   EXPECT_EQ(Pfadteile::name(*Einpflegen::zielweg(p, t / "M/S", vorgabe(), "432")), "12 Lied.flac");
   // Three digits stay three digits: "007 Lied" created fifth among 001 ...
   // 010 (nine of ten agree) is at position 5.
   const std::string drei = t / "Playlist Drei";
   fs::create_directory(drei);
-  for (const char* n : {"001", "002", "003", "004", "007 Lied", "006", "007", "008", "009", "010"}) {
-    auftragtest::leer(drei + "/" + n + ".flac");
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  for (const char* n : {"001", "002", "003", "004", "007 Lied", "006", "007", "008", "009", "010"})
+    lege(drei + "/" + n + ".flac", false);
   EXPECT_EQ(Pfadteile::name(*Einpflegen::zielweg(posten(drei + "/007 Lied.flac", Absicht::schonAmZiel), t / "M/S",
                                                         vorgabe(), "432")),
             "005 Lied.flac");

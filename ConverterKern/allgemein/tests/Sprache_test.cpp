@@ -1,4 +1,5 @@
 #include "ConverterKern/allgemein/Sprache.h"
+#include "Testhilfe/Testhilfe.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ TEST(Sprache, FormatOhneGebietsschema) {
   }
   Texte::setzeSprache("");
   std::setlocale(LC_ALL, vorher.c_str());
-  if (!deutsch) GTEST_SKIP() << "locale de_DE.UTF-8 is not installed: checked under " << vorher << " only";
+  TESTHILFE_BRAUCHT(deutsch, "locale de_DE.UTF-8 is not installed: checked under " << vorher << " only");
 }
 
 TEST(Sprache, SprachenSortiertUndBevorzugt) {

@@ -7,6 +7,7 @@
 
 #include "ConverterKern/testhilfe/TonTestHilfe.h"
 #include "ConverterKern/audio/Tondatei.h"
+#include "Testhilfe/Testhilfe.h"
 
 using namespace Tondatei;
 using tontest::TempOrdner;
@@ -215,7 +216,7 @@ TEST(TondateiKaputt, Mp3MitKaputtenRahmen) {
   TempOrdner o;
   const Gute g = guteDateien(o);
   auto b = tontest::liesBytes(g.mp3);
-  if (b.empty()) GTEST_SKIP() << "ffmpeg fehlt";
+  TESTHILFE_BRAUCHT(!b.empty(), "ffmpeg fehlt");
   for (size_t i = b.size() / 3; i < b.size() / 3 + 1500; i += 7) b[i] = 0xFF;
   const std::string p = o / "kaputt.mp3";
   tontest::schreibeBytes(p, b);

@@ -10,6 +10,7 @@
 #include "ConverterKern/testhilfe/TonTestHilfe.h"
 #include "ConverterKern/audio/Tondatei.h"
 #include "ConverterKern/audio/plattform/Ausgabedatei.h"
+#include "Testhilfe/Testhilfe.h"
 
 using namespace Tondatei;
 using tontest::TempOrdner;
@@ -101,7 +102,7 @@ TEST(TondateiLeser, SpringenIstGenauUndZaehltNicht) {
 }
 
 TEST(TondateiLeser, Mp3SpringenUndGanzeLaenge) {
-  if (!tontest::werkzeugDa("ffmpeg")) GTEST_SKIP() << "ffmpeg fehlt";
+  TESTHILFE_BRAUCHT_WERKZEUGE("ffmpeg");
   TempOrdner o;
   const std::string p = o / "t.mp3";
   ASSERT_EQ(tontest::fuehreAus("ffmpeg -v error -f lavfi -i sine=f=440:d=1:sample_rate=44100 -c:a libmp3lame -b:a 128k " +

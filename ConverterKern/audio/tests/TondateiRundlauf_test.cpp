@@ -5,6 +5,7 @@
 
 #include "ConverterKern/testhilfe/TonTestHilfe.h"
 #include "ConverterKern/audio/Tondatei.h"
+#include "Testhilfe/Testhilfe.h"
 
 using namespace Tondatei;
 using tontest::TempOrdner;
@@ -125,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(AlleFormate, Rundlauf, ::testing::ValuesIn(alleFaelle()
 // Files of independent tools, read by the block reader and written back at
 // their depth: the samples come back exactly.
 TEST(RundlaufFremd, GanzzahligeQuellenBitgenau) {
-  if (!tontest::werkzeugDa("sox") || !tontest::werkzeugDa("flac")) GTEST_SKIP() << "sox/flac fehlen";
+  TESTHILFE_BRAUCHT_WERKZEUGE("sox", "flac");
   TempOrdner o;
   const std::string q = tontest::zitiere(o.pfad());
   ASSERT_EQ(tontest::fuehreAus("cd " + q +
@@ -168,7 +169,7 @@ TEST(RundlaufFremd, GanzzahligeQuellenBitgenau) {
 // Sources deeper than integer PCM can hold: a 64-bit float WAV becomes 32-bit
 // integer PCM, a 32-bit float one too; lossless codecs store 24 bits.
 TEST(RundlaufFremd, FliesskommaQuellen) {
-  if (!tontest::werkzeugDa("sox")) GTEST_SKIP() << "sox fehlt";
+  TESTHILFE_BRAUCHT_WERKZEUGE("sox");
   TempOrdner o;
   const std::string q = tontest::zitiere(o.pfad());
   ASSERT_EQ(tontest::fuehreAus("cd " + q +
@@ -211,7 +212,7 @@ TEST(RundlaufFremd, FliesskommaQuellen) {
 // Layouts beyond the standard ones: a WAV 5.1 with side surrounds keeps its
 // mask through FLAC, WAV and AIFF.
 TEST(RundlaufFremd, KanalmaskeBleibt) {
-  if (!tontest::werkzeugDa("ffmpeg")) GTEST_SKIP() << "ffmpeg fehlt";
+  TESTHILFE_BRAUCHT_WERKZEUGE("ffmpeg");
   TempOrdner o;
   const std::string quelle = o / "seite.wav";
   ASSERT_EQ(tontest::fuehreAus("ffmpeg -v error -f lavfi -i sine=f=440:d=0.05:sample_rate=48000 -af "

@@ -7,6 +7,7 @@
 
 #include "ConverterKern/allgemein/Sprache.h"
 #include "ConverterKern/testhilfe/TonTestHilfe.h"
+#include "Testhilfe/Testhilfe.h"
 
 using namespace Tondatei;
 using tontest::TempOrdner;
@@ -236,7 +237,7 @@ TEST(TondateiPruefe, KanalzahlEinsBisAchtZugelassen) {
 }
 
 TEST(TondateiPruefe, NeunKanaeleAbgelehnt) {
-  if (!tontest::werkzeugDa("sox")) GTEST_SKIP() << "sox fehlt";
+  TESTHILFE_BRAUCHT_WERKZEUGE("sox");
   TempOrdner o;
   const std::string p = o / "neun.wav";
   ASSERT_EQ(tontest::fuehreAus("sox -n -r 8000 -b 16 -c 9 " + tontest::zitiere(p) + " synth 0.05 sine 440"), 0);
@@ -248,8 +249,7 @@ TEST(TondateiPruefe, NeunKanaeleAbgelehnt) {
 
 // Headers and codec facts of files made by independent tools.
 TEST(TondateiKopf, FremdeDateien) {
-  if (!tontest::werkzeugDa("sox") || !tontest::werkzeugDa("ffmpeg") || !tontest::werkzeugDa("flac"))
-    GTEST_SKIP() << "sox/ffmpeg/flac fehlen";
+  TESTHILFE_BRAUCHT_WERKZEUGE("sox", "ffmpeg", "flac");
   TempOrdner o;
   const std::string q = tontest::zitiere(o.pfad());
   ASSERT_EQ(tontest::fuehreAus("cd " + q +

@@ -6,6 +6,7 @@
 #include "ConverterKern/testhilfe/AuftragTestHilfe.h"
 #include "ConverterKern/ablage/Einpflegen.h"
 #include "ConverterKern/allgemein/Sprache.h"
+#include "Testhilfe/Testhilfe.h"
 
 namespace {
 
@@ -190,7 +191,7 @@ TEST_F(Entscheidung, UnlesbaresEnde) {
   auftragtest::tonDatei(t / "Kurz.flac", 2, 3.0);
   const auto groesse = fs::file_size(t / "Kurz.flac");
   fs::resize_file(t / "Kurz.flac", groesse / 2);
-  if (Tondatei::endeLesbar(t / "Kurz.flac")) GTEST_SKIP() << "reader recovers the end";
+  ASSERT_FALSE(Tondatei::endeLesbar(t / "Kurz.flac")) << "the second half of the file is missing";
   const Posten p = entscheideDatei(t / "Kurz.flac");
   EXPECT_TRUE(p.quelleUnvollstaendig);
   EXPECT_EQ(p.absicht, Absicht::umrechnen);
@@ -200,7 +201,7 @@ TEST_F(Entscheidung, UnlesbaresEnde) {
 TEST_F(Entscheidung, EchteMessung) {
   // The real measurement over a generated tone: a clear 440 Hz tone is
   // converted, silence has no tone.
-  if (!tontest::werkzeugDa("sox")) GTEST_SKIP() << "sox missing";
+  TESTHILFE_BRAUCHT_WERKZEUGE("sox");
   ASSERT_EQ(tontest::fuehreAus("sox -q -n -r 44100 -b 16 -c 1 " + tontest::zitiere(t / "ton.flac") + " synth 4 sine 440"), 0);
   ASSERT_EQ(tontest::fuehreAus("sox -q -n -r 44100 -b 16 -c 1 " + tontest::zitiere(t / "still.flac") + " trim 0 4"), 0);
   const Posten ton = entscheide(eintrag(t / "ton.flac"), einst, quelle);
@@ -213,7 +214,7 @@ TEST_F(Entscheidung, EchteMessung) {
 TEST_F(Entscheidung, ProbelaufUeberEinenOrdner) {
   // Scan and decide a folder of generated files as a dry run does, with the
   // real measurement.
-  if (!tontest::werkzeugDa("sox")) GTEST_SKIP() << "sox missing";
+  TESTHILFE_BRAUCHT_WERKZEUGE("sox");
   const std::string m = t / "M";
   fs::create_directory(m);
   auto sox = [&](const std::string& name, const std::string& was) {

@@ -15,6 +15,7 @@
 #include "Etiketten/Metadaten.h"
 #include "ConverterKern/testhilfe/TonTestHilfe.h"
 #include "ConverterKern/audio/Tondatei.h"
+#include "Testhilfe/Testhilfe.h"
 
 namespace {
 
@@ -238,7 +239,7 @@ const std::vector<uint8_t> einPunktPng = {
     0xEB, 0x47, 0xBA, 0x92, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
 
 TEST(Vergleich, LaufUeberZweiOrdner) {
-  if (!tontest::werkzeugDa("metaflac")) GTEST_SKIP() << "metaflac fehlt";
+  TESTHILFE_BRAUCHT_WERKZEUGE("metaflac");
   TempOrdner t;
   std::filesystem::create_directory(t / "Quelle");
   std::filesystem::create_directory(t / "Ergebnis");

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ConverterKern/testhilfe/Klangproben.h"
+#include "Testhilfe/Testhilfe.h"
 
 namespace {
 
@@ -22,17 +23,8 @@ using Lage = Messung::Ergebnis::Lage;
 // ---------------------------------------------------------------------------
 // Fixtures
 
-class Ordner {
- public:
-  Ordner() {
-    char muster[] = "/tmp/messung-test-XXXXXX";
-    pfad_ = mkdtemp(muster);
-  }
-  ~Ordner() { std::filesystem::remove_all(pfad_); }
-  std::string operator/(const std::string& name) const { return pfad_ + "/" + name; }
-
- private:
-  std::string pfad_;
+struct Ordner : testhilfe::TempOrdner {
+  Ordner() : TempOrdner("messung-test") {}
 };
 
 void le(std::ofstream& f, uint32_t wert, int bytes) {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "QuenlarConverter/gemeinsam/Schlafsperre.h"
+#include "Testhilfe/Testhilfe.h"
 
 namespace fs = std::filesystem;
 
@@ -71,7 +72,7 @@ bool freigegeben(int schreibEnde, int wartenMs) {
 class Ruhesperre_test : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (access("/usr/bin/dbus-daemon", X_OK) != 0) GTEST_SKIP() << "dbus-daemon is not installed";
+    TESTHILFE_BRAUCHT(access("/usr/bin/dbus-daemon", X_OK) == 0, "dbus-daemon is not installed");
     ordner_ = fs::temp_directory_path() / ("ruhesperre-" + std::to_string(getpid()));
     fs::create_directories(ordner_);
     const std::string konfig = (ordner_ / "bus.conf").string();
