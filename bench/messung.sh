@@ -28,3 +28,14 @@ command -v taskset >/dev/null || PIN=""
 $PIN "$PROG" datei "$TMP/fuenf-minuten.flac" 90 5
 $PIN "$PROG" datei "$TMP/zwei-stunden.flac" 90 3
 $PIN "$PROG" speicher 90 5
+
+# The known limits of the confidence, as figures (no target): synthetic
+# voices, a linear sweep and a high tone.
+TEXT="Guten Abend, meine Damen und Herren. Heute sprechen wir über das Wetter in den Bergen, über die Geschichte der alten Stadt und über die Frage, warum der Zug so oft zu spät kommt."
+stimmen=()
+if command -v espeak-ng >/dev/null; then
+  for stimme in de de+m3 de+f2 en; do
+    espeak-ng -v "$stimme" -s 150 -w "$TMP/stimme-$stimme.wav" "$TEXT $TEXT" 2>/dev/null && stimmen+=("$TMP/stimme-$stimme.wav")
+  done
+fi
+"$PROG" grenzen "${stimmen[@]}"

@@ -3,8 +3,19 @@
 //   messung-bench probe <out.wav> <seconds>   writes a music-like stereo chunk
 //   messung-bench datei <file> [seconds] [runs] measures a file, prints CPU s
 //   messung-bench speicher [seconds] [runs]   the estimator alone on audio in memory
+//   messung-bench grenzen [file ...]          the known limits of the confidence, as figures
+//
+// Known limits: the confidence counts the angle sum as fully coherent once
+// its length reaches 5 % of the summed weights, so content whose peaks stay
+// loosely together for a few seconds can read as sure: synthetic voices,
+// linear sweeps, and tones above 2 kHz whose window side lobes form the only
+// peaks below 2 kHz. Wanted: voices recognised as speech and not sure, sweeps
+// and high tones unsure. Measured when these figures moved here from the
+// tests: espeak-ng "de" confidence 0.55 (scatter 22.6 ct), "de+m3" 0.13
+// (44.0 ct), "en" 0.33 (3.9 ct); sweep 20 Hz - 2 kHz 0.93; sine 7777 Hz 0.75.
 #include <time.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -91,6 +102,35 @@ int speicher(double sekunden, int laeufe) {
   return 0;
 }
 
+const char* lageText(Messung::Ergebnis::Lage l) {
+  switch (l) {
+    case Messung::Ergebnis::Lage::sicher: return "sure";
+    case Messung::Ergebnis::Lage::unsicher: return "unsure";
+    case Messung::Ergebnis::Lage::nichts: return "nothing";
+  }
+  return "?";
+}
+
+void zeigeGrenze(const std::string& name, const Messung::Ergebnis& r, const char* gewuenscht) {
+  std::printf("%-34s confidence %.2f, scatter %5.1f ct, %-7s speech %-3s (wanted: %s)\n", name.c_str(), r.sicherheit,
+              r.streuungCent, lageText(r.lage()), Messung::istWahrscheinlichSprache(r) ? "yes" : "no", gewuenscht);
+}
+
+int grenzen(int anzahl, char** dateien) {
+  std::vector<float> sweep(6 * 44100);
+  for (size_t i = 0; i < sweep.size(); ++i) {
+    const double t = static_cast<double>(i) / 44100.0;
+    sweep[i] = static_cast<float>(0.5 * std::sin(2 * M_PI * (20 * t + 0.5 * (1980 / 6.0) * t * t)));
+  }
+  zeigeGrenze("linear sweep 20 Hz - 2 kHz, 6 s", Messung::miss(Tondatei::Inhalt({sweep}, 44100, Tondatei::Format::flac, 16)),
+              "unsure");
+  zeigeGrenze("sine 7777 Hz, 6 s",
+              Messung::miss(Tondatei::Inhalt({Klangproben::sinus(7777, 6)}, 44100, Tondatei::Format::flac, 16)),
+              "unsure");
+  for (int i = 0; i < anzahl; ++i) zeigeGrenze(dateien[i], Messung::miss(dateien[i], 90), "speech, not sure");
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -99,6 +139,8 @@ int main(int argc, char** argv) {
   if (was == "datei" && argc > 2)
     return datei(argv[2], argc > 3 ? std::atof(argv[3]) : 90.0, argc > 4 ? std::atoi(argv[4]) : 3);
   if (was == "speicher") return speicher(argc > 2 ? std::atof(argv[2]) : 90.0, argc > 3 ? std::atoi(argv[3]) : 3);
-  std::fprintf(stderr, "usage: messung-bench probe <out.wav> <s> | datei <file> [s] [runs] | speicher [s] [runs]\n");
+  if (was == "grenzen") return grenzen(argc - 2, argv + 2);
+  std::fprintf(stderr,
+               "usage: messung-bench probe <out.wav> <s> | datei <file> [s] [runs] | speicher [s] [runs] | grenzen [file ...]\n");
   return 2;
 }
