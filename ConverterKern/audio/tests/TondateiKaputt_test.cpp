@@ -3,11 +3,14 @@
 // Tondatei's own errors come out, and what can be read is read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "ConverterKern/testhilfe/TonTestHilfe.h"
 #include "ConverterKern/audio/Tondatei.h"
 #include "Testhilfe/Testhilfe.h"
+#include "TovraneCore/Utf8.h"
 
 using namespace Tondatei;
 using tontest::TempOrdner;
@@ -22,29 +25,56 @@ std::vector<uint8_t> zufall(size_t n, unsigned saat, const char* anfang = nullpt
   return b;
 }
 
-// Every operation on the file; fails the test on a foreign exception or an
-// endless read.
+bool endlich(const std::vector<float>& k) {
+  return std::all_of(k.begin(), k.end(), [](float v) { return std::isfinite(v); });
+}
+
+// Every operation on the file; fails the test on a foreign exception, an
+// endless read, or a result out of range: a header with a positive rate and
+// 1 ... 255 channels, texts of valid UTF-8, channels of one length with
+// finite samples, reads that never hand out more frames than asked for.
 void allesDurch(const std::string& p) {
   SCOPED_TRACE(p);
   EXPECT_FALSE(warumNicht(p).empty());
-  (void)pruefe(p);
-  (void)echterKern(p);
-  (void)istVerlustbehaftet(p);
-  (void)anhandDerBytes(p);
+  if (const auto a = pruefe(p)) {
+    EXPECT_TRUE(Utf8::gueltig(a->kern));
+    if (a->fall == Ablehnung::Fall::zuVieleKanaele) EXPECT_GT(a->anzahl, 8);
+  }
+  if (const auto k = echterKern(p)) {
+    EXPECT_FALSE(k->empty());
+    EXPECT_TRUE(Utf8::gueltig(*k));
+  }
+  (void)istVerlustbehaftet(p);  // any answer will do; it must only come back
+  if (const auto art = anhandDerBytes(p)) {
+    const std::vector<std::string> arten = {"FLAC", "WAV", "AIFF", "M4A", "MP3", "Ogg"};
+    EXPECT_NE(std::find(arten.begin(), arten.end(), *art), arten.end()) << *art;
+  }
   (void)endeLesbar(p);
+  std::optional<Kopf> k;
   try {
-    const Kopf k = kopf(p);
-    EXPECT_GE(k.laenge, 0);
+    k = kopf(p);
+    EXPECT_GE(k->laenge, 0);
+    EXPECT_GT(k->abtastrate, 0);
+    EXPECT_GE(k->kanalzahl, 1);
+    EXPECT_LE(k->kanalzahl, 255);
   } catch (const Fehler&) {
   }
   try {
     const Inhalt in = lies(p);
     ASSERT_FALSE(in.kanaele.empty());
-    for (const auto& c : in.kanaele) ASSERT_EQ(c.size(), in.kanaele[0].size());
+    EXPECT_GT(in.abtastrate, 0);
+    for (const auto& c : in.kanaele) {
+      ASSERT_EQ(c.size(), in.kanaele[0].size());
+      EXPECT_TRUE(endlich(c));
+    }
   } catch (const Fehler&) {
   }
   try {
-    (void)liesAusschnitt(p, 0.01);
+    const Inhalt in = liesAusschnitt(p, 0.01);
+    for (const auto& c : in.kanaele) {
+      ASSERT_EQ(c.size(), in.kanaele[0].size());
+      EXPECT_TRUE(endlich(c));
+    }
   } catch (const Fehler&) {
   } catch (const Plattformfehler&) {
   }
@@ -53,13 +83,17 @@ void allesDurch(const std::string& p) {
     std::vector<std::vector<float>> in(size_t(std::max(1, l.kopf().kanalzahl)), std::vector<float>(4096));
     int leer = 0;
     for (int runde = 0; runde < 100000; ++runde) {
-      if (l.lies(in, 4096) == 0 && ++leer > 3) break;
+      const int n = l.lies(in, 4096);
+      ASSERT_GE(n, 0);
+      ASSERT_LE(n, 4096);
+      for (const auto& c : in) ASSERT_TRUE(endlich(std::vector<float>(c.begin(), c.begin() + n)));
+      if (n == 0 && ++leer > 3) break;
       ASSERT_LT(runde, 99999) << "Lesen endet nicht";
     }
     l.springeZu(l.kopf().laenge / 2);
-    l.lies(in, 4096);
+    EXPECT_LE(l.lies(in, 4096), 4096);
     l.springeZu(l.kopf().laenge + 1000);
-    l.lies(in, 4096);
+    EXPECT_LE(l.lies(in, 4096), 4096);
   } catch (const Fehler&) {
   } catch (const Plattformfehler&) {
   }
