@@ -118,14 +118,27 @@ struct Lauf {
 
 struct Optionen {
   std::map<std::string, std::string> umgebung;  // extra environment variables
-  bool alsNiemand = false;  // run as user "nobody" when the test runs as root
+  bool alsNiemand = false;  // run as user "nobody" when the test runs as root (a copy of the program)
 };
 
 // Runs the program with `argumente` (without the program path).
 inline Lauf starte(const std::vector<std::string>& argumente, const Optionen& optionen = {}) {
   TempOrdner puffer;
   const std::string ausPfad = puffer / "aus", fehlerPfad = puffer / "fehler";
-  const std::string prog = programm();
+  std::string prog = programm();
+  // Another user may not reach the build tree (a checkout in a home folder
+  // of mode 0700): that run starts a copy in a folder everyone can enter.
+  std::optional<TempOrdner> kopie;
+  if (optionen.alsNiemand && ::geteuid() == 0) {
+    kopie.emplace("quenlar-niemand");
+    fs::permissions(kopie->pfad(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                       fs::perms::others_read | fs::perms::others_exec);
+    const std::string ziel = *kopie / "quenlar-converter";
+    fs::copy_file(prog, ziel);
+    fs::permissions(ziel, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    prog = ziel;
+  }
   std::vector<std::string> alle{prog};
   alle.insert(alle.end(), argumente.begin(), argumente.end());
   std::vector<char*> argv;
