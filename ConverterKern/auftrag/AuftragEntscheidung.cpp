@@ -93,7 +93,7 @@ Posten entscheide(const Eintrag& eintrag, const Einstellungen& einstellungen, co
 namespace {
 
 Posten entscheideRoh(const Eintrag& eintrag, const Einstellungen& einstellungen, const Messer& messer) {
-  // 1. The item, undecided.
+  // The item, undecided until a check decides it.
   const std::string endung = eintrag.endung();
   Posten p(eintrag.pfad, eintrag.name, Utf8::gross(endung), std::nullopt, std::nullopt, Absicht::formatUnbekannt,
            std::nullopt, std::nullopt, 0.0f, false, std::nullopt);
@@ -103,11 +103,11 @@ Posten entscheideRoh(const Eintrag& eintrag, const Einstellungen& einstellungen,
     return p;
   };
 
-  // 2. Format by extension.
+  // An extension no audio format has: nothing more to look at.
   const std::optional<Tondatei::Format> format = Tondatei::formatVon(endung);
   if (!format) return mitGrund(Absicht::formatUnbekannt, lok("grund.korb1"));
 
-  // 3. Tags.
+  // The tags that name the album, the track and the artists.
   const std::map<std::string, std::string> etiketten = Metadaten::etiketten(p.pfad);
   p.album = feld(etiketten, "ALBUM");
   p.albumkuenstler = feld(etiketten, "ALBUMARTIST");
@@ -118,7 +118,7 @@ Posten entscheideRoh(const Eintrag& eintrag, const Einstellungen& einstellungen,
   p.kuenstler = feld(etiketten, "ARTIST");
   p.format = Tondatei::anzeigename(*format);
 
-  // 4. Admission.
+  // Refused by the audio engine: a foreign codec, too many channels.
   if (const std::optional<Tondatei::Ablehnung> nein = Tondatei::pruefe(p.pfad)) {
     p.format = nein->kern;
     if (nein->fall == Tondatei::Ablehnung::Fall::zuVieleKanaele) {
@@ -129,7 +129,7 @@ Posten entscheideRoh(const Eintrag& eintrag, const Einstellungen& einstellungen,
     return mitGrund(Absicht::formatUnbekannt, nein->kern + " — dieses Format lässt sich hier " + "nicht lesen.");
   }
 
-  // 5. Source facts.
+  // What the source is: lossy or not, its codec, its channels.
   p.quelleVerlustbehaftet = Tondatei::istVerlustbehaftet(p.pfad);
   if (const std::optional<std::string> kern = Tondatei::echterKern(p.pfad)) p.format = *kern;
   try {
@@ -138,21 +138,21 @@ Posten entscheideRoh(const Eintrag& eintrag, const Einstellungen& einstellungen,
     p.kanalzahl = 2;
   }
 
-  // 6. Provenance.
+  // Converted by this program already (its provenance marker).
   if (const std::optional<std::string> marke = Metadaten::herkunft(p.pfad))
     return mitGrund(Absicht::bereitsUmgestimmt, *marke);
 
-  // 7. Result name.
+  // The result's name must fit the file systems.
   const std::string ziel = zielFuer(p, einstellungen);
   const std::string zielname = Pfadteile::name(ziel);
   if (nameZuLang(zielname))
     return mitGrund(Absicht::fehler,
                     lok("grund.nameZuLang", static_cast<int>(zielname.size()), static_cast<int>(hoechsteNamenslaenge)));
 
-  // 8. Target beside the source.
+  // Something already lies where the result would go.
   if (daIstEtwas(ziel)) return mitGrund(Absicht::zielVorhanden, lok("grund.zielVorhanden", zielname));
 
-  // 9. A converted copy already in the library.
+  // A converted copy of it is already filed in the library.
   if (einstellungen.einpflegenNach) {
     Posten kopie = p;
     kopie.ergebnisPfad = ziel;
@@ -164,10 +164,10 @@ Posten entscheideRoh(const Eintrag& eintrag, const Einstellungen& einstellungen,
       return mitGrund(Absicht::zielVorhanden, lok("grund.inSammlung", Pfadteile::name(*dort)));
   }
 
-  // 10. Completeness.
+  // A source whose end cannot be read is converted, and said to be cut off.
   if (!Tondatei::endeLesbar(p.pfad)) p.quelleUnvollstaendig = true;
 
-  // 11. Measurement.
+  // The measurement; a failure of it is the item's error.
   Messung::Ergebnis m;
   try {
     m = messer(p.pfad, 90);
@@ -177,7 +177,8 @@ Posten entscheideRoh(const Eintrag& eintrag, const Einstellungen& einstellungen,
     return mitGrund(Absicht::fehler, Tondatei::warumNicht(p.pfad));
   }
 
-  // 12. ... 17.
+  // The decision from the figures: no sound, a sure pitch, speech, a pitch
+  // given by hand, or too unsure to convert.
   p.gemessenHz = m.a4Hz;
   p.sicherheit = m.sicherheit;
   if (m.anteilMitTon < 0.05) {

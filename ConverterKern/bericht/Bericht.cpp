@@ -110,13 +110,13 @@ Zusammenfassung zaehle(const std::vector<Posten>& posten, bool probelauf) {
 std::string text(const std::vector<Posten>& posten, const Auftrag::Einstellungen& einstellungen,
                  const std::string& ordner, bool probelauf) {
   std::string t;
-  // 1. Banner.
+  // The banner.
   t += "\xE2\x95\x94" + wiederhole("\xE2\x95\x90", 59) + "\xE2\x95\x97\n";
   t += "\xE2\x95\x91   Q U E N L A R   \xC2\xB7   C O N V E R T E R                   \xE2\x95\x91\n";
   t += "\xE2\x95\x9A" + wiederhole("\xE2\x95\x90", 59) + "\xE2\x95\x9D\n";
   t += "\n";
 
-  // 2. Where the results went.
+  // Where the results went.
   const std::string laufOrdner = Pfad::standardisiert(ordner);
   if (probelauf) {
     t += lok("bericht.probelauf") + "\n\n";
@@ -142,7 +142,7 @@ std::string text(const std::vector<Posten>& posten, const Auftrag::Einstellungen
     }
   }
 
-  // 3. to 8. Settings.
+  // The settings of the run: folder, target, tolerance, time, program.
   t += "Ordner:      " + ordner + "\n";
   t += lok("bericht.zielstimmung") + " " +
        (einstellungen.zielName ? *einstellungen.zielName : fmt1("%.0f", einstellungen.zielA4)) + " Hz";
@@ -160,7 +160,7 @@ std::string text(const std::vector<Posten>& posten, const Auftrag::Einstellungen
   t += lok("bericht.zeitpunkt") + "    " + zeitpunkt() + "\n";
   t += lok("bericht.programm") + "     " + Auftrag::programmkennung() + "\n\n";
 
-  // 9. to 12. Counts.
+  // The counts, and how many files stay untouched.
   t += regel();
   t += lok("bericht.uebersicht") + "\n\n";
   const Zusammenfassung z = zaehle(posten, probelauf);
@@ -186,7 +186,7 @@ std::string text(const std::vector<Posten>& posten, const Auftrag::Einstellungen
     t += "Wer misst, muss nicht alles anfassen.\n";
   }
 
-  // 13. and 14. One block per file, sorted by display path.
+  // One block per file, sorted by display path.
   t += "\n" + regel() + "JEDE DATEI EINZELN\n\n";
   const std::string mitStrich = laufOrdner.empty() || laufOrdner.back() == '/' ? laufOrdner : laufOrdner + "/";
   std::vector<std::pair<std::string, const Posten*>> bloecke;
@@ -213,7 +213,7 @@ std::string text(const std::vector<Posten>& posten, const Auftrag::Einstellungen
     t += "\n";
   }
 
-  // 15. Closing.
+  // The closing lines.
   t += regel();
   t += "Die anderen raten. Dieser hier misst \xE2\x80\x94 und zeigt, was er\n";
   t += "gemessen hat. Jede Zahl oben steht in der Datei selbst.\n";
