@@ -17,7 +17,7 @@ namespace Tondatei::detail {
 
 namespace {
 
-class FlacQuelle final : public Quelle {
+class FlacQuelle final : public GepufferteQuelle {
  public:
   ~FlacQuelle() override {
     if (dec_) FLAC__stream_decoder_delete(dec_);  // also closes the FILE
@@ -58,42 +58,8 @@ class FlacQuelle final : public Quelle {
     return true;
   }
 
-  int64_t lies(float* const* ziel, int64_t anzahl) override {
-    if (aufgeschoben_) {
-      aufgeschoben_ = false;
-      return -1;
-    }
-    int64_t n = 0;
-    while (n < anzahl) {
-      if (pufPos_ < pufLaenge_) {
-        n += ausPuffer(puf_, pufPos_, pufLaenge_, e_.kanalzahl, ziel, n, anzahl - n);
-        continue;
-      }
-      if (ende_) break;
-      fehler_ = false;
-      const bool ok = FLAC__stream_decoder_process_single(dec_);
-      const auto zustand = FLAC__stream_decoder_get_state(dec_);
-      if (zustand == FLAC__STREAM_DECODER_END_OF_STREAM) ende_ = true;
-      if (!ok || zustand == FLAC__STREAM_DECODER_ABORTED || zustand == FLAC__STREAM_DECODER_SEEK_ERROR ||
-          zustand == FLAC__STREAM_DECODER_MEMORY_ALLOCATION_ERROR) {
-        ende_ = true;
-        fehler_ = true;
-      }
-      if (fehler_) {
-        fehler_ = false;
-        if (n > 0) {
-          aufgeschoben_ = true;
-          return n;
-        }
-        return -1;
-      }
-    }
-    return n;
-  }
-
   bool springeZu(int64_t rahmen) override {
-    pufPos_ = pufLaenge_ = 0;
-    aufgeschoben_ = false;
+    verwirf();
     ende_ = false;
     if (e_.laenge > 0 && rahmen >= e_.laenge) {
       ende_ = true;
@@ -116,6 +82,24 @@ class FlacQuelle final : public Quelle {
   }
 
  private:
+  int fuelle() override {
+    if (ende_) return 0;
+    fehler_ = false;
+    const bool ok = FLAC__stream_decoder_process_single(dec_);
+    const auto zustand = FLAC__stream_decoder_get_state(dec_);
+    if (zustand == FLAC__STREAM_DECODER_END_OF_STREAM) ende_ = true;
+    if (!ok || zustand == FLAC__STREAM_DECODER_ABORTED || zustand == FLAC__STREAM_DECODER_SEEK_ERROR ||
+        zustand == FLAC__STREAM_DECODER_MEMORY_ALLOCATION_ERROR) {
+      ende_ = true;
+      fehler_ = true;
+    }
+    if (fehler_) {
+      fehler_ = false;
+      return -1;
+    }
+    return 1;
+  }
+
   bool ueberspringe(int64_t rahmen) {
     int64_t rest = rahmen;
     while (rest > 0) {
@@ -224,11 +208,8 @@ class FlacQuelle final : public Quelle {
   bool hatMaske_ = false;
   uint32_t maske_ = 0;
   int bits_ = 16;
-  std::vector<std::vector<float>> puf_;
-  int64_t pufLaenge_ = 0, pufPos_ = 0;
   bool ende_ = false;
   bool fehler_ = false;
-  bool aufgeschoben_ = false;
   bool nurZaehlen_ = false;
 };
 

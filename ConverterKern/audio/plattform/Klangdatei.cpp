@@ -104,4 +104,28 @@ std::unique_ptr<Ziel> erzeuge(const std::string& pfad, const Zielvorgabe& vorgab
   throw Plattformfehler("MP3 kann nicht geschrieben werden");
 }
 
+int64_t GepufferteQuelle::lies(float* const* ziel, int64_t anzahl) {
+  if (aufgeschoben_) {
+    aufgeschoben_ = false;
+    return -1;
+  }
+  int64_t n = 0;
+  while (n < anzahl) {
+    if (pufPos_ < pufLaenge_) {
+      n += ausPuffer(puf_, pufPos_, pufLaenge_, e_.kanalzahl, ziel, n, anzahl - n);
+      continue;
+    }
+    const int r = fuelle();
+    if (r == 0) break;
+    if (r < 0) {
+      if (n > 0) {
+        aufgeschoben_ = true;
+        return n;
+      }
+      return -1;
+    }
+  }
+  return n;
+}
+
 }  // namespace Tondatei::detail

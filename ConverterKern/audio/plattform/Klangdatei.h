@@ -46,6 +46,32 @@ class Quelle {
   Eigenschaften e_;
 };
 
+// A source whose library decodes piece by piece (a FLAC frame, an MPEG-4
+// packet) into a per-channel buffer. The read loop lives here: it hands out
+// buffered frames, asks for the next piece when the buffer is empty, and
+// keeps an error that comes after some frames for the next call, so that
+// the frames before it are delivered first.
+class GepufferteQuelle : public Quelle {
+ public:
+  int64_t lies(float* const* ziel, int64_t anzahl) final;
+
+ protected:
+  // Decodes the next piece into puf_ (pufPos_ at its first frame, pufLaenge_
+  // its frames; a piece may hold none). 1: a piece, 0: the end, -1: an error.
+  virtual int fuelle() = 0;
+  // Drops buffered frames and a kept error: before a seek.
+  void verwirf() {
+    pufPos_ = pufLaenge_ = 0;
+    aufgeschoben_ = false;
+  }
+
+  std::vector<std::vector<float>> puf_;
+  int64_t pufLaenge_ = 0, pufPos_ = 0;
+
+ private:
+  bool aufgeschoben_ = false;  // an error waits for the next read
+};
+
 // What an output is to hold.
 struct Zielvorgabe {
   Format format = Format::flac;

@@ -54,7 +54,7 @@ uint32_t kennungFuer(const AVCodecParameters* p) {
   return vierZeichen(k);
 }
 
-class M4aQuelle final : public Quelle {
+class M4aQuelle final : public GepufferteQuelle {
  public:
   ~M4aQuelle() override {
     av_frame_free(&frame_);
@@ -118,33 +118,8 @@ class M4aQuelle final : public Quelle {
     return true;
   }
 
-  int64_t lies(float* const* ziel, int64_t anzahl) override {
-    if (aufgeschoben_) {
-      aufgeschoben_ = false;
-      return -1;
-    }
-    int64_t n = 0;
-    while (n < anzahl) {
-      if (pufPos_ < pufLaenge_) {
-        n += ausPuffer(puf_, pufPos_, pufLaenge_, e_.kanalzahl, ziel, n, anzahl - n);
-        continue;
-      }
-      const int r = naechsterRahmen();
-      if (r == 0) break;
-      if (r < 0) {
-        if (n > 0) {
-          aufgeschoben_ = true;
-          return n;
-        }
-        return -1;
-      }
-    }
-    return n;
-  }
-
   bool springeZu(int64_t rahmen) override {
-    aufgeschoben_ = false;
-    pufPos_ = pufLaenge_ = 0;
+    verwirf();
     ende_ = false;
     const AVStream* st = fmt_->streams[strom_];
     const int64_t ts = start_ + av_rescale_q(rahmen, rate_, st->time_base);
@@ -163,6 +138,8 @@ class M4aQuelle final : public Quelle {
   }
 
  private:
+  int fuelle() override { return naechsterRahmen(); }
+
   // Decodes the next frame into puf_. 1: a frame, 0: the end, -1: an error.
   int naechsterRahmen() {
     for (int versuche = 0; versuche < 1 << 20; ++versuche) {
@@ -251,10 +228,8 @@ class M4aQuelle final : public Quelle {
   int strom_ = -1;
   AVRational rate_{1, 44100};
   int64_t start_ = 0;
-  std::vector<std::vector<float>> puf_;
-  int64_t pufAb_ = 0, pufLaenge_ = 0, pufPos_ = 0;
+  int64_t pufAb_ = 0;  // stream frame of puf_[.][0]
   bool ende_ = false;
-  bool aufgeschoben_ = false;
 };
 
 int avSchreibe(void* d, uint8_t* q, int n) {
