@@ -1,5 +1,6 @@
 #include "TovraneCore/Dateien.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -66,5 +67,53 @@ std::optional<std::string> liesAnfang(const std::string& pfad, size_t anzahl) {
   if (!liesIn(pfad, anzahl, false, aus, nullptr)) return std::nullopt;
   return aus;
 }
+
+std::optional<std::vector<std::string>> namen(const std::string& ordner, int* fehler) {
+  DIR* d = ::opendir(ordner.empty() ? "." : ordner.c_str());
+  if (!d) {
+    if (fehler) *fehler = errno;
+    return std::nullopt;
+  }
+  std::vector<std::string> aus;
+  errno = 0;
+  while (struct dirent* e = ::readdir(d)) {
+    const std::string n = e->d_name;
+    if (n != "." && n != "..") aus.push_back(n);
+    errno = 0;
+  }
+  const int lesefehler = errno;
+  ::closedir(d);
+  if (fehler) *fehler = lesefehler;
+  if (lesefehler != 0) return std::nullopt;
+  return aus;
+}
+
+namespace {
+
+// The write loop of both forms: at the position (`ab` none) or at an offset.
+bool schreibeAlles(int fd, const void* daten, size_t n, std::optional<uint64_t> ab) {
+  const auto* p = static_cast<const char*>(daten);
+  while (n > 0) {
+    const ssize_t w = ab ? ::pwrite(fd, p, n, static_cast<off_t>(*ab)) : ::write(fd, p, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (w == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    p += w;
+    n -= static_cast<size_t>(w);
+    if (ab) *ab += static_cast<uint64_t>(w);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool schreibeGanz(int fd, const void* daten, size_t n) { return schreibeAlles(fd, daten, n, std::nullopt); }
+
+bool schreibeGanzAb(int fd, uint64_t ab, const void* daten, size_t n) { return schreibeAlles(fd, daten, n, ab); }
 
 }  // namespace Dateien

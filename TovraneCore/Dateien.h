@@ -1,5 +1,6 @@
 #pragma once
-// Reading a file whole (or its first bytes): the one place for it. Only
+// Reading a file whole (or its first bytes), listing a folder, writing a
+// buffer whole: the one place for these jobs. Only
 // regular files are read, opened without blocking (a pipe or device under an
 // audio or sheet name never holds a run up), interrupted reads repeated.
 #include <cstddef>
@@ -24,5 +25,15 @@ std::optional<std::vector<uint8_t>> liesBytes(const std::string& pfad, size_t ho
 // The first `anzahl` bytes of the regular file (fewer when it is shorter);
 // none under the same conditions as above.
 std::optional<std::string> liesAnfang(const std::string& pfad, size_t anzahl);
+
+// The names in a folder ("." and ".." left out), in listing order; none when
+// it cannot be opened or listed (`fehler`, when given, gets the errno).
+std::optional<std::vector<std::string>> namen(const std::string& ordner, int* fehler = nullptr);
+
+// Writes all `n` bytes to `fd` (at its position, or at offset `ab`): a short
+// write is continued, an interrupted one repeated. False on failure, with
+// errno set (ENOSPC when the system takes nothing).
+bool schreibeGanz(int fd, const void* daten, size_t n);
+bool schreibeGanzAb(int fd, uint64_t ab, const void* daten, size_t n);
 
 }  // namespace Dateien

@@ -20,6 +20,7 @@
 #include "ConverterKern/ablage/Verschieben.h"
 #include "TovraneCore/Utf8.h"
 #include "TovraneCore/Dateien.h"
+#include "TovraneCore/plattform/Deskriptor.h"
 
 namespace Cue {
 
@@ -31,26 +32,6 @@ constexpr size_t hoechsteGroesse = 16 * 1024 * 1024;
 
 // Longest file name the file systems take, in bytes.
 constexpr size_t hoechsteNamenslaenge = 255;
-
-class Deskriptor {
- public:
-  explicit Deskriptor(int fd) : fd_(fd) {}
-  ~Deskriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Deskriptor(const Deskriptor&) = delete;
-  Deskriptor& operator=(const Deskriptor&) = delete;
-  int get() const { return fd_; }
-  // Closes now; false when close reports an error.
-  bool schliesse() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd < 0 || ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
 
 struct Wandler {
   UConverter* c = nullptr;
@@ -109,19 +90,9 @@ bool schreibeNeu(const std::string& ziel, const std::string& bytes) {
   }
   Deskriptor fd(offen);
   if (fd.get() < 0) return false;
-  bool gut = true;
-  size_t ab = 0;
-  while (gut && ab < bytes.size()) {
-    const ssize_t n = ::write(fd.get(), bytes.data() + ab, bytes.size() - ab);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      gut = false;
-    } else {
-      ab += size_t(n);
-    }
-  }
+  bool gut = Dateien::schreibeGanz(fd.get(), bytes.data(), bytes.size());
   if (gut && ::fsync(fd.get()) != 0) gut = false;
-  if (!fd.schliesse()) gut = false;
+  if (fd.schliesse() != 0) gut = false;
   if (gut) {
     try {
       // Refuses an existing target (and syncs the folder).

@@ -13,6 +13,8 @@
 
 #include "ConverterKern/allgemein/Pfad.h"
 #include "ConverterKern/allgemein/Sprache.h"
+#include "TovraneCore/plattform/Deskriptor.h"
+#include "TovraneCore/Dateien.h"
 
 namespace Verschieben {
 
@@ -29,28 +31,6 @@ std::string beschreibe(Fehler::Schritt schritt, int nummer, const std::string& v
   }
   return grund;
 }
-
-// Closes a descriptor once, on every way out.
-class Deskriptor {
- public:
-  explicit Deskriptor(int fd = -1) : fd_(fd) {}
-  ~Deskriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Deskriptor(const Deskriptor&) = delete;
-  Deskriptor& operator=(const Deskriptor&) = delete;
-  int get() const { return fd_; }
-  // Closes now and answers the error of close (0 when none).
-  int schliesse() {
-    if (fd_ < 0) return 0;
-    const int r = ::close(fd_);
-    fd_ = -1;
-    return r == 0 ? 0 : errno;
-  }
-
- private:
-  int fd_;
-};
 
 // A folder's entries are durable once the folder itself is synced.
 void ordnerSynchron(const std::string& ordner) {
@@ -235,25 +215,13 @@ struct Angelegt {
 // before children. 0 or the error number; `wo` names the entry that failed.
 int kopiereBaum(const std::string& quelle, const std::string& ziel, Angelegt& angelegt, std::vector<Gesehen>& liste,
                 std::string& wo) {
-  DIR* d = ::opendir(quelle.c_str());
-  if (!d) {
-    wo = quelle;
-    return errno;
-  }
-  std::vector<std::string> namen;
-  errno = 0;
-  while (struct dirent* e = ::readdir(d)) {
-    const std::string n = e->d_name;
-    if (n == "." || n == "..") continue;
-    namen.push_back(n);
-  }
-  const int lesefehler = errno;
-  ::closedir(d);
-  if (lesefehler != 0) {
+  int lesefehler = 0;
+  const std::optional<std::vector<std::string>> namen = Dateien::namen(quelle, &lesefehler);
+  if (!namen) {
     wo = quelle;
     return lesefehler;
   }
-  for (const std::string& n : namen) {
+  for (const std::string& n : *namen) {
     const std::string von = Pfad::verbinde(quelle, n);
     const std::string nach = Pfad::verbinde(ziel, n);
     struct stat st {};

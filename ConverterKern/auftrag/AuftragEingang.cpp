@@ -14,6 +14,7 @@
 #include "ConverterKern/allgemein/Pfad.h"
 #include "ConverterKern/allgemein/Sprache.h"
 #include "ConverterKern/ablage/Verschieben.h"
+#include "TovraneCore/Dateien.h"
 
 namespace Auftrag {
 
@@ -29,22 +30,6 @@ bool istStreudatei(const std::string& ordner, const std::string& name) {
   return ::lstat(Pfad::verbinde(ordner, name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::optional<std::vector<std::string>> liste(const std::string& ordner) {
-  DIR* d = ::opendir(ordner.c_str());
-  if (!d) return std::nullopt;
-  std::vector<std::string> namen;
-  errno = 0;
-  while (struct dirent* e = ::readdir(d)) {
-    const std::string n = e->d_name;
-    if (n == "." || n == "..") continue;
-    namen.push_back(n);
-  }
-  const int fehler = errno;
-  ::closedir(d);
-  if (fehler != 0) return std::nullopt;
-  return namen;
-}
-
 bool nurNochLeer(const std::string& pfad, std::set<std::pair<dev_t, ino_t>>& kette, int tiefe) {
   if (tiefe > tiefeHoechstens) return false;
   struct stat st {};
@@ -53,7 +38,7 @@ bool nurNochLeer(const std::string& pfad, std::set<std::pair<dev_t, ino_t>>& ket
   const auto schluessel = std::make_pair(st.st_dev, st.st_ino);
   if (!kette.insert(schluessel).second) return false;
   bool leer = true;
-  if (const auto namen = liste(pfad)) {
+  if (const auto namen = Dateien::namen(pfad)) {
     for (const std::string& n : *namen) {
       if (istStreudatei(pfad, n)) continue;
       if (!nurNochLeer(Pfad::verbinde(pfad, n), kette, tiefe + 1)) {
@@ -75,7 +60,7 @@ bool nurNochLeer(const std::string& pfad, std::set<std::pair<dev_t, ino_t>>& ket
 void raeumeLeeres(const std::string& pfad) {
   struct stat st {};
   if (::lstat(pfad.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
-  if (const auto namen = liste(pfad)) {
+  if (const auto namen = Dateien::namen(pfad)) {
     for (const std::string& n : *namen) {
       const std::string kind = Pfad::verbinde(pfad, n);
       if (istStreudatei(pfad, n)) {
@@ -182,7 +167,7 @@ std::vector<Geraeumt> leereEingang(const std::vector<Posten>& posten, const std:
     }
   }
 
-  if (const auto alle = liste(eingang)) {
+  if (const auto alle = Dateien::namen(eingang)) {
     for (const std::string& n : *alle) {
       const std::string kind = Pfad::verbinde(eingang, n);
       struct stat st {};

@@ -17,6 +17,7 @@
 #include "ConverterKern/allgemein/Pfad.h"
 #include "TovraneCore/Utf8.h"
 #include "TovraneCore/Dateien.h"
+#include "TovraneCore/plattform/Deskriptor.h"
 
 // ---------------------------------------------------------------------------
 // Eintrag
@@ -121,20 +122,6 @@ std::chrono::system_clock::time_point zeitVon(const struct timespec& t) {
   throw std::system_error(nr, std::generic_category(), was);
 }
 
-class Datei {
- public:
-  explicit Datei(int fd) : fd_(fd) {}
-  ~Datei() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Datei(const Datei&) = delete;
-  Datei& operator=(const Datei&) = delete;
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 }  // namespace
 
 std::vector<Eintrag> LokalerOrdner::ordnerInhalt(const std::string& ordner) const {
@@ -181,7 +168,7 @@ std::vector<Eintrag> LokalerOrdner::ordnerInhalt(const std::string& ordner) cons
 std::vector<uint8_t> LokalerOrdner::bereich(const std::string& pfad, int64_t von, int64_t bis) const {
   const int fd = ::open(pfad.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw Fehler::nichtLesbar(pfad);
-  Datei datei(fd);
+  Deskriptor datei(fd);
   const int64_t ab = std::max<int64_t>(von, 0);
   // The count is taken from `von` itself, so a negative start widens it.
   int64_t anzahl = bis > von ? bis - von : 0;

@@ -20,6 +20,7 @@
 #include "ConverterKern/allgemein/Sprache.h"
 #include "TovraneCore/Utf8.h"
 #include "TovraneCore/Zeit.h"
+#include "TovraneCore/Dateien.h"
 
 namespace Bericht {
 
@@ -233,21 +234,6 @@ bool gibtEs(const std::string& pfad) {
   return ::lstat(pfad.c_str(), &st) == 0;
 }
 
-bool schreibeGanz(int fd, const std::string& text) {
-  const char* p = text.data();
-  size_t rest = text.size();
-  while (rest > 0) {
-    const ssize_t w = ::write(fd, p, rest);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += w;
-    rest -= static_cast<size_t>(w);
-  }
-  return true;
-}
-
 // Writes the text into `in` under the first free name stem.txt, stem-2.txt,
 // ...; never replaces a file (a name taken meanwhile moves on to the next).
 // Returns the path or the error number.
@@ -264,7 +250,7 @@ std::string schreibeIn(const std::string& in, const std::string& stamm, const st
       fehler = errno;
       return {};
     }
-    const bool gut = schreibeGanz(fd, text) && ::fsync(fd) == 0;
+    const bool gut = Dateien::schreibeGanz(fd, text.data(), text.size()) && ::fsync(fd) == 0;
     const int e1 = errno;
     if (::close(fd) != 0 || !gut) {
       fehler = gut ? errno : e1;

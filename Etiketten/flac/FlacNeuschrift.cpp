@@ -16,6 +16,7 @@
 #include "Etiketten/flac/FlacText.h"
 #include "TovraneCore/Utf8.h"
 #include "TovraneCore/Pfadteile.h"
+#include "TovraneCore/Dateien.h"
 
 namespace Metadaten {
 
@@ -64,19 +65,6 @@ std::string uuidAnfang() {
 
 [[noreturn]] void dateifehler(int fehler, const std::string& pfad) {
   throw std::system_error(fehler, std::generic_category(), Etiketten::lok("fehler.neuschrift", pfad));
-}
-
-bool schreibeGanz(int fd, const uint8_t* daten, size_t laenge) {
-  while (laenge > 0) {
-    const ssize_t w = ::write(fd, daten, laenge);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    daten += w;
-    laenge -= static_cast<size_t>(w);
-  }
-  return true;
 }
 
 }  // namespace
@@ -133,7 +121,7 @@ void haengeAn(BytesSicht kopfBytes, const std::string& tonAus, int64_t ab, const
     }
     if (::fchmod(aus, ziel.st_mode & 07777) != 0) abbrechen(errno);
   }
-  if (!schreibeGanz(aus, kopfBytes.data(), kopfBytes.size())) abbrechen(errno);
+  if (!Dateien::schreibeGanz(aus, kopfBytes.data(), kopfBytes.size())) abbrechen(errno);
 
   std::unique_ptr<uint8_t[]> stueck(new uint8_t[kopierStueck]);
   off_t pos = static_cast<off_t>(ab);
@@ -144,7 +132,7 @@ void haengeAn(BytesSicht kopfBytes, const std::string& tonAus, int64_t ab, const
       abbrechen(errno);
     }
     if (r == 0) break;
-    if (!schreibeGanz(aus, stueck.get(), static_cast<size_t>(r))) abbrechen(errno);
+    if (!Dateien::schreibeGanz(aus, stueck.get(), static_cast<size_t>(r))) abbrechen(errno);
     pos += r;
   }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "TovraneCore/Utf8.h"
+#include "TovraneCore/Dateien.h"
 
 namespace Ausgabe {
 
@@ -32,17 +33,7 @@ void schreibe(int fd, std::string_view a, std::string_view b) {
     stueck = ganz;
   }
   std::lock_guard<std::mutex> g(schloss());
-  const char* p = stueck.data();
-  size_t rest = stueck.size();
-  while (rest > 0) {
-    const ssize_t n = ::write(fd, p, rest);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    p += n;
-    rest -= static_cast<size_t>(n);
-  }
+  (void)Dateien::schreibeGanz(fd, stueck.data(), stueck.size());
 }
 
 }  // namespace
