@@ -68,6 +68,21 @@ std::optional<std::string> liesAnfang(const std::string& pfad, size_t anzahl) {
   return aus;
 }
 
+bool gibtEs(const std::string& pfad) {
+  struct stat st {};
+  return ::lstat(pfad.c_str(), &st) == 0;
+}
+
+bool istOrdner(const std::string& pfad) {
+  struct stat st {};
+  return ::stat(pfad.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool istDatei(const std::string& pfad) {
+  struct stat st {};
+  return ::stat(pfad.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 std::optional<std::vector<std::string>> namen(const std::string& ordner, int* fehler) {
   DIR* d = ::opendir(ordner.empty() ? "." : ordner.c_str());
   if (!d) {

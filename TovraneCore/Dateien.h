@@ -26,6 +26,12 @@ std::optional<std::vector<uint8_t>> liesBytes(const std::string& pfad, size_t ho
 // none under the same conditions as above.
 std::optional<std::string> liesAnfang(const std::string& pfad, size_t anzahl);
 
+// Whether anything is at the path (lstat: a dangling symbolic link counts).
+bool gibtEs(const std::string& pfad);
+// Whether the path names a folder, a regular file (symbolic links followed).
+bool istOrdner(const std::string& pfad);
+bool istDatei(const std::string& pfad);
+
 // The names in a folder ("." and ".." left out), in listing order; none when
 // it cannot be opened or listed (`fehler`, when given, gets the errno).
 std::optional<std::vector<std::string>> namen(const std::string& ordner, int* fehler = nullptr);

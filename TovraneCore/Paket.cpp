@@ -7,20 +7,7 @@
 
 #include "QuenlarVersion.h"
 #include "TovraneCore/Pfadteile.h"
-
-namespace {
-
-bool istOrdner(const std::string& pfad) {
-  struct stat st {};
-  return ::stat(pfad.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool istDatei(const std::string& pfad) {
-  struct stat st {};
-  return ::stat(pfad.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-}  // namespace
+#include "TovraneCore/Dateien.h"
 
 namespace Ressourcenordner {
 
@@ -53,7 +40,7 @@ std::optional<std::string> finde(const std::vector<std::string>& wurzeln, std::s
   }
   for (const auto& w : wurzeln) {
     std::string kandidat = w + "/" + std::string(modul);
-    if (istOrdner(kandidat)) return kandidat;
+    if (Dateien::istOrdner(kandidat)) return kandidat;
   }
   return std::nullopt;
 }
@@ -77,7 +64,7 @@ std::optional<std::string> Paket::pfad(std::string_view name) const {
     rest = ende == std::string_view::npos ? std::string_view{} : rest.substr(ende + 1);
   }
   std::string p = *ordner_ + "/" + std::string(name);
-  if (!istDatei(p) && !istOrdner(p)) return std::nullopt;
+  if (!Dateien::istDatei(p) && !Dateien::istOrdner(p)) return std::nullopt;
   return p;
 }
 

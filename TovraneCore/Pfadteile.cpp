@@ -51,4 +51,13 @@ std::string endung(std::string_view name) {
   return e.empty() ? e : e.substr(1);
 }
 
+bool endetAuf(std::string_view pfad, std::string_view ende) {
+  if (pfad.size() < ende.size()) return false;
+  const std::string_view schluss = pfad.substr(pfad.size() - ende.size());
+  const auto klein = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  for (size_t i = 0; i < ende.size(); ++i)
+    if (klein(schluss[i]) != klein(ende[i])) return false;
+  return true;
+}
+
 }  // namespace Pfadteile

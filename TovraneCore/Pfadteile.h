@@ -30,4 +30,8 @@ std::string stamm(std::string_view name);
 // such as ".flac" has none).
 std::string endung(std::string_view name);
 
+// Whether the path ends in `ende` (".flac"), ASCII letters compared without
+// case.
+bool endetAuf(std::string_view pfad, std::string_view ende);
+
 }  // namespace Pfadteile

@@ -12,6 +12,7 @@
 #include "ConverterKern/allgemein/Sprache.h"
 #include "ConverterKern/audio/Tondatei.h"
 #include "ConverterKern/allgemein/Zuschnitt.h"
+#include "TovraneCore/Dateien.h"
 
 namespace Einpflegen {
 
@@ -35,11 +36,6 @@ const std::vector<std::string> titelFelder = {"TITLE"};
 bool existiert(const std::string& pfad) {
   struct stat st {};
   return ::stat(pfad.c_str(), &st) == 0;
-}
-
-bool istOrdner(const std::string& pfad) {
-  struct stat st {};
-  return ::stat(pfad.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // The first key of the preference list whose value, trimmed of blanks and
@@ -234,7 +230,7 @@ Ziel ziel(const Auftrag::Posten& posten, const std::string& nach, const std::str
     }
     z.weg = Pfad::verbinde(nach, *relativ);
   }
-  if (istOrdner(*z.weg)) {
+  if (Dateien::istOrdner(*z.weg)) {
     z.grund = lok("fehler.musterOrdnerFuer", posten.name, *z.weg);
     z.weg.reset();
   }

@@ -34,14 +34,6 @@ const std::string* erster(const std::map<std::string, std::vector<std::string>>&
   return &it->second.front();
 }
 
-bool endetAufFlac(const std::string& pfad) {
-  if (pfad.size() < 5) return false;
-  std::string ende = pfad.substr(pfad.size() - 5);
-  for (char& c : ende)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return ende == ".flac";
-}
-
 }  // namespace
 
 const std::vector<std::string>& endungen() {
@@ -109,7 +101,7 @@ Ergebnis anreichern(const std::string& datei, const std::string& ordner, const s
                     bool zeichenEinbetten) {
   Ergebnis e;
   try {
-    if (!endetAufFlac(datei)) {
+    if (!Pfadteile::endetAuf(datei, ".flac")) {
       e.hinweis = "nurFlac";
       return e;
     }

@@ -9,6 +9,7 @@
 
 #include "ConverterKern/allgemein/Pfad.h"
 #include "ConverterKern/allgemein/Sprache.h"
+#include "TovraneCore/Dateien.h"
 
 namespace Ordnernamen {
 
@@ -24,19 +25,12 @@ std::string sprache() {
   return bevorzugt.front();
 }
 
-namespace {
-bool istOrdner(const std::string& pfad) {
-  struct stat st {};
-  return ::stat(pfad.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-}  // namespace
-
 std::string waehle(const Paar& paar, const std::string& in, std::string_view vorne, std::string_view hinten,
                    const std::optional<std::string>& sprache) {
   const std::string deutsch = std::string(vorne) + paar.deutsch + std::string(hinten);
   const std::string englisch = std::string(vorne) + paar.englisch + std::string(hinten);
-  if (istOrdner(Pfad::verbinde(in, deutsch))) return deutsch;
-  if (istOrdner(Pfad::verbinde(in, englisch))) return englisch;
+  if (Dateien::istOrdner(Pfad::verbinde(in, deutsch))) return deutsch;
+  if (Dateien::istOrdner(Pfad::verbinde(in, englisch))) return englisch;
   const std::string code = sprache ? *sprache : Ordnernamen::sprache();
   return code.rfind("de", 0) == 0 ? deutsch : englisch;
 }

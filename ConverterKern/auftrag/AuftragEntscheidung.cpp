@@ -16,6 +16,7 @@
 #include "ConverterKern/audio/Tondatei.h"
 #include "ConverterKern/allgemein/Zuschnitt.h"
 #include "TovraneCore/Utf8.h"
+#include "TovraneCore/Dateien.h"
 
 namespace Auftrag {
 
@@ -28,13 +29,6 @@ std::optional<std::string> feld(const std::map<std::string, std::string>& etiket
   std::string w = Zuschnitt::ohneWeiss(it->second);
   if (w.empty()) return std::nullopt;
   return w;
-}
-
-// Anything at the path, also a dangling symbolic link: the final move of a
-// result never replaces what is there.
-bool daIstEtwas(const std::string& pfad) {
-  struct stat st {};
-  return ::lstat(pfad.c_str(), &st) == 0;
 }
 
 Messung::Ergebnis missNormal(const std::string& datei, double sekunden) { return Messung::miss(datei, sekunden); }
@@ -150,7 +144,7 @@ Posten entscheideRoh(const Eintrag& eintrag, const Einstellungen& einstellungen,
                     lok("grund.nameZuLang", static_cast<int>(zielname.size()), static_cast<int>(hoechsteNamenslaenge)));
 
   // Something already lies where the result would go.
-  if (daIstEtwas(ziel)) return mitGrund(Absicht::zielVorhanden, lok("grund.zielVorhanden", zielname));
+  if (Dateien::gibtEs(ziel)) return mitGrund(Absicht::zielVorhanden, lok("grund.zielVorhanden", zielname));
 
   // A converted copy of it is already filed in the library.
   if (einstellungen.einpflegenNach) {
@@ -160,7 +154,7 @@ Posten entscheideRoh(const Eintrag& eintrag, const Einstellungen& einstellungen,
         Einpflegen::zielweg(kopie, *einstellungen.einpflegenNach,
                             einstellungen.einpflegenMuster.value_or(Einpflegen::musterVorgabe),
                             einstellungen.zielAnzeige());
-    if (dort && daIstEtwas(*dort) && Metadaten::herkunft(*dort))
+    if (dort && Dateien::gibtEs(*dort) && Metadaten::herkunft(*dort))
       return mitGrund(Absicht::zielVorhanden, lok("grund.inSammlung", Pfadteile::name(*dort)));
   }
 

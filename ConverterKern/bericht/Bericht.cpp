@@ -229,11 +229,6 @@ std::string ordner(const std::string& neben, const std::optional<std::string>& s
 
 namespace {
 
-bool gibtEs(const std::string& pfad) {
-  struct stat st {};
-  return ::lstat(pfad.c_str(), &st) == 0;
-}
-
 // Writes the text into `in` under the first free name stem.txt, stem-2.txt,
 // ...; never replaces a file (a name taken meanwhile moves on to the next).
 // Returns the path or the error number.
@@ -242,7 +237,7 @@ std::string schreibeIn(const std::string& in, const std::string& stamm, const st
   for (int nr = 1; nr < 100000; ++nr) {
     const std::string name = stamm + (nr == 1 ? std::string() : "-" + std::to_string(nr)) + ".txt";
     const std::string ziel = Pfad::verbinde(in, name);
-    if (gibtEs(ziel)) continue;
+    if (Dateien::gibtEs(ziel)) continue;
     const std::string teil = Pfad::verbinde(in, "." + name + ".teil");
     const int fd = ::open(teil.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {

@@ -8,20 +8,11 @@
 #include "TovraneCore/Paket.h"
 #include "QuenlarVersion.h"
 #include "TovraneCore/Pfadteile.h"
+#include "TovraneCore/Dateien.h"
 
 namespace Installation {
 
 namespace {
-
-bool istOrdner(const std::string& p) {
-  struct stat st {};
-  return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool gibtEs(const std::string& p) {
-  struct stat st {};
-  return ::stat(p.c_str(), &st) == 0;
-}
 
 std::string echt(const std::string& p) {
   char puffer[PATH_MAX];
@@ -35,8 +26,8 @@ bool istInstalliert(const std::string& programm, const std::string& bauordner) {
   if (programm.empty()) return false;
   const std::string bin = Pfadteile::ordner(echt(programm));
   const std::string praefix = Pfadteile::ordner(bin);
-  if (!istOrdner(praefix + "/share/" + std::string(Ressourcenordner::wurzelName))) return false;
-  if (gibtEs(praefix + "/CMakeCache.txt")) return false;
+  if (!Dateien::istOrdner(praefix + "/share/" + std::string(Ressourcenordner::wurzelName))) return false;
+  if (Dateien::gibtEs(praefix + "/CMakeCache.txt")) return false;
   if (!bauordner.empty() && echt(praefix) == echt(bauordner)) return false;
   return true;
 }
