@@ -91,11 +91,23 @@ OriginConsent::OriginConsent(std::string storeURL, double askTimeout, std::funct
 }
 
 bool OriginConsent::istFragbar(std::string_view origin) {
+  // Browsers send origins in ASCII; a host in another script arrives as
+  // punycode. Anything else (fullwidth letters, combining marks, joiners and
+  // other invisible format characters, a Kelvin sign that lower-cases to "k")
+  // could put an origin before the user that looks like another one.
+  if (!Z::nurAscii(origin)) return false;
   const std::string o = Z::klein(origin);
   if (o == "null") return false;
   if (!o.starts_with("https://") && !o.starts_with("http://")) return false;
   const std::string_view host = std::string_view(o).substr(o.find("//") + 2);
-  return !host.empty() && Z::nurBuchstabenZiffernOder(host, ".-:[]");
+  if (host.empty()) return false;
+  // Host name, IPv6 brackets and port.
+  for (char c : host) {
+    const bool erlaubt = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == ':' ||
+                         c == '[' || c == ']';
+    if (!erlaubt) return false;
+  }
+  return true;
 }
 
 OriginConsent::Outcome OriginConsent::evaluate(const std::optional<std::string>& origin) {
@@ -121,7 +133,7 @@ std::optional<std::string> OriginConsent::pendingOrigin() const {
 void OriginConsent::resolve(const std::string& origin, Decision decision) {
   {
     std::lock_guard<std::mutex> g(lock_);
-    entries_[origin] = Entry{origin, decision, now_()};
+    entries_[origin] = Entry{origin, decision, std::chrono::floor<std::chrono::seconds>(now_())};
     // Only the answer to the open question closes it: an answer about an
     // origin asked earlier leaves a newer question open.
     if (pending_ && pending_->first == origin) pending_.reset();

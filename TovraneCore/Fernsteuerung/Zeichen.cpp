@@ -10,13 +10,13 @@
 
 namespace Fernsteuerung::Zeichen {
 
-namespace {
-
 bool nurAscii(std::string_view t) {
   for (unsigned char c : t)
     if (c >= 0x80) return false;
   return true;
 }
+
+namespace {
 
 // Decodes the scalar at `i` (advancing it); text must be valid UTF-8.
 UChar32 naechstes(std::string_view t, int32_t& i) {
@@ -114,25 +114,6 @@ bool hatSteuerzeichen(std::string_view t) {
     if (art == U_CONTROL_CHAR || art == U_FORMAT_CHAR) return true;
   }
   return false;
-}
-
-bool nurBuchstabenZiffernOder(std::string_view t, std::string_view auch) {
-  if (!istUtf8(t)) return false;
-  icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(t.data(), static_cast<int32_t>(t.size())));
-  UErrorCode fehler = U_ZERO_ERROR;
-  std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), fehler));
-  if (U_FAILURE(fehler) || !it) return false;
-  it->setText(u);
-  int32_t anfang = it->first();
-  for (int32_t ende = it->next(); ende != icu::BreakIterator::DONE; anfang = ende, ende = it->next()) {
-    UChar32 erstes = u.char32At(anfang);
-    const bool einzeln = u.moveIndex32(anfang, 1) == ende;
-    if (einzeln && erstes < 0x80 && auch.find(static_cast<char>(erstes)) != std::string_view::npos) continue;
-    if (u_hasBinaryProperty(erstes, UCHAR_ALPHABETIC)) continue;
-    if (u_getIntPropertyValue(erstes, UCHAR_NUMERIC_TYPE) != U_NT_NONE) continue;
-    return false;
-  }
-  return true;
 }
 
 }  // namespace Fernsteuerung::Zeichen

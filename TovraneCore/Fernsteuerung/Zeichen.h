@@ -7,6 +7,9 @@
 
 namespace Fernsteuerung::Zeichen {
 
+// Every byte is below 0x80.
+bool nurAscii(std::string_view text);
+
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool istUtf8(std::string_view text);
 
@@ -24,9 +27,5 @@ std::int64_t graphemAnzahl(std::string_view text);
 
 // Whether a scalar of general category Cc (control) or Cf (format) occurs.
 bool hatSteuerzeichen(std::string_view text);
-
-// Every user-perceived character is a letter or a number (judged by its
-// first scalar) or exactly one of the characters in `auch`.
-bool nurBuchstabenZiffernOder(std::string_view text, std::string_view auch);
 
 }  // namespace Fernsteuerung::Zeichen
