@@ -1,5 +1,7 @@
 # make test: install what is missing, build, run every test (also under ASan/UBSan).
 # make demo: install, build, convert a small generated sample folder, print the report.
+# make bench: install, build, run every benchmark (bench/*.sh; they take a while and
+#             are never part of make test). Fails when a benchmark misses its target.
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
@@ -29,6 +31,11 @@ test: test-unit test-asan
 
 demo: build
 	bash scripts/demo $(BUILD)
+
+bench: build
+	@status=0; for b in bench/*.sh; do \
+	  echo "== $$b"; bash "$$b" $(BUILD) </dev/null || { echo "== $$b: Ziel verfehlt oder Fehler" >&2; status=1; }; \
+	done; exit $$status
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

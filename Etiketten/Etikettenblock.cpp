@@ -1,4 +1,4 @@
-#include "Etikettenblock.h"
+#include "Etiketten/Etikettenblock.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,28 +8,16 @@
 #include <cstring>
 #include <system_error>
 
-#include "flac/FlacText.h"
+#include "Etiketten/flac/FlacText.h"
+#include "TovraneCore/plattform/Deskriptor.h"
+#include "TovraneCore/Dateien.h"
+#include "TovraneCore/Pfadteile.h"
+#include "TovraneCore/Utf8.h"
 
 namespace Etikettenblock {
 namespace {
 
 constexpr uint64_t hoechsteContainergroesse = 0xFFFFFFFFull;
-
-// Closes the descriptor on every way out.
-class Datei {
- public:
-  explicit Datei(int fd) : fd_(fd) {}
-  ~Datei() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Datei(const Datei&) = delete;
-  Datei& operator=(const Datei&) = delete;
-  int fd() const { return fd_; }
-  bool offen() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
 
 [[noreturn]] void wirf(int fehler, const std::string& was) {
   throw std::system_error(fehler, std::generic_category(), was);
@@ -59,23 +47,6 @@ std::optional<std::vector<uint8_t>> genau(int fd, uint64_t ab, size_t n) {
 }
 
 // Writes all bytes at `ab`; errno is left set on failure.
-bool schreibeAlles(int fd, uint64_t ab, const uint8_t* daten, size_t n) {
-  size_t geschrieben = 0;
-  while (geschrieben < n) {
-    const ssize_t r = ::pwrite(fd, daten + geschrieben, n - geschrieben, static_cast<off_t>(ab + geschrieben));
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (r == 0) {
-      errno = ENOSPC;
-      return false;
-    }
-    geschrieben += static_cast<size_t>(r);
-  }
-  return true;
-}
-
 const char* magie(Behaelter b) { return b == Behaelter::riff ? "RIFF" : "FORM"; }
 const char* kennung(Behaelter b) { return b == Behaelter::riff ? "id3 " : "ID3 "; }
 
@@ -134,12 +105,7 @@ const std::map<std::string, std::string> formNamen = {
 };
 
 std::optional<Behaelter> behaelterFuer(const std::string& pfad) {
-  const size_t punkt = pfad.find_last_of('.');
-  const size_t schraeg = pfad.find_last_of('/');
-  if (punkt == std::string::npos || (schraeg != std::string::npos && punkt < schraeg)) return std::nullopt;
-  std::string endung = pfad.substr(punkt + 1);
-  for (char& z : endung)
-    if (z >= 'A' && z <= 'Z') z = static_cast<char>(z - 'A' + 'a');
+  const std::string endung = Utf8::klein(Pfadteile::endung(Pfadteile::name(pfad)));
   if (endung == "wav" || endung == "wave") return Behaelter::riff;
   if (endung == "aiff" || endung == "aif" || endung == "aifc") return Behaelter::form;
   return std::nullopt;
@@ -147,23 +113,23 @@ std::optional<Behaelter> behaelterFuer(const std::string& pfad) {
 
 std::vector<Textstueck> textstuecke(const std::string& pfad, Behaelter art) {
   std::vector<Textstueck> aus;
-  Datei datei(::open(pfad.c_str(), O_RDONLY | O_CLOEXEC));
+  Deskriptor datei(::open(pfad.c_str(), O_RDONLY | O_CLOEXEC));
   if (!datei.offen()) return aus;
-  const auto kopf = genau(datei.fd(), 0, 12);
+  const auto kopf = genau(datei.get(), 0, 12);
   if (!kopf || std::memcmp(kopf->data(), magie(art), 4) != 0) return aus;
   // The end comes from the size field alone: a field pointing past the end of
   // the file just makes a later read come back short.
   const uint64_t ende = uint64_t{groesseAus(kopf->data() + 4, art)} + 8;
   uint64_t pos = 12;
   while (pos + 8 <= ende) {
-    const auto h = genau(datei.fd(), pos, 8);
+    const auto h = genau(datei.get(), pos, 8);
     if (!h) break;
     const std::string id(reinterpret_cast<const char*>(h->data()), 4);
     const uint32_t groesse = groesseAus(h->data() + 4, art);
     if (art == Behaelter::form && formNamen.count(id) && groesse <= hoechsteTextlaenge) {
-      if (const auto d = genau(datei.fd(), pos + 8, groesse)) aus.push_back({id, dekodiert(d->data(), d->size()), false});
+      if (const auto d = genau(datei.get(), pos + 8, groesse)) aus.push_back({id, dekodiert(d->data(), d->size()), false});
     } else if (id == "LIST" && groesse >= 4 && groesse <= hoechsteTextlaenge) {
-      const auto d = genau(datei.fd(), pos + 8, groesse);
+      const auto d = genau(datei.get(), pos + 8, groesse);
       if (d && std::memcmp(d->data(), "INFO", 4) == 0) {
         size_t o = 4;
         while (o + 8 <= d->size()) {
@@ -203,14 +169,14 @@ bool passtNoch(uint64_t groesse, int64_t block) {
 bool haengeAn(std::span<const uint8_t> block, const std::string& an) {
   const std::optional<Behaelter> art = behaelterFuer(an);
   if (!art) return false;
-  Datei datei(::open(an.c_str(), O_RDWR | O_CLOEXEC));
+  Deskriptor datei(::open(an.c_str(), O_RDWR | O_CLOEXEC));
   if (!datei.offen()) wirf(errno, an);
   uint8_t kopf[12];
-  const ssize_t n = liesBis(datei.fd(), 0, kopf, sizeof kopf);
+  const ssize_t n = liesBis(datei.get(), 0, kopf, sizeof kopf);
   if (n < 0) wirf(errno, an);
   if (n < 12 || std::memcmp(kopf, magie(*art), 4) != 0) return false;
 
-  const off_t ende = ::lseek(datei.fd(), 0, SEEK_END);
+  const off_t ende = ::lseek(datei.get(), 0, SEEK_END);
   if (ende < 0) wirf(errno, an);
   const auto alteLaenge = static_cast<uint64_t>(ende);
   if (!passtNoch(alteLaenge, static_cast<int64_t>(block.size()))) throw Fehler::behaelterVoll();
@@ -228,16 +194,16 @@ bool haengeAn(std::span<const uint8_t> block, const std::string& an) {
   // file or a size field that disagrees with it: cut back to the old length
   // and put the old size field back before reporting.
   auto zurueck = [&](int fehler) {
-    (void)!::ftruncate(datei.fd(), ende);
-    (void)schreibeAlles(datei.fd(), 4, kopf + 4, 4);
+    (void)!::ftruncate(datei.get(), ende);
+    (void)Dateien::schreibeGanzAb(datei.get(), 4, kopf + 4, 4);
     wirf(fehler, an);
   };
-  if (!schreibeAlles(datei.fd(), alteLaenge, stueck.data(), stueck.size())) zurueck(errno);
+  if (!Dateien::schreibeGanzAb(datei.get(), alteLaenge, stueck.data(), stueck.size())) zurueck(errno);
   const auto neu = laenge(alteLaenge + stueck.size() - 8, *art);
-  if (!schreibeAlles(datei.fd(), 4, neu.data(), neu.size())) zurueck(errno);
+  if (!Dateien::schreibeGanzAb(datei.get(), 4, neu.data(), neu.size())) zurueck(errno);
   // Space that the file system only claims when it writes the data back
   // shows up here as an error, while we can still undo.
-  if (::fsync(datei.fd()) != 0) zurueck(errno);
+  if (::fsync(datei.get()) != 0) zurueck(errno);
   return true;
 }
 

@@ -1,11 +1,11 @@
-#include "FremdeEtiketten.h"
+#include "Etiketten/FremdeEtiketten.h"
 
 #include <cstring>
 #include <unordered_map>
 
-#include "flac/FlacText.h"
-#include "plattform/Bildkopf.h"
-#include "plattform/Metadatenposten.h"
+#include "Etiketten/flac/FlacText.h"
+#include "Etiketten/plattform/Bildkopf.h"
+#include "Etiketten/plattform/Metadatenposten.h"
 
 namespace FremdeEtiketten {
 namespace {

@@ -1,4 +1,4 @@
-#include "Hersteller.h"
+#include "Etiketten/Hersteller.h"
 
 namespace Hersteller {
 

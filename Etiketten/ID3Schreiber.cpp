@@ -1,6 +1,6 @@
-#include "ID3Schreiber.h"
+#include "Etiketten/ID3Schreiber.h"
 
-#include "Metadaten.h"
+#include "Etiketten/Metadaten.h"
 
 namespace ID3Schreiber {
 namespace {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "FremdeEtiketten.h"
+#include "Etiketten/FremdeEtiketten.h"
 
 namespace ID3Schreiber {
 

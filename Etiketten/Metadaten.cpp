@@ -1,4 +1,4 @@
-#include "Metadaten.h"
+#include "Etiketten/Metadaten.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,15 +6,15 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "EtikettenSprache.h"
-#include "FremdeEtiketten.h"
-#include "MetadatenFremd.h"
-#include "Texte.h"
-#include "flac/FlacBild.h"
-#include "flac/FlacKommentar.h"
-#include "flac/FlacKopf.h"
-#include "flac/FlacNeuschrift.h"
-#include "flac/FlacText.h"
+#include "Etiketten/EtikettenSprache.h"
+#include "Etiketten/FremdeEtiketten.h"
+#include "Etiketten/MetadatenFremd.h"
+#include "TovraneCore/Texte.h"
+#include "Etiketten/flac/FlacBild.h"
+#include "Etiketten/flac/FlacKommentar.h"
+#include "Etiketten/flac/FlacKopf.h"
+#include "Etiketten/flac/FlacNeuschrift.h"
+#include "Etiketten/flac/FlacText.h"
 
 namespace Metadaten {
 

@@ -1,17 +1,17 @@
-#include "MetadatenFremd.h"
+#include "Etiketten/MetadatenFremd.h"
 
 #include <sys/stat.h>
 
-#include "Etikettenblock.h"
-#include "FremdeEtiketten.h"
-#include "ID3Schreiber.h"
-#include "NachM4A.h"
-#include "flac/FlacBild.h"
-#include "flac/FlacKommentar.h"
-#include "flac/FlacKopf.h"
-#include "flac/FlacNeuschrift.h"
-#include "flac/FlacText.h"
-#include "flac/FlacTexte.h"
+#include "Etiketten/Etikettenblock.h"
+#include "Etiketten/FremdeEtiketten.h"
+#include "Etiketten/ID3Schreiber.h"
+#include "Etiketten/NachM4A.h"
+#include "Etiketten/flac/FlacBild.h"
+#include "Etiketten/flac/FlacKommentar.h"
+#include "Etiketten/flac/FlacKopf.h"
+#include "Etiketten/flac/FlacNeuschrift.h"
+#include "Etiketten/flac/FlacText.h"
+#include "Etiketten/flac/FlacTexte.h"
 
 namespace MetadatenFremd {
 namespace {

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "Metadaten.h"
+#include "Etiketten/Metadaten.h"
 
 namespace MetadatenFremd {
 

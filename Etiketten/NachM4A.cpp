@@ -1,4 +1,4 @@
-#include "NachM4A.h"
+#include "Etiketten/NachM4A.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,8 +14,9 @@
 #include <cstring>
 #include <system_error>
 
-#include "flac/FlacKommentar.h"
-#include "flac/FlacTexte.h"
+#include "Etiketten/flac/FlacKommentar.h"
+#include "Etiketten/flac/FlacTexte.h"
+#include "TovraneCore/Pfadteile.h"
 
 namespace NachM4A {
 namespace {
@@ -52,13 +53,6 @@ std::string neuerName() {
   char text[37];
   uuid_unparse_upper(u, text);
   return std::string(".quenlar-") + text + ".m4a";
-}
-
-std::string ordnerVon(const std::string& pfad) {
-  const size_t schraeg = pfad.find_last_of('/');
-  if (schraeg == std::string::npos) return ".";
-  if (schraeg == 0) return "/";
-  return pfad.substr(0, schraeg);
 }
 
 std::string fehlerText(int fehler) { return std::system_category().message(fehler); }
@@ -239,7 +233,7 @@ Metadaten::Uebernahme hefteAn(const std::string& quelle, const std::string& ziel
                               const std::optional<std::string>& daten) {
   const FremdeEtiketten::Gelesen gelesen = FremdeEtiketten::lies(quelle);
   const Liste liste = postenFuer(gelesen.etiketten, gelesen.bild, herkunft, daten);
-  const std::string zwischen = ordnerVon(ziel) + "/" + neuerName();
+  const std::string zwischen = Pfadteile::ordner(ziel) + "/" + neuerName();
 
   Metadaten::Uebernahme aus;
   auto nichtGeschrieben = [&](const std::string& beschreibung) {

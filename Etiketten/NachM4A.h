@@ -12,8 +12,8 @@
 #include <variant>
 #include <vector>
 
-#include "FremdeEtiketten.h"
-#include "Metadaten.h"
+#include "Etiketten/FremdeEtiketten.h"
+#include "Etiketten/Metadaten.h"
 
 namespace NachM4A {
 

@@ -2,6 +2,6 @@
 // anything else of the program exists.
 #include <cstdlib>
 
-#include "App.h"
+#include "QuenlarConverter/kommandozeile/App.h"
 
 int main(int argc, char** argv) { std::exit(QuenlarConverterApp::main(argc, argv)); }

@@ -9,7 +9,7 @@
 // All buffers are allocated at creation; appending allocates nothing. The
 // mutex only guards the sums, the estimate and the reset flag; the windowing,
 // FFT and peak search run outside it on the appending thread.
-#include "TNErkenner.h"
+#include "TNErkenner/TNErkenner.h"
 
 #include <pthread.h>
 
@@ -18,7 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "TNFFT.h"
+#include "TNFFT/TNFFT.h"
 
 struct TNErkenner {
   double abtastrate;

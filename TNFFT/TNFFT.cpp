@@ -5,7 +5,7 @@
 // hooks are switched on once as well, so that any other FFTW user in the
 // process is serialised with us. Executing different plans in parallel is
 // safe.
-#include "TNFFT.h"
+#include "TNFFT/TNFFT.h"
 
 #include <fftw3.h>
 

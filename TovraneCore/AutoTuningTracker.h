@@ -5,8 +5,8 @@
 // back to 0 cents, and moves the applied offset towards its target by at most
 // maxCentsPerSecond. Plain value; the owner serialises access.
 
-#include "TNErkenner.h"
-#include "TuningAnalyzer.h"
+#include "TNErkenner/TNErkenner.h"
+#include "TovraneCore/TuningAnalyzer.h"
 
 class AutoTuningTracker {
  public:

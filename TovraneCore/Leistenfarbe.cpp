@@ -1,4 +1,4 @@
-#include "Leistenfarbe.h"
+#include "TovraneCore/Leistenfarbe.h"
 
 #include <cmath>
 

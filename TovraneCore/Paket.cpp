@@ -1,4 +1,4 @@
-#include "Paket.h"
+#include "TovraneCore/Paket.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,56 +6,8 @@
 #include <algorithm>
 
 #include "QuenlarVersion.h"
-
-namespace {
-
-bool istOrdner(const std::string& pfad) {
-  struct stat st {};
-  return ::stat(pfad.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool istDatei(const std::string& pfad) {
-  struct stat st {};
-  return ::stat(pfad.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-std::string ordnerVon(const std::string& pfad) {
-  auto schnitt = pfad.find_last_of('/');
-  if (schnitt == std::string::npos) return ".";
-  if (schnitt == 0) return "/";
-  return pfad.substr(0, schnitt);
-}
-
-// Removes "dir/.." pairs and "." parts so that equal folders compare equal.
-std::string geglaettet(const std::string& pfad) {
-  if (pfad.empty()) return pfad;
-  const bool absolut = pfad.front() == '/';
-  std::vector<std::string> teile;
-  size_t i = 0;
-  while (i <= pfad.size()) {
-    size_t ende = pfad.find('/', i);
-    if (ende == std::string::npos) ende = pfad.size();
-    std::string teil = pfad.substr(i, ende - i);
-    if (teil == "..") {
-      if (!teile.empty() && teile.back() != "..") {
-        teile.pop_back();
-      } else if (!absolut) {
-        teile.push_back(teil);
-      }
-    } else if (!teil.empty() && teil != ".") {
-      teile.push_back(teil);
-    }
-    i = ende + 1;
-  }
-  std::string out = absolut ? "/" : "";
-  for (size_t k = 0; k < teile.size(); ++k) {
-    if (k) out += '/';
-    out += teile[k];
-  }
-  return out.empty() ? "." : out;
-}
-
-}  // namespace
+#include "TovraneCore/Pfadteile.h"
+#include "TovraneCore/Dateien.h"
 
 namespace Ressourcenordner {
 
@@ -72,14 +24,13 @@ std::vector<std::string> kandidaten(const std::string& programm) {
   std::vector<std::string> out;
   auto dazu = [&](const std::string& p) {
     if (p.empty()) return;
-    std::string g = geglaettet(p);
+    std::string g = Pfadteile::geglaettet(p);
     if (std::find(out.begin(), out.end(), g) == out.end()) out.push_back(g);
   };
-  const std::string exeOrdner = programm.empty() ? std::string() : ordnerVon(programm);
+  const std::string exeOrdner = programm.empty() ? std::string() : Pfadteile::ordner(programm);
   if (!exeOrdner.empty()) dazu(exeOrdner + "/../share/" + wurzel);
   dazu(QUENLAR_INSTALL_DATADIR);
   if (!exeOrdner.empty()) dazu(exeOrdner + "/" + wurzel);
-  dazu(std::string(QUENLAR_BUILD_DIR) + "/share/" + wurzel);
   return out;
 }
 
@@ -89,7 +40,7 @@ std::optional<std::string> finde(const std::vector<std::string>& wurzeln, std::s
   }
   for (const auto& w : wurzeln) {
     std::string kandidat = w + "/" + std::string(modul);
-    if (istOrdner(kandidat)) return kandidat;
+    if (Dateien::istOrdner(kandidat)) return kandidat;
   }
   return std::nullopt;
 }
@@ -113,7 +64,7 @@ std::optional<std::string> Paket::pfad(std::string_view name) const {
     rest = ende == std::string_view::npos ? std::string_view{} : rest.substr(ende + 1);
   }
   std::string p = *ordner_ + "/" + std::string(name);
-  if (!istDatei(p) && !istOrdner(p)) return std::nullopt;
+  if (!Dateien::istDatei(p) && !Dateien::istOrdner(p)) return std::nullopt;
   return p;
 }
 

@@ -10,8 +10,9 @@
 //      (for a program in the build tree this is <build>/share/quenlar-converter,
 //      where the build stages each module's ressourcen/ folder);
 //   2. the configured install folder (<prefix>/share/quenlar-converter);
-//   3. beside the executable: <exe dir>/quenlar-converter;
-//   4. the build folder: <build>/share/quenlar-converter.
+//   3. beside the executable: <exe dir>/quenlar-converter.
+// A program run from the build tree (<build>/bin) finds its build's staged
+// resources by the first rule; the program holds no path of the build.
 // The texts never depend on that folder, so a lookup cannot fail at run time.
 
 #include <optional>
@@ -19,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Texte.h"
+#include "TovraneCore/Texte.h"
 
 namespace Ressourcenordner {
 

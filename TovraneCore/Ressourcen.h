@@ -1,27 +1,20 @@
 #pragma once
-// Text lookup and resources of the shared core (tables in TovraneCore/texte/).
+// Text lookup and resources of the shared core (tables in TovraneCore/texte/):
+// `TovraneCore::lok("key", args...)` (see TovraneCore/Modultexte.h).
 #include <string>
 #include <string_view>
 
-#include "Paket.h"
-#include "Texte.h"
+#include "TovraneCore/Modultexte.h"
+
+const TexteRoh& tovraneCoreTexteRoh();
 
 namespace TovraneCore {
 
-namespace Ressourcen {
-// Made once, on first use; safe against concurrent first use.
-const Paket& paket();
-}  // namespace Ressourcen
+inline constexpr Modultexte<"TovraneCore", tovraneCoreTexteRoh> lok{};
 
-// The key's text in the process language; a missing key yields the key itself.
-std::string lok(std::string_view schluessel);
-
-template <class A0, class... A>
-std::string lok(std::string_view schluessel, const A0& a0, const A&... args) {
-  return Texte::formatiere(lok(schluessel), a0, args...);
-}
+namespace Ressourcen { inline const Paket& paket() { return lok.paket(); } }  // its tables and resource folder
 
 // The same lookup under the name the styling code uses.
-std::string kernText(std::string_view schluessel);
+inline std::string kernText(std::string_view schluessel) { return lok(schluessel); }
 
 }  // namespace TovraneCore

@@ -1,4 +1,4 @@
-#include "Texte.h"
+#include "TovraneCore/Texte.h"
 
 #include <cstdlib>
 #include <initializer_list>

@@ -1,8 +1,8 @@
-#include "TuningAnalyzer.h"
+#include "TovraneCore/TuningAnalyzer.h"
 
 #include <cmath>
 
-#include "TNErkenner.h"
+#include "TNErkenner/TNErkenner.h"
 
 int TuningAnalyzer::standardFFTGroesse(double fuer) {
   if (!(fuer > 0.0) || !std::isfinite(fuer)) return 16384;

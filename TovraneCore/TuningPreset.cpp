@@ -1,10 +1,10 @@
-#include "TuningPreset.h"
+#include "TovraneCore/TuningPreset.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "Ressourcen.h"
-#include "Texte.h"
+#include "TovraneCore/Ressourcen.h"
+#include "TovraneCore/Texte.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Stimmungsknopf.h"
+#include "TovraneCore/Stimmungsknopf.h"
 
 struct TuningPreset {
   std::string id;                            // target frequency as digits ("432")

@@ -26,7 +26,7 @@
 // The warm-up runs four calls of at most kAufwaermen frames: the engine's
 // buffers depend on the feed size only, not on the caller's maximum block.
 
-#include "TovraneStretch.h"
+#include "TovraneStretch/TovraneStretch.h"
 
 #include <rubberband/RubberBandStretcher.h>
 
@@ -37,7 +37,7 @@
 #include <new>
 #include <vector>
 
-#include "TovraneStretchProbe.h"
+#include "TovraneStretch/TovraneStretchProbe.h"
 
 namespace {
 

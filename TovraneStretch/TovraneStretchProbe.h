@@ -4,7 +4,7 @@
 
 #include <stdint.h>
 
-#include "TovraneStretch.h"
+#include "TovraneStretch/TovraneStretch.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -1,20 +1,26 @@
 # Helpers shared by every module's CMakeLists.
 
-# quenlar_module(NAME [OHNE SUBFOLDER...] [DEPS ...])
-# One static library from every .cpp in the module folder and its subfolders
-# (tests/ and fuzz/ excluded, and the sub-folders named after OHNE: they are
-# libraries of their own); the module folder is its public include directory.
+# quenlar_module(NAME [ORDNER DIR] [OHNE SUBFOLDER...] [DEPS ...])
+# One static library from every .cpp below DIR (default: the current source
+# folder), tests/, testhilfe/, fuzz/ and bench/ folders excluded, and so are
+# the sub-folders named after OHNE (they are libraries of their own). Every
+# include names its module from the repository root
+# (#include "ConverterKern/auftrag/Auftrag.h"), so the root is the one include
+# directory, beside the folder of generated headers.
 function(quenlar_module name)
-  cmake_parse_arguments(QM "" "" "OHNE;DEPS" ${ARGN})
-  file(GLOB_RECURSE _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  list(FILTER _src EXCLUDE REGEX "/(tests|fuzz|bench)/")
+  cmake_parse_arguments(QM "" "ORDNER" "OHNE;DEPS" ${ARGN})
+  if(NOT QM_ORDNER)
+    set(QM_ORDNER ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  file(GLOB_RECURSE _src CONFIGURE_DEPENDS ${QM_ORDNER}/*.cpp)
+  list(FILTER _src EXCLUDE REGEX "/(tests|testhilfe|fuzz|bench)/")
   foreach(_ohne ${QM_OHNE})
-    list(FILTER _src EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${_ohne}/")
+    list(FILTER _src EXCLUDE REGEX "^${QM_ORDNER}/${_ohne}/")
   endforeach()
   add_library(${name} STATIC ${_src})
-  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
   target_link_libraries(${name} PUBLIC ${QM_DEPS})
-  get_filename_component(_modul ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  get_filename_component(_modul ${QM_ORDNER} NAME)
   quenlar_ressourcen(${name} ${_modul})
 endfunction()
 
@@ -24,6 +30,9 @@ endfunction()
 # to <prefix>/share/quenlar-converter/MODULE on install; Paket.h finds them.
 function(quenlar_ressourcen target modul)
   set(_quelle ${CMAKE_CURRENT_SOURCE_DIR}/ressourcen)
+  if(ARGC GREATER 2)
+    set(_quelle ${ARGV2}/ressourcen)
+  endif()
   if(NOT IS_DIRECTORY ${_quelle})
     return()
   endif()
@@ -49,31 +58,52 @@ function(quenlar_texte target dir symbol)
   target_sources(${target} PRIVATE ${_out})
 endfunction()
 
-# quenlar_tests(MODULE)
-# One GoogleTest executable per tests/*.cpp of the module, each a CTest test.
-# Python or shell helpers beside them are found through QUENLAR_TEST_DIR.
-function(quenlar_tests module)
+# quenlar_tests(TARGET [NAME PREFIX] [ORDNER DIR...] [PROGRAMM EXE])
+# One GoogleTest executable per DIR/tests/*_test.cpp (DIR default: the
+# current source folder; relative folders are taken from it), linked with
+# TARGET and the test support (Testhilfe/), each a CTest test named
+# PREFIX_<file> (PREFIX default: TARGET). Python or shell helpers beside a
+# test are found through QUENLAR_TEST_DIR. With PROGRAMM, the end-to-end
+# tests are built after that executable, since they run it.
+function(quenlar_tests target)
   if(NOT QUENLAR_TESTS)
     return()
   endif()
-  file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
-  foreach(_t ${_tests})
-    get_filename_component(_n ${_t} NAME_WE)
-    set(_exe ${module}_${_n})
-    add_executable(${_exe} ${_t})
-    target_link_libraries(${_exe} PRIVATE ${module} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
-    target_compile_definitions(${_exe} PRIVATE
-      QUENLAR_TEST_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests"
-      QUENLAR_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
-    add_test(NAME ${_exe} COMMAND ${_exe})
-    # Files named *_e2e_test.cpp are slow end-to-end tests: not run again
-    # in the sanitizer build.
-    if(_n MATCHES "_e2e_test$")
-      set(_label e2e)
-    else()
-      set(_label unit)
-    endif()
-    set_tests_properties(${_exe} PROPERTIES TIMEOUT 600 LABELS ${_label}
-      ENVIRONMENT "LANGUAGE=;LC_ALL=C.UTF-8;LANG=de_DE.UTF-8;QUENLAR_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+  cmake_parse_arguments(QT "" "NAME;PROGRAMM" "ORDNER" ${ARGN})
+  if(NOT QT_NAME)
+    set(QT_NAME ${target})
+  endif()
+  if(NOT QT_ORDNER)
+    set(QT_ORDNER .)
+  endif()
+  foreach(_ordner ${QT_ORDNER})
+    get_filename_component(_ordner ${_ordner} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    file(GLOB _tests CONFIGURE_DEPENDS ${_ordner}/tests/*_test.cpp)
+    foreach(_t ${_tests})
+      get_filename_component(_n ${_t} NAME_WE)
+      set(_exe ${QT_NAME}_${_n})
+      add_executable(${_exe} ${_t})
+      # Beside bin/: <build>/tests/../share holds the staged resources, so
+      # tests find them by the same rule as the program.
+      set_target_properties(${_exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+      target_link_libraries(${_exe} PRIVATE ${target} Testhilfe GTest::gtest GTest::gtest_main GTest::gmock
+                                            Threads::Threads)
+      target_compile_definitions(${_exe} PRIVATE
+        QUENLAR_TEST_DIR="${_ordner}/tests"
+        QUENLAR_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+      add_test(NAME ${_exe} COMMAND ${_exe})
+      # Files named *_e2e_test.cpp are slow end-to-end tests: not run again
+      # in the sanitizer build.
+      if(_n MATCHES "_e2e_test$")
+        set(_label e2e)
+        if(QT_PROGRAMM)
+          add_dependencies(${_exe} ${QT_PROGRAMM})
+        endif()
+      else()
+        set(_label unit)
+      endif()
+      set_tests_properties(${_exe} PROPERTIES TIMEOUT 600 LABELS ${_label}
+        ENVIRONMENT "LANGUAGE=;LC_ALL=C.UTF-8;LANG=de_DE.UTF-8;QUENLAR_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+    endforeach()
   endforeach()
 endfunction()

@@ -1,6 +1,6 @@
-#include "flac/FlacBild.h"
+#include "Etiketten/flac/FlacBild.h"
 
-#include "FremdeEtiketten.h"
+#include "Etiketten/FremdeEtiketten.h"
 
 namespace Metadaten {
 

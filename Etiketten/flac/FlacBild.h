@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "flac/FlacKopf.h"
+#include "Etiketten/flac/FlacKopf.h"
 
 namespace FremdeEtiketten {
 struct Bild;

@@ -1,11 +1,11 @@
-#include "flac/FlacKommentar.h"
+#include "Etiketten/flac/FlacKommentar.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "Hersteller.h"
-#include "Metadaten.h"
-#include "flac/FlacText.h"
+#include "Etiketten/Hersteller.h"
+#include "Etiketten/Metadaten.h"
+#include "Etiketten/flac/FlacText.h"
 
 namespace Metadaten {
 

@@ -1,4 +1,4 @@
-#include "flac/FlacKopf.h"
+#include "Etiketten/flac/FlacKopf.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstring>
+
+#include "TovraneCore/Pfadteile.h"
 
 namespace Metadaten {
 
@@ -118,12 +120,6 @@ const Block* ersterBlock(const std::vector<Block>& liste, Blocktyp typ) {
   return nullptr;
 }
 
-bool endetAufFlac(const std::string& pfad) {
-  if (pfad.size() < 5) return false;
-  std::string ende = pfad.substr(pfad.size() - 5);
-  for (char& c : ende)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return ende == ".flac";
-}
+bool endetAufFlac(const std::string& pfad) { return Pfadteile::endetAuf(pfad, ".flac"); }
 
 }  // namespace Metadaten

@@ -1,4 +1,4 @@
-#include "flac/FlacNeuschrift.h"
+#include "Etiketten/flac/FlacNeuschrift.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,9 +11,12 @@
 #include <memory>
 #include <system_error>
 
-#include "EtikettenSprache.h"
-#include "Metadaten.h"
-#include "flac/FlacText.h"
+#include "Etiketten/EtikettenSprache.h"
+#include "Etiketten/Metadaten.h"
+#include "Etiketten/flac/FlacText.h"
+#include "TovraneCore/Utf8.h"
+#include "TovraneCore/Pfadteile.h"
+#include "TovraneCore/Dateien.h"
 
 namespace Metadaten {
 
@@ -47,25 +50,8 @@ constexpr size_t hoechsteNamenslaenge = 255;
 // Byte offsets at which whole characters (grapheme clusters) of valid UTF-8
 // text end, ascending; the last is text.size().
 std::vector<size_t> zeichenenden(std::string_view text) {
-  std::vector<size_t> enden;
-  if (istUtf8(text)) {
-    UErrorCode f = U_ZERO_ERROR;
-    UText* ut = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &f);
-    std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), f));
-    if (U_SUCCESS(f) && ut && it) {
-      it->setText(ut, f);
-      if (U_SUCCESS(f)) {
-        for (int32_t p = it->next(); p != icu::BreakIterator::DONE; p = it->next())
-          enden.push_back(static_cast<size_t>(p));
-      }
-    }
-    if (ut) utext_close(ut);
-    if (U_SUCCESS(f) && !enden.empty()) return enden;
-    enden.clear();
-  }
-  // Not UTF-8: cut at byte boundaries that do not split a sequence.
-  for (size_t i = 1; i <= text.size(); ++i)
-    if (i == text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) enden.push_back(i);
+  std::vector<size_t> enden = Utf8::graphemGrenzen(text);
+  enden.erase(enden.begin());
   return enden;
 }
 
@@ -77,33 +63,8 @@ std::string uuidAnfang() {
   return std::string(text, 8);
 }
 
-std::string ordnerVon(const std::string& pfad) {
-  const size_t s = pfad.rfind('/');
-  if (s == std::string::npos) return ".";
-  if (s == 0) return "/";
-  return pfad.substr(0, s);
-}
-
-std::string nameVon(const std::string& pfad) {
-  const size_t s = pfad.rfind('/');
-  return s == std::string::npos ? pfad : pfad.substr(s + 1);
-}
-
 [[noreturn]] void dateifehler(int fehler, const std::string& pfad) {
   throw std::system_error(fehler, std::generic_category(), Etiketten::lok("fehler.neuschrift", pfad));
-}
-
-bool schreibeGanz(int fd, const uint8_t* daten, size_t laenge) {
-  while (laenge > 0) {
-    const ssize_t w = ::write(fd, daten, laenge);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    daten += w;
-    laenge -= static_cast<size_t>(w);
-  }
-  return true;
 }
 
 }  // namespace
@@ -125,7 +86,7 @@ std::string zwischenname(std::string_view name) {
 
 void haengeAn(BytesSicht kopfBytes, const std::string& tonAus, int64_t ab, const std::string& nach) {
   if (ab < 0) throw Fehler::nichtZuSchreiben(nach);
-  const std::string ordner = ordnerVon(nach);
+  const std::string ordner = Pfadteile::ordner(nach);
 
   // The new file takes the target's permissions and, where allowed, its owner
   // and group; it is created private and opened up only to those.
@@ -135,7 +96,7 @@ void haengeAn(BytesSicht kopfBytes, const std::string& tonAus, int64_t ab, const
   std::string zwischen;
   int aus = -1;
   for (int versuch = 0; versuch < 4 && aus < 0; ++versuch) {
-    zwischen = ordner + "/" + zwischenname(nameVon(nach));
+    zwischen = ordner + "/" + zwischenname(Pfadteile::name(nach));
     aus = ::open(zwischen.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, zielDa ? 0600 : 0666);
     if (aus < 0 && errno != EEXIST) break;
   }
@@ -160,7 +121,7 @@ void haengeAn(BytesSicht kopfBytes, const std::string& tonAus, int64_t ab, const
     }
     if (::fchmod(aus, ziel.st_mode & 07777) != 0) abbrechen(errno);
   }
-  if (!schreibeGanz(aus, kopfBytes.data(), kopfBytes.size())) abbrechen(errno);
+  if (!Dateien::schreibeGanz(aus, kopfBytes.data(), kopfBytes.size())) abbrechen(errno);
 
   std::unique_ptr<uint8_t[]> stueck(new uint8_t[kopierStueck]);
   off_t pos = static_cast<off_t>(ab);
@@ -171,7 +132,7 @@ void haengeAn(BytesSicht kopfBytes, const std::string& tonAus, int64_t ab, const
       abbrechen(errno);
     }
     if (r == 0) break;
-    if (!schreibeGanz(aus, stueck.get(), static_cast<size_t>(r))) abbrechen(errno);
+    if (!Dateien::schreibeGanz(aus, stueck.get(), static_cast<size_t>(r))) abbrechen(errno);
     pos += r;
   }
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "flac/FlacKopf.h"
+#include "Etiketten/flac/FlacKopf.h"
 
 namespace Metadaten {
 

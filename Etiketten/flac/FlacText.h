@@ -5,13 +5,14 @@
 #include <string>
 #include <string_view>
 
-#include "flac/FlacKopf.h"
+#include "Etiketten/flac/FlacKopf.h"
+#include "TovraneCore/Utf8.h"
 
 namespace Metadaten {
 
 // True when the bytes are well-formed UTF-8 (no overlong forms, no
 // surrogates, nothing above U+10FFFF).
-bool istUtf8(std::string_view text);
+inline bool istUtf8(std::string_view text) { return Utf8::gueltig(text); }
 inline bool istUtf8(BytesSicht b) {
   return istUtf8(std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
 }

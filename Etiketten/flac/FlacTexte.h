@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "EtikettenSprache.h"
+#include "Etiketten/EtikettenSprache.h"
 
 namespace Metadaten {
 template <class... A>

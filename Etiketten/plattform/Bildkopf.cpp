@@ -1,4 +1,4 @@
-#include "plattform/Bildkopf.h"
+#include "Etiketten/plattform/Bildkopf.h"
 
 #include <cstring>
 #include <limits>

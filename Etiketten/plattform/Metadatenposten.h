@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "FremdeEtiketten.h"
+#include "Etiketten/FremdeEtiketten.h"
 
 namespace FremdPlattform {
 

@@ -20,9 +20,10 @@
 #include <fstream>
 #include <mutex>
 
-#include "Etikettenblock.h"
-#include "Metadaten.h"
-#include "plattform/Metadatenposten.h"
+#include "Etiketten/Etikettenblock.h"
+#include "Etiketten/Metadaten.h"
+#include "Etiketten/plattform/Metadatenposten.h"
+#include "TovraneCore/Dateien.h"
 
 namespace FremdPlattform {
 namespace {
@@ -310,12 +311,9 @@ enum class Art { mpeg, mp4, wav, aiff, flac };
 // The kind by the first bytes; an MP3 without ID3v2 tag starts with a frame
 // sync, and a bare MPEG stream is recognised by its extension as well.
 std::optional<Art> artVon(const std::string& pfad) {
-  std::ifstream ein(pfad, std::ios::binary);
-  if (!ein) return std::nullopt;
-  char k[12] = {};
-  ein.read(k, sizeof k);
-  const std::streamsize n = ein.gcount();
-  const std::string_view s(k, static_cast<size_t>(n));
+  const std::optional<std::string> anfang = Dateien::liesAnfang(pfad, 12);
+  if (!anfang) return std::nullopt;
+  const std::string_view s(*anfang);
   if (s.size() >= 12 && s.substr(0, 4) == "RIFF" && s.substr(8, 4) == "WAVE") return Art::wav;
   if (s.size() >= 12 && s.substr(0, 4) == "FORM" && (s.substr(8, 4) == "AIFF" || s.substr(8, 4) == "AIFC"))
     return Art::aiff;

@@ -1,5 +1,5 @@
 // Text chunks of WAV and AIFF files and the appended tag chunk.
-#include "Etikettenblock.h"
+#include "Etiketten/Etikettenblock.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -9,7 +9,8 @@
 
 #include <random>
 
-#include "FremdTestHilfe.h"
+#include "Etiketten/tests/FremdTestHilfe.h"
+#include "TovraneCore/Utf8.h"
 
 using namespace fremdtest;
 using Etikettenblock::Behaelter;
@@ -141,8 +142,25 @@ TEST(Etikettenblock, ZufallsbytesStuerzenNicht) {
     if (runde % 3 == 0) b.resize(zufall() % b.size());
     schreibe(o / "z.wav", b);
     schreibe(o / "z.aiff", b);
-    (void)Etikettenblock::infoAus(o / "z.wav");
-    (void)Etikettenblock::infoAus(o / "z.aiff");
+    for (const char* n : {"z.wav", "z.aiff"}) {
+      // Whatever is found: known field names, text of valid UTF-8 (Latin-1
+      // bytes become two-byte sequences) that the file could hold.
+      for (const auto& [name, wert] : Etikettenblock::infoAus(o / n)) {
+        EXPECT_FALSE(name.empty()) << n << " runde " << runde;
+        EXPECT_TRUE(Utf8::gueltig(wert)) << n << " runde " << runde << ": " << name;
+        EXPECT_LE(wert.size(), 2 * b.size()) << n << " runde " << runde;
+      }
+    }
+  }
+  // Damage inside the audio data only: both fields still read as written.
+  for (int runde = 0; runde < 50; ++runde) {
+    Bytes b = heil;
+    for (int i = 0; i < 4; ++i) b[b.size() - 1 - zufall() % 10] = static_cast<uint8_t>(zufall());
+    schreibe(o / "d.wav", b);
+    const auto info = Etikettenblock::infoAus(o / "d.wav");
+    ASSERT_TRUE(info.count("TITLE") && info.count("ARTIST")) << runde;
+    EXPECT_EQ(info.at("TITLE"), "Titel");
+    EXPECT_EQ(info.at("ARTIST"), "Wer");
   }
 }
 

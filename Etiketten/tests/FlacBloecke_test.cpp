@@ -4,12 +4,14 @@
 
 #include <random>
 
-#include "FlacTestHilfe.h"
-#include "FremdeEtiketten.h"
-#include "Hersteller.h"
-#include "flac/FlacBild.h"
-#include "flac/FlacKommentar.h"
-#include "flac/FlacKopf.h"
+#include "Etiketten/tests/FlacTestHilfe.h"
+#include "Etiketten/FremdeEtiketten.h"
+#include "Etiketten/Hersteller.h"
+#include "Etiketten/flac/FlacBild.h"
+#include "Etiketten/flac/FlacKommentar.h"
+#include "Etiketten/flac/FlacKopf.h"
+#include "Etiketten/Metadaten.h"
+#include "TovraneCore/Utf8.h"
 
 using namespace Metadaten;
 using flactest::Bytes;
@@ -77,7 +79,9 @@ TEST(FlacKopf, BloeckeNurBeiVollstaendigemKopf) {
   for (const Fall& f : faelle) {
     const auto ergebnis = bloecke(f.bytes);
     ASSERT_EQ(ergebnis.has_value(), f.anzahl.has_value()) << f.name;
-    if (f.anzahl) EXPECT_EQ(ergebnis->size(), *f.anzahl) << f.name;
+    if (f.anzahl) {
+      EXPECT_EQ(ergebnis->size(), *f.anzahl) << f.name;
+    }
   }
 
   const auto liste = *bloecke(gut);
@@ -119,7 +123,7 @@ TEST(FlacKopf, KopfbereichLiestInWachsendenSchritten) {
   flactest::schreibe(ordner / "leer.flac", {});
   EXPECT_FALSE(kopfbereich(ordner / "leer.flac"));
   EXPECT_FALSE(kopfbereich(ordner / "fehlt.flac"));
-  EXPECT_FALSE(kopfbereich(ordner.pfad));  // a folder reads as nothing
+  EXPECT_FALSE(kopfbereich(ordner.pfad()));  // a folder reads as nothing
   ASSERT_EQ(::mkfifo((ordner / "rohr.flac").c_str(), 0600), 0);
   EXPECT_FALSE(kopfbereich(ordner / "rohr.flac"));  // a FIFO neither blocks nor reads
 }
@@ -297,11 +301,32 @@ TEST(FlacKopf, VerdorbeneKoepfeFuehrenNieZuAbsturz) {
     for (const Block& blk : *liste) {
       ASSERT_LE(blk.ende, static_cast<int64_t>(b.size()));
       ASSERT_GE(blk.ende, static_cast<int64_t>(8 + blk.inhalt.size()));
-      (void)kommentare(blk.inhalt);
-      (void)kommentareMitHerkunft(BytesSicht(blk.inhalt), "M", std::string("D"));
-      (void)vendorVon(blk.inhalt);
+      // The comments lie inside the body; the vendor, when there, is UTF-8.
+      size_t summe = 0;
+      for (const Bytes& k : kommentare(blk.inhalt)) summe += 4 + k.size();
+      EXPECT_LE(summe, blk.inhalt.size());
+      if (const auto v = vendorVon(blk.inhalt)) {
+        EXPECT_TRUE(Utf8::gueltig(*v));
+        EXPECT_LE(v->size(), blk.inhalt.size());
+      }
+      // A carried-over body always ends with the marker and its data, and
+      // reads back as comments.
+      const Bytes neu = kommentareMitHerkunft(BytesSicht(blk.inhalt), "M", std::string("D"));
+      const std::vector<Bytes> gelesen = kommentare(neu);
+      ASSERT_GE(gelesen.size(), 2u);
+      EXPECT_EQ(std::string(gelesen[gelesen.size() - 2].begin(), gelesen[gelesen.size() - 2].end()),
+                std::string(Metadaten::herkunftsFeld) + "=M");
+      EXPECT_EQ(std::string(gelesen.back().begin(), gelesen.back().end()), std::string(Metadaten::herkunftsDatenFeld) + "=D");
       bilder.push_back(blk.inhalt);
     }
-    (void)alsTitelbild(bilder);
+    // Pictures keep their number and bytes; at most one becomes the cover.
+    const std::vector<Bytes> titel = alsTitelbild(bilder);
+    ASSERT_EQ(titel.size(), bilder.size());
+    for (size_t i = 0; i < titel.size(); ++i) {
+      EXPECT_EQ(titel[i].size(), bilder[i].size());
+      if (titel[i].size() >= 4) {
+        EXPECT_TRUE(std::equal(titel[i].begin() + 4, titel[i].end(), bilder[i].begin() + 4));
+      }
+    }
   }
 }

@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "FlacTestHilfe.h"
-#include "FremdeEtiketten.h"
-#include "Metadaten.h"
-#include "Texte.h"
-#include "flac/FlacKopf.h"
+#include "Etiketten/tests/FlacTestHilfe.h"
+#include "Etiketten/FremdeEtiketten.h"
+#include "Etiketten/Metadaten.h"
+#include "TovraneCore/Texte.h"
+#include "Etiketten/flac/FlacKopf.h"
 
 using flactest::Bytes;
 using flactest::q;
@@ -169,8 +169,8 @@ TEST_F(FlacDateien, KaputteUndFremdeDateienLesenSichAlsNichts) {
     EXPECT_FALSE(Metadaten::alsTitelbildVorOrt(p)) << f.name;
     EXPECT_EQ(flactest::lies(p), f.inhalt) << f.name;
   }
-  EXPECT_TRUE(Metadaten::etiketten(o.pfad + "/gibtsnicht.flac").empty());
-  EXPECT_TRUE(Metadaten::etiketten(o.pfad).empty());  // a folder
+  EXPECT_TRUE(Metadaten::etiketten(o.pfad() + "/gibtsnicht.flac").empty());
+  EXPECT_TRUE(Metadaten::etiketten(o.pfad()).empty());  // a folder
 }
 
 TEST_F(FlacDateien, EtikettenErsetzen) {

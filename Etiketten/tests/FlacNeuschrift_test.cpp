@@ -8,11 +8,11 @@
 #include <regex>
 #include <system_error>
 
-#include "FlacTestHilfe.h"
-#include "Metadaten.h"
-#include "flac/FlacKopf.h"
-#include "flac/FlacNeuschrift.h"
-#include "flac/FlacText.h"
+#include "Etiketten/tests/FlacTestHilfe.h"
+#include "Etiketten/Metadaten.h"
+#include "Etiketten/flac/FlacKopf.h"
+#include "Etiketten/flac/FlacNeuschrift.h"
+#include "Etiketten/flac/FlacText.h"
 
 using namespace Metadaten;
 using flactest::Bytes;
@@ -131,7 +131,7 @@ TEST(FlacNeuschrift, TonUnveraendertRechteBleibenKeineReste) {
 
   // A relative path with no folder part works in the current folder.
   const std::string vorher = std::filesystem::current_path();
-  std::filesystem::current_path(o.pfad);
+  std::filesystem::current_path(o.pfad());
   EXPECT_NO_THROW(haengeAn(kopf, "Lied.flac", static_cast<int64_t>(kopf.size()), "Lied.flac"));
   std::filesystem::current_path(vorher);
   EXPECT_EQ(flactest::lies(ziel), neu);
@@ -168,9 +168,9 @@ TEST(FlacNeuschrift, OeffnenScheitertMitNichtZuSchreiben) {
 
   // A folder that is not writable (only meaningful when not running as root).
   if (::geteuid() != 0) {
-    ASSERT_EQ(::chmod(o.pfad.c_str(), 0500), 0);
+    ASSERT_EQ(::chmod(o.pfad().c_str(), 0500), 0);
     EXPECT_THROW(haengeAn(kopf, ziel, 0, ziel), Fehler);
-    ::chmod(o.pfad.c_str(), 0700);
+    ::chmod(o.pfad().c_str(), 0700);
     EXPECT_EQ(flactest::lies(ziel), inhalt);
     EXPECT_FALSE(zwischendateiDa(o));
   }

@@ -5,80 +5,18 @@
 // are written out longhand here on purpose, independent of the code under
 // test.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "Testhilfe/Testhilfe.h"
 
 namespace flactest {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<uint8_t>;
-
-struct Ordner {
-  std::string pfad;
-  Ordner() {
-    char muster[] = "/tmp/flactags-XXXXXX";
-    const char* p = ::mkdtemp(muster);
-    if (p == nullptr) throw std::runtime_error("mkdtemp");
-    pfad = p;
-  }
-  ~Ordner() {
-    std::error_code ec;
-    fs::permissions(pfad, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(pfad, ec);
-  }
-  std::string operator/(const std::string& name) const { return pfad + "/" + name; }
-  // Names in the folder, sorted.
-  std::vector<std::string> namen() const {
-    std::vector<std::string> aus;
-    for (const auto& e : fs::directory_iterator(pfad)) aus.push_back(e.path().filename().string());
-    std::sort(aus.begin(), aus.end());
-    return aus;
-  }
-};
-
-inline std::string sh(const std::string& befehl, int* rc = nullptr) {
-  std::string aus;
-  FILE* p = ::popen(("exec </dev/null; " + befehl).c_str(), "r");
-  if (p == nullptr) {
-    if (rc) *rc = -1;
-    return aus;
-  }
-  char puffer[4096];
-  size_t n;
-  while ((n = std::fread(puffer, 1, sizeof puffer, p)) > 0) aus.append(puffer, n);
-  const int status = ::pclose(p);
-  if (rc) *rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return aus;
-}
-
-inline std::string q(const std::string& s) {
-  std::string aus = "'";
-  for (char c : s) {
-    if (c == '\'')
-      aus += "'\\''";
-    else
-      aus += c;
-  }
-  return aus + "'";
-}
-
-inline Bytes lies(const std::string& pfad) {
-  std::ifstream f(pfad, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
-
-inline void schreibe(const std::string& pfad, const Bytes& b) {
-  std::ofstream f(pfad, std::ios::binary | std::ios::trunc);
-  f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-}
+using namespace testhilfe::kurz;  // Bytes, Ordner, sh, q, lies, schreibe
 
 inline Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 

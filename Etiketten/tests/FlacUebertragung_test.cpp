@@ -3,12 +3,12 @@
 
 #include <thread>
 
-#include "FlacTestHilfe.h"
-#include "Hersteller.h"
-#include "Metadaten.h"
-#include "Texte.h"
-#include "flac/FlacKopf.h"
-#include "flac/FlacTexte.h"
+#include "Etiketten/tests/FlacTestHilfe.h"
+#include "Etiketten/Hersteller.h"
+#include "Etiketten/Metadaten.h"
+#include "TovraneCore/Texte.h"
+#include "Etiketten/flac/FlacKopf.h"
+#include "Etiketten/flac/FlacTexte.h"
 
 using flactest::Bytes;
 using flactest::q;

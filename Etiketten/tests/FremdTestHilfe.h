@@ -2,58 +2,19 @@
 // Fixtures for the foreign-tag tests: a temporary folder, the Debian tools
 // (sox, ffmpeg, mutagen through fremd_werkzeug.py) and small byte helpers.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "Testhilfe/Testhilfe.h"
 
 namespace fremdtest {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<uint8_t>;
-
-struct Ordner {
-  std::string pfad;
-  Ordner() {
-    char muster[] = "/tmp/fremdtags-XXXXXX";
-    const char* p = ::mkdtemp(muster);
-    if (p == nullptr) throw std::runtime_error("mkdtemp");
-    pfad = p;
-  }
-  ~Ordner() {
-    std::error_code ec;
-    fs::remove_all(pfad, ec);
-  }
-  std::string operator/(const std::string& name) const { return pfad + "/" + name; }
-  std::vector<std::string> namen() const {
-    std::vector<std::string> aus;
-    for (const auto& e : fs::directory_iterator(pfad)) aus.push_back(e.path().filename().string());
-    std::sort(aus.begin(), aus.end());
-    return aus;
-  }
-};
-
-inline std::string sh(const std::string& befehl, int* rc = nullptr) {
-  std::string aus;
-  FILE* p = ::popen(("exec </dev/null; " + befehl).c_str(), "r");
-  if (p == nullptr) {
-    if (rc) *rc = -1;
-    return aus;
-  }
-  char puffer[4096];
-  size_t n;
-  while ((n = std::fread(puffer, 1, sizeof puffer, p)) > 0) aus.append(puffer, n);
-  const int status = ::pclose(p);
-  if (rc) *rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return aus;
-}
+using namespace testhilfe::kurz;  // Bytes, Ordner, sh, q, lies, schreibe
 
 // Runs a command that must succeed.
 inline std::string muss(const std::string& befehl) {
@@ -63,22 +24,8 @@ inline std::string muss(const std::string& befehl) {
   return aus;
 }
 
-inline std::string q(const std::string& s) {
-  std::string aus = "'";
-  for (char c : s) aus += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return aus + "'";
-}
-
 inline std::string werkzeug() { return std::string("/usr/bin/python3 ") + QUENLAR_TEST_DIR + "/fremd_werkzeug.py"; }
 
-inline Bytes lies(const std::string& pfad) {
-  std::ifstream ein(pfad, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(ein), {});
-}
-inline void schreibe(const std::string& pfad, const Bytes& b) {
-  std::ofstream aus(pfad, std::ios::binary | std::ios::trunc);
-  aus.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-}
 inline void dazu(Bytes& b, const std::string& s) { b.insert(b.end(), s.begin(), s.end()); }
 inline void le32(Bytes& b, uint32_t v) {
   for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));

@@ -3,10 +3,10 @@
 // with our readers and with metaflac, ffprobe, exiftool and mutagen.
 #include <gtest/gtest.h>
 
-#include "FremdTestHilfe.h"
-#include "FremdeEtiketten.h"
-#include "Metadaten.h"
-#include "Texte.h"
+#include "Etiketten/tests/FremdTestHilfe.h"
+#include "Etiketten/FremdeEtiketten.h"
+#include "Etiketten/Metadaten.h"
+#include "TovraneCore/Texte.h"
 
 using namespace fremdtest;
 

@@ -1,11 +1,11 @@
 // Mapping of metadata items onto field names, cover choice, MIME types and
 // picture measurement.
-#include "FremdeEtiketten.h"
+#include "Etiketten/FremdeEtiketten.h"
 
 #include <gtest/gtest.h>
 
-#include "FremdTestHilfe.h"
-#include "plattform/Metadatenposten.h"
+#include "Etiketten/tests/FremdTestHilfe.h"
+#include "Etiketten/plattform/Metadatenposten.h"
 
 using FremdeEtiketten::ausPosten;
 using FremdPlattform::Metadatenposten;

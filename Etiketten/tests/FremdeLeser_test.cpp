@@ -2,13 +2,15 @@
 // and mutagen write them, and surviving damaged ones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 
-#include "Etikettenblock.h"
-#include "FremdTestHilfe.h"
-#include "FremdeEtiketten.h"
-#include "Metadaten.h"
+#include "Etiketten/Etikettenblock.h"
+#include "Etiketten/tests/FremdTestHilfe.h"
+#include "Etiketten/FremdeEtiketten.h"
+#include "Etiketten/Metadaten.h"
+#include "TovraneCore/Utf8.h"
 
 using namespace fremdtest;
 
@@ -111,9 +113,34 @@ TEST_F(FremdeLeser, Id3v1UndGenreNummern) {
   EXPECT_EQ(FremdeEtiketten::lies(*o / "v23.mp3").etiketten.at("GENRE"), "Rock");
 }
 
+// What any read of any bytes must give: names and values of valid UTF-8,
+// names that are not empty, nothing larger than the file could hold (a genre
+// number may grow into its name), a cover only with bytes and a MIME type.
+void pruefeGelesen(const FremdeEtiketten::Gelesen& g, size_t dateigroesse, const std::string& wo) {
+  for (const auto& [name, wert] : g.etiketten) {
+    EXPECT_FALSE(name.empty()) << wo;
+    EXPECT_TRUE(Utf8::gueltig(name)) << wo << ": " << name;
+    EXPECT_TRUE(Utf8::gueltig(wert)) << wo << ": " << name;
+    EXPECT_LE(wert.size(), dateigroesse + 64) << wo << ": " << name;
+  }
+  if (g.bild) {
+    EXPECT_FALSE(g.bild->daten.empty()) << wo;
+    EXPECT_LE(g.bild->daten.size(), dateigroesse) << wo;
+    EXPECT_FALSE(g.bild->mime.empty()) << wo;
+    EXPECT_EQ(g.bild->art, 3) << wo;
+  }
+}
+
+void pruefeInfo(const std::map<std::string, std::string>& info, size_t dateigroesse, const std::string& wo) {
+  for (const auto& [name, wert] : info) {
+    EXPECT_TRUE(Utf8::gueltig(wert)) << wo << ": " << name;
+    EXPECT_LE(wert.size(), 2 * dateigroesse) << wo << ": " << name;  // Latin-1 may double in UTF-8
+  }
+}
+
 TEST_F(FremdeLeser, BeschaedigteDateienStuerzenNicht) {
   // Random bytes changed in the tag area, and files cut at every few bytes:
-  // each read must come back, whatever it finds.
+  // each read must come back with sane values, whatever it finds.
   std::mt19937 zufall(7);
   for (const char* n : {"s.mp3", "s.m4a", "s.wav", "s.aiff"}) {
     const Bytes heil = lies(*o / n);
@@ -127,14 +154,37 @@ TEST_F(FremdeLeser, BeschaedigteDateienStuerzenNicht) {
         b[zufall() % bereich] = static_cast<uint8_t>(zufall() % 4 == 0 ? 0xFF : zufall());
       }
       schreibe(kaputt, b);
-      (void)FremdeEtiketten::lies(kaputt);
-      (void)Etikettenblock::infoAus(kaputt);
-      (void)Metadaten::herkunft(kaputt);
+      const std::string wo = std::string(n) + ", Runde " + std::to_string(runde);
+      pruefeGelesen(FremdeEtiketten::lies(kaputt), b.size(), wo);
+      pruefeInfo(Etikettenblock::infoAus(kaputt), b.size(), wo);
+      if (const auto h = Metadaten::herkunft(kaputt)) {
+        EXPECT_TRUE(Utf8::gueltig(*h)) << wo;
+      }
     }
     for (size_t laenge = 0; laenge < heil.size(); laenge += 1 + laenge / 3) {
       schreibe(kaputt, Bytes(heil.begin(), heil.begin() + static_cast<std::ptrdiff_t>(laenge)));
-      (void)FremdeEtiketten::lies(kaputt);
-      (void)Etikettenblock::infoAus(kaputt);
+      const std::string wo = std::string(n) + ", " + std::to_string(laenge) + " Bytes";
+      pruefeGelesen(FremdeEtiketten::lies(kaputt), laenge, wo);
+      pruefeInfo(Etikettenblock::infoAus(kaputt), laenge, wo);
+    }
+  }
+}
+
+TEST_F(FremdeLeser, BeschaedigterWertLaesstDieAnderen) {
+  // One letter of the title changed inside the tag: every other field still
+  // reads as written.
+  for (const char* n : {"s.mp3", "s.m4a", "s.wav", "s.aiff"}) {
+    Bytes b = lies(*o / n);
+    const std::string titel = "Fremder Titel";
+    const auto stelle = std::search(b.begin(), b.end(), titel.begin(), titel.end());
+    ASSERT_NE(stelle, b.end()) << n;
+    *(stelle + 3) = 'X';
+    const std::string kaputt = *o / (std::string("wert.") + (std::strchr(n, '.') + 1));
+    schreibe(kaputt, b);
+    const auto g = FremdeEtiketten::lies(kaputt).etiketten;
+    for (const char* feld : {"ARTIST", "ALBUM", "GENRE"}) {
+      ASSERT_TRUE(g.count(feld)) << n << ": " << feld;
+      EXPECT_EQ(g.at(feld), erwartet.at(feld)) << n;
     }
   }
 }
@@ -148,7 +198,9 @@ TEST_F(FremdeLeser, UebergrosseId3Groessen) {
   Bytes datei = b;
   datei.insert(datei.end(), mp3.begin(), mp3.end());
   schreibe(*o / "gross.mp3", datei);
-  (void)FremdeEtiketten::lies(*o / "gross.mp3");
+  const auto gross = FremdeEtiketten::lies(*o / "gross.mp3");
+  pruefeGelesen(gross, datei.size(), "gross.mp3");
+  EXPECT_EQ(gross.etiketten.count("TITLE"), 0u);
 
   Bytes rahmen{'I', 'D', '3', 4, 0, 0, 0, 0, 0, 30};
   dazu(rahmen, "TIT2");

@@ -1,9 +1,9 @@
 // The ID3v2.4 tag writer: layout, frame order, the marker and the picture.
-#include "ID3Schreiber.h"
+#include "Etiketten/ID3Schreiber.h"
 
 #include <gtest/gtest.h>
 
-#include "FremdTestHilfe.h"
+#include "Etiketten/tests/FremdTestHilfe.h"
 
 using namespace fremdtest;
 

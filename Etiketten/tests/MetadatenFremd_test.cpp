@@ -1,15 +1,15 @@
 // The foreign rows of the transfer: notes for every outcome of the WAV/AIFF
 // append, the FLAC result from a foreign source, and the marker read back.
-#include "MetadatenFremd.h"
+#include "Etiketten/MetadatenFremd.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
 
-#include "FremdTestHilfe.h"
-#include "FremdeEtiketten.h"
-#include "Metadaten.h"
-#include "Texte.h"
+#include "Etiketten/tests/FremdTestHilfe.h"
+#include "Etiketten/FremdeEtiketten.h"
+#include "Etiketten/Metadaten.h"
+#include "TovraneCore/Texte.h"
 
 using namespace fremdtest;
 
@@ -119,7 +119,7 @@ TEST_F(MetadatenFremd_, HerkunftFremderDateien) {
   EXPECT_EQ(MetadatenFremd::herkunft(o / "r.wav"), "Marke äöü");
   EXPECT_EQ(MetadatenFremd::herkunft(o / "q.mp3"), std::nullopt);
   EXPECT_EQ(MetadatenFremd::herkunft(o / "fehlt.wav"), std::nullopt);
-  EXPECT_EQ(MetadatenFremd::herkunft(o.pfad), std::nullopt);  // a folder
+  EXPECT_EQ(MetadatenFremd::herkunft(o.pfad()), std::nullopt);  // a folder
   // Only the data field: no marker.
   muss("eyeD3 -Q --user-text-frame=QUENLAR_UMGESTIMMT_DATEN:x " + q(o / "q.mp3"));
   EXPECT_EQ(MetadatenFremd::herkunft(o / "q.mp3"), std::nullopt);

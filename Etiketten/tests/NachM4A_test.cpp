@@ -1,11 +1,11 @@
 // M4A items: number data, the item list, and writing a real ALAC result.
-#include "NachM4A.h"
+#include "Etiketten/NachM4A.h"
 
 #include <gtest/gtest.h>
 
-#include "FremdTestHilfe.h"
-#include "Metadaten.h"
-#include "Texte.h"
+#include "Etiketten/tests/FremdTestHilfe.h"
+#include "Etiketten/Metadaten.h"
+#include "TovraneCore/Texte.h"
 
 using namespace fremdtest;
 

@@ -2,8 +2,8 @@
 // window, the folder checks and refused values of every tool, the dry run.
 #include <gtest/gtest.h>
 
-#include "App.h"
-#include "CliTestHilfe.h"
+#include "QuenlarConverter/kommandozeile/App.h"
+#include "QuenlarConverter/testhilfe/CliTestHilfe.h"
 
 using namespace clitest;
 

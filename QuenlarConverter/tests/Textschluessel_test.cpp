@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "Texte.h"
+#include "TovraneCore/Texte.h"
 
 const TexteRoh& converterKernTexteRoh();
 const TexteRoh& etikettenTexteRoh();
@@ -125,7 +125,7 @@ std::vector<fs::path> quellen(const std::string& ordner) {
   if (!fs::exists(wurzel)) return out;
   for (auto it = fs::recursive_directory_iterator(wurzel); it != fs::recursive_directory_iterator(); ++it) {
     const std::string n = it->path().filename().string();
-    if (it->is_directory() && (n == "tests" || n == "fuzz" || n == "bench")) {
+    if (it->is_directory() && (n == "tests" || n == "testhilfe" || n == "fuzz" || n == "bench")) {
       it.disable_recursion_pending();
       continue;
     }

@@ -1,4 +1,4 @@
-#include "TNErkenner.h"
+#include "TNErkenner/TNErkenner.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "TNFFT.h"
+#include "TNFFT/TNFFT.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Aufsicht.h"
+#include "TovraneCore/Fernsteuerung/Aufsicht.h"
 
 #include <algorithm>
 #include <cmath>

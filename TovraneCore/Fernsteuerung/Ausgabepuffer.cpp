@@ -1,4 +1,4 @@
-#include "Ausgabepuffer.h"
+#include "TovraneCore/Fernsteuerung/Ausgabepuffer.h"
 
 #include <algorithm>
 #include <cstring>

@@ -8,7 +8,7 @@
 // pointer; a null data pointer is never read or written, and nothing is read
 // or written past a record's data size.
 
-#include "plattform/Pufferliste.h"
+#include "TovraneCore/Fernsteuerung/plattform/Pufferliste.h"
 
 #include <cstdint>
 #include <optional>

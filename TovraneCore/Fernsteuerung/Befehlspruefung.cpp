@@ -1,6 +1,6 @@
-#include "Befehlspruefung.h"
+#include "TovraneCore/Fernsteuerung/Befehlspruefung.h"
 
-#include "Zeichen.h"
+#include "TovraneCore/Fernsteuerung/Zeichen.h"
 
 namespace Befehlspruefung {
 

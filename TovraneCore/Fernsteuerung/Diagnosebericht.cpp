@@ -1,7 +1,7 @@
-#include "Diagnosebericht.h"
+#include "TovraneCore/Fernsteuerung/Diagnosebericht.h"
 
-#include "Zeichen.h"
-#include "plattform/Prozentkodierung.h"
+#include "TovraneCore/Fernsteuerung/Zeichen.h"
+#include "TovraneCore/Fernsteuerung/plattform/Prozentkodierung.h"
 
 #include <fmt/format.h>
 #include <fmt/printf.h>

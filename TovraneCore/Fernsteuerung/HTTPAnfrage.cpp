@@ -1,6 +1,6 @@
-#include "HTTPAnfrage.h"
+#include "TovraneCore/Fernsteuerung/HTTPAnfrage.h"
 
-#include "Zeichen.h"
+#include "TovraneCore/Fernsteuerung/Zeichen.h"
 
 #include <algorithm>
 #include <array>

@@ -1,9 +1,9 @@
-#include "OriginConsent.h"
+#include "TovraneCore/Fernsteuerung/OriginConsent.h"
 
-#include "Zeichen.h"
-#include "plattform/Dateiablage.h"
-#include "plattform/ISODatum.h"
-#include "plattform/JSONText.h"
+#include "TovraneCore/Fernsteuerung/Zeichen.h"
+#include "TovraneCore/Fernsteuerung/plattform/Dateiablage.h"
+#include "TovraneCore/Fernsteuerung/plattform/ISODatum.h"
+#include "TovraneCore/Fernsteuerung/plattform/JSONText.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "Plausibel.h"
+#include "TovraneCore/Fernsteuerung/Plausibel.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
-#include "Presetwahl.h"
+#include "TovraneCore/Fernsteuerung/Presetwahl.h"
 
-#include "TuningPreset.h"
+#include "TovraneCore/TuningPreset.h"
 
 namespace Fernsteuerung {
 

@@ -1,6 +1,6 @@
-#include "StatusPayload.h"
+#include "TovraneCore/Fernsteuerung/StatusPayload.h"
 
-#include "plattform/JSONText.h"
+#include "TovraneCore/Fernsteuerung/plattform/JSONText.h"
 
 #include <cmath>
 

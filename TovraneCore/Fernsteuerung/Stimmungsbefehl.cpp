@@ -1,8 +1,8 @@
-#include "Stimmungsbefehl.h"
+#include "TovraneCore/Fernsteuerung/Stimmungsbefehl.h"
 
-#include "Presetwahl.h"
-#include "Zeichen.h"
-#include "plattform/JSONText.h"
+#include "TovraneCore/Fernsteuerung/Presetwahl.h"
+#include "TovraneCore/Fernsteuerung/Zeichen.h"
+#include "TovraneCore/Fernsteuerung/plattform/JSONText.h"
 
 #include <cmath>
 #include <limits>

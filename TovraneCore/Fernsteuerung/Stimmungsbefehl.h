@@ -2,7 +2,7 @@
 // The tuning command that a local program sends in the body of an admitted
 // command request, read from JSON and checked for its meaning.
 
-#include "StatusPayload.h"
+#include "TovraneCore/Fernsteuerung/StatusPayload.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "Vertretung.h"
+#include "TovraneCore/Fernsteuerung/Vertretung.h"
 
 namespace {
 // Seconds as a double, so that differences of far-apart time points (the

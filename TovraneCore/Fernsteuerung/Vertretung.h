@@ -3,7 +3,7 @@
 // hand-over lasts while that program shows signs of life; after more than
 // `frist` seconds of silence the tuner returns to the state the user wishes.
 
-#include "Stimmungsbefehl.h"
+#include "TovraneCore/Fernsteuerung/Stimmungsbefehl.h"
 
 #include <chrono>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "Zeichen.h"
+#include "TovraneCore/Fernsteuerung/Zeichen.h"
 
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>

@@ -1,4 +1,4 @@
-#include "Paket.h"
+#include "TovraneCore/Paket.h"
 
 #include <gtest/gtest.h>
 
@@ -44,12 +44,17 @@ TEST(Ressourcenordner, KandidatenInSuchreihenfolge) {
   EXPECT_EQ(k[0], "/opt/q/share/quenlar-converter");
   EXPECT_EQ(k[1], QUENLAR_INSTALL_DATADIR);
   EXPECT_EQ(k[2], "/opt/q/bin/quenlar-converter");
-  EXPECT_EQ(k.back(), std::string(QUENLAR_BUILD_DIR) + "/share/quenlar-converter");
+  EXPECT_EQ(k.size(), 3u);
 
-  // A program in the build tree finds the build folder first; no root twice.
-  const auto b = Ressourcenordner::kandidaten(std::string(QUENLAR_BUILD_DIR) + "/bin/quenlar-converter");
-  EXPECT_EQ(b.front(), std::string(QUENLAR_BUILD_DIR) + "/share/quenlar-converter");
-  EXPECT_EQ(std::count(b.begin(), b.end(), b.front()), 1);
+  // A program in a build tree finds the build's staged resources first.
+  const auto b = Ressourcenordner::kandidaten("/bau/bin/quenlar-converter");
+  EXPECT_EQ(b.front(), "/bau/share/quenlar-converter");
+
+  // An install whose prefix is the configured one: no root twice.
+  const std::string praefix = std::filesystem::path(QUENLAR_INSTALL_DATADIR).parent_path().parent_path().string();
+  const auto i = Ressourcenordner::kandidaten(praefix + "/bin/quenlar-converter");
+  EXPECT_EQ(i.front(), QUENLAR_INSTALL_DATADIR);
+  EXPECT_EQ(std::count(i.begin(), i.end(), i.front()), 1);
 
   // Without a known program only the fixed roots are left.
   const auto ohne = Ressourcenordner::kandidaten("");

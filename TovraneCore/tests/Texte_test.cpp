@@ -1,4 +1,5 @@
-#include "Texte.h"
+#include "TovraneCore/Texte.h"
+#include "Testhilfe/Testhilfe.h"
 
 #include <gtest/gtest.h>
 
@@ -29,9 +30,8 @@ TEST(Texte, TabelleLiestZeilen) {
 // of every formatted text must stay ".".
 TEST(Texte, DeutschesGebietsschemaAendertNichts) {
   const std::string vorher = std::setlocale(LC_ALL, nullptr);
-  if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) {
-    GTEST_SKIP() << "locale de_DE.UTF-8 is not installed (scripts/install-deps generates it)";
-  }
+  const bool deutsch = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+  TESTHILFE_BRAUCHT(deutsch, "locale de_DE.UTF-8 is not installed (scripts/install-deps generates it)");
   ASSERT_STREQ(std::localeconv()->decimal_point, ",");
   std::locale altesCpp = std::locale::global(std::locale("de_DE.UTF-8"));
   EXPECT_EQ(Texte::formatiere("%.1f Hz", 432.04), "432.0 Hz");

@@ -1,4 +1,4 @@
-#include "TuningAnalyzer.h"
+#include "TovraneCore/TuningAnalyzer.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "AutoTuningTracker.h"
+#include "TovraneCore/AutoTuningTracker.h"
 
 namespace {
 

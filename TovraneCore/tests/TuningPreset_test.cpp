@@ -1,12 +1,12 @@
-#include "TuningPreset.h"
+#include "TovraneCore/TuningPreset.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <unordered_set>
 
-#include "Ressourcen.h"
-#include "Texte.h"
+#include "TovraneCore/Ressourcen.h"
+#include "TovraneCore/Texte.h"
 
 namespace {
 

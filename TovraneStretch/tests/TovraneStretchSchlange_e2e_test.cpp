@@ -7,8 +7,8 @@
 #include <cmath>
 #include <vector>
 
-#include "TovraneStretch.h"
-#include "TovraneStretchProbe.h"
+#include "TovraneStretch/TovraneStretch.h"
+#include "TovraneStretch/TovraneStretchProbe.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The tn_stretch_ handle interface: validation, clamping, smoothing, chunking,
 // strides, non-finite samples and the lockstep output with its constant
 // latency.
-#include "TovraneStretch.h"
+#include "TovraneStretch/TovraneStretch.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <limits>
 #include <vector>
 
-#include "TovraneStretchProbe.h"
+#include "TovraneStretch/TovraneStretchProbe.h"
 
 namespace {
 

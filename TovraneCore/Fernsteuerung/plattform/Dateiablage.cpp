@@ -1,4 +1,4 @@
-#include "Dateiablage.h"
+#include "TovraneCore/Fernsteuerung/plattform/Dateiablage.h"
 
 #include <cerrno>
 #include <cstdio>

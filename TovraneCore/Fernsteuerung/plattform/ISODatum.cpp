@@ -1,4 +1,4 @@
-#include "ISODatum.h"
+#include "TovraneCore/Fernsteuerung/plattform/ISODatum.h"
 
 #include <ctime>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "JSONText.h"
+#include "TovraneCore/Fernsteuerung/plattform/JSONText.h"
 
 namespace Fernsteuerung::JSONText {
 

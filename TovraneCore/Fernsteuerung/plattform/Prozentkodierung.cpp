@@ -1,6 +1,6 @@
-#include "Prozentkodierung.h"
+#include "TovraneCore/Fernsteuerung/plattform/Prozentkodierung.h"
 
-#include "../Zeichen.h"
+#include "TovraneCore/Fernsteuerung/Zeichen.h"
 
 namespace Fernsteuerung::Prozentkodierung {
 

@@ -11,7 +11,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "QtTesthilfe.h"
+#include "Testhilfe/QtTesthilfe.h"
 #include "TovraneCore/Stil/Farben.h"
 
 namespace {
@@ -118,10 +118,10 @@ TEST(Abbildner, ErscheinungBestimmtDieFarben) {
   for (Erscheinung e : {Erscheinung::hell, Erscheinung::dunkel}) {
     SCOPED_TRACE(Erscheinungen::name(e));
     Probe probe(QSizeF(200, 60));
-    const QImage b = stiltest::bildVon(probe, e, 2);
-    EXPECT_LE(stiltest::abstand(stiltest::punkt(b, 20, 20), Markenfarbe::gold(e)), 1);
+    const QImage b = qttest::bildVon(probe, e, 2);
+    EXPECT_LE(qttest::abstand(qttest::punkt(b, 20, 20), Markenfarbe::gold(e)), 1);
     // The window background of the appearance.
-    EXPECT_EQ(stiltest::punkt(b, 190, 55), Systemfarben::fenster(e));
+    EXPECT_EQ(qttest::punkt(b, 190, 55), Systemfarben::fenster(e));
     EXPECT_EQ(Erscheinungen::von(&probe), e);
   }
 }

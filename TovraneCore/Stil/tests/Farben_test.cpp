@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QWidget>
 
-#include "QtTesthilfe.h"
+#include "Testhilfe/QtTesthilfe.h"
 #include "TovraneCore/Leistenfarbe.h"
 
 namespace {

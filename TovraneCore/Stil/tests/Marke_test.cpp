@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "QtTesthilfe.h"
+#include "Testhilfe/QtTesthilfe.h"
 #include "TovraneCore/Ressourcen.h"
 #include "TovraneCore/Stil/Farben.h"
 
@@ -41,7 +41,7 @@ struct Ordner {
 int hoechsterAbstand(const QImage& b, const QColor& grund) {
   int m = 0;
   for (int y = 0; y < b.height(); ++y) {
-    for (int x = 0; x < b.width(); ++x) m = std::max(m, stiltest::abstand(b.pixelColor(x, y), grund));
+    for (int x = 0; x < b.width(); ++x) m = std::max(m, qttest::abstand(b.pixelColor(x, y), grund));
   }
   return m;
 }
@@ -69,7 +69,7 @@ TEST(Marke, HoeheUndBreiteNachDemBild) {
   for (const char* sprache : {"de", "en"}) EXPECT_NE(TovraneCore::Ressourcen::paket().text(sprache, "QUENLAR"), nullptr);
   for (Erscheinung e : beide) {
     SCOPED_TRACE(Erscheinungen::name(e));
-    const QImage bild = stiltest::bildVon(m, e);
+    const QImage bild = qttest::bildVon(m, e);
     EXPECT_EQ(bild.width(), std::lround(breite * 2));
     EXPECT_EQ(bild.height(), 60);
     // The picture's gold on the window ground: something far from the ground.
@@ -89,12 +89,12 @@ TEST(Marke, OhneBildDerNameInGold) {
   EXPECT_DOUBLE_EQ(m.passendeGroesse().height(), metrik.height());
   for (Erscheinung e : beide) {
     SCOPED_TRACE(Erscheinungen::name(e));
-    const QImage bild = stiltest::bildVon(m, e);
+    const QImage bild = qttest::bildVon(m, e);
     // The fully covered pixels of the letters are the appearance's gold.
     const QColor gold = Markenfarbe::gold(e);
     int treffer = 0;
     for (int y = 0; y < bild.height(); ++y) {
-      for (int x = 0; x < bild.width(); ++x) treffer += stiltest::abstand(bild.pixelColor(x, y), gold) <= 2;
+      for (int x = 0; x < bild.width(); ++x) treffer += qttest::abstand(bild.pixelColor(x, y), gold) <= 2;
     }
     EXPECT_GT(treffer, 50);
   }
@@ -133,17 +133,17 @@ TEST(Wasserzeichen, FolgtDemElternteilUndIstBlass) {
   EXPECT_DOUBLE_EQ(w->rahmen().center().x(), 576);
   for (Erscheinung e : beide) {
     SCOPED_TRACE(Erscheinungen::name(e));
-    const QImage bild = stiltest::bildVon(raum, e, 1);
+    const QImage bild = qttest::bildVon(raum, e, 1);
     const QColor grund = Systemfarben::fenster(e);
     // Faint: at most the opacity's share of the full distance to the mark's gold.
     const int weit = hoechsterAbstand(bild, grund);
     EXPECT_GT(weit, 2);
     EXPECT_LE(weit, std::ceil(Wasserzeichen::deckkraft(e) * 255) + 1);
     // Left of the mark's frame the ground is untouched.
-    EXPECT_EQ(stiltest::punkt(bild, 100, 300), grund);
+    EXPECT_EQ(qttest::punkt(bild, 100, 300), grund);
   }
   raum.setFixedSize(400, 300);
-  const QImage kleiner = stiltest::bildVon(raum, Erscheinung::hell, 1);
+  const QImage kleiner = qttest::bildVon(raum, Erscheinung::hell, 1);
   EXPECT_EQ(kleiner.size(), QSize(400, 300));
   EXPECT_EQ(w->geometry(), QRect(0, 0, 400, 300));
 }
@@ -155,7 +155,7 @@ TEST(Wasserzeichen, OhneBildNichts) {
   auto* w = new Wasserzeichen(1.35, QSizeF(0.22, 0.18), *ohne.paket, &raum);
   EXPECT_FALSE(w->hatBild());
   EXPECT_TRUE(w->rahmen().isEmpty());
-  const QImage bild = stiltest::bildVon(raum, Erscheinung::hell, 1);
+  const QImage bild = qttest::bildVon(raum, Erscheinung::hell, 1);
   EXPECT_EQ(hoechsterAbstand(bild, Systemfarben::fenster(Erscheinung::hell)), 0);
 }
 

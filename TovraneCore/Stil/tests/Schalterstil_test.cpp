@@ -6,7 +6,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "QtTesthilfe.h"
+#include "Testhilfe/QtTesthilfe.h"
 #include "TovraneCore/Stil/Farben.h"
 
 namespace {
@@ -35,7 +35,7 @@ TEST(Schalterstil, AnGoldAusGrauInBeidenErscheinungen) {
       SCOPED_TRACE(testing::Message() << Erscheinungen::name(e) << (an ? " an" : " aus"));
       Schalterstil s(QStringLiteral("Einsortieren"));
       s.setChecked(an);
-      const QImage b = stiltest::bildVon(s, e);
+      const QImage b = qttest::bildVon(s, e);
       const QSize g = s.sizeHint();
       ASSERT_EQ(b.size(), g * 2);
       const QRectF spur(g.width() - 38, (g.height() - 22) / 2.0, 38, 22);
@@ -44,14 +44,14 @@ TEST(Schalterstil, AnGoldAusGrauInBeidenErscheinungen) {
       const QColor erwartet = an ? Markenfarbe::gold(e) : [&] {
         QColor c = Systemfarben::text(e);
         c.setAlphaF(c.alphaF() * 0.2f);
-        return stiltest::ueber(c, Systemfarben::fenster(e));
+        return qttest::ueber(c, Systemfarben::fenster(e));
       }();
-      EXPECT_LE(stiltest::abstand(stiltest::punkt(b, frei, spur.center().y()), erwartet), 2);
+      EXPECT_LE(qttest::abstand(qttest::punkt(b, frei, spur.center().y()), erwartet), 2);
       // The knob is white, at its end of the track.
       const double knopfMitte = an ? spur.right() - 11 : spur.left() + 11;
-      EXPECT_EQ(stiltest::punkt(b, knopfMitte, spur.center().y()), QColor(Qt::white));
+      EXPECT_EQ(qttest::punkt(b, knopfMitte, spur.center().y()), QColor(Qt::white));
       const double andereSeite = an ? spur.left() + 11 : spur.right() - 11;
-      EXPECT_NE(stiltest::punkt(b, andereSeite, spur.center().y()), QColor(Qt::white));
+      EXPECT_NE(qttest::punkt(b, andereSeite, spur.center().y()), QColor(Qt::white));
     }
   }
 }

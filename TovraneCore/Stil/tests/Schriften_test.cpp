@@ -8,7 +8,7 @@
 #include <QRawFont>
 #include <QTextLayout>
 
-#include "QtTesthilfe.h"
+#include "Testhilfe/QtTesthilfe.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "QtTesthilfe.h"
+#include "Testhilfe/QtTesthilfe.h"
 #include "TovraneCore/Stil/Farben.h"
 
 namespace {
@@ -35,16 +35,16 @@ TEST(Segmentwahl, FesteFeldbreiteUndGewaehltesFeldInGold) {
   for (Erscheinung e : beide) {
     SCOPED_TRACE(Erscheinungen::name(e));
     Segmentwahl w(drei(), QVariant(20), 62);
-    const QImage b = stiltest::bildVon(w, e);
+    const QImage b = qttest::bildVon(w, e);
     // 2 + 3 · 62 + 2 · 2 + 2 wide, 2 + 20 + 2 high, whatever the names.
     EXPECT_EQ(b.size(), QSize(194, 24) * 2);
     for (size_t i = 0; i < 3; ++i) EXPECT_EQ(w.feldKnopf(i)->geometry(), QRect(2 + 64 * static_cast<int>(i), 2, 62, 20));
     EXPECT_EQ(gewaehlt(w), (std::vector<bool>{false, true, false}));
     // The chosen field's ground is gold, the others show the row's ground.
-    EXPECT_LE(stiltest::abstand(stiltest::punkt(b, 97, 3), Markenfarbe::gold(e)), 1);
+    EXPECT_LE(qttest::abstand(qttest::punkt(b, 97, 3), Markenfarbe::gold(e)), 1);
     QColor reihe = Systemfarben::text(e);
     reihe.setAlphaF(reihe.alphaF() * 0.07f);
-    EXPECT_LE(stiltest::abstand(stiltest::punkt(b, 5, 12), stiltest::ueber(reihe, Systemfarben::fenster(e))), 1);
+    EXPECT_LE(qttest::abstand(qttest::punkt(b, 5, 12), qttest::ueber(reihe, Systemfarben::fenster(e))), 1);
     EXPECT_EQ(w.feldKnopf(1)->toolTip(), QStringLiteral("Mitte"));
     EXPECT_EQ(w.feldKnopf(1)->accessibleName(), QStringLiteral("Ein sehr langer Name"));
   }

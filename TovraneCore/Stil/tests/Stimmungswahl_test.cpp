@@ -6,7 +6,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "QtTesthilfe.h"
+#include "Testhilfe/QtTesthilfe.h"
 #include "TovraneCore/Ressourcen.h"
 #include "TovraneCore/Stil/Farben.h"
 #include "TovraneCore/TuningPreset.h"
@@ -65,13 +65,13 @@ TEST(Stimmungswahl, ZweiSegmenteUndDieListe) {
   EXPECT_EQ(w.toolTip(), QString::fromStdString(TuningPreset::preset("432")->keyword()));
   for (Erscheinung e : beide) {
     SCOPED_TRACE(Erscheinungen::name(e));
-    const QImage b = stiltest::bildVon(w, e);
+    const QImage b = qttest::bildVon(w, e);
     const int hinten = w.listenKnopf()->sizeHint().width();
     EXPECT_EQ(b.size(), QSize(2 + 62 + 2 + 62 + 2 + hinten + 2, 24) * 2);
     EXPECT_EQ(w.feldKnopf(0)->geometry(), QRect(2, 2, 62, 20));
     EXPECT_EQ(w.feldKnopf(1)->geometry(), QRect(66, 2, 62, 20));
-    EXPECT_LE(stiltest::abstand(stiltest::punkt(b, 33, 3), Markenfarbe::gold(e)), 1);
-    EXPECT_GT(stiltest::abstand(stiltest::punkt(b, 97, 3), Markenfarbe::gold(e)), 40);
+    EXPECT_LE(qttest::abstand(qttest::punkt(b, 33, 3), Markenfarbe::gold(e)), 1);
+    EXPECT_GT(qttest::abstand(qttest::punkt(b, 97, 3), Markenfarbe::gold(e)), 40);
   }
 }
 
@@ -225,7 +225,7 @@ TEST(Stimmungswahl, ListeInBeidenErscheinungen) {
   for (Erscheinung e : beide) {
     SCOPED_TRACE(Erscheinungen::name(e));
     Stimmungsliste liste(w.weitere(), w.gewaehlt(), nullptr, nullptr);
-    const QImage b = stiltest::bildVon(liste, e);
+    const QImage b = qttest::bildVon(liste, e);
     ASSERT_FALSE(b.isNull());
     EXPECT_EQ(b.width(), 640);
     int hoehe = 12;
@@ -236,9 +236,9 @@ TEST(Stimmungswahl, ListeInBeidenErscheinungen) {
     QColor gold = Markenfarbe::gold(e);
     gold.setAlphaF(0.18f);
     const double y = zeile->geometry().center().y();
-    EXPECT_LE(stiltest::abstand(stiltest::punkt(b, 300, y), stiltest::ueber(gold, Systemfarben::fenster(e))), 2);
+    EXPECT_LE(qttest::abstand(qttest::punkt(b, 300, y), qttest::ueber(gold, Systemfarben::fenster(e))), 2);
     const double andere = liste.zeilen()[4]->geometry().center().y();
-    EXPECT_EQ(stiltest::punkt(b, 300, andere), Systemfarben::fenster(e));
+    EXPECT_EQ(qttest::punkt(b, 300, andere), Systemfarben::fenster(e));
   }
 }
 

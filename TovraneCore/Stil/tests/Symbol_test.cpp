@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "QtTesthilfe.h"
+#include "Testhilfe/QtTesthilfe.h"
 
 namespace {
 

@@ -1,0 +1,284 @@
+// Library paths: the naming pattern, cleaning tag values into path
+// components, fallbacks for missing tags, and the absolute target of an item.
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <set>
+
+#include "ConverterKern/ablage/Einpflegen.h"
+#include "Etiketten/FremdeEtiketten.h"
+#include "Etiketten/Metadaten.h"
+#include "ConverterKern/allgemein/Pfad.h"
+#include "ConverterKern/allgemein/Sprache.h"
+#include "ConverterKern/audio/Tondatei.h"
+#include "ConverterKern/allgemein/Zuschnitt.h"
+#include "TovraneCore/Dateien.h"
+
+namespace Einpflegen {
+
+const std::string musterVorgabe = "{kuenstler}/{album} ({stimmung} Hz)/{nr} {titel}.{endung}";
+
+std::vector<Platzhalter> platzhalter() {
+  return {
+      {"{kuenstler}", lok("platz.kuenstler")}, {"{album}", lok("platz.album")},
+      {"{nr}", lok("platz.nr")},               {"{titel}", lok("platz.titel")},
+      {"{stimmung}", lok("platz.stimmung")},   {"{endung}", lok("platz.endung")},
+  };
+}
+
+namespace {
+
+const std::vector<std::string> nummernFelder = {"TRACKNUMBER", "TRACK"};
+const std::vector<std::string> kuenstlerFelder = {"ALBUMARTIST", "ARTIST"};
+const std::vector<std::string> albumFelder = {"ALBUM"};
+const std::vector<std::string> titelFelder = {"TITLE"};
+
+bool existiert(const std::string& pfad) {
+  struct stat st {};
+  return ::stat(pfad.c_str(), &st) == 0;
+}
+
+// The first key of the preference list whose value, trimmed of blanks and
+// tabs, is not empty.
+std::optional<std::string> tag(const std::map<std::string, std::string>& etiketten, const std::vector<std::string>& schluessel) {
+  for (const std::string& s : schluessel) {
+    const auto it = etiketten.find(s);
+    if (it == etiketten.end()) continue;
+    std::string w = Zuschnitt::ohneBlanks(it->second);
+    if (!w.empty()) return w;
+  }
+  return std::nullopt;
+}
+
+// The file that stands for an item: its result, or the source for decisions
+// whose files are filed unconverted; none when there is nothing to file.
+std::optional<std::string> dateiFuer(const Auftrag::Posten& p) {
+  if (p.ergebnisPfad) return p.ergebnisPfad;
+  using A = Auftrag::Absicht;
+  switch (p.absicht) {
+    case A::schonAmZiel:
+    case A::sprache:
+    case A::unsicher:
+    case A::bereitsUmgestimmt:
+      return p.pfad;
+    default:
+      return std::nullopt;
+  }
+}
+
+// The first non-empty piece before a "/", read as a decimal integer with an
+// optional sign.
+std::optional<int64_t> ganzzahl(const std::string& wert) {
+  size_t a = 0;
+  while (a < wert.size() && wert[a] == '/') ++a;
+  const size_t e = wert.find('/', a);
+  const std::string stueck = wert.substr(a, e == std::string::npos ? std::string::npos : e - a);
+  if (stueck.empty()) return std::nullopt;
+  size_t i = 0;
+  bool negativ = false;
+  if (stueck[0] == '+' || stueck[0] == '-') {
+    negativ = stueck[0] == '-';
+    i = 1;
+  }
+  if (i >= stueck.size()) return std::nullopt;
+  int64_t w = 0;
+  for (; i < stueck.size(); ++i) {
+    const char c = stueck[i];
+    if (c < '0' || c > '9') return std::nullopt;
+    const int z = c - '0';
+    if (w > (INT64_MAX - z) / 10) return std::nullopt;
+    w = w * 10 + z;
+  }
+  return negativ ? -w : w;
+}
+
+// Splits at "/", trims blanks and tabs of each piece and drops empty, "."
+// and ".." pieces, so that no pattern can climb out of the library root.
+std::string bereinigeKomponenten(const std::string& pfad) {
+  std::string aus;
+  size_t start = 0;
+  while (start <= pfad.size()) {
+    size_t ende = pfad.find('/', start);
+    if (ende == std::string::npos) ende = pfad.size();
+    const std::string teil = Zuschnitt::ohneBlanks(std::string_view(pfad).substr(start, ende - start));
+    if (!teil.empty() && teil != "." && teil != "..") {
+      if (!aus.empty()) aus += '/';
+      aus += teil;
+    }
+    start = ende + 1;
+  }
+  return aus;
+}
+
+std::string ersetzeUeberall(std::string text, std::string_view was, std::string_view durch) {
+  return Zuschnitt::ersetze(text, was, durch);
+}
+
+}  // namespace
+
+std::string sauber(std::string_view wert) {
+  std::string s = Zuschnitt::ersetze(wert, ": ", " ");
+  for (char& c : s)
+    if (c == '/' || c == ':' || c == '\\' || c == '\0') c = '-';
+  while (s.find("  ") != std::string::npos) s = Zuschnitt::ersetze(s, "  ", " ");
+  s = Zuschnitt::ohneWeiss(s);
+  size_t punkte = 0;
+  while (punkte < s.size() && s[punkte] == '.') ++punkte;
+  s.erase(0, punkte);
+  if (s.empty()) return lok("platz.unbekannt");
+  return s;
+}
+
+std::map<std::string, std::string> etikettenLesen(const std::string& pfad) {
+  const std::string klein = Pfad::klein(pfad);
+  if (klein.size() >= 5 && klein.compare(klein.size() - 5, 5, ".flac") == 0) return Metadaten::etiketten(pfad);
+  if (existiert(pfad)) return FremdeEtiketten::lies(pfad).etiketten;
+  return {};
+}
+
+std::optional<std::string> pruefeMuster(std::string_view muster) {
+  // With every placeholder standing for a plain value, the pattern must
+  // still name a file.
+  std::string probe(muster);
+  for (const char* p : {"{kuenstler}", "{album}", "{nr}", "{titel}", "{stimmung}", "{endung}"})
+    probe = Zuschnitt::ersetze(probe, p, "x");
+  probe = Zuschnitt::ersetze(probe, "//", "/");
+  if (bereinigeKomponenten(probe).empty()) return lok("fehler.musterOhneDatei", std::string(muster));
+  return std::nullopt;
+}
+
+std::optional<std::string> pfad(const Auftrag::Posten& posten, const std::string& muster,
+                                 const std::string& zielAnzeige) {
+  const std::optional<std::string> datei = dateiFuer(posten);
+  if (!datei) return std::nullopt;
+  const std::string& f = *datei;
+  // A result that is not there yet (the decision asks before converting)
+  // takes its tags and neighbours from the source.
+  const std::string etikettenVon = existiert(f) ? f : posten.pfad;
+  const std::map<std::string, std::string> etiketten = etikettenLesen(etikettenVon);
+  const std::string ordnername = Pfadteile::name(Pfadteile::ohneName(f));
+  const std::string dateiname = Pfadteile::name(f);
+
+  std::optional<int64_t> nummer;
+  if (const auto n = tag(etiketten, nummernFelder)) nummer = ganzzahl(*n);
+
+  std::string kuenstler;
+  if (const auto k = tag(etiketten, kuenstlerFelder)) kuenstler = *k;
+  else if (const auto n = Nachbarn::wert(etikettenVon, kuenstlerFelder)) kuenstler = *n;
+  else kuenstler = lok("platz.unbekannt");
+
+  std::string album;
+  if (const auto a = tag(etiketten, albumFelder)) album = *a;
+  else if (const auto n = Nachbarn::wert(etikettenVon, albumFelder)) album = *n;
+  else album = ordnername;
+
+  std::string titel;
+  if (const auto t = tag(etiketten, titelFelder)) {
+    titel = *t;
+  } else {
+    titel = Pfadteile::stamm(dateiname);
+    // The result name's marker is no part of the title.
+    for (const std::string& anzeige : {zielAnzeige, Auftrag::alsNamensteil(zielAnzeige)}) {
+      const std::string marke = " (" + anzeige + " Hz)";
+      if (titel.size() >= marke.size() && titel.compare(titel.size() - marke.size(), marke.size(), marke) == 0) {
+        titel.erase(titel.size() - marke.size());
+        break;
+      }
+    }
+  }
+
+  std::string s = muster;
+  s = ersetzeUeberall(s, "{kuenstler}", sauber(kuenstler));
+  s = ersetzeUeberall(s, "{album}", sauber(album));
+  s = ersetzeUeberall(s, "{nr}", nummer ? Texte::formatiere("%02d", *nummer) : std::string());
+  s = ersetzeUeberall(s, "{titel}", sauber(titel));
+  s = ersetzeUeberall(s, "{stimmung}", sauber(zielAnzeige));
+  s = ersetzeUeberall(s, "{endung}", Pfadteile::endung(dateiname));
+  s = Zuschnitt::ersetze(s, "//", "/");
+  return bereinigeKomponenten(s);
+}
+
+Ziel ziel(const Auftrag::Posten& posten, const std::string& nach, const std::string& muster,
+          const std::string& zielAnzeige) {
+  Ziel z;
+  if (const std::optional<std::string> liste = listenordner(posten.pfad)) {
+    const std::optional<std::string> datei = dateiFuer(posten);
+    if (!datei) return z;
+    std::string name = Pfadteile::stamm(posten.name);
+    if (const auto nummer = listenplatz(name)) {
+      if (const auto platz = listenplatzFuer(posten.pfad); platz && *platz != *nummer) {
+        size_t v = 0;
+        while (v < name.size() && name[v] >= '0' && name[v] <= '9') ++v;
+        const int breite = v < 3 ? 2 : static_cast<int>(v);
+        name = Texte::formatiere("%0" + std::to_string(breite) + "d", *platz) + name.substr(v);
+      }
+    }
+    // A hidden source name must not give a hidden library file.
+    size_t punkte = 0;
+    while (punkte < name.size() && name[punkte] == '.') ++punkte;
+    name.erase(0, punkte);
+    if (name.empty()) name = lok("platz.unbekannt");
+    const std::string endung = Pfadteile::endung(Pfadteile::name(*datei));
+    z.weg = Pfad::verbinde(Pfad::verbinde(listenwurzel(nach), *liste), endung.empty() ? name : name + "." + endung);
+  } else {
+    const std::optional<std::string> relativ = pfad(posten, muster, zielAnzeige);
+    if (!relativ) return z;
+    if (relativ->empty()) {
+      // The library root itself is never the place of a file.
+      z.grund = lok("fehler.musterLeerFuer", posten.name);
+      return z;
+    }
+    z.weg = Pfad::verbinde(nach, *relativ);
+  }
+  if (Dateien::istOrdner(*z.weg)) {
+    z.grund = lok("fehler.musterOrdnerFuer", posten.name, *z.weg);
+    z.weg.reset();
+  }
+  return z;
+}
+
+std::optional<std::string> zielweg(const Auftrag::Posten& posten, const std::string& nach, const std::string& muster,
+                                   const std::string& zielAnzeige) {
+  return ziel(posten, nach, muster, zielAnzeige).weg;
+}
+
+}  // namespace Einpflegen
+
+namespace Nachbarn {
+
+std::optional<std::string> wert(const std::string& neben, const std::vector<std::string>& schluessel) {
+  const std::string ordner = Pfadteile::ohneName(neben);
+  DIR* d = ::opendir(ordner.empty() ? "." : ordner.c_str());
+  if (!d) return std::nullopt;
+  std::vector<std::string> namen;
+  while (struct dirent* e = ::readdir(d)) {
+    std::string n(e->d_name);
+    if (n.empty() || n[0] == '.') continue;
+    namen.push_back(std::move(n));
+  }
+  ::closedir(d);
+  const std::string selbst = Pfadteile::name(neben);
+  std::set<std::string> werte;
+  for (const std::string& n : namen) {
+    if (n == selbst) continue;
+    if (!Tondatei::formatVon(Pfadteile::endung(n))) continue;
+    const std::map<std::string, std::string> etiketten = Einpflegen::etikettenLesen(Pfad::verbinde(ordner, n));
+    std::optional<std::string> w;
+    for (const std::string& s : schluessel) {
+      const auto it = etiketten.find(s);
+      if (it == etiketten.end()) continue;
+      std::string t = Zuschnitt::ohneBlanks(it->second);
+      if (!t.empty()) {
+        w = std::move(t);
+        break;
+      }
+    }
+    if (!w) continue;
+    werte.insert(*w);
+    if (werte.size() > 1) return std::nullopt;
+  }
+  if (werte.size() == 1) return *werte.begin();
+  return std::nullopt;
+}
+
+}  // namespace Nachbarn

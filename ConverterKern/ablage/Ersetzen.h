@@ -1,0 +1,50 @@
+#pragma once
+// Ersetzen: putting a converted result in the place of the filed original it
+// was made from. The original moves into a backup folder beside the library
+// ("Originale vor 432"), under the same path relative to the library; the
+// result takes the original's name with the result's extension.
+//
+// Every check happens before anything moves, no move ever replaces what lies
+// at its target, and an original that reached the backup while the result
+// could not take its place is moved back (or the reason says where it lies).
+//
+// Stateless; safe on any thread (the workers call tausche in parallel for
+// different items).
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ConverterKern/auftrag/Auftrag.h"
+
+namespace Ersetzen {
+
+// Outcome of one swap.
+struct Getauscht {
+  std::string ziel;                       // where the result now lies, or the original's path when nothing moved
+  std::optional<std::string> sicherung;   // where the original lies in the backup
+  std::optional<std::string> grund;       // localised reason; absent on success
+  bool gelungen() const { return !grund.has_value(); }
+  bool operator==(const Getauscht&) const = default;
+};
+
+// "Originale vor " (German prefix of the backup folder's name).
+extern const std::string sicherungsPraefix;
+// Both prefixes, German first.
+const std::vector<std::string>& sicherungsPraefixe();
+
+// The backup root of a library for a target display: the outer base of the
+// library (Ordnernamen::aeussereBasis) joined with "Originale vor " or
+// "Originals before " + zielAnzeige, an existing folder of either name
+// reused. Not created here.
+std::string sicherungswurzel(const std::string& neben, const std::string& zielAnzeige,
+                             const std::optional<std::string>& sprache = std::nullopt);
+
+// Swaps one converted item with its filed original (the source `pfad`, which
+// must lie below `unterhalb`). None when the item has no ergebnisPfad. Never
+// throws. Refusals (keys "ersetzen.keinErgebnis", "ersetzen.nichtDaneben",
+// "ersetzen.nichtInSammlung", "ersetzen.sicherungBesetzt",
+// "ersetzen.zielBesetzt", "ersetzen.keineDatei") change nothing.
+std::optional<Getauscht> tausche(const Auftrag::Posten& posten, const std::string& sicherungswurzel,
+                                 const std::string& unterhalb);
+
+}  // namespace Ersetzen

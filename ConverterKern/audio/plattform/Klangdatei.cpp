@@ -1,0 +1,131 @@
+// Chooses the library for a file and holds the sample conversions shared by
+// the back-ends.
+#include "ConverterKern/audio/plattform/Klangdatei.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+namespace Tondatei::detail {
+
+std::optional<std::vector<uint8_t>> rohAusMaske(uint32_t maske, int kanalzahl) {
+  if (kanalzahl < 1 || __builtin_popcount(maske) != kanalzahl) return std::nullopt;
+  if ((kanalzahl == 1 && maske == 0x4) || (kanalzahl == 2 && maske == 0x3)) return std::nullopt;
+  return Anordnung::ausBitmap(maske).roh();
+}
+
+uint32_t flacStandardmaske(int kanalzahl) {
+  static const uint32_t masken[] = {0, 0x4, 0x3, 0x7, 0x33, 0x37, 0x3F, 0x70F, 0x63F};
+  return kanalzahl >= 1 && kanalzahl <= 8 ? masken[kanalzahl] : 0;
+}
+
+std::string systemfehlerText(int e) {
+  switch (e) {
+    case ENOSPC: return "kein Platz mehr auf dem Datenträger";
+    case EDQUOT: return "Speicherkontingent erschöpft";
+    case EACCES:
+    case EPERM: return "keine Berechtigung";
+    case EROFS: return "der Datenträger ist schreibgeschützt";
+    case EIO: return "Ein-/Ausgabefehler";
+    case ENOENT: return "den Ordner gibt es nicht";
+    case ENOTDIR: return "ein Teil des Pfads ist kein Ordner";
+    case EISDIR: return "an dieser Stelle liegt ein Ordner";
+    case ENAMETOOLONG: return "der Name ist zu lang";
+    case EEXIST: return "die Datei gibt es schon";
+    case EFBIG: return "die Datei wird zu groß";
+    case EMFILE:
+    case ENFILE: return "zu viele offene Dateien";
+    default: return std::strerror(e);
+  }
+}
+
+int32_t zuGanzzahl(float f, int bits) {
+  const double skala = double(int64_t(1) << (bits - 1));
+  const double hoechst = skala - 1.0;
+  double v = double(f) * skala;
+  if (!(v == v)) return 0;  // NaN
+  v = std::nearbyint(v);
+  if (v > hoechst) v = hoechst;
+  if (v < -skala) v = -skala;
+  return int32_t(v);
+}
+
+int64_t ausPuffer(const std::vector<std::vector<float>>& puf, int64_t& pos, int64_t laenge, int kanaele,
+                  float* const* ziel, int64_t ab, int64_t anzahl) {
+  const int64_t m = std::min(anzahl, laenge - pos);
+  if (m <= 0) return 0;
+  for (int c = 0; c < kanaele; ++c)
+    std::memcpy(ziel[c] + ab, puf[size_t(c)].data() + pos, size_t(m) * sizeof(float));
+  pos += m;
+  return m;
+}
+
+std::unique_ptr<Quelle> oeffne(const std::string& pfad, Format format, std::string* grund) {
+  // The extension picks the library; content of another kind (a FLAC stream
+  // named .mp3, say) is not handed to a library made for something else.
+  const auto art = anhandDerBytes(pfad);
+  auto familieStimmt = [&](std::initializer_list<const char*> arten) {
+    if (!art) return true;
+    for (const char* a : arten)
+      if (*art == a) return true;
+    return false;
+  };
+  try {
+    switch (format) {
+      case Format::flac:
+        if (!familieStimmt({})) break;
+        return oeffneFlac(pfad, grund);
+      case Format::wav:
+      case Format::aiff:
+        if (!familieStimmt({"WAV", "AIFF"})) break;
+        return oeffneSnd(pfad, grund);
+      case Format::alac:
+        if (!familieStimmt({})) break;
+        return oeffneM4a(pfad, grund);
+      case Format::mp3:
+        if (!familieStimmt({})) break;
+        return oeffneMp3(pfad, grund);
+    }
+  } catch (...) {
+  }
+  if (grund && grund->empty()) *grund = "Inhalt passt nicht zur Endung";
+  return nullptr;
+}
+
+std::unique_ptr<Ziel> erzeuge(const std::string& pfad, const Zielvorgabe& vorgabe) {
+  switch (vorgabe.format) {
+    case Format::flac: return erzeugeFlac(pfad, vorgabe);
+    case Format::wav:
+    case Format::aiff: return erzeugeSnd(pfad, vorgabe);
+    case Format::alac: return erzeugeM4a(pfad, vorgabe);
+    case Format::mp3: break;
+  }
+  throw Plattformfehler("MP3 kann nicht geschrieben werden");
+}
+
+int64_t GepufferteQuelle::lies(float* const* ziel, int64_t anzahl) {
+  if (aufgeschoben_) {
+    aufgeschoben_ = false;
+    return -1;
+  }
+  int64_t n = 0;
+  while (n < anzahl) {
+    if (pufPos_ < pufLaenge_) {
+      n += ausPuffer(puf_, pufPos_, pufLaenge_, e_.kanalzahl, ziel, n, anzahl - n);
+      continue;
+    }
+    const int r = fuelle();
+    if (r == 0) break;
+    if (r < 0) {
+      if (n > 0) {
+        aufgeschoben_ = true;
+        return n;
+      }
+      return -1;
+    }
+  }
+  return n;
+}
+
+}  // namespace Tondatei::detail

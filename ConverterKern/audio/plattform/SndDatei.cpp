@@ -1,0 +1,366 @@
+// WAV and AIFF through libsndfile: 8/16/24/32-bit integer and 32/64-bit float
+// sources, WAVE_FORMAT_EXTENSIBLE channel masks, AIFF-C, the AIFF channel
+// layout chunk. The chunk headers are walked here as well, for what the
+// library does not tell: the length a header claims (a cut-off download
+// claims more than it holds) and the stated layout.
+#include <fcntl.h>
+#include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "ConverterKern/audio/plattform/Ausgabedatei.h"
+#include "ConverterKern/audio/plattform/Klangdatei.h"
+
+namespace Tondatei::detail {
+
+namespace {
+
+uint32_t le32(const unsigned char* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint16_t le16(const unsigned char* p) { return uint16_t(p[0] | p[1] << 8); }
+uint32_t be32(const unsigned char* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]); }
+
+// What the chunk headers state.
+struct Kopfangaben {
+  int64_t behaupteteRahmen = -1;  // -1: nothing stated
+  std::optional<uint32_t> maske;   // WAVE_FORMAT_EXTENSIBLE channel mask
+  std::optional<std::vector<uint8_t>> anordnungRoh;  // from an AIFF 'CHAN' chunk
+};
+
+Kopfangaben leseKopfangaben(const std::string& pfad) {
+  Kopfangaben k;
+  const int fd = ::open(pfad.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return k;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return k;
+  }
+  const int64_t groesse = st.st_size;
+  auto lies = [&](int64_t ab, void* z, size_t n) { return ::pread(fd, z, n, ab) == ssize_t(n); };
+  unsigned char kopf[12];
+  if (!lies(0, kopf, 12)) {
+    ::close(fd);
+    return k;
+  }
+  const bool riff = std::memcmp(kopf, "RIFF", 4) == 0 && std::memcmp(kopf + 8, "WAVE", 4) == 0;
+  const bool form = std::memcmp(kopf, "FORM", 4) == 0 &&
+                    (std::memcmp(kopf + 8, "AIFF", 4) == 0 || std::memcmp(kopf + 8, "AIFC", 4) == 0);
+  int blockAusrichtung = 0;
+  int64_t pos = 12;
+  for (int runde = 0; runde < 4096 && (riff || form) && pos + 8 <= groesse; ++runde) {
+    unsigned char ch[8];
+    if (!lies(pos, ch, 8)) break;
+    const uint32_t laenge = riff ? le32(ch + 4) : be32(ch + 4);
+    const int64_t daten = pos + 8;
+    if (riff && std::memcmp(ch, "fmt ", 4) == 0 && laenge >= 16) {
+      unsigned char f[40] = {};
+      const size_t n = std::min<size_t>(laenge, sizeof f);
+      if (lies(daten, f, n)) {
+        blockAusrichtung = le16(f + 12);
+        if (le16(f) == 0xFFFE && n >= 24) k.maske = le32(f + 20);
+      }
+    } else if (riff && std::memcmp(ch, "data", 4) == 0) {
+      // 0 and 0xFFFFFFFF are what streaming writers leave: no statement.
+      if (laenge != 0 && laenge != 0xFFFFFFFFu && blockAusrichtung > 0)
+        k.behaupteteRahmen = int64_t(laenge) / blockAusrichtung;
+      break;
+    } else if (form && std::memcmp(ch, "COMM", 4) == 0 && laenge >= 8) {
+      unsigned char c[8];
+      if (lies(daten, c, 8)) k.behaupteteRahmen = int64_t(be32(c + 2));
+    } else if (form && std::memcmp(ch, "CHAN", 4) == 0 && laenge >= 12) {
+      // The chunk is the layout record itself, big-endian.
+      unsigned char c[32] = {};
+      const size_t n = std::min<size_t>(laenge, 32);
+      if (lies(daten, c, n)) {
+        Anordnung a;
+        a.tag = be32(c);
+        a.bitmap = be32(c + 4);
+        a.anzahlBeschreibungen = be32(c + 8);
+        for (int i = 0; i < 5; ++i) {
+          const uint32_t w = be32(c + 12 + 4 * i);
+          std::memcpy(a.ersteBeschreibung.data() + 4 * i, &w, 4);
+        }
+        k.anordnungRoh = a.roh();
+      }
+    }
+    pos = daten + int64_t(laenge) + (laenge & 1);
+  }
+  ::close(fd);
+  return k;
+}
+
+uint32_t kennungFuer(int subtyp, int& bits) {
+  bits = 0;
+  switch (subtyp) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8: bits = 8; return vierZeichen("lpcm");
+    case SF_FORMAT_PCM_16: bits = 16; return vierZeichen("lpcm");
+    case SF_FORMAT_PCM_24: bits = 24; return vierZeichen("lpcm");
+    case SF_FORMAT_PCM_32: bits = 32; return vierZeichen("lpcm");
+    case SF_FORMAT_FLOAT: bits = 32; return vierZeichen("lpcm");
+    case SF_FORMAT_DOUBLE: bits = 64; return vierZeichen("lpcm");
+    case SF_FORMAT_ULAW: return vierZeichen("ulaw");
+    case SF_FORMAT_ALAW: return vierZeichen("alaw");
+    case SF_FORMAT_IMA_ADPCM: return vierZeichen("ima4");
+    case SF_FORMAT_MS_ADPCM: return vierZeichen("msad");
+    case SF_FORMAT_GSM610: return vierZeichen("agsm");
+    case SF_FORMAT_MPEG_LAYER_III: return vierZeichen(".mp3");
+    default: return vierZeichen("????");
+  }
+}
+
+class SndQuelle final : public Quelle {
+ public:
+  ~SndQuelle() override {
+    if (sf_) sf_close(sf_);
+  }
+
+  bool oeffne(const std::string& pfad, std::string* grund) {
+    SF_INFO info{};
+    sf_ = sf_open(pfad.c_str(), SFM_READ, &info);
+    if (!sf_) {
+      if (grund) *grund = sf_strerror(nullptr);
+      return false;
+    }
+    if (info.channels < 1 || info.samplerate < 1) {
+      if (grund) *grund = "kein Ton im Kopf beschrieben";
+      return false;
+    }
+    const int subtyp = info.format & SF_FORMAT_SUBMASK;
+    e_.formatKennung = kennungFuer(subtyp, e_.bitsProKanal);
+    ganzzahlig_ = subtyp == SF_FORMAT_PCM_S8 || subtyp == SF_FORMAT_PCM_U8 || subtyp == SF_FORMAT_PCM_16 ||
+                  subtyp == SF_FORMAT_PCM_24 || subtyp == SF_FORMAT_PCM_32;
+    e_.abtastrate = double(info.samplerate);
+    e_.kanalzahl = info.channels;
+    e_.laenge = std::max<int64_t>(0, info.frames);
+    vorhanden_ = e_.laenge;
+    const Kopfangaben k = leseKopfangaben(pfad);
+    if (k.behaupteteRahmen > e_.laenge) e_.laenge = k.behaupteteRahmen;
+    if (k.maske) e_.anordnungRoh = rohAusMaske(*k.maske, e_.kanalzahl);
+    if (k.anordnungRoh) {
+      const auto a = Anordnung::ausRoh(*k.anordnungRoh);
+      if (a && a->kanalzahl() == e_.kanalzahl) e_.anordnungRoh = k.anordnungRoh;
+    }
+    return true;
+  }
+
+  int64_t lies(float* const* ziel, int64_t anzahl) override {
+    const int n = e_.kanalzahl;
+    int64_t gesamt = 0;
+    constexpr int64_t stueck = 4096;
+    while (gesamt < anzahl) {
+      const int64_t m = std::min(stueck, anzahl - gesamt);
+      sf_count_t r;
+      if (ganzzahlig_) {
+        ganz_.resize(size_t(stueck * n));
+        r = sf_readf_int(sf_, ganz_.data(), m);
+        constexpr double skala = 1.0 / 2147483648.0;
+        for (sf_count_t i = 0; i < r; ++i)
+          for (int c = 0; c < n; ++c) ziel[c][gesamt + i] = float(double(ganz_[size_t(i * n + c)]) * skala);
+      } else {
+        fliess_.resize(size_t(stueck * n));
+        r = sf_readf_float(sf_, fliess_.data(), m);
+        for (sf_count_t i = 0; i < r; ++i)
+          for (int c = 0; c < n; ++c) {
+            const float v = fliess_[size_t(i * n + c)];
+            ziel[c][gesamt + i] = std::isfinite(v) ? v : 0.0f;
+          }
+      }
+      if (r < 0) r = 0;
+      gesamt += r;
+      if (r < m) {
+        if (sf_error(sf_) != SF_ERR_NO_ERROR && gesamt == 0) return -1;
+        break;
+      }
+    }
+    return gesamt;
+  }
+
+  bool springeZu(int64_t rahmen) override {
+    if (rahmen > vorhanden_) return false;
+    return sf_seek(sf_, rahmen, SEEK_SET) == rahmen;
+  }
+
+ private:
+  SNDFILE* sf_ = nullptr;
+  bool ganzzahlig_ = false;
+  int64_t vorhanden_ = 0;
+  std::vector<int> ganz_;
+  std::vector<float> fliess_;
+};
+
+// Virtual I/O onto the Ausgabedatei, so every write and close error is kept.
+sf_count_t vLaenge(void* d) { return static_cast<Ausgabedatei*>(d)->groesse(); }
+sf_count_t vSpringe(sf_count_t ab, int woher, void* d) {
+  auto* a = static_cast<Ausgabedatei*>(d);
+  int64_t ziel = ab;
+  if (woher == SEEK_CUR) ziel = a->position() + ab;
+  if (woher == SEEK_END) ziel = a->groesse() + ab;
+  if (!a->springe(ziel)) return -1;
+  return ziel;
+}
+sf_count_t vLies(void* z, sf_count_t n, void* d) { return sf_count_t(static_cast<Ausgabedatei*>(d)->lies(z, size_t(n))); }
+sf_count_t vSchreibe(const void* q, sf_count_t n, void* d) {
+  return static_cast<Ausgabedatei*>(d)->schreibe(q, size_t(n)) ? n : 0;
+}
+sf_count_t vStelle(void* d) { return static_cast<Ausgabedatei*>(d)->position(); }
+
+int kanalAusBit(int bit) {
+  static const int karte[] = {SF_CHANNEL_MAP_FRONT_LEFT,     SF_CHANNEL_MAP_FRONT_RIGHT,
+                              SF_CHANNEL_MAP_FRONT_CENTER,   SF_CHANNEL_MAP_LFE,
+                              SF_CHANNEL_MAP_REAR_LEFT,      SF_CHANNEL_MAP_REAR_RIGHT,
+                              SF_CHANNEL_MAP_FRONT_LEFT_OF_CENTER, SF_CHANNEL_MAP_FRONT_RIGHT_OF_CENTER,
+                              SF_CHANNEL_MAP_REAR_CENTER,    SF_CHANNEL_MAP_SIDE_LEFT,
+                              SF_CHANNEL_MAP_SIDE_RIGHT,     SF_CHANNEL_MAP_TOP_CENTER,
+                              SF_CHANNEL_MAP_TOP_FRONT_LEFT, SF_CHANNEL_MAP_TOP_FRONT_CENTER,
+                              SF_CHANNEL_MAP_TOP_FRONT_RIGHT, SF_CHANNEL_MAP_TOP_REAR_LEFT,
+                              SF_CHANNEL_MAP_TOP_REAR_CENTER, SF_CHANNEL_MAP_TOP_REAR_RIGHT};
+  return bit >= 0 && bit < 18 ? karte[bit] : SF_CHANNEL_MAP_INVALID;
+}
+
+class SndZiel final : public Ziel {
+ public:
+  SndZiel(const std::string& pfad, const Zielvorgabe& v) : datei_(pfad), kanaele_(v.kanalzahl), bits_(v.bitTiefe) {
+    const bool aiff = v.format == Format::aiff;
+    int subtyp = SF_FORMAT_PCM_16;
+    switch (v.bitTiefe) {
+      case 8: subtyp = aiff ? SF_FORMAT_PCM_S8 : SF_FORMAT_PCM_U8; break;
+      case 16: subtyp = SF_FORMAT_PCM_16; break;
+      case 24: subtyp = SF_FORMAT_PCM_24; break;
+      default: subtyp = SF_FORMAT_PCM_32; bits_ = 32; break;
+    }
+    const std::optional<uint32_t> maske = v.anordnung ? v.anordnung->kanalmaske() : std::nullopt;
+    const int64_t erwarteteBytes = v.laenge * int64_t(v.kanalzahl) * (bits_ / 8);
+    int haupt;
+    bool rf64 = false;
+    if (aiff) {
+      if (erwarteteBytes > 0xFFFFFFFFLL - 4096) {
+        datei_.entferne();
+        throw Plattformfehler("für AIFF zu lang (über 4 GiB Tondaten)");
+      }
+      haupt = SF_FORMAT_AIFF;
+    } else if (erwarteteBytes > 0xFFFFFFFFLL - 65536) {
+      haupt = SF_FORMAT_RF64;  // falls back to plain WAV when it stays small
+      rf64 = true;
+    } else {
+      haupt = (v.kanalzahl > 2 || maske) ? SF_FORMAT_WAVEX : SF_FORMAT_WAV;
+    }
+    SF_INFO info{};
+    info.samplerate = int(std::lround(v.abtastrate));
+    info.channels = v.kanalzahl;
+    info.format = haupt | subtyp;
+    if (!sf_format_check(&info)) {
+      datei_.entferne();
+      throw Plattformfehler("Ausgabeformat nicht möglich");
+    }
+    SF_VIRTUAL_IO vio{vLaenge, vSpringe, vLies, vSchreibe, vStelle};
+    sf_ = sf_open_virtual(&vio, SFM_WRITE, &info, &datei_);
+    if (!sf_) {
+      const std::string t = sf_strerror(nullptr);
+      datei_.entferne();
+      throw Plattformfehler(t);
+    }
+    if (rf64) sf_command(sf_, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
+    if (maske && !aiff) {
+      maske_ = maske;
+      std::vector<int> karte;
+      for (int b = 0; b < 32; ++b)
+        if (*maske & (1u << b)) karte.push_back(kanalAusBit(b));
+      if (int(karte.size()) == v.kanalzahl &&
+          std::find(karte.begin(), karte.end(), SF_CHANNEL_MAP_INVALID) == karte.end())
+        sf_command(sf_, SFC_SET_CHANNEL_MAP_INFO, karte.data(), int(karte.size() * sizeof(int)));
+    }
+    if (aiff && v.anordnung && v.anordnung->tag != Anordnung::tagBeschreibungen) {
+      // 'CHAN': the layout record, big-endian, without channel descriptions.
+      const uint32_t w[3] = {v.anordnung->tag, v.anordnung->bitmap, 0};
+      for (int i = 0; i < 3; ++i) {
+        chan_[size_t(4 * i)] = uint8_t(w[i] >> 24);
+        chan_[size_t(4 * i + 1)] = uint8_t(w[i] >> 16);
+        chan_[size_t(4 * i + 2)] = uint8_t(w[i] >> 8);
+        chan_[size_t(4 * i + 3)] = uint8_t(w[i]);
+      }
+      SF_CHUNK_INFO ci{};
+      std::memcpy(ci.id, "CHAN", 4);
+      ci.id_size = 4;
+      ci.datalen = 12;
+      ci.data = chan_.data();
+      sf_set_chunk(sf_, &ci);
+    }
+  }
+
+  ~SndZiel() override {
+    if (sf_) sf_close(sf_);
+  }
+
+  void schreibe(const float* const* kanaele, int64_t anzahl) override {
+    constexpr int64_t stueck = 4096;
+    const int n = kanaele_;
+    const int schiebe = 32 - bits_;
+    ganz_.resize(size_t(stueck * n));
+    for (int64_t ab = 0; ab < anzahl; ab += stueck) {
+      const int64_t m = std::min(stueck, anzahl - ab);
+      for (int64_t i = 0; i < m; ++i)
+        for (int c = 0; c < n; ++c)
+          ganz_[size_t(i * n + c)] = int(uint32_t(zuGanzzahl(kanaele[c][ab + i], bits_)) << schiebe);
+      if (sf_writef_int(sf_, ganz_.data(), m) != m) {
+        if (datei_.hatFehler()) throw Plattformfehler(datei_.fehlerText());
+        throw Plattformfehler(sf_strerror(sf_));
+      }
+    }
+  }
+
+  void beende() override {
+    const int r = sf_close(sf_);
+    sf_ = nullptr;
+    if (r == 0 && maske_) trageMaskeEin(*maske_);
+    datei_.schliesse();
+    if (r != 0) throw Plattformfehler(sf_error_number(r));
+  }
+
+ private:
+  // The library writes its own default mask for the channel count; the
+  // stated one is put into the WAVE_FORMAT_EXTENSIBLE header afterwards.
+  void trageMaskeEin(uint32_t maske) {
+    unsigned char k[12];
+    if (!datei_.springe(0) || datei_.lies(k, 12) != 12) return;
+    if ((std::memcmp(k, "RIFF", 4) != 0 && std::memcmp(k, "RF64", 4) != 0) || std::memcmp(k + 8, "WAVE", 4) != 0) return;
+    int64_t pos = 12;
+    for (int runde = 0; runde < 16; ++runde) {
+      unsigned char ch[8];
+      if (!datei_.springe(pos) || datei_.lies(ch, 8) != 8) return;
+      const uint32_t laenge = le32(ch + 4);
+      if (std::memcmp(ch, "fmt ", 4) == 0) {
+        unsigned char f[24];
+        if (laenge < 40 || datei_.lies(f, 24) != 24 || le16(f) != 0xFFFE) return;
+        const unsigned char m[4] = {uint8_t(maske), uint8_t(maske >> 8), uint8_t(maske >> 16), uint8_t(maske >> 24)};
+        if (datei_.springe(pos + 8 + 20)) datei_.schreibe(m, 4);
+        return;
+      }
+      pos += 8 + int64_t(laenge) + (laenge & 1);
+    }
+  }
+
+  Ausgabedatei datei_;
+  int kanaele_;
+  int bits_;
+  std::optional<uint32_t> maske_;
+  SNDFILE* sf_ = nullptr;
+  std::vector<int> ganz_;
+  std::array<uint8_t, 12> chan_{};
+};
+
+}  // namespace
+
+std::unique_ptr<Quelle> oeffneSnd(const std::string& pfad, std::string* grund) {
+  return oeffneAls<SndQuelle>(pfad, grund);
+}
+
+std::unique_ptr<Ziel> erzeugeSnd(const std::string& pfad, const Zielvorgabe& vorgabe) {
+  return std::make_unique<SndZiel>(pfad, vorgabe);
+}
+
+}  // namespace Tondatei::detail

@@ -1,0 +1,279 @@
+#pragma once
+// Auftrag: a conversion job, and the job operations on it.
+//
+// A job is one settings record plus a list of items, one per audio file. The
+// scan finds the files, the decision turns each directory entry into an item,
+// the run converts the items decided for conversion and writes the outcome
+// back into the same item; filing, replacement, inbox, cue sheets and the
+// report read the items afterwards.
+//
+// This header holds the three shared types, the scan, the per-file decision,
+// the leftover sweep and name limits, and album identity and order. Further
+// job operations (the run, the per-album attenuation, the inbox, cue sheets)
+// add their declarations to namespace Auftrag in headers of their own
+// (AuftragLauf.h, ...), each including this one.
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ConverterKern/auftrag/Datenquelle.h"
+#include "ConverterKern/umrechnung/Messung.h"
+
+namespace Auftrag {
+
+// ---------------------------------------------------------------------------
+// Identity of an item: a random (version 4) UUID.
+
+struct Kennung {
+  std::array<uint8_t, 16> bytes{};
+
+  // A new random UUID.
+  static Kennung neu();
+  // Upper-case text form "E621E1F8-C36C-495A-93FC-0C247A3E6E5F".
+  std::string text() const;
+
+  auto operator<=>(const Kennung&) const = default;
+  bool operator==(const Kennung&) const = default;
+};
+
+// ---------------------------------------------------------------------------
+// Settings of one job: a plain value, passed by value to every operation.
+
+struct Einstellungen {
+  double zielA4 = 432.0;     // target concert pitch in Hz
+  double toleranzHz = 1.0;   // |source - target| <= this counts as equal (inclusive)
+  std::vector<double> ausnehmen;  // source pitches left untouched, checked in order
+  bool nurBerichten = true;  // report-only flag, set by callers; read by no operation here
+  std::optional<std::string> zielName;         // display name of the target, instead of the number
+  std::optional<std::string> einpflegenNach;   // library root that results are filed into
+  std::optional<std::string> einpflegenMuster; // filing pattern; absent: Einpflegen::musterVorgabe
+  std::optional<double> quelleVonHandHz;       // source pitch given by hand (uncertain measurements only)
+
+  Einstellungen() = default;
+  // All six explicit; einpflegenNach and einpflegenMuster start absent.
+  Einstellungen(double zielA4, double toleranzHz, std::vector<double> ausnehmen, bool nurBerichten,
+                std::optional<std::string> zielName, std::optional<double> quelleVonHandHz);
+
+  // The target as shown in names, notes, filing paths and backup folder
+  // names: zielName when present (as it stands, even when empty), else
+  // zielA4 with "%.0f" ("432").
+  std::string zielAnzeige() const;
+
+  bool operator==(const Einstellungen&) const = default;
+};
+
+// Checks a target name given by a user before it is used in file names: none
+// when usable, else a German message. Refused: a name holding "/", "\\", a
+// NUL or another control character.
+std::optional<std::string> pruefeZielName(std::string_view name);
+
+// The target display made safe as a part of one file name: every "/", "\\",
+// NUL and other control character becomes "-". The decision builds result
+// names from this, so no target name can move a result out of its folder.
+std::string zielAnzeigeImNamen(const Einstellungen& einstellungen);
+// The same cleaning for any text that becomes part of one file name.
+std::string alsNamensteil(std::string_view text);
+
+// ---------------------------------------------------------------------------
+// Decision per file. Tags 0 ... 9 in this fixed order.
+
+enum class Absicht {
+  umrechnen,          // to be converted; after a run: converted
+  schonAmZiel,        // already within the tolerance of the target
+  ausgenommen,        // within the tolerance of an excluded pitch
+  sprache,            // speech rather than music
+  unsicher,           // measurement not confident, no hand-given pitch
+  keinTon,            // too little tonal content to measure
+  bereitsUmgestimmt,  // carries the provenance marker
+  formatUnbekannt,    // unknown, not admitted or not readable here
+  zielVorhanden,      // the target exists already
+  fehler,             // failed
+};
+
+// The raw value: the case name ("umrechnen", "schonAmZiel", ...).
+std::string rawValue(Absicht a);
+// Exact, case-sensitive match of one of the ten names; else none.
+std::optional<Absicht> absichtAusRawValue(std::string_view raw);
+// All ten in tag order.
+const std::array<Absicht, 10>& alleAbsichten();
+// The localised text of "absicht." + raw value.
+std::string titel(Absicht a);
+
+// ---------------------------------------------------------------------------
+// One audio file of a job.
+
+struct Posten {
+ private:
+  Kennung id_ = Kennung::neu();
+
+ public:
+  std::string pfad;    // absolute path of the source
+  std::string name;    // file name of the source
+  std::string format;  // display name of the format / stored codec
+  std::optional<double> gemessenHz;
+  std::optional<double> sicherheit;
+  Absicht absicht = Absicht::formatUnbekannt;
+  std::optional<std::string> bemerkung;
+  std::optional<std::string> ergebnisPfad;
+  float gedaempftUm = 0;  // fraction of level removed before limiting
+  int64_t begrenzt = 0;   // frames the limiter reduced
+  bool quelleUnvollstaendig = false;
+  bool quelleGesagt = false;
+  std::optional<std::string> album;
+  std::optional<std::string> albumkuenstler;
+  std::optional<std::string> titel;
+  std::optional<std::string> stueckNr;
+  std::optional<std::string> cdNr;
+  std::optional<std::string> kuenstler;
+  std::optional<double> gerechnetAbHz;
+  std::optional<std::string> grundbemerkung;
+  bool quelleVerlustbehaftet = false;
+  int64_t kanalzahl = 2;
+
+  // All eleven explicit; a new id; grundbemerkung falls back to bemerkung.
+  Posten(std::string pfad, std::string name, std::string format, std::optional<double> gemessenHz,
+         std::optional<double> sicherheit, Absicht absicht, std::optional<std::string> bemerkung,
+         std::optional<std::string> ergebnisPfad, float gedaempftUm, bool quelleUnvollstaendig,
+         std::optional<std::string> grundbemerkung);
+
+  // The identity. It cannot be set; a copy (or an assignment from another
+  // item) carries the identity along with the other fields.
+  const Kennung& id() const { return id_; }
+
+  // gerechnetAbHz when present, else gemessenHz.
+  std::optional<double> quelleZumRechnen() const { return gerechnetAbHz ? gerechnetAbHz : gemessenHz; }
+
+  bool operator==(const Posten&) const = default;
+};
+
+// ---------------------------------------------------------------------------
+// Leftover intermediate files and name limits.
+
+// The longest file name in UTF-8 bytes.
+inline constexpr std::size_t hoechsteNamenslaenge = 255;
+// Minimum age in seconds of a leftover intermediate file before it is removed.
+inline constexpr double restAlterMindestens = 600.0;
+
+// True when the UTF-8 encoding of `name` is 256 bytes or longer.
+bool nameZuLang(std::string_view name);
+
+// Whether `name` is the name of an intermediate file this program writes
+// beside results: "." + result stem + ".teil." + audio extension (conversion),
+// "." + name + ".teil." + 8 hex digits or "." + name + "." + 8 hex digits +
+// ".teil" (FLAC head rewrite).
+bool istZwischenname(std::string_view name);
+
+// Removes leftover intermediates directly inside the folders of the items'
+// sources: regular files only, recognised by istZwischenname, modified at
+// least restAlterMindestens before `jetzt`, and not locked by a writer (see
+// Zwischensperre). Returns how many were removed. Never fails.
+int raeumeReste(const std::vector<Posten>& posten, std::chrono::system_clock::time_point jetzt);
+
+// The advisory lock a writer holds on its intermediate file while it writes
+// it, so that the sweep of another process never removes a file that is still
+// being written. Take it before creating the intermediate (it creates the
+// file empty when missing, without following a symbolic link), keep it until
+// the file is moved into place or removed.
+class Zwischensperre {
+ public:
+  // Throws std::system_error when the file cannot be created or locked.
+  explicit Zwischensperre(const std::string& pfad);
+  ~Zwischensperre();
+  Zwischensperre(const Zwischensperre&) = delete;
+  Zwischensperre& operator=(const Zwischensperre&) = delete;
+  Zwischensperre(Zwischensperre&& o) noexcept;
+  Zwischensperre& operator=(Zwischensperre&& o) noexcept;
+  // Releases the lock now (also done by the destructor).
+  void loese();
+
+ private:
+  int fd_ = -1;
+};
+
+// ---------------------------------------------------------------------------
+// Folder scan.
+
+struct Sammlung {
+  std::vector<Eintrag> eintraege;       // every file found, once, sorted by pfad
+  std::vector<std::string> unlesbar;    // missing roots and folders whose listing failed
+  bool wurzelUnlesbar = false;          // a root missing or its own listing failed
+
+  bool operator==(const Sammlung&) const = default;
+};
+
+// The 25 lower-case extensions of companion files (cue sheets, logs,
+// playlists, texts, pictures, folder metadata).
+const std::set<std::string, std::less<>>& begleitendeEndungen();
+
+// One folder: throws what quelle.ordnerInhalt throws for the root itself;
+// unreadable sub-folders are skipped silently.
+std::vector<Eintrag> sammle(const std::string& ordner, const Datenquelle& quelle);
+// Several roots: sammleGenau(...).eintraege. Never throws.
+std::vector<Eintrag> sammle(const std::vector<std::string>& wurzeln, const Datenquelle& quelle);
+// Several roots, folders or files in any mix. Never throws. A file reached
+// under several names (symbolic links, overlapping roots) is taken once.
+Sammlung sammleGenau(const std::vector<std::string>& wurzeln, const Datenquelle& quelle);
+// One error item per unreadable path, in order.
+std::vector<Posten> fehlerposten(const std::vector<std::string>& unlesbar);
+
+// ---------------------------------------------------------------------------
+// Per-file decision.
+
+// How a file is measured: the file's path and the seconds to read. The
+// decision uses Messung::miss unless a caller (a test, a tool) hands in
+// another.
+using Messer = std::function<Messung::Ergebnis(const std::string& datei, double sekunden)>;
+
+// One item for one directory entry; never fails (every problem becomes the
+// item's absicht and bemerkung). `quelle` is accepted and not consulted.
+Posten entscheide(const Eintrag& eintrag, const Einstellungen& einstellungen, const Datenquelle& quelle);
+Posten entscheide(const Eintrag& eintrag, const Einstellungen& einstellungen, const Datenquelle& quelle,
+                  const Messer& messer);
+// The item decided from a known source pitch: umrechnen, schonAmZiel or
+// ausgenommen, with its note.
+Posten entscheideMitQuelle(Posten posten, double quelleHz, const Einstellungen& einstellungen);
+
+// The result's file name: stem + " (" + target display + " Hz)." + extension.
+std::string ergebnisName(std::string_view stamm, const Einstellungen& einstellungen, std::string_view endung);
+// Absolute location of the item's result: the source's folder joined with
+// the result name.
+std::string zielFuer(const Posten& posten, const Einstellungen& einstellungen);
+// "flac" for a lossy source or a wav/wave/aif/aiff source (any case), else
+// the source's own extension as written.
+std::string zielendung(const Posten& posten, const std::string& quellweg);
+// The same list in the same order; every umrechnen item whose result location
+// (comparison form) an earlier umrechnen item claimed becomes zielVorhanden.
+std::vector<Posten> markiereDoppelteZiele(std::vector<Posten> posten, const Einstellungen& einstellungen);
+
+// ---------------------------------------------------------------------------
+// Album identity and track order.
+
+// "album:" + artist + "|" + album (trimmed, lower-cased) for a FLAC file with
+// an ALBUM value outside playlist folders; else "datei:" + pfad.
+std::string albumkennung(const Posten& posten);
+// The ALBUM value, trimmed, case kept; none when empty or missing.
+std::optional<std::string> albumname(const Posten& posten);
+// albumkennung begins with "datei:".
+bool stehtFuerSich(const Posten& posten);
+// Number of a tag value ("3/12" -> 3, " 7 " -> 7, "/5" -> 5, "+2" -> 2,
+// "A1" -> none).
+std::optional<int64_t> zahl(const std::optional<std::string>& wert);
+// Disc (absent = 0), track (absent = last), path (plain string order); stable.
+std::vector<Posten> inAlbumReihenfolge(std::vector<Posten> posten);
+// Playlist position (table, leading number, track; else last), then name;
+// stable.
+std::vector<Posten> inListenReihenfolge(std::vector<Posten> posten);
+
+}  // namespace Auftrag
+
+template <>
+struct std::hash<Auftrag::Kennung> {
+  std::size_t operator()(const Auftrag::Kennung& k) const noexcept;
+};

@@ -1,0 +1,180 @@
+// Emptying the inbox: finished entries to the done folder, empty ones away.
+#include "ConverterKern/auftrag/AuftragEingang.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <utility>
+
+#include "ConverterKern/auftrag/Durchreise.h"
+#include "ConverterKern/allgemein/Pfad.h"
+#include "ConverterKern/allgemein/Sprache.h"
+#include "ConverterKern/ablage/Verschieben.h"
+#include "TovraneCore/Dateien.h"
+
+namespace Auftrag {
+
+namespace {
+
+constexpr const char* streu = ".DS_Store";
+// Deeper than any real music folder; a chain of links ends here at the latest.
+constexpr int tiefeHoechstens = 64;
+
+bool istStreudatei(const std::string& ordner, const std::string& name) {
+  if (name != streu) return false;
+  struct stat st {};
+  return ::lstat(Pfad::verbinde(ordner, name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool nurNochLeer(const std::string& pfad, std::set<std::pair<dev_t, ino_t>>& kette, int tiefe) {
+  if (tiefe > tiefeHoechstens) return false;
+  struct stat st {};
+  if (::stat(pfad.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  // A folder met again on the way down is a loop of links.
+  const auto schluessel = std::make_pair(st.st_dev, st.st_ino);
+  if (!kette.insert(schluessel).second) return false;
+  bool leer = true;
+  if (const auto namen = Dateien::namen(pfad)) {
+    for (const std::string& n : *namen) {
+      if (istStreudatei(pfad, n)) continue;
+      if (!nurNochLeer(Pfad::verbinde(pfad, n), kette, tiefe + 1)) {
+        leer = false;
+        break;
+      }
+    }
+  } else {
+    leer = false;
+  }
+  kette.erase(schluessel);
+  return leer;
+}
+
+// Removes what is empty, bottom-up: the litter files by name and the folders
+// that are empty then. Never recursive removal: a file that arrived after
+// the test keeps its folders. Links are left alone, and so are the folders
+// that hold them.
+void raeumeLeeres(const std::string& pfad) {
+  struct stat st {};
+  if (::lstat(pfad.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+  if (const auto namen = Dateien::namen(pfad)) {
+    for (const std::string& n : *namen) {
+      const std::string kind = Pfad::verbinde(pfad, n);
+      if (istStreudatei(pfad, n)) {
+        ::unlink(kind.c_str());
+        continue;
+      }
+      struct stat k {};
+      if (::lstat(kind.c_str(), &k) == 0 && S_ISDIR(k.st_mode)) raeumeLeeres(kind);
+    }
+  }
+  ::rmdir(pfad.c_str());
+}
+
+bool beginntMitOrdner(const std::string& pfad, const std::string& ordner) {
+  const std::string praefix = ordner == "/" ? "/" : ordner + "/";
+  return pfad.size() > praefix.size() && pfad.compare(0, praefix.size(), praefix) == 0;
+}
+
+}  // namespace
+
+bool istFertig(const Posten& posten, const std::optional<std::string>& sammlung) {
+  switch (posten.absicht) {
+    case Absicht::zielVorhanden: return true;
+    case Absicht::umrechnen:
+    case Absicht::schonAmZiel:
+    case Absicht::sprache:
+    case Absicht::unsicher:
+    case Absicht::bereitsUmgestimmt: {
+      if (!sammlung || sammlung->empty() || !posten.ergebnisPfad) return false;
+      const std::string e = Pfad::standardisiert(*posten.ergebnisPfad);
+      const std::string s = Pfad::standardisiert(*sammlung);
+      if (e != s && !beginntMitOrdner(e, s)) return false;
+      struct stat st {};
+      return ::stat(posten.ergebnisPfad->c_str(), &st) == 0;
+    }
+    default: return false;
+  }
+}
+
+bool nurNochLeer(const std::string& pfad) {
+  std::set<std::pair<dev_t, ino_t>> kette;
+  return nurNochLeer(pfad, kette, 0);
+}
+
+std::vector<Geraeumt> leereEingang(const std::vector<Posten>& posten, const std::string& eingang,
+                                   const std::string& nach, const std::optional<std::string>& sammlung) {
+  const std::string es = Pfad::standardisiert(eingang);
+  Durchreise::markiere(eingang, sammlung);
+
+  std::map<std::string, std::vector<const Posten*>> gruppen;
+  for (const Posten& p : posten) {
+    const std::string ps = Pfad::standardisiert(p.pfad);
+    if (es.empty() || !beginntMitOrdner(ps, es)) continue;
+    const std::string rest = ps.substr(es == "/" ? 1 : es.size() + 1);
+    std::string name;
+    size_t start = 0;
+    while (start <= rest.size()) {
+      const size_t ende = rest.find('/', start);
+      const std::string teil = rest.substr(start, ende == std::string::npos ? std::string::npos : ende - start);
+      if (!teil.empty()) {
+        name = teil;
+        break;
+      }
+      if (ende == std::string::npos) break;
+      start = ende + 1;
+    }
+    if (name.empty()) name = rest;
+    gruppen[name].push_back(&p);
+  }
+  std::vector<std::string> namen;
+  for (const auto& [n, _] : gruppen) namen.push_back(n);
+  std::stable_sort(namen.begin(), namen.end(), [](const std::string& a, const std::string& b) { return Pfad::schlichtVor(a, b); });
+
+  std::vector<Geraeumt> protokoll;
+  for (const std::string& name : namen) {
+    const std::vector<const Posten*>& gruppe = gruppen[name];
+    const std::string von = Pfad::verbinde(eingang, name);
+    const std::string ziel = Pfad::verbinde(nach, name);
+    std::vector<const Posten*> offen;
+    for (const Posten* p : gruppe)
+      if (!istFertig(*p, sammlung)) offen.push_back(p);
+    if (!offen.empty()) {
+      protokoll.push_back(Geraeumt{von, ziel,
+                                   lok("eingang.nichtFertig", static_cast<int>(offen.size()),
+                                       static_cast<int>(gruppe.size()), offen.front()->name)});
+      continue;
+    }
+    if (nurNochLeer(von)) {
+      raeumeLeeres(von);
+      continue;
+    }
+    struct stat st {};
+    if (::lstat(ziel.c_str(), &st) == 0) {
+      protokoll.push_back(Geraeumt{von, ziel, lok("eingang.dortSchon")});
+      continue;
+    }
+    try {
+      Verschieben::ordnerAnlegen(nach);
+      Durchreise::markiere(nach, sammlung);
+      Verschieben::verschiebe(von, ziel);
+      protokoll.push_back(Geraeumt{von, ziel, std::nullopt});
+    } catch (const Verschieben::Fehler& f) {
+      protokoll.push_back(Geraeumt{von, ziel, std::string(f.what())});
+    }
+  }
+
+  if (const auto alle = Dateien::namen(eingang)) {
+    for (const std::string& n : *alle) {
+      const std::string kind = Pfad::verbinde(eingang, n);
+      struct stat st {};
+      if (::stat(kind.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && nurNochLeer(kind)) raeumeLeeres(kind);
+    }
+  }
+  return protokoll;
+}
+
+}  // namespace Auftrag

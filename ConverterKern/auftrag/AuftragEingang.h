@@ -1,0 +1,38 @@
+#pragma once
+// Emptying the inbox after a run: every top-level entry of the inbox whose
+// items are all finished moves under its own name into the done folder;
+// entries that hold nothing any more are removed, bottom-up and never
+// recursively, so a file dropped in meanwhile survives.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ConverterKern/auftrag/Auftrag.h"
+
+namespace Auftrag {
+
+// What happened to one inbox entry.
+struct Geraeumt {
+  std::string von;                   // the entry in the inbox
+  std::string nach;                  // its place in the done folder
+  std::optional<std::string> grund;  // why it stays; absent when it was moved
+  bool gelungen() const { return !grund.has_value(); }
+  bool operator==(const Geraeumt&) const = default;
+};
+
+// Whether an item counts as finished for the inbox (its result lies in the
+// library, or its target was there already).
+bool istFertig(const Posten& posten, const std::optional<std::string>& sammlung);
+
+// Whether the path is a folder that holds, at any depth, nothing but
+// ".DS_Store" files and folders that are empty in the same sense. Links to
+// folders are followed; link loops end (false).
+bool nurNochLeer(const std::string& pfad);
+
+// Moves the finished inbox entries to `nach` and removes empty ones. One
+// record per entry handled (moved or staying), entries in plain string
+// order. Never throws.
+std::vector<Geraeumt> leereEingang(const std::vector<Posten>& posten, const std::string& eingang,
+                                   const std::string& nach, const std::optional<std::string>& sammlung);
+
+}  // namespace Auftrag

@@ -1,0 +1,220 @@
+// The per-file decision: every directory entry becomes one item that says
+// whether the file is converted and, if not, why. The cheap checks come
+// first, so that a file that will not be converted is never measured.
+#include <sys/stat.h>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+#include <cmath>
+#include <unordered_map>
+
+#include "ConverterKern/auftrag/Auftrag.h"
+#include "ConverterKern/ablage/Einpflegen.h"
+#include "Etiketten/Metadaten.h"
+#include "ConverterKern/allgemein/Pfad.h"
+#include "ConverterKern/allgemein/Sprache.h"
+#include "ConverterKern/audio/Tondatei.h"
+#include "ConverterKern/allgemein/Zuschnitt.h"
+#include "TovraneCore/Utf8.h"
+#include "TovraneCore/Dateien.h"
+
+namespace Auftrag {
+
+namespace {
+
+// A tag by its exact key, trimmed; empty or missing gives none.
+std::optional<std::string> feld(const std::map<std::string, std::string>& etiketten, const char* schluessel) {
+  const auto it = etiketten.find(schluessel);
+  if (it == etiketten.end()) return std::nullopt;
+  std::string w = Zuschnitt::ohneWeiss(it->second);
+  if (w.empty()) return std::nullopt;
+  return w;
+}
+
+Messung::Ergebnis missNormal(const std::string& datei, double sekunden) { return Messung::miss(datei, sekunden); }
+
+}  // namespace
+
+std::string ergebnisName(std::string_view stamm, const Einstellungen& einstellungen, std::string_view endung) {
+  std::string n(stamm);
+  n += " (";
+  n += zielAnzeigeImNamen(einstellungen);
+  n += " Hz).";
+  n += endung;
+  return n;
+}
+
+std::string zielendung(const Posten& posten, const std::string& quellweg) {
+  const std::string endung = Pfadteile::endung(Pfadteile::name(quellweg));
+  if (posten.quelleVerlustbehaftet) return "flac";
+  const std::string klein = Pfad::klein(endung);
+  if (klein == "wav" || klein == "wave" || klein == "aif" || klein == "aiff") return "flac";
+  return endung;
+}
+
+std::string zielFuer(const Posten& posten, const Einstellungen& einstellungen) {
+  const std::string ordner = Pfadteile::ohneName(posten.pfad);
+  const std::string name = ergebnisName(Pfadteile::stamm(Pfadteile::name(posten.pfad)), einstellungen,
+                                        zielendung(posten, posten.pfad));
+  return Pfad::verbinde(ordner, name);
+}
+
+Posten entscheideMitQuelle(Posten posten, double quelleHz, const Einstellungen& einstellungen) {
+  const std::string vorsatz = posten.quelleGesagt && posten.bemerkung ? *posten.bemerkung + " · " : std::string();
+  for (double d : einstellungen.ausnehmen) {
+    if (std::fabs(quelleHz - d) <= einstellungen.toleranzHz) {
+      posten.absicht = Absicht::ausgenommen;
+      posten.bemerkung = vorsatz + lok("grund.ausgenommen", d);
+      return posten;
+    }
+  }
+  if (std::fabs(quelleHz - einstellungen.zielA4) <= einstellungen.toleranzHz) {
+    posten.absicht = Absicht::schonAmZiel;
+    posten.bemerkung = vorsatz + lok("grund.amZiel", quelleHz, einstellungen.zielA4);
+    return posten;
+  }
+  posten.absicht = Absicht::umrechnen;
+  std::string note = vorsatz + Texte::formatiere("%.1f → %.1f Hz", quelleHz, einstellungen.zielA4);
+  if (posten.quelleUnvollstaendig) note += lok("grund.abgeschnitten");
+  posten.bemerkung = note;
+  return posten;
+}
+
+Posten entscheide(const Eintrag& eintrag, const Einstellungen& einstellungen, const Datenquelle& quelle) {
+  return entscheide(eintrag, einstellungen, quelle, Messer(missNormal));
+}
+
+namespace {
+
+Posten entscheideRoh(const Eintrag& eintrag, const Einstellungen& einstellungen, const Messer& messer) {
+  // The item, undecided until a check decides it.
+  const std::string endung = eintrag.endung();
+  Posten p(eintrag.pfad, eintrag.name, Utf8::gross(endung), std::nullopt, std::nullopt, Absicht::formatUnbekannt,
+           std::nullopt, std::nullopt, 0.0f, false, std::nullopt);
+  auto mitGrund = [&p](Absicht a, std::string note) {
+    p.absicht = a;
+    p.bemerkung = std::move(note);
+    return p;
+  };
+
+  // An extension no audio format has: nothing more to look at.
+  const std::optional<Tondatei::Format> format = Tondatei::formatVon(endung);
+  if (!format) return mitGrund(Absicht::formatUnbekannt, lok("grund.korb1"));
+
+  // The tags that name the album, the track and the artists.
+  const std::map<std::string, std::string> etiketten = Metadaten::etiketten(p.pfad);
+  p.album = feld(etiketten, "ALBUM");
+  p.albumkuenstler = feld(etiketten, "ALBUMARTIST");
+  if (!p.albumkuenstler) p.albumkuenstler = feld(etiketten, "ARTIST");
+  p.titel = feld(etiketten, "TITLE");
+  p.stueckNr = feld(etiketten, "TRACKNUMBER");
+  p.cdNr = feld(etiketten, "DISCNUMBER");
+  p.kuenstler = feld(etiketten, "ARTIST");
+  p.format = Tondatei::anzeigename(*format);
+
+  // Refused by the audio engine: a foreign codec, too many channels.
+  if (const std::optional<Tondatei::Ablehnung> nein = Tondatei::pruefe(p.pfad)) {
+    p.format = nein->kern;
+    if (nein->fall == Tondatei::Ablehnung::Fall::zuVieleKanaele) {
+      return mitGrund(Absicht::formatUnbekannt, std::to_string(nein->anzahl) + " Kanäle — mehr als " +
+                                                    std::to_string(Tondatei::hoechsteKanalzahl) +
+                                                    " rechnet der Kern nicht.");
+    }
+    return mitGrund(Absicht::formatUnbekannt, nein->kern + " — dieses Format lässt sich hier " + "nicht lesen.");
+  }
+
+  // What the source is: lossy or not, its codec, its channels.
+  p.quelleVerlustbehaftet = Tondatei::istVerlustbehaftet(p.pfad);
+  if (const std::optional<std::string> kern = Tondatei::echterKern(p.pfad)) p.format = *kern;
+  try {
+    p.kanalzahl = Tondatei::kopf(p.pfad).kanalzahl;
+  } catch (...) {
+    p.kanalzahl = 2;
+  }
+
+  // Converted by this program already (its provenance marker).
+  if (const std::optional<std::string> marke = Metadaten::herkunft(p.pfad))
+    return mitGrund(Absicht::bereitsUmgestimmt, *marke);
+
+  // The result's name must fit the file systems.
+  const std::string ziel = zielFuer(p, einstellungen);
+  const std::string zielname = Pfadteile::name(ziel);
+  if (nameZuLang(zielname))
+    return mitGrund(Absicht::fehler,
+                    lok("grund.nameZuLang", static_cast<int>(zielname.size()), static_cast<int>(hoechsteNamenslaenge)));
+
+  // Something already lies where the result would go.
+  if (Dateien::gibtEs(ziel)) return mitGrund(Absicht::zielVorhanden, lok("grund.zielVorhanden", zielname));
+
+  // A converted copy of it is already filed in the library.
+  if (einstellungen.einpflegenNach) {
+    Posten kopie = p;
+    kopie.ergebnisPfad = ziel;
+    const std::optional<std::string> dort =
+        Einpflegen::zielweg(kopie, *einstellungen.einpflegenNach,
+                            einstellungen.einpflegenMuster.value_or(Einpflegen::musterVorgabe),
+                            einstellungen.zielAnzeige());
+    if (dort && Dateien::gibtEs(*dort) && Metadaten::herkunft(*dort))
+      return mitGrund(Absicht::zielVorhanden, lok("grund.inSammlung", Pfadteile::name(*dort)));
+  }
+
+  // A source whose end cannot be read is converted, and said to be cut off.
+  if (!Tondatei::endeLesbar(p.pfad)) p.quelleUnvollstaendig = true;
+
+  // The measurement; a failure of it is the item's error.
+  Messung::Ergebnis m;
+  try {
+    m = messer(p.pfad, 90);
+  } catch (const std::exception& e) {
+    return mitGrund(Absicht::fehler, e.what());
+  } catch (...) {
+    return mitGrund(Absicht::fehler, Tondatei::warumNicht(p.pfad));
+  }
+
+  // The decision from the figures: no sound, a sure pitch, speech, a pitch
+  // given by hand, or too unsure to convert.
+  p.gemessenHz = m.a4Hz;
+  p.sicherheit = m.sicherheit;
+  if (m.anteilMitTon < 0.05) {
+    p.absicht = Absicht::keinTon;
+    return p;
+  }
+  if (m.sicherheit >= 0.35) return entscheideMitQuelle(std::move(p), m.a4Hz, einstellungen);
+  if (m.anteilMitTon > 0.5 && m.sicherheit < 0.08 && m.streuungCent >= 50)
+    return mitGrund(Absicht::sprache, lok("grund.sprache"));
+  if (einstellungen.quelleVonHandHz) {
+    const double hand = *einstellungen.quelleVonHandHz;
+    p.quelleGesagt = true;
+    p.gerechnetAbHz = hand;
+    p.bemerkung = lok("grund.gesagt", m.a4Hz, m.sicherheit * 100, hand);
+    return entscheideMitQuelle(std::move(p), hand, einstellungen);
+  }
+  return mitGrund(Absicht::unsicher, lok("grund.unsicher", m.a4Hz, m.sicherheit * 100));
+}
+
+}  // namespace
+
+Posten entscheide(const Eintrag& eintrag, const Einstellungen& einstellungen, const Datenquelle&,
+                  const Messer& messer) {
+  Posten p = entscheideRoh(eintrag, einstellungen, messer);
+  // The decision's note stays with the item when the run replaces the note.
+  p.grundbemerkung = p.bemerkung;
+  return p;
+}
+
+std::vector<Posten> markiereDoppelteZiele(std::vector<Posten> posten, const Einstellungen& einstellungen) {
+  std::unordered_map<std::string, std::string> erste;  // comparison form -> name of the first claimant
+  for (Posten& p : posten) {
+    if (p.absicht != Absicht::umrechnen) continue;
+    const std::string ziel = zielFuer(p, einstellungen);
+    const std::string schluessel = Pfad::vergleichsform(ziel);
+    const auto [it, neu] = erste.emplace(schluessel, p.name);
+    if (neu) continue;
+    p.absicht = Absicht::zielVorhanden;
+    p.bemerkung = lok("grund.zielDoppelt", Pfadteile::name(ziel), it->second);
+    p.grundbemerkung = p.bemerkung;
+  }
+  return posten;
+}
+
+}  // namespace Auftrag

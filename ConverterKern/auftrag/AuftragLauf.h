@@ -1,0 +1,118 @@
+#pragma once
+// The run of a job: every item decided for conversion is shifted on worker
+// threads into a hidden intermediate file beside its source, checked, tagged,
+// labelled, dated and moved into place; and the per-album attenuation pass
+// that runs before it, so that all tracks of an album get one gain.
+//
+// Both operations block the calling thread until their workers are done and
+// never throw: every problem of one file ends up in that file's item.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ConverterKern/auftrag/Auftrag.h"
+#include "ConverterKern/auftrag/Datenquelle.h"
+
+namespace Auftrag {
+
+// Album key (albumkennung) -> linear gain in Begrenzer::hoechsteDaempfung ... 1.
+using Daempfungen = std::map<std::string, float>;
+
+// "QUENLAR Converter " + the program version ("0.0.0" when none is known).
+// Written into the provenance data of every result and into the report.
+const std::string& programmkennung();
+
+// Number of processors this process may run on (its CPU affinity mask)
+// minus one, at least 1.
+int empfohleneGleichzeitigkeit();
+
+// ---------------------------------------------------------------------------
+// Per-album attenuation.
+
+// Progress of the pass: entries done so far, entries in the pass. Called on
+// worker threads, concurrently, after every entry.
+using DaempfungsFortschritt = std::function<void(int fertig, int gesamt)>;
+
+// A measure-only conversion of every umrechnen item (factor zielA4 / source
+// pitch) on parallel workers; the largest shifted peak of each album becomes
+// that album's gain (1 up to a peak of 1, else max(0.999 / peak,
+// Begrenzer::hoechsteDaempfung)). Albums without any peak have no entry.
+Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellungen& einstellungen,
+                             const DaempfungsFortschritt& fortschritt = {});
+// The same with a given number of workers (at most the number of entries,
+// at least 1); for tests and benchmarks.
+Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellungen& einstellungen,
+                             const DaempfungsFortschritt& fortschritt, std::optional<int> gleichzeitig);
+
+// The gain stored under the item's album key, or none.
+std::optional<float> daempfung(const Posten& fuer, const Daempfungen& aus);
+
+// ---------------------------------------------------------------------------
+// The run.
+
+using Beginnt = std::function<void(const Posten&)>;
+// Running count of finished items (1, 2, ... across all workers; calls may
+// arrive out of count order) and the finished item as stored.
+using Beendet = std::function<void(int fertig, const Posten&)>;
+// The converted item in, the item to store in its place out.
+using Nachbehandlung = std::function<Posten(const Posten&)>;
+// Item identity and its progress 0 ... 1 in the current pass.
+using FortschrittJe = std::function<void(const Kennung&, double)>;
+// True when the run is to stop; asked before a worker takes its next item.
+using Abbrechen = std::function<bool()>;
+// Progress 0 ... 1 of one conversion.
+using Fortschritt = std::function<void(double)>;
+
+// How a run goes: how many workers convert, and what the run tells its
+// caller on the way. Every member may stay empty; set the ones needed by name:
+//
+//   Auftrag::fuehreAlleAus(posten, einstellungen, quelle, daempfungen,
+//                          {.gleichzeitig = 2, .beendet = [&](int fertig, const Posten& p) { ... }});
+//
+// All callbacks may be called from any worker thread, concurrently. One that
+// throws while an item is converted makes that item fehler; a throwing
+// `beendet` changes nothing; a throwing `abbrechen` counts as a stop request.
+struct Laufoptionen {
+  std::optional<int> gleichzeitig{};  // workers; none: empfohleneGleichzeitigkeit()
+  Beginnt beginnt{};                  // a worker takes up an item
+  Beendet beendet{};                  // an item is finished and stored
+  Nachbehandlung nachbehandlung{};    // the converted item in, the item to store out
+  FortschrittJe fortschrittJe{};      // progress of the item being converted
+  Abbrechen abbrechen{};              // asked before a worker takes its next item
+};
+
+// Marks duplicate targets, then converts every umrechnen item on
+// max(1, min(items, gleichzeitig or empfohleneGleichzeitigkeit())) workers.
+// Returns the list in its order, converted items replaced by their outcome.
+// Items not taken because of a stop keep umrechnen without ergebnisPfad
+// (they count as not converted: see istUmgerechnet).
+std::vector<Posten> fuehreAlleAus(std::vector<Posten> posten, const Einstellungen& einstellungen,
+                                  const Datenquelle& quelle, const Daempfungen& daempfung,
+                                  const Laufoptionen& optionen = {});
+
+// Converts one item into its result beside the source (through a hidden
+// intermediate file) and returns the updated item: umrechnen with
+// ergebnisPfad, or fehler / zielVorhanden with the reason. Never throws.
+Posten fuehreAus(const Posten& posten, const Einstellungen& einstellungen, const Datenquelle& quelle,
+                 std::optional<float> daempfung = std::nullopt, const Fortschritt& fortschritt = {});
+
+// Whether the intermediate at `ergebnis` is a usable conversion of `quelle`:
+// a readable header of positive length, a length within the allowed
+// difference of the source's, and a readable end.
+bool ergebnisPlausibel(const std::string& quelle, const std::string& ergebnis);
+
+// The hidden intermediate file of a result location: "." + result stem +
+// ".teil." + result extension in the result's folder. When that name would
+// exceed hoechsteNamenslaenge bytes, the stem is cut at a UTF-8 character
+// boundary and marked with "~" and 8 hex digits of the full stem, so that
+// different long names keep different intermediates.
+std::string zwischenpfad(const std::string& ergebnisPfad);
+
+// An item that holds a finished conversion: umrechnen with an ergebnisPfad.
+// An umrechnen item without one was never converted (a stopped run).
+bool istUmgerechnet(const Posten& posten);
+
+}  // namespace Auftrag

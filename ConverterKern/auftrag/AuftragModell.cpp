@@ -1,0 +1,107 @@
+// The job model: settings, decisions and items.
+#include <uuid/uuid.h>
+
+#include <cstdio>
+
+#include "ConverterKern/auftrag/Auftrag.h"
+#include "ConverterKern/allgemein/Sprache.h"
+
+namespace Auftrag {
+
+Kennung Kennung::neu() {
+  Kennung k;
+  uuid_generate_random(k.bytes.data());
+  return k;
+}
+
+std::string Kennung::text() const {
+  char puffer[37];
+  uuid_unparse_upper(bytes.data(), puffer);
+  return puffer;
+}
+
+Einstellungen::Einstellungen(double zielA4, double toleranzHz, std::vector<double> ausnehmen, bool nurBerichten,
+                             std::optional<std::string> zielName, std::optional<double> quelleVonHandHz)
+    : zielA4(zielA4),
+      toleranzHz(toleranzHz),
+      ausnehmen(std::move(ausnehmen)),
+      nurBerichten(nurBerichten),
+      zielName(std::move(zielName)),
+      quelleVonHandHz(quelleVonHandHz) {}
+
+std::string Einstellungen::zielAnzeige() const {
+  if (zielName) return *zielName;
+  return Texte::formatiere("%.0f", zielA4);
+}
+
+namespace {
+bool istSteuerzeichen(unsigned char c) { return c < 0x20 || c == 0x7f; }
+}  // namespace
+
+std::optional<std::string> pruefeZielName(std::string_view name) {
+  for (unsigned char c : name) {
+    if (c == '/' || c == '\\' || istSteuerzeichen(c)) return lok("fehler.zielNameZeichen", std::string(name));
+  }
+  return std::nullopt;
+}
+
+std::string alsNamensteil(std::string_view text) {
+  std::string s(text);
+  for (char& c : s) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (c == '/' || c == '\\' || istSteuerzeichen(u)) c = '-';
+  }
+  return s;
+}
+
+std::string zielAnzeigeImNamen(const Einstellungen& einstellungen) { return alsNamensteil(einstellungen.zielAnzeige()); }
+
+namespace {
+constexpr std::array<const char*, 10> rohwerte = {
+    "umrechnen", "schonAmZiel", "ausgenommen", "sprache", "unsicher",
+    "keinTon",   "bereitsUmgestimmt", "formatUnbekannt", "zielVorhanden", "fehler",
+};
+}  // namespace
+
+std::string rawValue(Absicht a) { return rohwerte[static_cast<size_t>(a)]; }
+
+std::optional<Absicht> absichtAusRawValue(std::string_view raw) {
+  for (size_t i = 0; i < rohwerte.size(); ++i)
+    if (raw == rohwerte[i]) return static_cast<Absicht>(i);
+  return std::nullopt;
+}
+
+const std::array<Absicht, 10>& alleAbsichten() {
+  static const std::array<Absicht, 10> alle = {
+      Absicht::umrechnen, Absicht::schonAmZiel,       Absicht::ausgenommen,     Absicht::sprache,
+      Absicht::unsicher,  Absicht::keinTon,           Absicht::bereitsUmgestimmt, Absicht::formatUnbekannt,
+      Absicht::zielVorhanden, Absicht::fehler,
+  };
+  return alle;
+}
+
+std::string titel(Absicht a) { return lok("absicht." + rawValue(a)); }
+
+Posten::Posten(std::string pfad, std::string name, std::string format, std::optional<double> gemessenHz,
+               std::optional<double> sicherheit, Absicht absicht, std::optional<std::string> bemerkung,
+               std::optional<std::string> ergebnisPfad, float gedaempftUm, bool quelleUnvollstaendig,
+               std::optional<std::string> grundbemerkung)
+    : pfad(std::move(pfad)),
+      name(std::move(name)),
+      format(std::move(format)),
+      gemessenHz(gemessenHz),
+      sicherheit(sicherheit),
+      absicht(absicht),
+      bemerkung(std::move(bemerkung)),
+      ergebnisPfad(std::move(ergebnisPfad)),
+      gedaempftUm(gedaempftUm),
+      quelleUnvollstaendig(quelleUnvollstaendig),
+      grundbemerkung(grundbemerkung ? std::move(grundbemerkung) : this->bemerkung) {}
+
+}  // namespace Auftrag
+
+std::size_t std::hash<Auftrag::Kennung>::operator()(const Auftrag::Kennung& k) const noexcept {
+  std::size_t h = 1469598103934665603ULL;
+  for (uint8_t b : k.bytes) h = (h ^ b) * 1099511628211ULL;
+  return h;
+}

@@ -1,0 +1,512 @@
+#include "ConverterKern/auftrag/AuftragLauf.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "ConverterKern/umrechnung/Begrenzer.h"
+#include "Etiketten/Hersteller.h"
+#include "ConverterKern/testhilfe/LaufTestHilfe.h"
+#include "ConverterKern/allgemein/Sprache.h"
+#include "TovraneCore/Texte.h"
+#include "ConverterKern/umrechnung/Umrechnung.h"
+
+namespace {
+
+using namespace Auftrag;
+using lauftest::einstellungen;
+using lauftest::posten;
+using lauftest::TempOrdner;
+using lauftest::ton;
+using lauftest::zwischendateien;
+using tontest::liesBytes;
+
+class Lauf : public ::testing::Test {
+ protected:
+  void SetUp() override { Texte::setzeSprache("de"); }
+  TempOrdner ordner_;
+  LokalerOrdner quelle_;
+};
+
+bool gueltigesUtf8(const std::string& s) {
+  for (size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    const size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    for (size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    i += n;
+  }
+  return true;
+}
+
+TEST(LaufGrundlagen, KennungUndGleichzeitigkeit) {
+  EXPECT_EQ(programmkennung().rfind("QUENLAR Converter ", 0), 0u);
+  EXPECT_GT(programmkennung().size(), std::string("QUENLAR Converter ").size());
+  cpu_set_t satz;
+  ASSERT_EQ(::sched_getaffinity(0, sizeof satz, &satz), 0);
+  EXPECT_EQ(empfohleneGleichzeitigkeit(), std::max(1, CPU_COUNT(&satz) - 1));
+}
+
+TEST(LaufGrundlagen, ZwischennameBleibtInDerNamensgrenze) {
+  EXPECT_EQ(zwischenpfad("/M/Lied (432 Hz).flac"), "/M/.Lied (432 Hz).teil.flac");
+  EXPECT_EQ(zwischenpfad("/M/a.b (432 Hz).m4a"), "/M/.a.b (432 Hz).teil.m4a");
+
+  // Result names at the limit, in one-, two-, three- and four-byte letters:
+  // the intermediate must fit in 255 bytes, end its stem on a character
+  // boundary, be recognised by the sweep, and differ for different names.
+  const std::string zeichen[] = {"a", "\xC3\xA4", "\xE6\xBC\xA2", "\xF0\x9F\x8E\xB5"};
+  for (const std::string& z : zeichen) {
+    std::set<std::string> gesehen;
+    for (int variante = 0; variante < 3; ++variante) {
+      std::string stamm;
+      while (stamm.size() + z.size() + 16 <= 255) stamm += z;
+      stamm += std::string(1, char('x' + variante));
+      const std::string name = stamm + " (432 Hz).flac";
+      ASSERT_LE(name.size(), 255u);
+      const std::string zname = Pfadteile::name(zwischenpfad("/M/" + name));
+      EXPECT_LE(zname.size(), 255u) << z;
+      EXPECT_TRUE(gueltigesUtf8(zname)) << z;
+      EXPECT_TRUE(istZwischenname(zname)) << zname;
+      EXPECT_EQ(zname.substr(zname.size() - 10), ".teil.flac" + std::string()) << zname;
+      gesehen.insert(zname);
+    }
+    EXPECT_EQ(gesehen.size(), 3u) << "different long names share an intermediate";
+  }
+}
+
+TEST_F(Lauf, PlausibilitaetNachLaengen) {
+  // Silent mono files of given lengths (silence keeps FLAC tiny).
+  const auto schreibe = [&](const std::string& name, size_t rahmen) {
+    const std::string p = ordner_ / name;
+    Tondatei::schreibe(Tondatei::Inhalt({std::vector<float>(rahmen, 0.0f)}, 44100, Tondatei::Format::flac, 16), p);
+    return p;
+  };
+  const std::string q = schreibe("q.flac", 441000);
+  EXPECT_TRUE(ergebnisPlausibel(q, schreibe("a.flac", 445000)));   // 4000 apart, 4410 allowed
+  EXPECT_FALSE(ergebnisPlausibel(q, schreibe("b.flac", 446000)));  // 5000 apart
+  const std::string kurz = schreibe("k.flac", 1000);
+  EXPECT_TRUE(ergebnisPlausibel(kurz, schreibe("c.flac", 5096)));  // short source: 4096 allowed
+  EXPECT_FALSE(ergebnisPlausibel(kurz, schreibe("d.flac", 5097)));
+  tontest::schreibeBytes(ordner_ / "kaputt.flac", {'f', 'L', 'a', 'C', 0, 0});
+  EXPECT_FALSE(ergebnisPlausibel(q, ordner_ / "kaputt.flac"));
+  EXPECT_FALSE(ergebnisPlausibel(q, ordner_ / "fehlt.flac"));
+  // An unreadable source skips the length comparison.
+  EXPECT_TRUE(ergebnisPlausibel(ordner_ / "fehlt.flac", schreibe("e.flac", 99)));
+}
+
+TEST_F(Lauf, NichtsZuTunLaesstDenPostenWieErIst) {
+  const std::string q = ordner_ / "Lied.flac";
+  ton(q);
+  Posten ohneTonhoehe = posten(q);
+  ohneTonhoehe.gemessenHz.reset();
+  Posten anderer = posten(q);
+  anderer.absicht = Absicht::schonAmZiel;
+  anderer.bemerkung = "am Ziel";
+  anderer.grundbemerkung.reset();  // filled from the note
+  for (const Posten& p : {ohneTonhoehe, anderer}) {
+    const Posten r = fuehreAus(p, einstellungen(), quelle_);
+    Posten erwartet = p;
+    erwartet.grundbemerkung = p.grundbemerkung ? p.grundbemerkung : p.bemerkung;
+    EXPECT_EQ(r, erwartet);
+  }
+  EXPECT_TRUE(zwischendateien(ordner_.pfad()).empty());
+  EXPECT_FALSE(lauftest::da(ordner_ / "Lied (432 Hz).flac"));
+
+  // A pitch that is no usable number fails with the factor error.
+  Posten null = posten(q, 0.0);
+  const Posten r = fuehreAus(null, einstellungen(), quelle_);
+  EXPECT_EQ(r.absicht, Absicht::fehler);
+  EXPECT_EQ(r.bemerkung, std::string(Umrechnung::Fehler::faktorUnzulaessig(432.0 / 0.0).what()));
+}
+
+TEST_F(Lauf, GanzerAuftragParallel) {
+  // Three sources, each of a different kind of name; a WAV source gives FLAC.
+  const std::vector<std::string> namen = {"Eins.flac", "Zwei.wav", "Drei Lied.flac"};
+  std::vector<Posten> liste;
+  std::map<std::string, std::vector<uint8_t>> vorher;
+  for (size_t i = 0; i < namen.size(); ++i) {
+    const std::string p = ordner_ / namen[i];
+    ton(p, i == 0 ? 3.2 : 0.3, 0.4f + 0.1f * float(i));  // the first long enough for progress reports
+    lauftest::setzeMtime(p, 1500000000 + time_t(i) * 1000, 123456789);
+    vorher[p] = liesBytes(p);
+    liste.push_back(posten(p));
+  }
+  // Items not decided for conversion stay as they are.
+  Posten fremd(ordner_ / "notiz.txt", "notiz.txt", "TXT", std::nullopt, std::nullopt, Absicht::formatUnbekannt,
+               "x", std::nullopt, 0, false, std::nullopt);
+  liste.insert(liste.begin() + 1, fremd);
+
+  // Every worker waits in `beginnt` until all three items are taken: this
+  // only finishes when three workers run at the same time.
+  std::mutex m;
+  std::condition_variable cv;
+  int begonnen = 0;
+  bool alleGleichzeitig = true;
+  std::set<int> zahlen;
+  std::vector<std::string> beendetMit;
+  std::atomic<int> fortschritte{0};
+  const auto ergebnis = fuehreAlleAus(liste, einstellungen(), quelle_, {},
+                                      {.gleichzeitig = 8,
+                                       .beginnt =
+                                           [&](const Posten&) {
+                                             std::unique_lock<std::mutex> l(m);
+                                             ++begonnen;
+                                             cv.notify_all();
+                                             if (!cv.wait_for(l, std::chrono::seconds(20),
+                                                              [&] { return begonnen >= 3; }))
+                                               alleGleichzeitig = false;
+                                           },
+                                       .beendet =
+                                           [&](int zahl, const Posten& p) {
+                                             std::lock_guard<std::mutex> l(m);
+                                             zahlen.insert(zahl);
+                                             beendetMit.push_back(p.name);
+                                           },
+                                       .fortschrittJe =
+                                           [&](const Kennung&, double f) {
+                                             EXPECT_GE(f, 0.0);
+                                             EXPECT_LE(f, 1.0);
+                                             ++fortschritte;
+                                           }});
+  EXPECT_TRUE(alleGleichzeitig);
+  EXPECT_EQ(zahlen, (std::set<int>{1, 2, 3}));
+  EXPECT_EQ(beendetMit.size(), 3u);
+  EXPECT_GT(fortschritte.load(), 0);
+
+  ASSERT_EQ(ergebnis.size(), 4u);
+  EXPECT_EQ(ergebnis[1], fremd);
+  const std::vector<std::string> erwartet = {"Eins (432 Hz).flac", "Zwei (432 Hz).flac", "Drei Lied (432 Hz).flac"};
+  const size_t plaetze[] = {0, 2, 3};
+  for (size_t i = 0; i < 3; ++i) {
+    const Posten& r = ergebnis[plaetze[i]];
+    EXPECT_EQ(r.id(), liste[plaetze[i]].id());
+    EXPECT_EQ(r.absicht, Absicht::umrechnen) << r.bemerkung.value_or("");
+    ASSERT_TRUE(r.ergebnisPfad);
+    EXPECT_EQ(*r.ergebnisPfad, ordner_ / erwartet[i]);
+    EXPECT_TRUE(istUmgerechnet(r));
+    EXPECT_EQ(Tondatei::kopf(*r.ergebnisPfad).format, Tondatei::Format::flac);
+    // Marked, dated like its source, the source untouched.
+    const auto marke = Metadaten::herkunft(*r.ergebnisPfad);
+    ASSERT_TRUE(marke);
+    EXPECT_NE(marke->find("432"), std::string::npos) << *marke;
+    EXPECT_NE(Metadaten::etiketten(*r.ergebnisPfad)[std::string(Metadaten::herkunftsDatenFeld)].find(programmkennung()),
+              std::string::npos);
+    const auto q = lauftest::mtime(r.pfad), z = lauftest::mtime(*r.ergebnisPfad);
+    EXPECT_EQ(q.tv_sec, z.tv_sec);
+    EXPECT_EQ(q.tv_nsec, z.tv_nsec);
+    EXPECT_EQ(liesBytes(r.pfad), vorher[r.pfad]);
+    // The note starts with the decision's note.
+    ASSERT_TRUE(r.bemerkung);
+    EXPECT_EQ(r.bemerkung->rfind("440.0 \xE2\x86\x92 432.0 Hz", 0), 0u) << *r.bemerkung;
+    EXPECT_EQ(r.grundbemerkung, liste[plaetze[i]].bemerkung);
+  }
+  EXPECT_EQ(Hersteller::kennung, programmkennung());
+  EXPECT_TRUE(zwischendateien(ordner_.pfad()).empty());
+}
+
+TEST_F(Lauf, OhneUmrechnenUndMitSofortigemHalt) {
+  const std::string q = ordner_ / "Lied.flac";
+  ton(q);
+  bool gerufen = false;
+  const auto ruf = [&](const Posten&) { gerufen = true; };
+  // Nothing to convert: back at once, no callback.
+  Posten nichts = posten(q);
+  nichts.absicht = Absicht::keinTon;
+  EXPECT_EQ(fuehreAlleAus({nichts}, einstellungen(), quelle_, {}, {.beginnt = ruf}), std::vector<Posten>{nichts});
+  // Stop from the start: no item is taken, the umrechnen items come back
+  // unchanged and count as not converted.
+  const std::vector<Posten> liste = {posten(q)};
+  const auto r = fuehreAlleAus(liste, einstellungen(), quelle_, {}, {.beginnt = ruf, .abbrechen = [] { return true; }});
+  EXPECT_EQ(r, liste);
+  EXPECT_FALSE(istUmgerechnet(r[0]));
+  EXPECT_FALSE(gerufen);
+  EXPECT_FALSE(lauftest::da(ordner_ / "Lied (432 Hz).flac"));
+}
+
+TEST_F(Lauf, HaltNachDemErstenPosten) {
+  std::vector<Posten> liste;
+  for (const char* n : {"a.flac", "b.flac", "c.flac"}) {
+    ton(ordner_ / n, 0.2);
+    liste.push_back(posten(ordner_ / n));
+  }
+  std::atomic<int> fertig{0};
+  const auto r = fuehreAlleAus(liste, einstellungen(), quelle_, {},
+                               {.gleichzeitig = 1,
+                                .beendet = [&](int, const Posten&) { ++fertig; },
+                                .abbrechen = [&] { return fertig.load() >= 1; }});
+  ASSERT_EQ(r.size(), 3u);
+  EXPECT_TRUE(istUmgerechnet(r[0]));
+  for (size_t i = 1; i < 3; ++i) {
+    EXPECT_EQ(r[i], liste[i]);
+    EXPECT_FALSE(istUmgerechnet(r[i]));
+  }
+}
+
+TEST_F(Lauf, NullArbeiterHeisstEiner) {
+  std::vector<Posten> liste;
+  for (const char* n : {"a.flac", "b.flac"}) {
+    ton(ordner_ / n, 0.1);
+    liste.push_back(posten(ordner_ / n));
+  }
+  std::atomic<int> gleichzeitig{0}, hoechstens{0};
+  const auto r = fuehreAlleAus(liste, einstellungen(), quelle_, {},
+                               {.gleichzeitig = 0,
+                                .beginnt =
+                                    [&](const Posten&) {
+                                      const int jetzt = ++gleichzeitig;
+                                      int alt = hoechstens.load();
+                                      while (jetzt > alt && !hoechstens.compare_exchange_weak(alt, jetzt)) {
+                                      }
+                                      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                                    },
+                                .beendet = [&](int, const Posten&) { --gleichzeitig; }});
+  EXPECT_EQ(hoechstens.load(), 1);
+  EXPECT_TRUE(istUmgerechnet(r[0]) && istUmgerechnet(r[1]));
+}
+
+TEST_F(Lauf, FehlschlagHinterlaesstNichts) {
+  // A file that claims to be FLAC but is not: the conversion fails.
+  const std::string kaputt = ordner_ / "Kaputt.flac";
+  tontest::schreibeBytes(kaputt, {'f', 'L', 'a', 'C', 0, 0, 0, 34, 1, 2, 3});
+  const auto vorher = liesBytes(kaputt);
+  const Posten r = fuehreAlleAus({posten(kaputt)}, einstellungen(), quelle_, {})[0];
+  EXPECT_EQ(r.absicht, Absicht::fehler);
+  EXPECT_TRUE(r.bemerkung && !r.bemerkung->empty());
+  EXPECT_FALSE(r.ergebnisPfad);
+  EXPECT_FALSE(lauftest::da(ordner_ / "Kaputt (432 Hz).flac"));
+  EXPECT_TRUE(zwischendateien(ordner_.pfad()).empty());
+  EXPECT_EQ(liesBytes(kaputt), vorher);
+
+  // A result folder that cannot take files (the source's folder is gone
+  // under the item): fails, nothing written anywhere.
+  const Posten weg = fuehreAus(posten(ordner_ / "fehlt/Lied.flac"), einstellungen(), quelle_);
+  EXPECT_EQ(weg.absicht, Absicht::fehler);
+}
+
+TEST_F(Lauf, VorhandenesZiel) {
+  const std::string q = ordner_ / "Lied.flac";
+  const std::string z = ordner_ / "Lied (432 Hz).flac";
+  ton(q);
+  // A foreign file that appeared after the decision: untouched.
+  tontest::schreibeBytes(z, {'m', 'e', 'i', 'n', 's'});
+  Posten r = fuehreAus(posten(q), einstellungen(), quelle_);
+  EXPECT_EQ(r.absicht, Absicht::zielVorhanden);
+  EXPECT_EQ(r.bemerkung, lok("grund.zielVorhanden", std::string("Lied (432 Hz).flac")));
+  EXPECT_FALSE(r.ergebnisPfad);
+  EXPECT_EQ(liesBytes(z), (std::vector<uint8_t>{'m', 'e', 'i', 'n', 's'}));
+  EXPECT_TRUE(zwischendateien(ordner_.pfad()).empty());
+
+  // A folder of that name: also left alone.
+  std::filesystem::remove(z);
+  std::filesystem::create_directory(z);
+  EXPECT_EQ(fuehreAus(posten(q), einstellungen(), quelle_).absicht, Absicht::zielVorhanden);
+  std::filesystem::remove(z);
+
+  // An earlier result (it carries the marker) is replaced.
+  r = fuehreAus(posten(q), einstellungen(), quelle_);
+  ASSERT_TRUE(istUmgerechnet(r)) << r.bemerkung.value_or("");
+  struct stat alt {};
+  ::stat(z.c_str(), &alt);
+  r = fuehreAus(posten(q), einstellungen(), quelle_);
+  ASSERT_TRUE(istUmgerechnet(r)) << r.bemerkung.value_or("");
+  struct stat neu {};
+  ::stat(z.c_str(), &neu);
+  EXPECT_NE(alt.st_ino, neu.st_ino);
+  EXPECT_TRUE(Metadaten::herkunft(z));
+  EXPECT_TRUE(zwischendateien(ordner_.pfad()).empty());
+}
+
+TEST_F(Lauf, ZwischendateiAndererLaeufe) {
+  const std::string q = ordner_ / "Lied.flac";
+  ton(q);
+  const std::string zw = ordner_ / ".Lied (432 Hz).teil.flac";
+
+  // Another run writes the intermediate right now (it holds the lock): the
+  // item fails and the other run's file stays as it is.
+  tontest::schreibeBytes(zw, {'a', 'n', 'd', 'e', 'r', 's'});
+  const int fd = ::open(zw.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  const Posten r = fuehreAus(posten(q), einstellungen(), quelle_);
+  EXPECT_EQ(r.absicht, Absicht::fehler);
+  EXPECT_EQ(r.bemerkung, lok("fehler.zwischenBelegt", std::string("Lied (432 Hz).flac")));
+  EXPECT_EQ(liesBytes(zw), (std::vector<uint8_t>{'a', 'n', 'd', 'e', 'r', 's'}));
+  EXPECT_FALSE(lauftest::da(ordner_ / "Lied (432 Hz).flac"));
+  ::close(fd);
+
+  // Left over from an interrupted attempt (nobody holds it): removed, and the
+  // conversion goes ahead.
+  const Posten s = fuehreAus(posten(q), einstellungen(), quelle_);
+  EXPECT_TRUE(istUmgerechnet(s)) << s.bemerkung.value_or("");
+  EXPECT_TRUE(zwischendateien(ordner_.pfad()).empty());
+}
+
+TEST_F(Lauf, DieSperreHaeltDenAufraeumerFern) {
+  // While a conversion writes, its intermediate is locked: the leftover
+  // sweep of another run, even with a clock far ahead, leaves it alone.
+  const std::string q = ordner_ / "Lied.flac";
+  ton(q, 3.2);  // long enough for progress reports while writing
+  std::atomic<int> weggeraeumt{0};
+  std::atomic<bool> gesehen{false};
+  const Posten p = posten(q);
+  const Posten r = fuehreAus(p, einstellungen(), quelle_, 1.0f, [&](double) {
+    if (!zwischendateien(ordner_.pfad()).empty()) gesehen = true;
+    weggeraeumt += raeumeReste({p}, std::chrono::system_clock::now() + std::chrono::hours(24));
+  });
+  EXPECT_TRUE(gesehen.load());
+  EXPECT_EQ(weggeraeumt.load(), 0);
+  EXPECT_TRUE(istUmgerechnet(r)) << r.bemerkung.value_or("");
+}
+
+TEST_F(Lauf, NachbehandlungErsetztDasErgebnis) {
+  const std::string q = ordner_ / "Lied.flac";
+  ton(q);
+  std::optional<Posten> gemeldet;
+  const auto r = fuehreAlleAus({posten(q)}, einstellungen(), quelle_, {},
+                               {.beendet = [&](int, const Posten& p) { gemeldet = p; },
+                                .nachbehandlung =
+                                    [](const Posten& p) {
+                                      Posten n = p;
+                                      n.bemerkung = "nachbehandelt";
+                                      return n;
+                                    }});
+  ASSERT_TRUE(gemeldet);
+  EXPECT_EQ(r[0].bemerkung, "nachbehandelt");
+  EXPECT_EQ(*gemeldet, r[0]);
+
+  // A follow-up that throws: the error lands in the item, the run goes on.
+  std::filesystem::remove(ordner_ / "Lied (432 Hz).flac");
+  const auto s =
+      fuehreAlleAus({posten(q)}, einstellungen(), quelle_, {},
+                    {.nachbehandlung = [](const Posten&) -> Posten { throw std::runtime_error("kaputt"); }});
+  EXPECT_EQ(s[0].absicht, Absicht::fehler);
+  EXPECT_EQ(s[0].bemerkung, "kaputt");
+}
+
+TEST_F(Lauf, Bemerkungen) {
+  // Decision note, lossy source, channels kept, album attenuation, in this
+  // order; an album gain hands the conversion a fixed attenuation.
+  const std::string q = ordner_ / "Lied.flac";
+  ton(q, 0.4, 0.5f, {{"ALBUM", "Reise"}, {"ARTIST", "Anna"}});
+  Posten p = posten(q);
+  p.quelleVerlustbehaftet = true;
+  p.format = "AAC";
+  p.kanalzahl = 6;
+  const Posten r = fuehreAus(p, einstellungen(), quelle_, 0.8f);
+  ASSERT_TRUE(istUmgerechnet(r)) << r.bemerkung.value_or("");
+  EXPECT_NEAR(r.gedaempftUm, 0.2f, 1e-6);
+  const float db = -20.0f * std::log10(1.0f - r.gedaempftUm);
+  const std::string erwartet = "440.0 \xE2\x86\x92 432.0 Hz \xC2\xB7 Quelle ist verlustbehaftet (AAC) \xE2\x80\x94 " +
+                               lok("grund.verlustfrei") + " \xC2\xB7 6 Kan\xC3\xA4le erhalten \xC2\xB7 " +
+                               lok("grund.gedaempftAlbumName", double(db), std::string("Reise"));
+  EXPECT_EQ(r.bemerkung, erwartet);
+
+  // Without an album gain the file's own attenuation note.
+  std::filesystem::remove(*r.ergebnisPfad);
+  const std::string laut = ordner_ / "Laut.flac";
+  ton(laut, 0.4, 1.2f);  // over full scale before the shift
+  const Posten s = fuehreAus(posten(laut), einstellungen(), quelle_);
+  ASSERT_TRUE(istUmgerechnet(s)) << s.bemerkung.value_or("");
+  EXPECT_GT(s.gedaempftUm, 0.0f);
+  ASSERT_TRUE(s.bemerkung);
+  EXPECT_NE(s.bemerkung->find(lok("grund.gedaempft", double(-20.0f * std::log10(1.0f - s.gedaempftUm)))),
+            std::string::npos)
+      << *s.bemerkung;
+}
+
+TEST_F(Lauf, LabelBeimEinpflegen) {
+  // Filing into a library: the result gets its record label from the table
+  // beside the library, and the note says so.
+  std::filesystem::create_directories(ordner_ / "Bib/Musik");
+  std::filesystem::create_directory(ordner_ / "Labellogos");
+  tontest::schreibeBytes(ordner_ / "Labellogos/labels.tsv",
+                         {'A', 'n', 'n', 'a', '\t', 'R', 'e', 'i', 's', 'e', '\t', 'N', 'o', 'r', 'd', '\n'});
+  const std::string q = ordner_ / "Lied.flac";
+  ton(q, 0.3, 0.5f, {{"ALBUM", "Reise"}, {"ARTIST", "Anna"}});
+  Einstellungen e = einstellungen();
+  e.einpflegenNach = ordner_ / "Bib/Musik";
+  const Posten r = fuehreAus(posten(q), e, quelle_);
+  ASSERT_TRUE(istUmgerechnet(r)) << r.bemerkung.value_or("");
+  EXPECT_EQ(Metadaten::etiketten(*r.ergebnisPfad)["ORGANIZATION"], "Nord");
+  EXPECT_NE(r.bemerkung->find(" \xC2\xB7 Label Nord"), std::string::npos) << *r.bemerkung;
+  EXPECT_TRUE(Metadaten::herkunft(*r.ergebnisPfad));
+  EXPECT_TRUE(zwischendateien(ordner_.pfad()).empty());
+  EXPECT_EQ(Metadaten::etiketten(q).count("ORGANIZATION"), 0u);  // the source untouched
+}
+
+TEST_F(Lauf, EinAlbumEineDaempfung) {
+  const std::map<std::string, std::string> album = {{"ALBUM", "Reise"}, {"ALBUMARTIST", "Anna"}};
+  const float pegel[] = {0.5f, 1.3f, 0.9f};
+  std::vector<Posten> liste;
+  for (int i = 0; i < 3; ++i) {
+    const std::string p = ordner_ / ("0" + std::to_string(i + 1) + ".flac");
+    ton(p, 0.4, pegel[i], album);
+    liste.push_back(posten(p));
+  }
+  // A single file without album tags keeps a gain of its own.
+  const std::string einzeln = ordner_ / "Einzeln.flac";
+  ton(einzeln, 0.4, 1.1f);
+  liste.push_back(posten(einzeln));
+  // An item not decided for conversion is not examined.
+  Posten still = posten(ordner_ / "still.flac");
+  still.absicht = Absicht::schonAmZiel;
+  liste.push_back(still);
+
+  std::mutex m;
+  std::vector<std::pair<int, int>> meldungen;
+  const Daempfungen d = daempfungJeAlbum(liste, einstellungen(), [&](int a, int b) {
+    std::lock_guard<std::mutex> l(m);
+    meldungen.emplace_back(a, b);
+  });
+  ASSERT_EQ(meldungen.size(), 4u);
+  std::set<int> fertig;
+  for (const auto& [a, b] : meldungen) {
+    fertig.insert(a);
+    EXPECT_EQ(b, 4);
+  }
+  EXPECT_EQ(fertig, (std::set<int>{1, 2, 3, 4}));
+
+  float groesste = 0;
+  for (int i = 0; i < 3; ++i) groesste = std::max(groesste, Umrechnung::spitze(liste[size_t(i)].pfad, 432.0 / 440.0));
+  ASSERT_GT(groesste, 1.0f);
+  EXPECT_EQ(d.size(), 2u);
+  const auto g = daempfung(liste[0], d);
+  ASSERT_TRUE(g);
+  EXPECT_FLOAT_EQ(*g, Umrechnung::daempfungFuer(groesste));
+  EXPECT_EQ(daempfung(liste[1], d), g);
+  EXPECT_EQ(daempfung(liste[2], d), g);
+  EXPECT_FLOAT_EQ(daempfung(liste[3], d).value(), Umrechnung::daempfungFuer(Umrechnung::spitze(einzeln, 432.0 / 440.0)));
+  EXPECT_FALSE(daempfung(still, d));
+
+  // The run gives every track of the album the same attenuation.
+  const auto r = fuehreAlleAus(liste, einstellungen(), quelle_, d);
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(istUmgerechnet(r[size_t(i)])) << r[size_t(i)].bemerkung.value_or("");
+    EXPECT_FLOAT_EQ(r[size_t(i)].gedaempftUm, 1.0f - *g);
+    EXPECT_NE(r[size_t(i)].bemerkung->find("\xE2\x80\x9EReise\xE2\x80\x9C"), std::string::npos) << *r[size_t(i)].bemerkung;
+  }
+}
+
+TEST(LaufAlbum, Randfaelle) {
+  const Einstellungen e = einstellungen();
+  int gerufen = 0;
+  EXPECT_TRUE(daempfungJeAlbum({}, e, [&](int, int) { ++gerufen; }).empty());
+  Posten ohne("/nirgends/a.flac", "a.flac", "FLAC", std::nullopt, std::nullopt, Absicht::umrechnen, std::nullopt,
+              std::nullopt, 0, false, std::nullopt);
+  Posten fehlt = posten("/nirgends/b.flac");
+  // Without a pitch and with an unreadable file: no peak, but counted.
+  EXPECT_TRUE(daempfungJeAlbum({ohne, fehlt}, e, [&](int, int) { ++gerufen; }).empty());
+  EXPECT_EQ(gerufen, 2);
+  EXPECT_FALSE(daempfung(fehlt, {}));
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+#include <sys/file.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "ConverterKern/auftrag/Auftrag.h"
+#include "ConverterKern/testhilfe/AuftragTestHilfe.h"
+
+namespace {
+
+using namespace Auftrag;
+using auftragtest::alter;
+using auftragtest::da;
+using auftragtest::leer;
+using auftragtest::TempOrdner;
+namespace fs = std::filesystem;
+
+Posten posten(const std::string& pfad) {
+  return Posten(pfad, fs::path(pfad).filename().string(), "FLAC", std::nullopt, std::nullopt, Absicht::umrechnen,
+                std::nullopt, std::nullopt, 0, false, std::nullopt);
+}
+
+TEST(Reste, Namen) {
+  const struct {
+    const char* name;
+    bool zwischen;
+  } faelle[] = {
+      {".Lied (432 Hz).teil.flac", true},
+      {".Lied (432 Hz).teil.FLAC", true},
+      {".Lied (432 Hz).teil.m4a", true},
+      {".a.teil.aifc", true},
+      {".Lied (432 Hz).flac.teil.1A2B3C4D", true},  // head rewrite, as written by the tag code
+      {".Lied (432 Hz).flac.1a2b3c4d.teil", true},  // head rewrite, other spelling
+      {"Lied.teil.flac", false},                    // not hidden
+      {".Lied.teil", false},                        // no point after "teil"
+      {".teil.flac", false},
+      {".Lied.teil.txt", false},                    // not an audio extension
+      {".Lied.teil.flac.bak", false},
+      {".Lied.teil.", false},
+      {".Notizen.teil.1A2B3C4D", false},            // the rewritten file is no audio file
+      {".Lied.flac.1A2B3C4.teil", false},
+      {".Lied.flac.teil", false},                   // copy across volumes: not a conversion leftover
+      {".DS_Store", false},
+      {".quenlar-neu", false},
+  };
+  for (const auto& f : faelle) EXPECT_EQ(istZwischenname(f.name), f.zwischen) << f.name;
+}
+
+TEST(Reste, NameZuLang) {
+  EXPECT_FALSE(nameZuLang(std::string(255, 'a')));
+  EXPECT_TRUE(nameZuLang(std::string(256, 'a')));
+  std::string zweiBytes;
+  for (int i = 0; i < 128; ++i) zweiBytes += "\xC3\xA4";  // 128 x "ä" = 256 bytes
+  EXPECT_TRUE(nameZuLang(zweiBytes));
+  EXPECT_FALSE(nameZuLang(zweiBytes.substr(2)));
+  EXPECT_EQ(hoechsteNamenslaenge, 255u);
+  EXPECT_EQ(restAlterMindestens, 600.0);
+}
+
+TEST(Reste, RaeumtNurAlteZwischendateienDerQuellordner) {
+  TempOrdner t;
+  const auto jetzt = std::chrono::system_clock::now();
+  fs::create_directories(t / "M/Unter");
+  leer(t / "M/a.flac");
+  leer(t / "M/b.flac");
+  const struct {
+    const char* name;
+    double alterS;
+    bool bleibt;
+  } dateien[] = {
+      {"M/.Lied (432 Hz).teil.flac", 601, false},
+      {"M/.Lied2 (432 Hz).teil.flac", 599, true},
+      {"M/.Genau (432 Hz).teil.flac", 600, false},
+      {"M/.x.flac.teil.0A1B2C3D", 9999, false},
+      {"M/Lied.teil.flac", 9999, true},
+      {"M/.Lied.teil", 9999, true},
+      {"M/Unter/.c (432 Hz).teil.flac", 9999, true},  // sub-folders are not looked at
+  };
+  for (const auto& d : dateien) {
+    leer(t / d.name, "x");
+    alter(t / d.name, jetzt, d.alterS);
+  }
+  // A folder and a link with an intermediate's name are never removed.
+  fs::create_directory(t / "M/.Ordner.teil.flac");
+  alter(t / "M/.Ordner.teil.flac", jetzt, 9999);
+  leer(t / "fremd.flac");
+  fs::create_symlink(t / "fremd.flac", t / "M/.Link.teil.flac");
+  alter(t / "M/.Link.teil.flac", jetzt, 9999);
+
+  // Two items in one folder: one listing, each file removed once.
+  EXPECT_EQ(raeumeReste({posten(t / "M/a.flac"), posten(t / "M/b.flac")}, jetzt), 3);
+  for (const auto& d : dateien) EXPECT_EQ(da(t / d.name), d.bleibt) << d.name;
+  EXPECT_TRUE(fs::is_directory(t / "M/.Ordner.teil.flac"));
+  EXPECT_TRUE(da(t / "M/.Link.teil.flac"));
+  EXPECT_TRUE(da(t / "fremd.flac"));
+  EXPECT_EQ(raeumeReste({posten(t / "M/a.flac")}, jetzt), 0);
+  EXPECT_EQ(raeumeReste({posten(t / "fehlt/a.flac")}, jetzt), 0);
+  EXPECT_EQ(raeumeReste({}, jetzt), 0);
+}
+
+TEST(Reste, GesperrteDateiBleibt) {
+  // A conversion that is still writing holds the lock; its file stays
+  // however old its time stamp looks.
+  TempOrdner t;
+  const auto jetzt = std::chrono::system_clock::now();
+  const std::string zwischen = t / ".Lied (432 Hz).teil.flac";
+  {
+    Zwischensperre sperre(zwischen);
+    EXPECT_TRUE(da(zwischen));
+    alter(zwischen, jetzt, 5000);
+    EXPECT_EQ(raeumeReste({posten(t / "Lied.flac")}, jetzt), 0);
+    EXPECT_TRUE(da(zwischen));
+    // Another thread with the lock of a moved Zwischensperre: still held.
+    Zwischensperre weiter = std::move(sperre);
+    std::thread([&] { EXPECT_EQ(raeumeReste({posten(t / "Lied.flac")}, jetzt), 0); }).join();
+  }
+  EXPECT_EQ(raeumeReste({posten(t / "Lied.flac")}, jetzt), 1);
+  EXPECT_FALSE(da(zwischen));
+}
+
+TEST(Reste, SperreNachEntfernenNeuAngelegt) {
+  TempOrdner t;
+  const std::string zwischen = t / ".a (432 Hz).teil.flac";
+  leer(zwischen, "alt");
+  {
+    Zwischensperre s(zwischen);  // an existing file is taken as it is
+    EXPECT_EQ(fs::file_size(zwischen), 3u);
+  }
+  fs::remove(zwischen);
+  Zwischensperre s(zwischen);
+  EXPECT_TRUE(da(zwischen));
+  EXPECT_THROW(Zwischensperre(t / "fehlt/.x.teil.flac"), std::system_error);
+  // A link at the place is not followed.
+  fs::create_symlink(t / "ziel", t / ".l.teil.flac");
+  EXPECT_THROW(Zwischensperre(t / ".l.teil.flac"), std::system_error);
+  EXPECT_FALSE(da(t / "ziel"));
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+#pragma once
+// Umrechnung: moves the pitch of a whole audio file (or of audio in memory) by
+// a factor while keeping its length exactly.
+//
+// The streaming conversion reads the source in blocks of 4096 frames, shifts
+// them with the tn_stretch_ stretcher, drops its latency at the start and
+// flushes it at the end (so the result has exactly the source's frame count),
+// applies a fixed attenuation and passes the result through the look-ahead
+// limiter (Begrenzer) into the writer. Without a given attenuation a first
+// pass measures the peak the shifted audio reaches and derives the
+// attenuation from it; the same pass alone serves as a measure-only run.
+//
+// Stateless; every call owns its reader, writer, stretcher, limiter and
+// buffers. Calls on different threads are independent. Memory use is a few
+// blocks per channel, whatever the file's length.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "ConverterKern/audio/Tondatei.h"
+
+namespace Umrechnung {
+
+// Progress in 0 ... 1, called on the converting thread at most every 65536
+// frames. An empty function means no progress reports.
+using Fortschritt = std::function<void(double)>;
+
+struct Ergebnis {
+  // The converted channels; empty for the streaming conversion.
+  std::vector<std::vector<float>> kanaele;
+  // Largest absolute sample of the shifted audio before attenuation and
+  // limiting; 0 when no measuring pass ran.
+  float spitzeNachher = 0;
+  // Applied attenuation as a fraction: 1 - gain when the gain is below 1.
+  float gedaempftUm = 0;
+  // Frames the limiter acted on, and the same in milliseconds.
+  int64_t begrenzt = 0;
+  double begrenztMs = 0;
+  // Source frames the reader did not deliver (header length - frames read).
+  int64_t quelleFehlend = 0;
+  double quelleFehlendSekunden = 0;
+  // The reader hit a read error.
+  bool quelleGestolpert = false;
+
+  bool quelleUnvollstaendig() const { return quelleFehlend > 0 || quelleGestolpert; }
+};
+
+// Errors of the conversion itself; what() is the localised description.
+class Fehler : public std::runtime_error {
+ public:
+  enum class Fall { zuVielFehlt, faktorUnzulaessig, kernNichtAnzulegen, kanaeleUngleich };
+
+  // More than 2 seconds of source frames could not be read; the seconds
+  // missing when the conversion gave up.
+  static Fehler zuVielFehlt(double sekunden);
+  // The factor is not finite or not above 0.
+  static Fehler faktorUnzulaessig(double faktor);
+  // The stretcher could not be created (channel count or rate unsupported).
+  static Fehler kernNichtAnzulegen();
+  // No channels, or channels of different lengths.
+  static Fehler kanaeleUngleich();
+
+  Fall fall() const { return fall_; }
+  // Payload of zuVielFehlt (seconds) and faktorUnzulaessig (factor), else 0.
+  double wert() const { return wert_; }
+  std::string beschreibung() const { return what(); }
+
+ private:
+  Fehler(Fall fall, double wert, const std::string& beschreibung);
+  Fall fall_;
+  double wert_;
+};
+
+// Streaming conversion of the file at `von` into a new file at `nach`.
+// `daempfung`: fixed gain; absent lets a measuring pass choose it from the
+// shifted peak (daempfungFuer). `nurMessen`: only measure, write nothing
+// (`nach` may be empty). `format`: the result's format, the source's when
+// absent. Throws Umrechnung::Fehler, Tondatei::Fehler or
+// Tondatei::Plattformfehler; the target is left as far as it got.
+Ergebnis rechne(const std::string& von, const std::string& nach, double faktor, std::optional<float> daempfung,
+                bool nurMessen, std::optional<Tondatei::Format> format, const Fortschritt& fortschritt = {});
+
+// The peak the shifted file would reach (measure-only rechne).
+float spitze(const std::string& von, double faktor, const Fortschritt& fortschritt = {});
+
+// Gain for a shifted peak: 1 when the peak is not above 1 (or not a number),
+// otherwise max(Begrenzer::hoechsteDaempfung, 0.999 / peak).
+float daempfungFuer(float spitze);
+
+// In-memory conversion; the result carries the converted channels. Limits
+// (with attenuation) only when the shifted peak exceeds 1. Throws
+// Umrechnung::Fehler.
+Ergebnis rechne(const Tondatei::Inhalt& inhalt, double faktor, const Fortschritt& fortschritt = {});
+
+// Throws kanaeleUngleich unless there is at least one channel and all
+// channels have the same length.
+void pruefeKanaele(const std::vector<std::vector<float>>& kanaele);
+
+}  // namespace Umrechnung

@@ -1,0 +1,352 @@
+// The conversion pipeline: exact length, attenuation and limiting, missing
+// source frames, measure-only, progress, errors, and the in-memory variant.
+#include "ConverterKern/umrechnung/Umrechnung.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "ConverterKern/umrechnung/Begrenzer.h"
+#include "TovraneCore/Texte.h"
+#include "ConverterKern/audio/Tondatei.h"
+#include "TovraneStretch/TovraneStretch.h"
+#include "ConverterKern/testhilfe/UmrechnungHilfe.h"
+
+namespace {
+
+using namespace umrechnungtest;
+
+class UmrechnungTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Texte::setzeSprache("de"); }
+  void TearDown() override { Texte::setzeSprache(""); }
+  Ordner ordner_;
+};
+
+TEST(UmrechnungGrundregeln, DaempfungFuerEinenSpitzenwert) {
+  struct Fall {
+    float spitze, gain;
+  };
+  const Fall faelle[] = {
+      {0.5f, 1.0f},
+      {1.0f, 1.0f},
+      {std::numeric_limits<float>::quiet_NaN(), 1.0f},
+      {0.0f, 1.0f},
+      {1.1f, 0.999f / 1.1f},
+      {1.2f, 0.999f / 1.2f},
+      {2.0f, Begrenzer::hoechsteDaempfung},
+      {10.0f, Begrenzer::hoechsteDaempfung},
+      {std::numeric_limits<float>::infinity(), Begrenzer::hoechsteDaempfung},
+  };
+  for (const Fall& f : faelle) EXPECT_FLOAT_EQ(Umrechnung::daempfungFuer(f.spitze), f.gain) << f.spitze;
+  EXPECT_NEAR(Umrechnung::daempfungFuer(1.2f), 0.8325f, 1e-4f);
+}
+
+TEST(UmrechnungGrundregeln, PruefeKanaele) {
+  const Kanaele schlecht[] = {{{1, 2}, {3}}, {}, {{1, 2}, {3, 4, 5}}};
+  for (const Kanaele& k : schlecht) {
+    try {
+      Umrechnung::pruefeKanaele(k);
+      ADD_FAILURE() << "kein Fehler bei " << k.size() << " Kanälen";
+    } catch (const Umrechnung::Fehler& e) {
+      EXPECT_EQ(e.fall(), Umrechnung::Fehler::Fall::kanaeleUngleich);
+    }
+  }
+  EXPECT_NO_THROW(Umrechnung::pruefeKanaele({{1, 2}, {3, 4}}));
+  EXPECT_NO_THROW(Umrechnung::pruefeKanaele({{}}));
+}
+
+TEST_F(UmrechnungTest, UnzulaessigeFaktorenScheiternVorDemOeffnen) {
+  const double faktoren[] = {0.0, -1.0, std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+  const Tondatei::Inhalt inhalt({{0.1f, 0.2f}}, 44100, Tondatei::Format::wav, 16);
+  for (double f : faktoren) {
+    // The source does not exist: the factor is refused before it is opened.
+    try {
+      Umrechnung::rechne(ordner_ / "gibtEsNicht.wav", ordner_ / "aus.wav", f, std::nullopt, false, std::nullopt);
+      ADD_FAILURE() << f;
+    } catch (const Umrechnung::Fehler& e) {
+      EXPECT_EQ(e.fall(), Umrechnung::Fehler::Fall::faktorUnzulaessig) << f;
+      EXPECT_TRUE(std::isnan(f) ? std::isnan(e.wert()) : e.wert() == f);
+      EXPECT_NE(e.beschreibung(), "fehler.faktorUnzulaessig");
+    }
+    try {
+      Umrechnung::rechne(inhalt, f);
+      ADD_FAILURE() << f;
+    } catch (const Umrechnung::Fehler& e) {
+      EXPECT_EQ(e.fall(), Umrechnung::Fehler::Fall::faktorUnzulaessig) << f;
+    }
+  }
+  try {
+    Umrechnung::rechne(ordner_ / "q.wav", "", -2.5, 1.0f, true, std::nullopt);
+  } catch (const Umrechnung::Fehler& e) {
+    EXPECT_NE(e.beschreibung().find("-2.5"), std::string::npos) << e.beschreibung();
+  }
+  EXPECT_THROW(Umrechnung::spitze(ordner_ / "q.wav", 0.0), Umrechnung::Fehler);
+  EXPECT_FALSE(std::filesystem::exists(ordner_ / "aus.wav"));
+}
+
+TEST_F(UmrechnungTest, NichtUnterstuetzteKanalzahlenUndQuellfehler) {
+  const std::string neun = ordner_ / "neun.wav";
+  schreibeWav(neun, Kanaele(9, sinus(2000, 44100, 440, 0.3)), 44100);
+  try {
+    Umrechnung::rechne(neun, ordner_ / "neun-aus.wav", 0.98, std::nullopt, false, std::nullopt);
+    ADD_FAILURE();
+  } catch (const Umrechnung::Fehler& e) {
+    EXPECT_EQ(e.fall(), Umrechnung::Fehler::Fall::kernNichtAnzulegen);
+    EXPECT_NE(e.beschreibung(), "fehler.kernAnlegen");
+  }
+  EXPECT_FALSE(std::filesystem::exists(ordner_ / "neun-aus.wav"));
+
+  // In memory: nine channels, no channels, unequal channels, no usable rate.
+  const Tondatei::Inhalt faelle[] = {
+      Tondatei::Inhalt(Kanaele(9, std::vector<float>(100, 0.1f)), 44100, Tondatei::Format::wav, 16),
+      Tondatei::Inhalt({}, 44100, Tondatei::Format::wav, 16),
+      Tondatei::Inhalt({{0.1f, 0.2f}, {0.3f}}, 44100, Tondatei::Format::wav, 16),
+      Tondatei::Inhalt({{0.1f, 0.2f}}, 0, Tondatei::Format::wav, 16),
+  };
+  const Umrechnung::Fehler::Fall erwartet[] = {
+      Umrechnung::Fehler::Fall::kernNichtAnzulegen, Umrechnung::Fehler::Fall::kanaeleUngleich,
+      Umrechnung::Fehler::Fall::kanaeleUngleich, Umrechnung::Fehler::Fall::kernNichtAnzulegen};
+  for (size_t i = 0; i < std::size(faelle); ++i) {
+    try {
+      Umrechnung::rechne(faelle[i], 0.98);
+      ADD_FAILURE() << i;
+    } catch (const Umrechnung::Fehler& e) {
+      EXPECT_EQ(e.fall(), erwartet[i]) << i;
+    }
+  }
+
+  // The reader's and the writer's errors pass through unchanged.
+  EXPECT_THROW(Umrechnung::rechne(ordner_ / "fehlt.wav", ordner_ / "x.wav", 0.98, 1.0f, false, std::nullopt),
+               Tondatei::Fehler);
+  const std::string gut = ordner_ / "gut.wav";
+  schreibeWav(gut, {sinus(3000, 44100, 440, 0.3)}, 44100);
+  EXPECT_THROW(
+      Umrechnung::rechne(gut, ordner_ / "kein/ordner/x.wav", 0.98, 1.0f, false, std::nullopt), std::exception);
+  EXPECT_THROW(Umrechnung::rechne(gut, ordner_ / "x.mp3", 0.98, 1.0f, false, Tondatei::Format::mp3),
+               Tondatei::Fehler);
+}
+
+TEST_F(UmrechnungTest, ErgebnisHatGenauDieLaengeDerQuelleFuerJedenFaktor) {
+  const double rate = 22050;
+  const size_t laengen[] = {0, 1, 777, 12000};
+  const double faktoren[] = {0.1, 432.0 / 440.0, 1.0, 1.3, 5.0};
+  for (size_t L : laengen) {
+    const std::string q = ordner_ / ("q" + std::to_string(L) + ".wav");
+    schreibeWav(q, {sinus(L, rate, 440, 0.5), sinus(L, rate, 660, 0.4)}, static_cast<int>(rate));
+    ASSERT_EQ(Tondatei::kopf(q).laenge, static_cast<int64_t>(L));
+    for (double f : faktoren) {
+      const std::string z = ordner_ / "z.flac";
+      const Umrechnung::Ergebnis e = Umrechnung::rechne(q, z, f, 1.0f, false, Tondatei::Format::flac);
+      const Tondatei::Kopf k = Tondatei::kopf(z);
+      EXPECT_EQ(k.laenge, static_cast<int64_t>(L)) << "Faktor " << f << ", " << L << " Rahmen";
+      EXPECT_EQ(k.kanalzahl, 2);
+      EXPECT_EQ(k.abtastrate, rate);
+      EXPECT_EQ(k.format, Tondatei::Format::flac);
+      EXPECT_EQ(e.quelleFehlend, 0);
+      EXPECT_FALSE(e.quelleUnvollstaendig());
+      EXPECT_TRUE(e.kanaele.empty());
+    }
+  }
+}
+
+TEST_F(UmrechnungTest, FaktorAusserhalbDesBereichsWirdGeklemmt) {
+  // 5 is used as 4: the same result as asking for 4.
+  const double rate = 16000;
+  const std::string q = ordner_ / "q.wav";
+  schreibeWav(q, {sinus(8000, rate, 300, 0.5)}, static_cast<int>(rate));
+  Umrechnung::rechne(q, ordner_ / "fuenf.wav", 5.0, 1.0f, false, std::nullopt);
+  Umrechnung::rechne(q, ordner_ / "vier.wav", 4.0, 1.0f, false, std::nullopt);
+  EXPECT_EQ(Tondatei::lies(ordner_ / "fuenf.wav").kanaele, Tondatei::lies(ordner_ / "vier.wav").kanaele);
+}
+
+TEST_F(UmrechnungTest, LautesErgebnisWirdGedaempftUndBegrenzt) {
+  // A float source beyond full scale: the measuring pass finds the shifted
+  // peak, the fixed attenuation stops at 3 dB and the limiter takes the
+  // rest; nothing in the result reaches full scale.
+  const double rate = 44100;
+  const std::string q = ordner_ / "laut.wav";
+  const std::string z = ordner_ / "laut-aus.wav";
+  const size_t n = static_cast<size_t>(1.5 * rate);
+  schreibeWav(q, {harmonisch(n, rate, 220, 2.0), sinus(n, rate, 440, 1.2)}, static_cast<int>(rate), true);
+  ASSERT_GT(spitzeVon(Tondatei::lies(q).kanaele), 1.9f);
+
+  std::vector<double> meldungen;
+  const Umrechnung::Ergebnis e = Umrechnung::rechne(q, z, 432.0 / 440.0, std::nullopt, false, std::nullopt,
+                                                    [&](double p) { meldungen.push_back(p); });
+  EXPECT_GT(e.spitzeNachher, 1.5f);
+  const float g = Umrechnung::daempfungFuer(e.spitzeNachher);
+  EXPECT_FLOAT_EQ(g, Begrenzer::hoechsteDaempfung);
+  EXPECT_FLOAT_EQ(e.gedaempftUm, 1.0f - g);
+  EXPECT_GT(e.begrenzt, 0);
+  EXPECT_DOUBLE_EQ(e.begrenztMs, static_cast<double>(e.begrenzt) / rate * 1000.0);
+  const Kanaele aus = Tondatei::lies(z).kanaele;
+  ASSERT_EQ(aus[0].size(), n);
+  EXPECT_LT(spitzeVon(aus), 1.0f);
+  EXPECT_LE(spitzeVon(aus), Begrenzer::decke + 1e-6f);
+
+  // Measuring pass and writing pass each report once (T = L + latency is
+  // between 65536 and 131072 frames).
+  TNStretch* s = tn_stretch_create(2, 4096, 0, rate);
+  const double T = static_cast<double>(n + tn_stretch_latency_frames(s));
+  tn_stretch_destroy(s);
+  ASSERT_LT(T, 131072.0);
+  EXPECT_EQ(meldungen, (std::vector<double>{65536 / T, 65536 / T}));
+
+  // The measure-only pass reports the same peak and writes nothing.
+  const Umrechnung::Ergebnis m = Umrechnung::rechne(q, "", 432.0 / 440.0, std::nullopt, true, std::nullopt);
+  EXPECT_EQ(m.spitzeNachher, e.spitzeNachher);
+  EXPECT_FLOAT_EQ(m.gedaempftUm, e.gedaempftUm);
+  EXPECT_EQ(m.begrenzt, 0);
+  EXPECT_EQ(Umrechnung::spitze(q, 432.0 / 440.0), e.spitzeNachher);
+}
+
+TEST_F(UmrechnungTest, MaessigLautesErgebnisBrauchtNurDieFesteDaempfung) {
+  // A shifted peak a little above 1 is brought under the ceiling by the
+  // attenuation alone: the gain is 0.999 / peak.
+  const double rate = 22050;
+  const std::string q = ordner_ / "etwas.wav";
+  const size_t n = static_cast<size_t>(1.0 * rate);
+  schreibeWav(q, {sinus(n, rate, 500, 1.2)}, static_cast<int>(rate), true);
+  const Umrechnung::Ergebnis e = Umrechnung::rechne(q, ordner_ / "etwas-aus.wav", 0.99, std::nullopt, false,
+                                                    std::nullopt);
+  ASSERT_GT(e.spitzeNachher, 1.1f);
+  ASSERT_LT(e.spitzeNachher, 1.3f);
+  EXPECT_FLOAT_EQ(e.gedaempftUm, 1.0f - 0.999f / e.spitzeNachher);
+  EXPECT_LE(spitzeVon(Tondatei::lies(ordner_ / "etwas-aus.wav").kanaele), Begrenzer::decke + 1e-6f);
+}
+
+TEST_F(UmrechnungTest, GegebeneDaempfungSpartDenMessdurchgang) {
+  const double rate = 44100;
+  const std::string q = ordner_ / "q.wav";
+  const size_t n = static_cast<size_t>(3.0 * rate);
+  schreibeWav(q, {sinus(n, rate, 440, 0.5)}, static_cast<int>(rate));
+  std::vector<double> meldungen;
+  const Umrechnung::Ergebnis e = Umrechnung::rechne(q, ordner_ / "z.wav", 0.98, 0.5f, false, std::nullopt,
+                                                    [&](double p) { meldungen.push_back(p); });
+  EXPECT_EQ(e.spitzeNachher, 0.0f);
+  EXPECT_FLOAT_EQ(e.gedaempftUm, 0.5f);
+  EXPECT_EQ(e.begrenzt, 0);
+  // One pass, reporting every 65536 frames of its T = L + latency frames.
+  TNStretch* s = tn_stretch_create(1, 4096, 0, rate);
+  const double T = static_cast<double>(n + tn_stretch_latency_frames(s));
+  tn_stretch_destroy(s);
+  EXPECT_EQ(meldungen, (std::vector<double>{65536 / T, 131072 / T}));
+  // The gain is applied: the result's level is half the source's.
+  const float aus = spitzeVon(Tondatei::lies(ordner_ / "z.wav").kanaele);
+  EXPECT_NEAR(aus, 0.25f, 0.02f);
+  // A gain of 1 leaves nothing reported as attenuation.
+  EXPECT_EQ(Umrechnung::rechne(q, ordner_ / "z1.wav", 0.98, 1.0f, false, std::nullopt).gedaempftUm, 0.0f);
+}
+
+TEST_F(UmrechnungTest, FehlendeQuellrahmen) {
+  const double rate = 22050;
+  const size_t n = static_cast<size_t>(1.2 * rate);
+  const Kanaele k = {sinus(n, rate, 440, 0.5)};
+
+  // One second missing: replaced by silence and reported, with a given
+  // attenuation and with the measuring pass.
+  const std::string eins = ordner_ / "eins.wav";
+  schreibeWav(eins, k, static_cast<int>(rate));
+  behaupteMehr(eins, static_cast<uint32_t>(rate));
+  ASSERT_EQ(Tondatei::kopf(eins).laenge, static_cast<int64_t>(n + rate));
+  for (std::optional<float> d : {std::optional<float>(1.0f), std::optional<float>()}) {
+    const std::string z = ordner_ / "eins-aus.wav";
+    const Umrechnung::Ergebnis e = Umrechnung::rechne(eins, z, 0.98, d, false, std::nullopt);
+    EXPECT_EQ(e.quelleFehlend, static_cast<int64_t>(rate));
+    EXPECT_DOUBLE_EQ(e.quelleFehlendSekunden, 1.0);
+    EXPECT_TRUE(e.quelleUnvollstaendig());
+    const Kanaele aus = Tondatei::lies(z).kanaele;
+    ASSERT_EQ(aus[0].size(), n + static_cast<size_t>(rate));
+    // The missing second is silence (apart from the shifted tone's decay).
+    float rest = 0;
+    for (size_t i = n + static_cast<size_t>(0.3 * rate); i < aus[0].size(); ++i) rest = std::max(rest, std::fabs(aus[0][i]));
+    EXPECT_LT(rest, 1e-3f);
+  }
+  const Umrechnung::Ergebnis m = Umrechnung::rechne(eins, "", 0.98, std::nullopt, true, std::nullopt);
+  EXPECT_EQ(m.quelleFehlend, static_cast<int64_t>(rate));
+
+  // Three seconds missing: given up in the chunk where more than two seconds
+  // are missing, in every mode.
+  const std::string drei = ordner_ / "drei.wav";
+  schreibeWav(drei, k, static_cast<int>(rate));
+  behaupteMehr(drei, static_cast<uint32_t>(3 * rate));
+  struct Modus {
+    std::optional<float> daempfung;
+    bool nurMessen;
+  };
+  for (const Modus& mo : {Modus{1.0f, false}, Modus{std::nullopt, false}, Modus{std::nullopt, true}}) {
+    try {
+      Umrechnung::rechne(drei, ordner_ / "drei-aus.wav", 0.98, mo.daempfung, mo.nurMessen, std::nullopt);
+      ADD_FAILURE();
+    } catch (const Umrechnung::Fehler& e) {
+      EXPECT_EQ(e.fall(), Umrechnung::Fehler::Fall::zuVielFehlt);
+      EXPECT_GT(e.wert(), 2.0);
+      EXPECT_LE(e.wert(), 2.0 + 4096 / rate);
+      EXPECT_NE(e.beschreibung().find("2.1"), std::string::npos) << e.beschreibung();
+    }
+  }
+}
+
+TEST_F(UmrechnungTest, AnderesZielformatUndLayout) {
+  const double rate = 48000;
+  const std::string q = ordner_ / "q.wav";
+  schreibeWav(q, {sinus(10000, rate, 440, 0.4), sinus(10000, rate, 330, 0.4)}, static_cast<int>(rate));
+  const std::string z = ordner_ / "z.aiff";
+  Umrechnung::rechne(q, z, 0.98, 1.0f, false, Tondatei::Format::aiff);
+  const Tondatei::Kopf k = Tondatei::kopf(z);
+  EXPECT_EQ(k.format, Tondatei::Format::aiff);
+  EXPECT_EQ(k.laenge, 10000);
+  EXPECT_EQ(k.bitTiefe, 16);
+  EXPECT_EQ(k.abtastrate, rate);
+}
+
+TEST_F(UmrechnungTest, ImSpeicherWieBeimStreamen) {
+  // The in-memory conversion shifts exactly like the streaming one (same
+  // stretcher, same latency arithmetic); a result within full scale is not
+  // limited.
+  const double rate = 44100;
+  const size_t n = 50000;
+  const Kanaele k = {harmonisch(n, rate, 440, 0.6), harmonisch(n, rate, 550, 0.5)};
+  const std::string q = ordner_ / "q.wav";
+  const std::string z = ordner_ / "z.wav";
+  schreibeWav(q, k, static_cast<int>(rate), true);
+  const Tondatei::Inhalt inhalt = Tondatei::lies(q);
+  const Umrechnung::Ergebnis e = Umrechnung::rechne(inhalt, 432.0 / 440.0);
+  ASSERT_EQ(e.kanaele.size(), 2u);
+  ASSERT_EQ(e.kanaele[0].size(), n);
+  ASSERT_EQ(e.kanaele[1].size(), n);
+  EXPECT_LE(e.spitzeNachher, 1.0f);
+  EXPECT_EQ(e.spitzeNachher, spitzeVon(e.kanaele));
+  EXPECT_EQ(e.begrenzt, 0);
+  EXPECT_EQ(e.gedaempftUm, 0.0f);
+  EXPECT_EQ(e.quelleFehlend, 0);
+
+  Umrechnung::rechne(q, z, 432.0 / 440.0, 1.0f, false, std::nullopt);
+  const Kanaele gestreamt = Tondatei::lies(z).kanaele;
+  // The result is 32-bit integer PCM: equal within its quantisation.
+  for (size_t c = 0; c < 2; ++c)
+    for (size_t i = 0; i < n; ++i) ASSERT_NEAR(gestreamt[c][i], e.kanaele[c][i], 1e-6f) << c << " " << i;
+}
+
+TEST_F(UmrechnungTest, ImSpeicherLautWirdBegrenzt) {
+  const double rate = 44100;
+  const size_t n = 30000;
+  const Tondatei::Inhalt inhalt({harmonisch(n, rate, 220, 1.8)}, rate, Tondatei::Format::wav, 32);
+  const Umrechnung::Ergebnis e = Umrechnung::rechne(inhalt, 0.98);
+  ASSERT_EQ(e.kanaele.size(), 1u);
+  ASSERT_EQ(e.kanaele[0].size(), n);
+  EXPECT_GT(e.spitzeNachher, 1.0f);
+  EXPECT_FLOAT_EQ(e.gedaempftUm, 1.0f - Umrechnung::daempfungFuer(e.spitzeNachher));
+  EXPECT_GT(e.begrenzt, 0);
+  EXPECT_LE(spitzeVon(e.kanaele), Begrenzer::decke);
+  // The limiter's delay is compensated: the tone still starts at frame 0's
+  // neighbourhood and fills the whole length.
+  EXPECT_GT(std::fabs(e.kanaele[0][n - 100]), 0.0f);
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+#include "QuenlarConverter/kommandozeile/Abgeschnitten.h"
+
+#include <fmt/printf.h>
+
+#include <vector>
+
+#include "ConverterKern/auftrag/Auftrag.h"
+#include "QuenlarConverter/kommandozeile/Ausgabe.h"
+#include "ConverterKern/auftrag/Datenquelle.h"
+#include "Etiketten/Metadaten.h"
+#include "ConverterKern/audio/Tondatei.h"
+
+namespace Abschnittsprobe {
+
+int lauf(const std::string& ordner) {
+  using Ausgabe::ausZeile;
+  std::vector<Eintrag> eintraege;
+  try {
+    eintraege = Auftrag::sammle(ordner, LokalerOrdner());
+  } catch (const std::exception&) {
+    ausZeile("Kein Ordner: " + ordner);
+    return 2;
+  }
+  long long flac = 0, ohneLaenge = 0, abgeschnitten = 0;
+  std::vector<std::string> namen;
+  for (const auto& e : eintraege) {
+    if (e.endung() != "flac") continue;
+    ++flac;
+    if (!Metadaten::angekuendigteLaenge(e.pfad)) ++ohneLaenge;
+    if (!Tondatei::endeLesbar(e.pfad)) {
+      ++abgeschnitten;
+      if (namen.size() < hoechstensNamen) namen.push_back(e.name);
+    }
+  }
+  ausZeile("FLAC-Dateien:        " + std::to_string(flac));
+  ausZeile("ohne Laengenangabe:  " + std::to_string(ohneLaenge));
+  std::string zeile = "abgeschnitten:       " + std::to_string(abgeschnitten);
+  if (flac > 0) zeile += fmt::sprintf("  (%.0f %%)", static_cast<double>(abgeschnitten) / static_cast<double>(flac) * 100);
+  ausZeile(zeile);
+  if (!namen.empty()) {
+    ausZeile("");
+    for (const auto& n : namen) ausZeile("  · " + n);
+  }
+  return 0;
+}
+
+}  // namespace Abschnittsprobe

@@ -1,0 +1,486 @@
+#include "QuenlarConverter/kommandozeile/App.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <locale.h>
+
+#include "QuenlarConverter/kommandozeile/Abgeschnitten.h"
+#include "QuenlarConverter/kommandozeile/Ausgabe.h"
+#include "QuenlarConverter/kommandozeile/Ausschnittslauf.h"
+#include "ConverterKern/auftrag/Auftrag.h"
+#include "ConverterKern/bericht/Bericht.h"
+#include "ConverterKern/auftrag/Datenquelle.h"
+#include "ConverterKern/ablage/Einpflegen.h"
+#include "QuenlarConverter/kommandozeile/Messen.h"
+#include "ConverterKern/allgemein/Pfad.h"
+#include "QuenlarConverter/gemeinsam/Schlafsperre.h"
+#include "QuenlarConverter/kommandozeile/Speicherprobe.h"
+#include "QuenlarConverter/kommandozeile/Spitzen.h"
+#include "TovraneCore/TuningPreset.h"
+#include "QuenlarConverter/kommandozeile/Umschau.h"
+#include "QuenlarConverter/kommandozeile/Umwandeln.h"
+#include "QuenlarConverter/kommandozeile/Vergleichslauf.h"
+#include "QuenlarConverter/gemeinsam/plattform/Installation.h"
+
+namespace {
+
+bool beginntMit(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+bool istDoppelstrich(std::string_view s) { return beginntMit(s, "--"); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Reading the arguments.
+
+namespace Aufruf {
+
+const std::vector<Schalter>& werkzeuge() {
+  static const std::vector<Schalter> t = {
+      {Werkzeug::ausschnitt, "--ausschnitt", 2, 3},
+      {Werkzeug::umschau, "--umschau", 1, 1},
+      {Werkzeug::vergleich, "--vergleich", 1, -1},
+      {Werkzeug::spitzen, "--spitzen", 1, 2},
+      {Werkzeug::umwandeln, "--umwandeln", 1, 3},
+      {Werkzeug::probelauf, "--probelauf", 1, 3},
+      {Werkzeug::abgeschnitten, "--abgeschnitten", 1, 1},
+      {Werkzeug::messen, "--messen", 1, 2},
+      {Werkzeug::speicherprobe, "--speicherprobe", 1, 2},
+      {Werkzeug::abbildStore, "--abbild-store", 0, 1},
+      {Werkzeug::abbild, "--abbild", 0, 1},
+  };
+  return t;
+}
+
+const std::vector<std::string_view>& unteroptionen() {
+  static const std::vector<std::string_view> t = {"--quelle",         "--einpflegen", "--muster",
+                                                  "--eingang-leeren", "--ersetzen",   "--sicherung"};
+  return t;
+}
+
+namespace {
+
+const Schalter* schalterFuer(std::string_view wort) {
+  for (const auto& s : werkzeuge())
+    if (s.wort == wort) return &s;
+  return nullptr;
+}
+
+bool istUnteroption(std::string_view wort) {
+  for (auto u : unteroptionen())
+    if (u == wort) return true;
+  return false;
+}
+
+// The positional arguments after index i: up to the first "--" word, at
+// most `hoechstens` (-1: no limit).
+std::vector<std::string> positionen(const std::vector<std::string>& a, size_t i, int hoechstens) {
+  std::vector<std::string> out;
+  for (size_t k = i + 1; k < a.size(); ++k) {
+    if (istDoppelstrich(a[k])) break;
+    if (hoechstens >= 0 && out.size() >= static_cast<size_t>(hoechstens)) break;
+    out.push_back(a[k]);
+  }
+  return out;
+}
+
+bool istHilfe(std::string_view w) { return w == "--hilfe" || w == "-h"; }
+bool zaehltAlsSchalter(std::string_view w) { return beginntMit(w, "-") && !beginntMit(w, "-psn_"); }
+
+}  // namespace
+
+Plan deute(const std::vector<std::string>& argumente) {
+  Plan plan;
+  for (const auto& a : argumente)
+    if (istDoppelstrich(a)) {
+      plan.warnen = true;
+      break;
+    }
+
+  // Every word first: help or an unknown word stops everything, whatever
+  // tools are asked for as well.
+  bool hilfe = false;
+  std::vector<std::string> fremd;
+  for (size_t i = 1; i < argumente.size(); ++i) {
+    const std::string& w = argumente[i];
+    if (const Schalter* s = schalterFuer(w)) {
+      i += positionen(argumente, i, s->hoechstens).size();
+    } else if (istUnteroption(w)) {
+      if (i + 1 < argumente.size() && !istDoppelstrich(argumente[i + 1])) ++i;
+    } else if (istHilfe(w)) {
+      hilfe = true;
+    } else if (zaehltAlsSchalter(w)) {
+      fremd.push_back(w);
+    }
+  }
+  if (hilfe) {
+    plan.fall = Plan::Fall::hilfe;
+    return plan;
+  }
+  if (!fremd.empty()) {
+    plan.fall = Plan::Fall::unbekannt;
+    plan.unbekannt = std::move(fremd);
+    return plan;
+  }
+
+  // The first tool of the table whose first occurrence has its positions.
+  for (const auto& s : werkzeuge()) {
+    size_t i = 0;
+    for (; i < argumente.size(); ++i)
+      if (argumente[i] == s.wort) break;
+    if (i == argumente.size()) continue;
+    std::vector<std::string> werte = positionen(argumente, i, s.hoechstens);
+    if (werte.size() < static_cast<size_t>(s.pflicht)) continue;
+    plan.fall = Plan::Fall::werkzeug;
+    plan.werkzeug = s.werkzeug;
+    plan.werte = std::move(werte);
+    return plan;
+  }
+
+  // No tool ran: every word that looks like an option is unknown here,
+  // also a tool option that lacked its arguments.
+  for (size_t i = 1; i < argumente.size(); ++i)
+    if (zaehltAlsSchalter(argumente[i])) plan.unbekannt.push_back(argumente[i]);
+  plan.fall = plan.unbekannt.empty() ? Plan::Fall::fenster : Plan::Fall::unbekannt;
+  return plan;
+}
+
+std::optional<double> zahl(const std::string& wort) {
+  if (wort.empty()) return std::nullopt;
+  static const locale_t c = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  if (!c) return std::nullopt;
+  char* ende = nullptr;
+  errno = 0;
+  const double d = ::strtod_l(wort.c_str(), &ende, c);
+  if (ende == wort.c_str() || *ende != '\0') return std::nullopt;
+  return d;
+}
+
+std::optional<long long> ganzzahl(const std::string& wort) {
+  std::string_view s = wort;
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  if (s.empty() || (s.size() == 1 && s.front() == '-')) return std::nullopt;
+  long long n = 0;
+  const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), n, 10);
+  if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
+  if (!wort.empty() && wort.front() == '+' && s.front() == '-') return std::nullopt;  // "+-5"
+  return n;
+}
+
+std::optional<double> zahlAn(const std::vector<std::string>& werte, size_t position) {
+  if (position >= werte.size() || istDoppelstrich(werte[position])) return std::nullopt;
+  return zahl(werte[position]);
+}
+
+Wert unteroption(const std::vector<std::string>& argumente, std::string_view option) {
+  Wert w;
+  for (size_t i = 0; i < argumente.size(); ++i) {
+    if (argumente[i] != option) continue;
+    w.gegeben = true;
+    if (i + 1 < argumente.size() && !istDoppelstrich(argumente[i + 1])) w.wert = argumente[i + 1];
+    return w;
+  }
+  return w;
+}
+
+std::optional<std::string> pruefeZiel(double zielA4, const std::string& wort) {
+  if (std::isfinite(zielA4) && TuningMath::freeA4Range.contains(zielA4)) return std::nullopt;
+  return "✘ Als Ziel geht ein A4 von 400 bis 470 Hz, nicht „" + wort + "“.";
+}
+
+}  // namespace Aufruf
+
+// ---------------------------------------------------------------------------
+// Texts and checks of the start-up.
+
+const std::string& hilfetext() {
+  static const std::string t =
+      "QUENLAR Converter — Musikdateien dauerhaft umstimmen\n"
+      "\n"
+      "Ohne Schalter startet das Fenster. Fuer Werkzeuge und Skripte:\n"
+      "\n"
+      "  --umwandeln <ordner> [hz] [name]   umstimmen, Ergebnis liegt daneben\n"
+      "      --quelle <hz>                  Ausgangsstimmung sagen statt messen\n"
+      "      --einpflegen <ordner>          Ergebnis in eine Sammlung einsortieren\n"
+      "      --eingang-leeren <ordner>      fertige Alben dorthin verschieben\n"
+      "      --muster <muster>              wie dort benannt wird\n"
+      "      --ersetzen <sammlung>          schon Eingeordnetes an Ort und Stelle\n"
+      "                                     austauschen, Original in die Sicherung\n"
+      "      --sicherung <ordner>           wohin die Sicherung kommt\n"
+      "  --probelauf <ordner> [hz] [name]   dasselbe, aber nichts schreiben\n"
+      "\n"
+      "  --messen <datei> [sekunden]        Stimmung einer Datei, drei Wege verglichen\n"
+      "  --spitzen <ordner> [hz]            welche Daempfung ein Album braucht\n"
+      "  --umschau <ordner>                 Bestandsaufnahme ohne Ton zu lesen\n"
+      "  --abgeschnitten <ordner>           Dateien, deren Ende fehlt\n"
+      "  --vergleich <ordner> [...]         zwei Umwandlungen gegeneinander\n"
+      "\n"
+      "  --ausschnitt <kopf> <mitte> [sek]  aus zwei Byte-Stuecken messen (JSON)\n"
+      "  --speicherprobe <ordner> [n]       Speicherspitze nachmessen\n"
+      "  --abbild <ordner>                  Fenster als PNG zeichnen\n"
+      "\n"
+      "  --hilfe                            dieser Text\n"
+      "\n"
+      "Das Original wird nie angefasst.";
+  return t;
+}
+
+void warneAusserhalbDesBuendels() {
+  if (Installation::laeuftInstalliert()) return;
+  Ausgabe::fehler(
+      "ACHTUNG: Dieser Lauf kommt NICHT aus einem .app-Buendel.\n"
+      "         Ohne Buendel kennt macOS weder die Sprache des Programms\n"
+      "         (der Bericht wird englisch oder gemischt) noch seine Version\n"
+      "         (sie steht dann als 0.1.0 da). Was hier herauskommt, ist\n"
+      "         kein Beleg fuer das, was der Nutzer bekommt.\n"
+      "         Richtig:  build/<Programm>.app/Contents/MacOS/<Programm> ...\n");
+}
+
+bool ordnerDa(const std::string& pfad) {
+  struct stat st {};
+  if (::stat(pfad.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return true;
+    Ausgabe::fehlerZeile("✘ " + Pfadteile::name(pfad) + " ist kein Ordner, sondern eine Datei.");
+    return false;
+  }
+  if (errno == EACCES) {
+    Ausgabe::fehlerZeile("✘ An diesen Ordner komme ich nicht heran (keine Berechtigung): " + pfad);
+    return false;
+  }
+  Ausgabe::fehlerZeile("✘ Diesen Ordner gibt es nicht: " + pfad);
+  return false;
+}
+
+std::optional<double> quelleVonHand(const std::vector<std::string>& argumente) {
+  for (size_t i = 0; i < argumente.size(); ++i) {
+    if (argumente[i] != "--quelle") continue;
+    if (i + 1 >= argumente.size()) return std::nullopt;
+    return Aufruf::zahl(argumente[i + 1]);
+  }
+  return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------
+// The dry run.
+
+namespace Probelauf {
+
+int lauf(const std::string& ordner, double zielA4, const std::optional<std::string>& name,
+         const std::optional<double>& quelleVonHand) {
+  const Auftrag::Einstellungen einstellungen(zielA4, 1.0, {}, true, name, quelleVonHand);
+  // Measuring a large folder takes long: the machine stays awake for it.
+  Schlafsperre sperre;
+  sperre.an(Schlafsperre::grundKommandozeile);
+  const LokalerOrdner quelle;
+  std::vector<Eintrag> eintraege;
+  try {
+    eintraege = Auftrag::sammle(ordner, quelle);
+  } catch (const std::exception&) {
+    Ausgabe::ausZeile("Kein Ordner: " + ordner);
+    return 2;
+  }
+  std::vector<Auftrag::Posten> posten;
+  posten.reserve(eintraege.size());
+  for (const auto& e : eintraege) posten.push_back(Auftrag::entscheide(e, einstellungen, LokalerOrdner()));
+  Ausgabe::ausZeile(Bericht::text(posten, einstellungen, ordner, true));
+  return 0;
+}
+
+}  // namespace Probelauf
+
+// ---------------------------------------------------------------------------
+// The dispatch.
+
+namespace QuenlarConverterApp {
+
+namespace {
+
+using Aufruf::Werkzeug;
+
+// A sub-option's value: false (after the "✘ " line) when it is given without one.
+bool hole(const std::vector<std::string>& a, std::string_view option, std::string_view was,
+          std::optional<std::string>& ziel) {
+  const Aufruf::Wert w = Aufruf::unteroption(a, option);
+  if (!w.gegeben) {
+    ziel.reset();
+    return true;
+  }
+  if (!w.wert) {
+    Ausgabe::fehlerZeile("✘ Nach " + std::string(option) + " fehlt " + std::string(was) + ".");
+    return false;
+  }
+  ziel = w.wert;
+  return true;
+}
+
+// "--quelle": absent, or a positive finite number; false after the "✘ " line.
+bool holeQuelle(const std::vector<std::string>& a, std::optional<double>& ziel) {
+  std::optional<std::string> wort;
+  if (!hole(a, "--quelle", "die Ausgangsstimmung in Hz", wort)) return false;
+  ziel.reset();
+  if (!wort) return true;
+  const std::optional<double> hz = Aufruf::zahl(*wort);
+  if (!hz || !std::isfinite(*hz) || *hz <= 0) {
+    Ausgabe::fehlerZeile("✘ Nach --quelle gehört eine Stimmung in Hz, nicht „" + *wort + "“.");
+    return false;
+  }
+  ziel = hz;
+  return true;
+}
+
+// Target of position `position` (default 432), refused outside 400 ... 470 Hz.
+bool holeZiel(const std::vector<std::string>& werte, size_t position, double& ziel) {
+  ziel = 432.0;
+  const std::optional<double> hz = Aufruf::zahlAn(werte, position);
+  if (!hz) return true;
+  if (auto m = Aufruf::pruefeZiel(*hz, werte[position])) {
+    Ausgabe::fehlerZeile(*m);
+    return false;
+  }
+  ziel = *hz;
+  return true;
+}
+
+// Name of position 3 (index 2): refused when it cannot stand in a file name.
+bool holeName(const std::vector<std::string>& werte, std::optional<std::string>& name) {
+  name.reset();
+  if (werte.size() < 3 || werte[2].rfind("--", 0) == 0) return true;
+  if (auto m = Auftrag::pruefeZielName(werte[2])) {
+    Ausgabe::fehlerZeile("✘ " + *m);
+    return false;
+  }
+  name = werte[2];
+  return true;
+}
+
+// The positions of a conversion and of a dry run: the folder, the target A4
+// (432 Hz when absent) and the target's name; false after the "✘ " line.
+struct OrdnerUndZiel {
+  std::string ordner;
+  double ziel = 432.0;
+  std::optional<std::string> name;
+};
+bool holeOrdnerUndZiel(const std::vector<std::string>& werte, OrdnerUndZiel& w) {
+  w.ordner = werte[0];
+  return ordnerDa(w.ordner) && holeZiel(werte, 1, w.ziel) && holeName(werte, w.name);
+}
+
+int umwandeln(const std::vector<std::string>& a, const std::vector<std::string>& werte) {
+  OrdnerUndZiel w;
+  if (!holeOrdnerUndZiel(werte, w)) return 2;
+  const auto& [ordner, ziel, name] = w;
+  std::optional<std::string> einpflegen, musterWort, erledigt, ersetzen, sicherung;
+  if (!hole(a, "--einpflegen", "der Ordner der Sammlung", einpflegen)) return 2;
+  if (einpflegen && !ordnerDa(*einpflegen)) return 2;
+  if (!hole(a, "--muster", "das Muster", musterWort)) return 2;
+  if (musterWort) {
+    if (auto m = Einpflegen::pruefeMuster(*musterWort)) {
+      Ausgabe::fehlerZeile("✘ " + *m);
+      return 2;
+    }
+  }
+  if (!hole(a, "--eingang-leeren", "der Ordner für das Erledigte", erledigt)) return 2;
+  if (erledigt && !ordnerDa(*erledigt)) return 2;
+  if (!hole(a, "--ersetzen", "der Ordner der Sammlung", ersetzen)) return 2;
+  if (ersetzen && !ordnerDa(*ersetzen)) return 2;
+  if (!hole(a, "--sicherung", "der Ordner für die Sicherung", sicherung)) return 2;
+  if (sicherung && !ordnerDa(*sicherung)) return 2;
+  std::optional<double> quelle;
+  if (!holeQuelle(a, quelle)) return 2;
+  return Umwandeln::lauf({.ordner = ordner,
+                          .zielA4 = ziel,
+                          .zielName = name,
+                          .quelleVonHand = quelle,
+                          .einpflegenNach = einpflegen,
+                          .muster = musterWort.value_or(std::string(Einpflegen::musterVorgabe)),
+                          .erledigtNach = erledigt,
+                          .ersetzenIn = ersetzen,
+                          .sicherungNach = sicherung});
+}
+
+int probelauf(const std::vector<std::string>& a, const std::vector<std::string>& werte) {
+  OrdnerUndZiel w;
+  if (!holeOrdnerUndZiel(werte, w)) return 2;
+  const auto& [ordner, ziel, name] = w;
+  std::optional<double> quelle;
+  if (!holeQuelle(a, quelle)) return 2;
+  return Probelauf::lauf(ordner, ziel, name, quelle);
+}
+
+int fuehreAus(Werkzeug w, const std::vector<std::string>& a, const std::vector<std::string>& werte) {
+  switch (w) {
+    case Werkzeug::ausschnitt:
+      return Ausschnittslauf::lauf(werte[0], werte[1], Aufruf::zahlAn(werte, 2).value_or(90.0));
+    case Werkzeug::umschau:
+      if (!ordnerDa(werte[0])) return 2;
+      return Umschau::lauf(werte[0]);
+    case Werkzeug::vergleich:
+      return Vergleichslauf::lauf(werte);
+    case Werkzeug::spitzen: {
+      if (!ordnerDa(werte[0])) return 2;
+      double ziel = 432.0;
+      if (!holeZiel(werte, 1, ziel)) return 2;
+      return Spitzenprobe::lauf(werte[0], ziel);
+    }
+    case Werkzeug::umwandeln:
+      return umwandeln(a, werte);
+    case Werkzeug::probelauf:
+      return probelauf(a, werte);
+    case Werkzeug::abgeschnitten:
+      if (!ordnerDa(werte[0])) return 2;
+      return Abschnittsprobe::lauf(werte[0]);
+    case Werkzeug::messen:
+      return Messvergleich::lauf(werte[0], Aufruf::zahlAn(werte, 1).value_or(90.0));
+    case Werkzeug::speicherprobe: {
+      long long anzahl = 100;
+      if (werte.size() > 1) anzahl = Aufruf::ganzzahl(werte[1]).value_or(100);
+      return Speicherprobe::lauf(werte[0], anzahl);
+    }
+    case Werkzeug::abbildStore:
+    case Werkzeug::abbild:
+      Ausgabe::fehlerZeile(
+          "✘ Dieser Stand von QUENLAR Converter hat kein Fenster, also auch keine Fensterbilder "
+          "(--abbild, --abbild-store).");
+      return 2;
+  }
+  return 2;
+}
+
+}  // namespace
+
+int starte(const std::vector<std::string>& argumente) {
+  const Aufruf::Plan plan = Aufruf::deute(argumente);
+  if (plan.warnen) warneAusserhalbDesBuendels();
+  switch (plan.fall) {
+    case Aufruf::Plan::Fall::hilfe:
+      Ausgabe::fehler(hilfetext());
+      return 0;
+    case Aufruf::Plan::Fall::unbekannt: {
+      std::string woerter;
+      for (const auto& w : plan.unbekannt) woerter += (woerter.empty() ? "" : " ") + w;
+      Ausgabe::fehler(hilfetext() + "\nUnbekannt: " + woerter + "\n");
+      return 2;
+    }
+    case Aufruf::Plan::Fall::fenster:
+      Ausgabe::fehlerZeile(
+          "Dieser Stand von QUENLAR Converter hat noch kein Fenster. "
+          "Was er auf der Kommandozeile kann, zeigt: quenlar-converter --hilfe");
+      return 2;
+    case Aufruf::Plan::Fall::werkzeug:
+      break;
+  }
+  return fuehreAus(plan.werkzeug, argumente, plan.werte);
+}
+
+int main(int argc, char** argv) {
+  std::vector<std::string> argumente;
+  argumente.reserve(argc > 0 ? static_cast<size_t>(argc) : 0);
+  for (int i = 0; i < argc; ++i) argumente.emplace_back(argv[i] ? argv[i] : "");
+  return starte(argumente);
+}
+
+}  // namespace QuenlarConverterApp

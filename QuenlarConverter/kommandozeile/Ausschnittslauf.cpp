@@ -1,0 +1,79 @@
+#include "QuenlarConverter/kommandozeile/Ausschnittslauf.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <vector>
+
+#include "ConverterKern/auftrag/Auftrag.h"
+#include "QuenlarConverter/kommandozeile/Ausgabe.h"
+#include "ConverterKern/audio/Ausschnitt.h"
+#include "ConverterKern/auftrag/Datenquelle.h"
+#include "ConverterKern/umrechnung/Messung.h"
+#include "ConverterKern/audio/Tondatei.h"
+
+namespace Ausschnittslauf {
+
+namespace {
+
+void heraus(const nlohmann::json& objekt) {
+  std::string text;
+  try {
+    // Keys come sorted (the object is an ordered map); text that is not
+    // UTF-8 is replaced rather than failing the line.
+    text = objekt.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  } catch (const std::exception&) {
+    text = "{}";
+  }
+  Ausgabe::ausZeile(text);
+}
+
+std::vector<uint8_t> liesGanz(const std::string& pfad) {
+  struct stat st {};
+  if (::stat(pfad.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    throw std::runtime_error("„" + pfad + "“ ist ein Ordner, keine Datei");
+  return LokalerOrdner().ganz(pfad);
+}
+
+std::string temporaerOrdner() {
+  std::error_code ec;
+  const auto p = std::filesystem::temp_directory_path(ec);
+  return ec ? std::string("/tmp") : p.string();
+}
+
+// Removes the snippet file when the run leaves, however it leaves.
+struct Wegraeumen {
+  std::string pfad;
+  ~Wegraeumen() {
+    if (!pfad.empty()) ::unlink(pfad.c_str());
+  }
+};
+
+}  // namespace
+
+int lauf(const std::string& kopf, const std::string& mitte, double sekunden) {
+  try {
+    const std::vector<uint8_t> kopfBytes = liesGanz(kopf);
+    const std::vector<uint8_t> mitteBytes = liesGanz(mitte);
+    Wegraeumen weg{temporaerOrdner() + "/quenlar-ausschnitt-" + Auftrag::Kennung::neu().text() + ".flac"};
+    const Ausschnitt::Ergebnis a = Ausschnitt::baue(kopfBytes, mitteBytes, weg.pfad);
+    const Messung::Ergebnis m = Messung::miss(weg.pfad, sekunden);
+    nlohmann::json j = nlohmann::json::object();
+    j["a4Hz"] = m.a4Hz;
+    j["anteilMitTon"] = m.anteilMitTon;
+    j["bytes"] = a.bytes;
+    j["cent"] = m.cent;
+    j["rahmenAb"] = a.rahmenAb;
+    j["sicherheit"] = m.sicherheit;
+    j["streuungCent"] = m.streuungCent;
+    heraus(j);
+    return 0;
+  } catch (const std::exception& e) {
+    heraus({{"fehler", e.what()}});
+  }
+  return 1;
+}
+
+}  // namespace Ausschnittslauf

@@ -1,0 +1,78 @@
+#include "QuenlarConverter/kommandozeile/Messen.h"
+
+#include <fmt/printf.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "QuenlarConverter/kommandozeile/Ausgabe.h"
+#include "ConverterKern/umrechnung/Messung.h"
+#include "ConverterKern/allgemein/Pfad.h"
+#include "ConverterKern/audio/Tondatei.h"
+
+namespace Messvergleich {
+
+int lauf(const std::string& datei, double sekunden) {
+  using Ausgabe::ausZeile;
+  ausZeile("Datei: " + Pfadteile::name(datei));
+  Tondatei::Kopf kopf;
+  try {
+    kopf = Tondatei::kopf(datei);
+  } catch (const std::exception& e) {
+    ausZeile(std::string("✘ ") + e.what());
+    return 2;
+  }
+  const double dauer = kopf.abtastrate > 0 ? static_cast<double>(kopf.laenge) / kopf.abtastrate : 0.0;
+  ausZeile(fmt::sprintf("  %d Hz, %d Kanaele, %d Bit, %.1f s", static_cast<long long>(kopf.abtastrate),
+                        kopf.kanalzahl, kopf.bitTiefe, dauer));
+  ausZeile("");
+
+  std::vector<Messung::Ergebnis> antworten;
+  const char* const format = "%7.2f Hz  %3.0f %% sicher  %3.0f %% mit Ton";
+  try {
+    const Messung::Ergebnis m = Messung::miss(Tondatei::lies(datei));
+    antworten.push_back(m);
+    ausZeile("  ganz gelesen      " + fmt::sprintf(format, m.a4Hz, m.sicherheit * 100, m.anteilMitTon * 100));
+  } catch (const std::exception&) {
+    ausZeile("  ganz gelesen      — nicht lesbar (die anderen Wege oft doch)");
+  }
+  try {
+    const Messung::Ergebnis m = Messung::miss(Tondatei::liesAusschnitt(datei, sekunden));
+    antworten.push_back(m);
+    ausZeile("  Ausschnitt        " + fmt::sprintf(format, m.a4Hz, m.sicherheit * 100, m.anteilMitTon * 100));
+  } catch (const std::exception&) {
+    ausZeile("  Ausschnitt        — nicht lesbar");
+  }
+  try {
+    const Messung::Ergebnis m = Messung::miss(datei, sekunden);
+    antworten.push_back(m);
+    ausZeile("  stroemend         " + fmt::sprintf(format, m.a4Hz, m.sicherheit * 100, m.anteilMitTon * 100) +
+             fmt::sprintf("  %5.0f Cent Streuung", m.streuungCent));
+    if (m.anteilEinig > 0)
+      ausZeile(fmt::sprintf("                    %3.0f %% des Stücks sind sich über die Stimmung einig",
+                            m.anteilEinig * 100));
+    if (m.anteilGelesen < 0.99)
+      ausZeile(fmt::sprintf("                    ! nur %.1f %% des Ausschnitts gelesen — der Leser brach ab",
+                            m.anteilGelesen * 100));
+  } catch (const std::exception&) {
+    ausZeile("  stroemend         — nicht lesbar");
+  }
+  ausZeile("");
+
+  if (antworten.size() < 2) {
+    ausZeile("✘ Weniger als zwei Wege haben geantwortet — nichts zu vergleichen");
+    return 2;
+  }
+  const auto [lo, hi] = std::minmax_element(antworten.begin(), antworten.end(),
+                                            [](const auto& x, const auto& y) { return x.a4Hz < y.a4Hz; });
+  const double spanne = hi->a4Hz - lo->a4Hz;
+  if (spanne < einigUnter) {
+    ausZeile(std::string("✔ ") + (antworten.size() == 3 ? "Die drei Wege" : "Beide Wege") +
+             fmt::sprintf(" sind sich einig (%.2f Hz Spanne)", spanne));
+    return 0;
+  }
+  ausZeile(fmt::sprintf("✘ Die Wege weichen um %.2f Hz voneinander ab", spanne));
+  return 1;
+}
+
+}  // namespace Messvergleich

@@ -1,0 +1,217 @@
+#include "QuenlarConverter/kommandozeile/Speicherprobe.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fmt/printf.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "ConverterKern/auftrag/Auftrag.h"
+#include "ConverterKern/auftrag/AuftragLauf.h"
+#include "QuenlarConverter/kommandozeile/Ausgabe.h"
+#include "ConverterKern/auftrag/Datenquelle.h"
+#include "QuenlarConverter/kommandozeile/plattform/Speicherstand.h"
+
+namespace Speicherprobe {
+
+namespace fs = std::filesystem;
+
+Haelften haelften(const std::vector<double>& nachher) {
+  Haelften h;
+  const size_t m = nachher.size();
+  const size_t halb = m / 2;
+  if (m >= 2) {
+    double s = 0;
+    for (size_t i = 0; i < halb; ++i) s += nachher[i];
+    h.erste = s / static_cast<double>(halb);
+  }
+  if (m > 0) {
+    double s = 0;
+    for (size_t i = halb; i < m; ++i) s += nachher[i];
+    h.zweite = s / static_cast<double>(m - halb);
+  }
+  return h;
+}
+
+Urteil urteil(double spitze, double trend, size_t umgerechnet, bool ohneWert) {
+  Urteil u;
+  if (ohneWert) {
+    u.zeilen.push_back("✘ Kein Speicherwert lesbar (RssAnon in /proc/self/status) — nichts zu beurteilen");
+    u.code = 2;
+    return u;
+  }
+  if (umgerechnet < 2) {
+    u.zeilen.push_back("✘ Weniger als zwei Dateien umgerechnet — kein Trend zu beurteilen");
+    u.code = 2;
+    return u;
+  }
+  if (spitze > spitzeHoechstens) {
+    u.zeilen.push_back("✘ Kriterium 1 verfehlt: " + fmt::sprintf("%.1f", spitze) + " MB > 300 MB");
+    u.code = 1;
+  } else {
+    u.zeilen.push_back("✔ Spitze unter 300 MB");
+  }
+  if (trend > wachstumHoechstens) {
+    u.zeilen.push_back("✘ Kriterium 1 verfehlt: waechst um " + fmt::sprintf("%.1f", trend) + " MB ueber den Stapel");
+    u.code = 1;
+  } else {
+    u.zeilen.push_back("✔ Waechst nicht mit der Anzahl");
+  }
+  return u;
+}
+
+namespace {
+
+// The working folder, made fresh with a random name and removed at the end.
+class Arbeitsordner {
+ public:
+  Arbeitsordner() {
+    std::error_code ec;
+    fs::path basis = fs::temp_directory_path(ec);
+    if (ec) basis = "/tmp";
+    std::string vorlage = (basis / "quenlar-speicherprobe-XXXXXX").string();
+    if (::mkdtemp(vorlage.data())) pfad_ = vorlage;
+  }
+  ~Arbeitsordner() {
+    if (pfad_.empty()) return;
+    leeren();
+    ::rmdir(pfad_.c_str());
+  }
+  Arbeitsordner(const Arbeitsordner&) = delete;
+  Arbeitsordner& operator=(const Arbeitsordner&) = delete;
+
+  const std::string& pfad() const { return pfad_; }
+  // Removes what the conversions left in the folder (results,
+  // intermediates); only this run writes there.
+  void leeren() const {
+    std::error_code ec;
+    for (fs::directory_iterator it(pfad_, ec), ende; !ec && it != ende; it.increment(ec)) {
+      std::error_code ec2;
+      fs::remove_all(it->path(), ec2);
+    }
+  }
+
+ private:
+  std::string pfad_;
+};
+
+bool kopiere(const std::string& von, const std::string& nach) {
+  std::error_code ec;
+  return fs::copy_file(von, nach, fs::copy_options::none, ec) && !ec;
+}
+
+double groesseMB(const std::string& pfad) {
+  struct stat st {};
+  if (::stat(pfad.c_str(), &st) != 0) return 0;
+  return static_cast<double>(st.st_size) / 1048576.0;
+}
+
+std::string mb(double wert) { return fmt::sprintf("%.1f", wert) + " MB"; }
+
+}  // namespace
+
+int lauf(const std::string& ordner, long long anzahl) {
+  using Ausgabe::ausZeile;
+  std::vector<Eintrag> eintraege;
+  try {
+    eintraege = Auftrag::sammle(ordner, LokalerOrdner());
+  } catch (const std::exception&) {
+    eintraege.clear();
+  }
+  if (eintraege.empty()) {
+    Ausgabe::fehler("Keine Dateien in " + ordner + "\n");
+    return 2;
+  }
+  Arbeitsordner arbeit;
+  if (arbeit.pfad().empty()) {
+    Ausgabe::fehlerZeile("✘ Kein Arbeitsordner im temporären Ordner anzulegen — Speicherprobe nicht möglich");
+    return 2;
+  }
+  const Auftrag::Einstellungen einstellungen(432.0, 1.0, {}, false, std::nullopt, std::nullopt);
+
+  bool ohneWert = false;
+  auto stand = [&] {
+    const double w = Speicherstand::residentAnonymMB();
+    if (w < 0) ohneWert = true;
+    return w;
+  };
+
+  const double ruhe = stand();
+  ausZeile("Ruhewert vor der Arbeit: " + mb(ruhe));
+  ausZeile("");
+  ausZeile("  Nr  Datei                          Quelle  vorher  gemess  fertig");
+  std::string regel = "  ";
+  for (int i = 0; i < 65; ++i) regel += "─";
+  ausZeile(regel);
+
+  std::vector<double> nachher;
+  std::vector<std::string> uebergangen;
+  double groessteQuelle = 0;
+  const long long versucheHoechstens = 20 * static_cast<long long>(eintraege.size());
+  for (long long a = 0; static_cast<long long>(nachher.size()) < anzahl; ++a) {
+    if (a + 1 > versucheHoechstens) break;
+    const Eintrag& e = eintraege[static_cast<size_t>(a % static_cast<long long>(eintraege.size()))];
+    const double vorher = stand();
+    // The file is linked into the working folder first and decided there:
+    // its result goes there, so a result already lying beside the original
+    // (the folder was converted before) does not keep it from the probe.
+    const size_t i = nachher.size();
+    const std::string link = arbeit.pfad() + "/" + std::to_string(i) + "-" + e.name;
+    if (::link(e.pfad.c_str(), link.c_str()) != 0) kopiere(e.pfad, link);
+    Eintrag verlinkt = e;
+    verlinkt.pfad = link;
+    Auftrag::Posten p = Auftrag::entscheide(verlinkt, einstellungen, LokalerOrdner());
+    const double gemessen = stand();
+    if (p.absicht != Auftrag::Absicht::umrechnen) {
+      if (uebergangen.size() < 5) {
+        std::string t = e.name + ": " + Auftrag::rawValue(p.absicht);
+        if (p.bemerkung) t += " (" + *p.bemerkung + ")";
+        uebergangen.push_back(std::move(t));
+      }
+      arbeit.leeren();
+      continue;
+    }
+    (void)Auftrag::fuehreAus(p, einstellungen, LokalerOrdner());
+    const double fertig = stand();
+    const double quelleMB = groesseMB(link);
+    groessteQuelle = std::max(groessteQuelle, quelleMB);
+    nachher.push_back(fertig);
+    ausZeile("  " + fmt::sprintf("%3d  ", static_cast<long long>(i + 1)) + Ausgabe::spalte(e.name, 28, 28) +
+             fmt::sprintf("  %6.0f  %6.0f  %6.0f  %6.0f", quelleMB, vorher, gemessen, fertig));
+    ::unlink(link.c_str());
+    arbeit.leeren();
+  }
+  ausZeile(regel);
+  ausZeile("  (alle Zahlen in MB)");
+  ausZeile("");
+  if (!uebergangen.empty()) {
+    ausZeile("Uebergangen:");
+    for (const auto& t : uebergangen) ausZeile("  · " + t);
+    ausZeile("");
+  }
+
+  const size_t m = nachher.size();
+  double spitze = ruhe;
+  for (double w : nachher) spitze = std::max(spitze, w);
+  const double ersteDatei = m > 0 ? nachher.front() : 0.0;
+  const Haelften h = haelften(nachher);
+  const double trend = h.zweite - h.erste;
+  ausZeile("Dateien umgerechnet:   " + std::to_string(m));
+  ausZeile("Groesste Quelldatei:   " + mb(groessteQuelle));
+  ausZeile("Spitze insgesamt:      " + mb(spitze));
+  ausZeile("Nach der ersten Datei: " + mb(ersteDatei));
+  ausZeile("Mittel erste Haelfte:  " + mb(h.erste));
+  ausZeile("Mittel zweite Haelfte: " + mb(h.zweite));
+  ausZeile("Trend:                 " + mb(trend));
+  ausZeile("");
+
+  const Urteil u = urteil(spitze, trend, m, ohneWert);
+  for (const auto& z : u.zeilen) ausZeile(z);
+  return u.code;
+}
+
+}  // namespace Speicherprobe

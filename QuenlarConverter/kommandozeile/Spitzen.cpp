@@ -1,0 +1,69 @@
+#include "QuenlarConverter/kommandozeile/Spitzen.h"
+
+#include <fmt/printf.h>
+
+#include <cmath>
+#include <vector>
+
+#include "ConverterKern/auftrag/Auftrag.h"
+#include "ConverterKern/auftrag/AuftragLauf.h"
+#include "QuenlarConverter/kommandozeile/Ausgabe.h"
+#include "ConverterKern/auftrag/Datenquelle.h"
+#include "ConverterKern/umrechnung/Umrechnung.h"
+
+namespace Spitzenprobe {
+
+double dezibel(float gain) { return gain < 1.0f ? -20.0 * std::log10(static_cast<double>(gain)) : 0.0; }
+
+namespace {
+std::string namensspalte(const std::string& name) { return Ausgabe::spalte(name, 38, 40); }
+}  // namespace
+
+int lauf(const std::string& ordner, double zielA4) {
+  using Ausgabe::ausZeile;
+  const Auftrag::Einstellungen einstellungen(zielA4, 1.0, {}, true, std::nullopt, std::nullopt);
+  const Auftrag::Sammlung sammlung = Auftrag::sammleGenau({ordner}, LokalerOrdner());
+  if (sammlung.wurzelUnlesbar) {
+    Ausgabe::fehlerZeile("✘ Diesen Ordner kann ich nicht lesen: " + ordner);
+    return 2;
+  }
+  std::vector<Auftrag::Posten> kandidaten;
+  for (const auto& e : sammlung.eintraege) {
+    Auftrag::Posten p = Auftrag::entscheide(e, einstellungen, LokalerOrdner());
+    if (p.absicht == Auftrag::Absicht::umrechnen) kandidaten.push_back(std::move(p));
+  }
+  if (kandidaten.empty()) {
+    ausZeile("Nichts umzurechnen.");
+    return 0;
+  }
+  ausZeile("Was jede Datei für sich bräuchte (Ziel " + std::to_string(static_cast<long long>(zielA4)) + " Hz):");
+  ausZeile("");
+  for (const auto& p : kandidaten) {
+    if (!p.gemessenHz) continue;
+    float spitze = 0;
+    try {
+      spitze = Umrechnung::rechne(p.pfad, "", zielA4 / *p.gemessenHz, std::nullopt, true, std::nullopt).spitzeNachher;
+    } catch (const std::exception&) {
+      continue;
+    }
+    const float gain = Umrechnung::daempfungFuer(spitze);
+    std::string album;
+    if (Auftrag::albumkennung(p).rfind("datei:", 0) == 0) {
+      album = "steht für sich";
+    } else {
+      album = "Album „" + Auftrag::albumname(p).value_or("?") + "“";
+    }
+    ausZeile("  " + namensspalte(p.name) + fmt::sprintf("%5.2f → %4.1f dB   ", spitze, dezibel(gain)) + album);
+  }
+  const Auftrag::Daempfungen je = Auftrag::daempfungJeAlbum(kandidaten, einstellungen);
+  ausZeile("");
+  ausZeile("Angewandt wird:");
+  for (const auto& p : kandidaten) {
+    const std::optional<float> g = Auftrag::daempfung(p, je);
+    if (!g) continue;
+    ausZeile("  " + namensspalte(p.name) + fmt::sprintf("%4.1f dB", dezibel(*g)));
+  }
+  return 0;
+}
+
+}  // namespace Spitzenprobe

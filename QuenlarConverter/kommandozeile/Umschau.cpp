@@ -1,0 +1,129 @@
+#include "QuenlarConverter/kommandozeile/Umschau.h"
+
+#include <fmt/printf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "ConverterKern/auftrag/Auftrag.h"
+#include "QuenlarConverter/kommandozeile/Ausgabe.h"
+#include "ConverterKern/auftrag/Datenquelle.h"
+#include "ConverterKern/ablage/Einpflegen.h"
+#include "ConverterKern/ablage/EinpflegenLauf.h"
+#include "ConverterKern/umrechnung/Messung.h"
+#include "Etiketten/Metadaten.h"
+#include "ConverterKern/allgemein/Pfad.h"
+#include "ConverterKern/audio/Tondatei.h"
+#include "ConverterKern/allgemein/Zuschnitt.h"
+
+namespace Umschau {
+
+std::optional<Zeile> zeileFuer(const Album& album) {
+  if (album.werte.size() < mindestensTitel) return std::nullopt;
+  Zeile z;
+  z.a = album;
+  double summe = 0, summeSicher = 0;
+  double lo = album.werte.front().hz, hi = lo;
+  for (const auto& w : album.werte) {
+    summe += w.hz;
+    summeSicher += w.sicher;
+    lo = std::min(lo, w.hz);
+    hi = std::max(hi, w.hz);
+  }
+  const double n = static_cast<double>(album.werte.size());
+  z.mittel = summe / n;
+  z.spanne = hi - lo;
+  z.sicher = summeSicher / n;
+  z.abstand = std::fabs(z.mittel - 440.0);
+  z.punkte = (std::min(z.abstand, abstandHoechstens) + spanneGewicht * z.spanne) * z.sicher;
+  return z;
+}
+
+int lauf(const std::string& ordner) {
+  using Ausgabe::ausZeile;
+  const Auftrag::Sammlung sammlung = Auftrag::sammleGenau({ordner}, LokalerOrdner());
+  if (sammlung.wurzelUnlesbar) {
+    Ausgabe::fehlerZeile("✘ Diesen Ordner kann ich nicht lesen: " + ordner);
+    return 2;
+  }
+  std::vector<const Eintrag*> ton, frisch;
+  for (const auto& e : sammlung.eintraege)
+    if (Tondatei::formatVon(e.endung())) ton.push_back(&e);
+  for (const Eintrag* e : ton)
+    if (!Metadaten::herkunft(e->pfad) && !Einpflegen::zielstimmungImNamen(e->pfad)) frisch.push_back(e);
+
+  if (ton.size() > frisch.size()) {
+    ausZeile(std::to_string(ton.size() - frisch.size()) + " von " + std::to_string(ton.size()) +
+             " Dateien übergangen — sie sehen nach schon umgewandelt aus.\n");
+  }
+  if (frisch.empty()) {
+    ausZeile("Nichts Frisches gefunden.");
+    return 2;
+  }
+
+  std::map<std::string, Album> alben;
+  const size_t n = frisch.size();
+  for (size_t i = 0; i < n; ++i) {
+    const Eintrag& e = *frisch[i];
+    Ausgabe::fehler("\r  " + std::to_string(i + 1) + "/" + std::to_string(n));
+    if (Tondatei::pruefe(e.pfad)) continue;
+    Messung::Ergebnis m;
+    try {
+      m = Messung::miss(e.pfad, sekunden);
+    } catch (const std::exception&) {
+      continue;
+    }
+    if (m.anteilMitTon < mindestensTon) continue;
+    const auto tags = Metadaten::etiketten(e.pfad);
+    std::string name;
+    if (auto it = tags.find("ALBUM"); it != tags.end()) name = Zuschnitt::ohneBlanks(it->second);
+    const std::string halter = Pfadteile::ohneName(e.pfad);
+    if (name.empty()) name = Pfadteile::name(halter);
+    auto [it, neu] = alben.try_emplace(name);
+    if (neu) {
+      it->second.name = name;
+      it->second.ordner = halter;
+    }
+    it->second.werte.push_back({e.name, m.a4Hz, m.sicherheit});
+    it->second.bytes += e.groesse.value_or(0);
+  }
+  Ausgabe::fehler("\r");
+
+  std::vector<Zeile> zeilen;
+  for (const auto& [_, a] : alben)
+    if (auto z = zeileFuer(a)) zeilen.push_back(std::move(*z));
+  if (zeilen.empty()) {
+    ausZeile("Kein Album mit mindestens vier messbaren Titeln.");
+    ausZeile("");
+    return 0;
+  }
+  std::stable_sort(zeilen.begin(), zeilen.end(), [](const Zeile& x, const Zeile& y) { return x.punkte > y.punkte; });
+
+  ausZeile("Alben mit mindestens vier messbaren Titeln, nach Eignung zum Vergleichen:\n");
+  ausZeile("  Titel  A4-Mittel  Streuung  sicher  MB   Album");
+  std::string regel = "  ";
+  for (int i = 0; i < 61; ++i) regel += "─";
+  ausZeile(regel);
+  for (size_t i = 0; i < zeilen.size() && i < hoechstensZeilen; ++i) {
+    const Zeile& z = zeilen[i];
+    ausZeile(fmt::sprintf("  %4d   %8.2f   %6.2f   %4.0f %%  %4d  ", static_cast<long long>(z.a.werte.size()), z.mittel,
+                          z.spanne, z.sicher * 100, z.a.bytes / 1048576) +
+             Ausgabe::spalte(z.a.name, 38, 38));
+  }
+  ausZeile("");
+
+  const Zeile& beste = zeilen.front();
+  ausZeile("Beste Eignung: „" + beste.a.name + "\"");
+  ausZeile("  " + beste.a.ordner);
+  ausZeile(fmt::sprintf("  Mittel %.2f Hz · Streuung %.2f Hz · %.0f %% sicher", beste.mittel, beste.spanne,
+                        beste.sicher * 100));
+  ausZeile("");
+  std::vector<Wert> titel = beste.a.werte;
+  std::stable_sort(titel.begin(), titel.end(), [](const Wert& x, const Wert& y) { return Pfad::schlichtVor(x.name, y.name); });
+  for (const auto& t : titel)
+    ausZeile("    " + Ausgabe::spalte(t.name, 44, 44) + fmt::sprintf("%7.2f Hz  %3.0f %%", t.hz, t.sicher * 100));
+  return 0;
+}
+
+}  // namespace Umschau

@@ -1,0 +1,188 @@
+#include "QuenlarConverter/kommandozeile/Umwandeln.h"
+
+#include <chrono>
+
+#include "ConverterKern/auftrag/AuftragEingang.h"
+#include "ConverterKern/auftrag/AuftragLauf.h"
+#include "QuenlarConverter/kommandozeile/Ausgabe.h"
+#include "ConverterKern/ablage/Beiwerk.h"
+#include "ConverterKern/bericht/Bericht.h"
+#include "ConverterKern/ablage/Cue.h"
+#include "ConverterKern/auftrag/Datenquelle.h"
+#include "ConverterKern/ablage/EinpflegenLauf.h"
+#include "ConverterKern/ablage/Ersetzen.h"
+#include "ConverterKern/ablage/Meldung.h"
+#include "ConverterKern/allgemein/Pfad.h"
+#include "QuenlarConverter/gemeinsam/Ressourcen.h"
+
+namespace Umwandeln {
+
+namespace {
+
+using Auftrag::Absicht;
+using Auftrag::Posten;
+using Ausgabe::fehlerZeile;
+
+std::string name(const std::string& pfad) { return Pfadteile::name(pfad); }
+
+void haengeAn(Posten& p, const std::string& text) {
+  p.bemerkung = p.bemerkung ? *p.bemerkung + " · " + text : text;
+}
+
+// Every file of the folder, decided one after the other; none when the
+// folder cannot be read.
+std::optional<std::vector<Posten>> entscheideAlle(const Anfrage& anfrage, const Auftrag::Einstellungen& einstellungen,
+                                                  const Umgebung& umgebung) {
+  const Auftrag::Sammlung sammlung = Auftrag::sammleGenau({anfrage.ordner}, LokalerOrdner());
+  if (sammlung.wurzelUnlesbar) return std::nullopt;
+  std::vector<Posten> posten;
+  posten.reserve(sammlung.eintraege.size());
+  for (const auto& e : sammlung.eintraege) {
+    posten.push_back(umgebung.messer ? Auftrag::entscheide(e, einstellungen, LokalerOrdner(), umgebung.messer)
+                                     : Auftrag::entscheide(e, einstellungen, LokalerOrdner()));
+  }
+  return posten;
+}
+
+void raeumeResteWeg(const std::vector<Posten>& posten) {
+  const int weg = Auftrag::raeumeReste(posten, std::chrono::system_clock::now());
+  if (weg > 0) fehlerZeile("  " + std::to_string(weg) + " Zwischendatei(en) von einem abgebrochenen Lauf weggeraeumt");
+}
+
+// Converts every item decided for it; with a backup root, each result then
+// takes the place of its filed original in `ersetzenIn`.
+std::vector<Posten> rechneUm(std::vector<Posten> posten, const Auftrag::Einstellungen& einstellungen,
+                             const std::optional<std::string>& ersetzenIn, const std::optional<std::string>& sicherung,
+                             Tauschzaehler& zaehler) {
+  const Auftrag::Daempfungen daempfung = Auftrag::daempfungJeAlbum(posten, einstellungen);
+  raeumeResteWeg(posten);
+  const auto beginnt = [](const Posten& p) { Ausgabe::fehler("  " + p.name + " …\n"); };
+  const auto ersetze = [&](const Posten& p) -> Posten {
+    if (!ersetzenIn || !sicherung) return p;
+    const std::optional<Ersetzen::Getauscht> t = Ersetzen::tausche(p, *sicherung, *ersetzenIn);
+    if (!t) return p;
+    Posten q = p;
+    std::lock_guard<std::mutex> g(zaehler.schloss);
+    if (!t->grund) {
+      ++zaehler.ersetzt;
+      q.ergebnisPfad = t->ziel;
+    } else {
+      ++zaehler.liegengeblieben;
+      haengeAn(q, *t->grund);
+      fehlerZeile("  nicht ersetzt: " + q.name + " — " + *t->grund);
+    }
+    return q;
+  };
+  return Auftrag::fuehreAlleAus(std::move(posten), einstellungen, LokalerOrdner(), daempfung,
+                                {.beginnt = beginnt, .nachbehandlung = ersetze});
+}
+
+void meldeErsetzungen(const std::string& sicherung, Tauschzaehler& zaehler) {
+  std::lock_guard<std::mutex> g(zaehler.schloss);
+  fehlerZeile("  ersetzt: " + std::to_string(zaehler.ersetzt) +
+              ", liegengeblieben: " + std::to_string(zaehler.liegengeblieben));
+  fehlerZeile(zaehler.ersetzt > 0 ? "  Originale gesichert in: " + sicherung : "  keine Originale gesichert");
+}
+
+// Files every result (and every original that needs no conversion) into the
+// library by the pattern.
+void pflegeEin(std::vector<Posten>& posten, const Anfrage& anfrage, const Auftrag::Einstellungen& einstellungen) {
+  const std::string& wurzel = *anfrage.einpflegenNach;
+  if (auto w = Einpflegen::warnungFuer(wurzel, {})) fehlerZeile("  ACHTUNG: " + *w);
+  Einpflegen::Lauf pass;
+  int eingepflegt = 0, uebersprungen = 0;
+  for (Posten& p : posten) {
+    if (!Einpflegen::darfEinsortiertWerden(p)) continue;
+    const std::optional<Einpflegen::Ergebnis> r =
+        Einpflegen::sortiere(p, wurzel, anfrage.muster, einstellungen.zielAnzeige(), &pass);
+    if (!r) continue;
+    if (!r->uebersprungen) {
+      ++eingepflegt;
+      p.ergebnisPfad = r->nach;
+    } else {
+      ++uebersprungen;
+      const std::string grund = r->grund.value_or("");
+      fehlerZeile("  uebersprungen: " + name(r->nach) + " — " + grund);
+      haengeAn(p, QuenlarConverter::lok("einpflegen.nicht", grund));
+    }
+    if (r->sicherung) fehlerZeile("  Original gesichert: " + *r->sicherung);
+  }
+  fehlerZeile("  eingepflegt: " + std::to_string(eingepflegt) + ", uebersprungen: " + std::to_string(uebersprungen));
+}
+
+// Cue sheets follow the results straight after filing, while the sources
+// still lie where the run found them (emptying the inbox may move them away).
+void zieheCuesNach(const std::vector<Posten>& posten, const Auftrag::Einstellungen& einstellungen) {
+  for (const Cue::Ergebnis& c : Auftrag::cuesNachziehen(posten, einstellungen)) {
+    fehlerZeile("  Cue nachgezogen: " + c.ziel + " — " + std::to_string(c.ersetzt) + " von " +
+                std::to_string(c.vonWievielen) + " Zeilen");
+  }
+}
+
+// The notice of the files the run added to the library.
+void meldeNeueDateien(const std::vector<Posten>& posten, const std::string& sammlung) {
+  std::vector<std::string> neu;
+  for (const Posten& p : posten)
+    if (p.ergebnisPfad && p.ergebnisPfad->rfind(sammlung, 0) == 0) neu.push_back(*p.ergebnisPfad);
+  std::vector<std::string> ausgelassen;
+  Meldung::schreibe(neu, sammlung, std::chrono::system_clock::now(), Meldung::ordnername, &ausgelassen);
+  for (const auto& a : ausgelassen) fehlerZeile("  " + Meldung::hinweisAusgelassen(a));
+}
+
+void zieheBilderNach(const std::vector<Posten>& posten) {
+  for (const Einpflegen::Mitgenommen& m : Einpflegen::beiwerkNachziehen(posten))
+    if (m.grund) fehlerZeile("  Bild nicht mitgenommen: " + name(m.von) + " — " + *m.grund);
+}
+
+void leereEingang(const std::vector<Posten>& posten, const Anfrage& anfrage) {
+  for (const Auftrag::Geraeumt& g :
+       Auftrag::leereEingang(posten, anfrage.ordner, *anfrage.erledigtNach, anfrage.einpflegenNach)) {
+    if (g.grund) {
+      fehlerZeile("  bleibt liegen: " + name(g.von) + " — " + *g.grund);
+    } else {
+      fehlerZeile("  weggeraeumt: " + name(g.von));
+    }
+  }
+}
+
+}  // namespace
+
+int lauf(const Anfrage& anfrage, const Umgebung& umgebung) {
+  Auftrag::Einstellungen einstellungen(anfrage.zielA4, 1.0, {}, false, anfrage.zielName, anfrage.quelleVonHand);
+  einstellungen.einpflegenNach = anfrage.einpflegenNach;
+  einstellungen.einpflegenMuster = anfrage.muster;
+
+  // The machine stays awake from the first measurement to the report:
+  // measuring a large folder takes as long as converting it. The lock goes
+  // when `sperre` ends.
+  Schlafsperre sperre = umgebung.schlaf ? Schlafsperre(*umgebung.schlaf) : Schlafsperre();
+  sperre.an(Schlafsperre::grundKommandozeile);
+
+  std::optional<std::vector<Posten>> entschieden = entscheideAlle(anfrage, einstellungen, umgebung);
+  if (!entschieden) {
+    fehlerZeile("✘ Diesen Ordner kann ich nicht lesen: " + anfrage.ordner);
+    return 2;
+  }
+
+  std::optional<std::string> sicherung;
+  if (anfrage.ersetzenIn) {
+    sicherung = anfrage.sicherungNach ? *anfrage.sicherungNach
+                                      : Ersetzen::sicherungswurzel(*anfrage.ersetzenIn, einstellungen.zielAnzeige());
+  }
+  Tauschzaehler zaehler;
+  std::vector<Posten> posten = rechneUm(std::move(*entschieden), einstellungen, anfrage.ersetzenIn, sicherung, zaehler);
+  if (sicherung) meldeErsetzungen(*sicherung, zaehler);
+
+  if (anfrage.einpflegenNach) pflegeEin(posten, anfrage, einstellungen);
+  zieheCuesNach(posten, einstellungen);
+  if (anfrage.einpflegenNach) meldeNeueDateien(posten, *anfrage.einpflegenNach);
+  zieheBilderNach(posten);
+  if (anfrage.erledigtNach) leereEingang(posten, anfrage);
+
+  Ausgabe::ausZeile(Bericht::text(posten, einstellungen, anfrage.ordner, false));
+  for (const Posten& p : posten)
+    if (p.absicht == Absicht::fehler) return 1;
+  return 0;
+}
+
+}  // namespace Umwandeln

@@ -1,0 +1,52 @@
+#pragma once
+// "--umwandeln": converts every audio file of one folder to the target pitch
+// beside its source, optionally replaces filed originals in a library (the
+// originals go into a backup folder), files the results into a library,
+// rewrites cue sheets, copies companion pictures and empties the inbox;
+// prints the run report on standard output and each step's lines on
+// standard error.
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "ConverterKern/ablage/Einpflegen.h"
+#include "ConverterKern/auftrag/Auftrag.h"
+#include "QuenlarConverter/gemeinsam/Schlafsperre.h"
+
+namespace Umwandeln {
+
+// What a conversion run is asked to do. `ordner` is an existing folder
+// (checked by the caller); `muster` the filing pattern.
+struct Anfrage {
+  std::string ordner{};
+  double zielA4 = 432.0;
+  std::optional<std::string> zielName{};        // the target's name in the report
+  std::optional<double> quelleVonHand{};        // "--quelle": the sources' pitch, not measured
+  std::optional<std::string> einpflegenNach{};  // "--einpflegen": the library to file into
+  std::string muster = Einpflegen::musterVorgabe;  // "--muster"
+  std::optional<std::string> erledigtNach{};    // "--eingang-leeren": the done folder
+  std::optional<std::string> ersetzenIn{};      // "--ersetzen": the library whose originals are replaced
+  std::optional<std::string> sicherungNach{};   // "--sicherung": the backup root
+};
+
+// Replacement counters shared by the workers of one run.
+class Tauschzaehler {
+ public:
+  std::mutex schloss;
+  int ersetzt = 0;          // replaced in place
+  int liegengeblieben = 0;  // replacement refused
+};
+
+// What a run uses of the system, replaceable for tests.
+struct Umgebung {
+  std::optional<Schlafsperre::Dienst> schlaf;  // none: the system's sleep lock
+  Auftrag::Messer messer;                      // empty: the normal measurement
+};
+
+// Scans, measures and decides, converts (replacing filed originals when
+// asked), files, rewrites cue sheets, copies companion pictures, empties the
+// inbox and prints the report. Returns 0, 1 when an item ended with `fehler`,
+// 2 when the folder cannot be read.
+int lauf(const Anfrage& anfrage, const Umgebung& umgebung = {});
+
+}  // namespace Umwandeln

@@ -1,0 +1,153 @@
+// Reading the command line: which tool runs with which arguments, help and
+// unknown words, number and value rules, the folder check.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "QuenlarConverter/kommandozeile/App.h"
+#include "QuenlarConverter/kommandozeile/Ausgabe.h"
+#include "QuenlarConverter/testhilfe/CliTestHilfe.h"
+
+namespace {
+
+using Aufruf::Plan;
+using Aufruf::Werkzeug;
+using Fall = Plan::Fall;
+
+struct Erwartung {
+  std::vector<std::string> argumente;  // without the program path
+  Fall fall;
+  Werkzeug werkzeug;                   // for Fall::werkzeug
+  std::vector<std::string> werte;      // tool values, or the unknown words
+  bool warnen;
+};
+
+std::string titel(const std::vector<std::string>& a) {
+  std::string t;
+  for (const auto& w : a) t += "[" + w + "]";
+  return t;
+}
+
+TEST(Aufruf, Deute) {
+  const auto U = Werkzeug::umwandeln;
+  const std::vector<Erwartung> faelle = {
+      {{}, Fall::fenster, U, {}, false},
+      {{"-psn_0_4711"}, Fall::fenster, U, {}, false},
+      {{"ordner", "datei"}, Fall::fenster, U, {}, false},
+      {{"--hilfe"}, Fall::hilfe, U, {}, true},
+      {{"-h"}, Fall::hilfe, U, {}, false},
+      {{"--umwandeln", "D", "--hilfe"}, Fall::hilfe, U, {}, true},
+      {{"--hilfe", "--gibtsnicht"}, Fall::hilfe, U, {}, true},
+      {{"--gibtsnicht"}, Fall::unbekannt, U, {"--gibtsnicht"}, true},
+      {{"-x", "wort", "-psn_1"}, Fall::unbekannt, U, {"-x"}, false},
+      {{"--umwandeln", "D", "--bla", "-q"}, Fall::unbekannt, U, {"--bla", "-q"}, true},
+      {{"--umwandeln", "D", "440", "Name", "-v"}, Fall::unbekannt, U, {"-v"}, true},
+      {{"--umwandeln"}, Fall::unbekannt, U, {"--umwandeln"}, true},
+      {{"--einpflegen", "L"}, Fall::unbekannt, U, {"--einpflegen"}, true},
+      {{"--ausschnitt", "k"}, Fall::unbekannt, U, {"--ausschnitt"}, true},
+      // The positions end at the first "--" word.
+      {{"--umwandeln", "D", "--einpflegen", "L"}, Fall::werkzeug, U, {"D"}, true},
+      {{"--umwandeln", "D", "440", "Name", "mehr"}, Fall::werkzeug, U, {"D", "440", "Name"}, true},
+      {{"--umwandeln", "D", "-3"}, Fall::werkzeug, U, {"D", "-3"}, true},
+      {{"--einpflegen", "--umwandeln", "D"}, Fall::werkzeug, U, {"D"}, true},
+      {{"--umwandeln", "--einpflegen", "L"}, Fall::unbekannt, U, {"--umwandeln", "--einpflegen"}, true},
+      // Dispatch order, not position, decides.
+      {{"--umwandeln", "B", "--umschau", "A"}, Fall::werkzeug, Werkzeug::umschau, {"A"}, true},
+      {{"--messen", "f", "--umwandeln"}, Fall::werkzeug, Werkzeug::messen, {"f"}, true},
+      {{"--vergleich", "S", "a=x", "b=y", "440"}, Fall::werkzeug, Werkzeug::vergleich, {"S", "a=x", "b=y", "440"}, true},
+      {{"--ausschnitt", "k", "m", "30", "x"}, Fall::werkzeug, Werkzeug::ausschnitt, {"k", "m", "30"}, true},
+      {{"--speicherprobe", "D", "-5"}, Fall::werkzeug, Werkzeug::speicherprobe, {"D", "-5"}, true},
+      {{"--probelauf", "D", "--quelle", "440"}, Fall::werkzeug, Werkzeug::probelauf, {"D"}, true},
+      {{"--abbild"}, Fall::werkzeug, Werkzeug::abbild, {}, true},
+      {{"--abbild-store", "aus"}, Fall::werkzeug, Werkzeug::abbildStore, {"aus"}, true},
+  };
+  for (const auto& e : faelle) {
+    SCOPED_TRACE(titel(e.argumente));
+    std::vector<std::string> a{"/usr/bin/quenlar-converter"};
+    a.insert(a.end(), e.argumente.begin(), e.argumente.end());
+    const Plan p = Aufruf::deute(a);
+    EXPECT_EQ(p.fall, e.fall);
+    EXPECT_EQ(p.warnen, e.warnen);
+    if (e.fall == Fall::werkzeug) {
+      EXPECT_EQ(p.werkzeug, e.werkzeug);
+      EXPECT_EQ(p.werte, e.werte);
+    } else if (e.fall == Fall::unbekannt) {
+      EXPECT_EQ(p.unbekannt, e.werte);
+    }
+  }
+}
+
+TEST(Aufruf, Zahlen) {
+  const std::vector<std::pair<std::string, std::optional<double>>> zahlen = {
+      {"440", 440.0}, {"440.5", 440.5}, {"+432", 432.0}, {"4.4e2", 440.0}, {"-3", -3.0}, {"0x1B8", 440.0},
+      {"440 ", std::nullopt}, {"440,5", std::nullopt}, {"abc", std::nullopt}, {"", std::nullopt}, {"440Hz", std::nullopt},
+  };
+  for (const auto& [wort, erwartet] : zahlen) EXPECT_EQ(Aufruf::zahl(wort), erwartet) << wort;
+  EXPECT_TRUE(std::isinf(*Aufruf::zahl("inf")));
+  EXPECT_TRUE(std::isnan(*Aufruf::zahl("nan")));
+
+  const std::vector<std::pair<std::string, std::optional<long long>>> ganze = {
+      {"7", 7}, {"+7", 7}, {"-3", -3}, {"0", 0}, {"3.5", std::nullopt}, {"", std::nullopt}, {"+", std::nullopt},
+      {"-", std::nullopt}, {"+-5", std::nullopt}, {"1e3", std::nullopt}, {"99999999999999999999", std::nullopt},
+  };
+  for (const auto& [wort, erwartet] : ganze) EXPECT_EQ(Aufruf::ganzzahl(wort), erwartet) << wort;
+
+  const std::vector<std::string> werte = {"D", "--440", "440"};
+  EXPECT_EQ(Aufruf::zahlAn(werte, 1), std::nullopt);
+  EXPECT_EQ(Aufruf::zahlAn(werte, 2), 440.0);
+  EXPECT_EQ(Aufruf::zahlAn(werte, 3), std::nullopt);
+}
+
+TEST(Aufruf, ZielImFreienBereich) {
+  for (double gut : {400.0, 432.0, 443.99, 470.0}) EXPECT_EQ(Aufruf::pruefeZiel(gut, "x"), std::nullopt) << gut;
+  for (double schlecht : std::vector<double>{0.0, -432.0, 399.99, 470.01, 528.0, INFINITY, -INFINITY, NAN}) {
+    const auto m = Aufruf::pruefeZiel(schlecht, "wort");
+    ASSERT_TRUE(m.has_value()) << schlecht;
+    EXPECT_EQ(m->rfind("✘ ", 0), 0u);
+    EXPECT_NE(m->find("„wort“"), std::string::npos);
+  }
+}
+
+TEST(Aufruf, Unteroptionen) {
+  const std::vector<std::string> a = {"p", "--muster", "{titel}", "--einpflegen", "--muster", "x", "--sicherung"};
+  EXPECT_EQ(Aufruf::unteroption(a, "--muster").wert, "{titel}");
+  EXPECT_TRUE(Aufruf::unteroption(a, "--einpflegen").gegeben);
+  EXPECT_EQ(Aufruf::unteroption(a, "--einpflegen").wert, std::nullopt);
+  EXPECT_TRUE(Aufruf::unteroption(a, "--sicherung").gegeben);
+  EXPECT_EQ(Aufruf::unteroption(a, "--sicherung").wert, std::nullopt);
+  EXPECT_FALSE(Aufruf::unteroption(a, "--ersetzen").gegeben);
+
+  EXPECT_EQ(quelleVonHand({"p", "--quelle", "441.5", "--quelle", "1"}), 441.5);
+  EXPECT_EQ(quelleVonHand({"p", "--quelle", "abc"}), std::nullopt);
+  EXPECT_EQ(quelleVonHand({"p", "--quelle"}), std::nullopt);
+  EXPECT_EQ(quelleVonHand({"p"}), std::nullopt);
+}
+
+TEST(Aufruf, OrdnerDa) {
+  clitest::TempOrdner t;
+  clitest::schreibeText(t / "Lied.flac", "x");
+  char name[] = "/tmp/quenlar-fehler-XXXXXX";
+  const int fd = ::mkstemp(name);
+  ASSERT_GE(fd, 0);
+  Ausgabe::umleiten(-1, fd);
+  EXPECT_TRUE(ordnerDa(t.pfad()));
+  EXPECT_FALSE(ordnerDa(t / "Lied.flac"));
+  EXPECT_FALSE(ordnerDa(t / "fehlt"));
+  Ausgabe::umleiten(-1, -1);
+  ::close(fd);
+  EXPECT_EQ(clitest::liesText(name),
+            "✘ Lied.flac ist kein Ordner, sondern eine Datei.\n✘ Diesen Ordner gibt es nicht: " + (t / "fehlt") + "\n");
+  ::unlink(name);
+}
+
+TEST(Aufruf, HilfetextFormen) {
+  const std::string& h = hilfetext();
+  EXPECT_EQ(h.rfind("QUENLAR Converter — Musikdateien dauerhaft umstimmen\n", 0), 0u);
+  EXPECT_NE(h.back(), '\n');
+  EXPECT_EQ(std::count(h.begin(), h.end(), '\n'), 26);
+  // Descriptions begin after 37 characters.
+  EXPECT_NE(h.find("\n  --hilfe                            dieser Text\n"), std::string::npos);
+  EXPECT_EQ(h.find("--abbild-store"), std::string::npos);
+}
+
+}  // namespace

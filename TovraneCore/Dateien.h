@@ -1,0 +1,45 @@
+#pragma once
+// Reading a file whole (or its first bytes), listing a folder, writing a
+// buffer whole: the one place for these jobs. Only
+// regular files are read, opened without blocking (a pipe or device under an
+// audio or sheet name never holds a run up), interrupted reads repeated.
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Dateien {
+
+inline constexpr size_t unbegrenzt = std::numeric_limits<size_t>::max();
+
+// The whole content of the regular file at `pfad`; none when it cannot be
+// opened or read, is no regular file, or holds more than `hoechstens` bytes.
+// `fehler`, when given, gets the cause: the errno of the failed call
+// (ENOENT, EACCES, EIO, ...), EINVAL for no regular file, EFBIG for too much.
+std::optional<std::string> lies(const std::string& pfad, size_t hoechstens = unbegrenzt, int* fehler = nullptr);
+std::optional<std::vector<uint8_t>> liesBytes(const std::string& pfad, size_t hoechstens = unbegrenzt,
+                                              int* fehler = nullptr);
+
+// The first `anzahl` bytes of the regular file (fewer when it is shorter);
+// none under the same conditions as above.
+std::optional<std::string> liesAnfang(const std::string& pfad, size_t anzahl);
+
+// Whether anything is at the path (lstat: a dangling symbolic link counts).
+bool gibtEs(const std::string& pfad);
+// Whether the path names a folder, a regular file (symbolic links followed).
+bool istOrdner(const std::string& pfad);
+bool istDatei(const std::string& pfad);
+
+// The names in a folder ("." and ".." left out), in listing order; none when
+// it cannot be opened or listed (`fehler`, when given, gets the errno).
+std::optional<std::vector<std::string>> namen(const std::string& ordner, int* fehler = nullptr);
+
+// Writes all `n` bytes to `fd` (at its position, or at offset `ab`): a short
+// write is continued, an interrupted one repeated. False on failure, with
+// errno set (ENOSPC when the system takes nothing).
+bool schreibeGanz(int fd, const void* daten, size_t n);
+bool schreibeGanzAb(int fd, uint64_t ab, const void* daten, size_t n);
+
+}  // namespace Dateien

@@ -1,0 +1,263 @@
+#include "TovraneCore/Fernsteuerung/Diagnosebericht.h"
+#include "TovraneCore/Fernsteuerung/Plausibel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr double nan_ = std::numeric_limits<double>::quiet_NaN();
+constexpr double inf = std::numeric_limits<double>::infinity();
+
+Diagnosebericht::Zustand beispiel() {
+  Diagnosebericht::Zustand z;
+  z.version = "2.1.0";
+  z.bauzahl = "417";
+  z.systemversion = "Debian 12";
+  z.modell = "Arbeitsplatz";
+  z.laufzeitSekunden = 7384;
+  z.aktiv = true;
+  z.stimmung = "432 Hz";
+  z.faktor = 0.981818;
+  z.engine = "Bandstrecker";
+  z.automatik = false;
+  z.ausgabegeraet = "Lautsprecher";
+  z.samplerate = 48000;
+  z.aussetzer = 18446744073709551615ull;
+  z.fristverletzungen = 3;
+  z.spitzenlastProzent = 87.6;
+  z.weckverzoegerungen = 2;
+  z.groessteVerspaetungMillis = 12.25;
+  z.pegelEin = 0.371;
+  z.pegelAus = 0.3649;
+  z.neuaufbauten = 1;
+  return z;
+}
+
+TEST(FernsteuerungDiagnose, BerichtLayout) {
+  EXPECT_EQ(Diagnosebericht::text(beispiel()),
+            "QUENLAR TUNER — BERICHT\n"
+            "═══════════════════════\n"
+            "\n"
+            "Version    2.1.0 (Bau 417)\n"
+            "System     Debian 12\n"
+            "Rechner    Arbeitsplatz\n"
+            "Laufzeit   2 h 3 min\n"
+            "\n"
+            "EINSTELLUNG\n"
+            "Zustand    aktiv\n"
+            "Stimmung   432 Hz\n"
+            "Faktor     ×0.981818\n"
+            "Engine     Bandstrecker\n"
+            "Automatik  aus\n"
+            "\n"
+            "TON\n"
+            "Ausgabe    Lautsprecher\n"
+            "Samplerate 48000 Hz\n"
+            "Pegel      37 % → 36 %\n"
+            "\n"
+            "ZAEHLER\n"
+            "Aussetzer            18446744073709551615\n"
+            "Fristverletzungen    3 (Spitze 88 %)\n"
+            "Weckverzug           2 (bis 12.2 ms)\n"
+            "Neuaufbauten         1\n"
+            "\n"
+            "───────────────────────\n"
+            "Bitte beschreibe noch kurz, was du gehoert hast\n"
+            "und was du davor gemacht hast.\n");
+}
+
+TEST(FernsteuerungDiagnose, BerichtMitAllenBloecken) {
+  Diagnosebericht::Zustand z = beispiel();
+  z.aktiv = false;
+  z.automatik = true;
+  z.letzterGrund = "Gerät gewechselt";
+  z.fehlermeldung = "Tap verloren";
+  z.ereignisse = {"08:15 gestartet", "08:16 Gerät gewechselt"};
+  const std::string t = Diagnosebericht::text(z);
+  EXPECT_NE(t.find("Zustand    ausgeschaltet\n"), std::string::npos);
+  EXPECT_NE(t.find("Automatik  an\n\nTON\n"), std::string::npos);
+  EXPECT_NE(t.find("Neuaufbauten         1 — zuletzt: Gerät gewechselt\n"
+                   "\nFEHLERMELDUNG\nTap verloren\n"
+                   "\nVERLAUF\n  08:15 gestartet\n  08:16 Gerät gewechselt\n"
+                   "\n───────────────────────\n"),
+            std::string::npos)
+      << t;
+
+  // An empty reason still prints its separator; an empty message no block.
+  z.letzterGrund = "";
+  z.fehlermeldung = "";
+  z.ereignisse.clear();
+  const std::string u = Diagnosebericht::text(z);
+  EXPECT_NE(u.find("Neuaufbauten         1 — zuletzt: \n\n───"), std::string::npos) << u;
+  EXPECT_EQ(u.find("FEHLERMELDUNG"), std::string::npos);
+  EXPECT_EQ(u.find("VERLAUF"), std::string::npos);
+}
+
+TEST(FernsteuerungDiagnose, WarnungBeiStummemEingang) {
+  const std::string warnung =
+      "Pegel      0 % → 36 %\n"
+      "           ⚠ Eingang stumm — entweder spielt nichts,\n"
+      "             oder die Verbindung zum Systemton ist weg.\n"
+      "\nZAEHLER\n";
+  struct {
+    bool aktiv;
+    double pegel;
+    bool warnt;
+  } faelle[] = {{false, 0, false}, {true, 0.004, true}, {true, 0.005, false}, {true, 0, true}, {true, -1, true}};
+  for (const auto& f : faelle) {
+    Diagnosebericht::Zustand z = beispiel();
+    z.aktiv = f.aktiv;
+    z.pegelEin = f.pegel;
+    const std::string t = Diagnosebericht::text(z);
+    EXPECT_EQ(t.find("⚠ Eingang stumm") != std::string::npos, f.warnt) << f.aktiv << " " << f.pegel;
+    if (f.warnt && f.pegel == 0.004) {
+      EXPECT_NE(t.find(warnung), std::string::npos) << t;
+    }
+  }
+}
+
+TEST(FernsteuerungDiagnose, Laufzeit) {
+  struct {
+    double s;
+    const char* text;
+  } faelle[] = {
+      {0, "0 s"},
+      {-5, "0 s"},
+      {59.9, "59 s"},
+      {60, "1 min"},
+      {3599, "59 min"},
+      {3600, "1 h 0 min"},
+      {7384, "2 h 3 min"},
+      {86400 * 3 + 61, "72 h 1 min"},
+      {nan_, "0 s"},
+      {-inf, "0 s"},
+      {inf, "2562047788015215 h 30 min"},  // clamped to the 64-bit range
+      {1e300, "2562047788015215 h 30 min"},
+      {9223372036854775807.0, "2562047788015215 h 30 min"},
+  };
+  for (const auto& f : faelle) EXPECT_EQ(Diagnosebericht::laufzeitText(f.s), f.text) << f.s;
+  Diagnosebericht::Zustand z = beispiel();
+  z.laufzeitSekunden = nan_;
+  EXPECT_NE(Diagnosebericht::text(z).find("Laufzeit   0 s\n\n"), std::string::npos);
+}
+
+TEST(FernsteuerungDiagnose, MailBetreffUndText) {
+  EXPECT_EQ(Fehlermeldung::betreff("X", "1.2"), "X 1.2 — Fehlermeldung");
+  const std::string text = Fehlermeldung::text("BERICHT\n");
+  EXPECT_EQ(text,
+            "Was ist passiert?\n\n\n"
+            "Was hattest du davor getan?\n\n\n"
+            "Passiert es wieder, wenn du es noch einmal versuchst?\n\n\n"
+            "────────────────────────────────\n"
+            "Technische Angaben — bitte stehen lassen, sie helfen beim Suchen.\n"
+            "Sie enthalten keine Dateinamen und nichts darüber, was du hörst.\n\n"
+            "BERICHT\n");
+}
+
+TEST(FernsteuerungDiagnose, MailLink) {
+  const std::string postfach(Fehlermeldung::adresse);
+  EXPECT_NE(postfach.find('@'), std::string::npos);
+  auto link = Fehlermeldung::adresse("X", "1.2/b", "a b\n");
+  ASSERT_TRUE(link);
+  const std::string anfang = "mailto:" + postfach + "?subject=X%201.2%2Fb%20%E2%80%94%20Fehlermeldung&body=";
+  ASSERT_EQ(link->substr(0, anfang.size()), anfang) << *link;
+  EXPECT_EQ(link->substr(anfang.size()), Fehlermeldung::kodiere(Fehlermeldung::text("a b\n")));
+  EXPECT_EQ(link->substr(0, anfang.size() + 20), anfang + "Was%20ist%20passiert");
+  EXPECT_EQ(link->substr(link->size() - 8), "a%20b%0A");
+  EXPECT_EQ(link->find('\n'), std::string::npos);
+  EXPECT_EQ(link->find(' '), std::string::npos);
+  // Exactly one "?" and one "&" in the link: nothing from the texts can add
+  // a header or a field.
+  EXPECT_EQ(std::count(link->begin(), link->end(), '?'), 1);
+  EXPECT_EQ(std::count(link->begin(), link->end(), '&'), 1);
+}
+
+TEST(FernsteuerungDiagnose, Prozentkodierung) {
+  struct {
+    std::string ein;
+    std::string aus;
+  } faelle[] = {
+      {"abcXYZ019", "abcXYZ019"},
+      {"-._~!$'()*,;:@", "-._~!$'()*,;:@"},
+      {"&+?=/", "%26%2B%3F%3D%2F"},
+      {"\r\nBcc: x@y", "%0D%0ABcc:%20x@y"},
+      {"%", "%25"},
+      {"#[]{}\"<>\\^`|", "%23%5B%5D%7B%7D%22%3C%3E%5C%5E%60%7C"},
+      {std::string("\0\x7f", 2), "%00%7F"},
+      {"ä€😀", "%C3%A4%E2%82%AC%F0%9F%98%80"},
+      {"", ""},
+  };
+  for (const auto& f : faelle) EXPECT_EQ(Fehlermeldung::kodiere(f.ein), f.aus) << f.ein;
+  EXPECT_EQ(Fehlermeldung::kodiere("\xFF"), std::nullopt);
+  EXPECT_EQ(Fehlermeldung::adresse("X", "1", "\xC3"), std::nullopt);
+  EXPECT_EQ(Fehlermeldung::adresse("\xED\xA0\x80", "1", ""), std::nullopt);
+  // Every byte outside the allowed set is encoded.
+  for (int c = 1; c < 256; ++c) {
+    const std::string zeichen(1, static_cast<char>(c));
+    auto k = Fehlermeldung::kodiere(zeichen);
+    if (c >= 0x80) {
+      EXPECT_EQ(k, std::nullopt) << c;  // a lone byte above ASCII is no UTF-8
+      continue;
+    }
+    const bool erlaubt = std::isalnum(c) || std::string_view("-._~!$'()*,;:@").find(static_cast<char>(c)) != std::string_view::npos;
+    ASSERT_TRUE(k);
+    EXPECT_EQ(*k == zeichen, erlaubt) << c;
+    if (!erlaubt) {
+      EXPECT_EQ(k->size(), 3u) << c;
+    }
+  }
+}
+
+TEST(FernsteuerungDiagnose, Plausibilitaet) {
+  using Plausibel::Befund;
+  auto ok = Befund::inOrdnung();
+  auto weg = [](const char* g) { return Befund::unmoeglich(g); };
+  struct {
+    Befund (*pruefung)(double);
+    double wert;
+    Befund erwartet;
+  } faelle[] = {
+      {Plausibel::verspaetung, -0.1, weg("unter null")},
+      {Plausibel::verspaetung, 0, ok},
+      {Plausibel::verspaetung, 1000, ok},
+      {Plausibel::verspaetung, 1000.5, weg("länger als eine Sekunde")},
+      {Plausibel::verspaetung, 4294000, weg("länger als eine Sekunde")},
+      {Plausibel::verspaetung, 4294001, weg("Zähler übergelaufen")},
+      {Plausibel::verspaetung, inf, weg("kein Wert")},
+      {Plausibel::verspaetung, nan_, weg("kein Wert")},
+      {Plausibel::pegel, 1.0001, ok},
+      {Plausibel::pegel, 0, ok},
+      {Plausibel::pegel, 1.00011, weg("außerhalb 0 bis 1")},
+      {Plausibel::pegel, -0.0001, weg("außerhalb 0 bis 1")},
+      {Plausibel::pegel, -inf, weg("kein Wert")},
+      {Plausibel::lastProzent, 100.5, ok},
+      {Plausibel::lastProzent, 100.6, weg("über 100 % eines Kerns")},
+      {Plausibel::lastProzent, -1, weg("unter null")},
+      {Plausibel::lastProzent, nan_, weg("kein Wert")},
+      {Plausibel::stimmung, 300, ok},
+      {Plausibel::stimmung, 600, ok},
+      {Plausibel::stimmung, 432, ok},
+      {Plausibel::stimmung, 299.9, weg("kein A4-Bereich")},
+      {Plausibel::stimmung, 600.1, weg("kein A4-Bereich")},
+      {Plausibel::stimmung, nan_, weg("kein Wert")},
+  };
+  for (const auto& f : faelle) EXPECT_EQ(f.pruefung(f.wert), f.erwartet) << f.wert;
+  EXPECT_EQ(Plausibel::hoechsteVerspaetungMillis, 1000.0);
+}
+
+TEST(FernsteuerungDiagnose, AnzeigeRechnetErsatzNurWennNoetig) {
+  int aufrufe = 0;
+  auto ersatz = [&aufrufe] {
+    ++aufrufe;
+    return std::string("12.3 ms");
+  };
+  EXPECT_EQ(Plausibel::anzeige(Plausibel::Befund::unmoeglich("kein Wert"), ersatz), "unplausibel (kein Wert)");
+  EXPECT_EQ(aufrufe, 0);
+  EXPECT_EQ(Plausibel::anzeige(Plausibel::verspaetung(12.3), ersatz), "12.3 ms");
+  EXPECT_EQ(aufrufe, 1);
+}
+
+}  // namespace
