@@ -164,10 +164,14 @@ inline constexpr double restAlterMindestens = 600.0;
 // True when the UTF-8 encoding of `name` is 256 bytes or longer.
 bool nameZuLang(std::string_view name);
 
+// Extension of the signal the album pass keeps for the run: "." + result
+// stem + ".teil." + signalEndung (32-bit float samples).
+inline constexpr std::string_view signalEndung = "f32";
+
 // Whether `name` is the name of an intermediate file this program writes
-// beside results: "." + result stem + ".teil." + audio extension (conversion),
-// "." + name + ".teil." + 8 hex digits or "." + name + "." + 8 hex digits +
-// ".teil" (FLAC head rewrite).
+// beside results: "." + result stem + ".teil." + audio extension (conversion)
+// or + signalEndung (kept signal), "." + name + ".teil." + 8 hex digits or
+// "." + name + "." + 8 hex digits + ".teil" (FLAC head rewrite).
 bool istZwischenname(std::string_view name);
 
 // Removes leftover intermediates directly inside the folders of the items'

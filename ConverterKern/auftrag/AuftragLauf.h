@@ -18,6 +18,8 @@
 
 namespace Auftrag {
 
+class Signalvorrat;
+
 // Album key (albumkennung) -> linear gain in Begrenzer::hoechsteDaempfung ... 1.
 using Daempfungen = std::map<std::string, float>;
 
@@ -42,10 +44,13 @@ using DaempfungsFortschritt = std::function<void(int fertig, int gesamt)>;
 // Begrenzer::hoechsteDaempfung)). Albums without any peak have no entry.
 Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellungen& einstellungen,
                              const DaempfungsFortschritt& fortschritt = {});
-// The same with a given number of workers (at most the number of entries,
-// at least 1); for tests and benchmarks.
+// The same with a given number of workers (none: empfohleneGleichzeitigkeit;
+// at most the number of entries, at least 1). With a Signalvorrat the pass
+// also keeps the shifted signal of every item the run will convert (not of
+// duplicate targets), for fuehreAlleAus with the same Signalvorrat.
 Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellungen& einstellungen,
-                             const DaempfungsFortschritt& fortschritt, std::optional<int> gleichzeitig);
+                             const DaempfungsFortschritt& fortschritt, std::optional<int> gleichzeitig,
+                             Signalvorrat* vorrat = nullptr);
 
 // The gain stored under the item's album key, or none.
 std::optional<float> daempfung(const Posten& fuer, const Daempfungen& aus);
@@ -82,13 +87,18 @@ struct Laufoptionen {
   Nachbehandlung nachbehandlung{};    // the converted item in, the item to store out
   FortschrittJe fortschrittJe{};      // progress of the item being converted
   Abbrechen abbrechen{};              // asked before a worker takes its next item
+  Signalvorrat* vorrat{};             // signals the album pass kept; emptied by the run
 };
 
 // Marks duplicate targets, then converts every umrechnen item on
 // max(1, min(items, gleichzeitig or empfohleneGleichzeitigkeit())) workers.
 // Returns the list in its order, converted items replaced by their outcome.
 // Items not taken because of a stop keep umrechnen without ergebnisPfad
-// (they count as not converted: see istUmgerechnet).
+// (they count as not converted: see istUmgerechnet). With a Signalvorrat,
+// an item with its album gain is written from the signal the album pass
+// kept for it, when there is one, instead of being stretched again; each
+// signal goes once its item is done, and every one left when the run
+// returns.
 std::vector<Posten> fuehreAlleAus(std::vector<Posten> posten, const Einstellungen& einstellungen,
                                   const Datenquelle& quelle, const Daempfungen& daempfung,
                                   const Laufoptionen& optionen = {});

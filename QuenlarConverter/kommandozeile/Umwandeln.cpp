@@ -4,6 +4,7 @@
 
 #include "ConverterKern/auftrag/AuftragEingang.h"
 #include "ConverterKern/auftrag/AuftragLauf.h"
+#include "ConverterKern/auftrag/Signalvorrat.h"
 #include "QuenlarConverter/kommandozeile/Ausgabe.h"
 #include "ConverterKern/ablage/Beiwerk.h"
 #include "ConverterKern/bericht/Bericht.h"
@@ -54,7 +55,12 @@ void raeumeResteWeg(const std::vector<Posten>& posten) {
 std::vector<Posten> rechneUm(std::vector<Posten> posten, const Auftrag::Einstellungen& einstellungen,
                              const std::optional<std::string>& ersetzenIn, const std::optional<std::string>& sicherung,
                              Tauschzaehler& zaehler) {
-  const Auftrag::Daempfungen daempfung = Auftrag::daempfungJeAlbum(posten, einstellungen);
+  // The album pass keeps what it stretched, and the run writes that instead
+  // of stretching every file a second time; what the run leaves goes with
+  // `vorrat`.
+  Auftrag::Signalvorrat vorrat;
+  const Auftrag::Daempfungen daempfung =
+      Auftrag::daempfungJeAlbum(posten, einstellungen, {}, std::nullopt, &vorrat);
   raeumeResteWeg(posten);
   const auto beginnt = [](const Posten& p) { Ausgabe::fehler("  " + p.name + " …\n"); };
   const auto ersetze = [&](const Posten& p) -> Posten {
@@ -74,7 +80,7 @@ std::vector<Posten> rechneUm(std::vector<Posten> posten, const Auftrag::Einstell
     return q;
   };
   return Auftrag::fuehreAlleAus(std::move(posten), einstellungen, LokalerOrdner(), daempfung,
-                                {.beginnt = beginnt, .nachbehandlung = ersetze});
+                                {.beginnt = beginnt, .nachbehandlung = ersetze, .vorrat = &vorrat});
 }
 
 void meldeErsetzungen(const std::string& sicherung, Tauschzaehler& zaehler) {
