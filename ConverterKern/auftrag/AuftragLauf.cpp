@@ -237,6 +237,20 @@ bool legeAb(Zwischenhalt& halt, const std::string& ziel) {
   ablagefehler(ziel, EAGAIN);
 }
 
+// Thrown from the progress of a conversion that is given up (Laufoptionen::
+// aufgeben, daempfungJeAlbumBisHalt); no std::exception, so that nothing on
+// the way mistakes it for a failure of the file.
+struct Aufgegeben {};
+
+// A conversion's progress that first asks whether to give up.
+Fortschritt mitAufgeben(const Abbrechen& aufgeben, Fortschritt weiter) {
+  if (!aufgeben) return weiter;
+  return [aufgeben, weiter = std::move(weiter)](double f) {
+    if (aufgeben()) throw Aufgegeben{};
+    if (weiter) weiter(f);
+  };
+}
+
 std::string verbinde(const std::vector<std::string>& teile) {
   std::string s;
   for (const std::string& t : teile) {
@@ -306,8 +320,12 @@ bool ergebnisPlausibel(const std::string& quelle, const std::string& ergebnis) {
 // ---------------------------------------------------------------------------
 // One conversion
 
-Posten fuehreAus(const Posten& posten, const Einstellungen& einstellungen, const Datenquelle& /*quelle*/,
-                 std::optional<float> daempfung, const Fortschritt& fortschritt) {
+namespace {
+
+// One conversion; `aufgegeben` (when given) is set when the progress gave the
+// item up, which then comes back unchanged with its intermediate removed.
+Posten wandle(const Posten& posten, const Einstellungen& einstellungen, std::optional<float> daempfung,
+              const Fortschritt& fortschritt, bool* aufgegebenVonAussen) {
   setzeKennung();
   Posten r = posten;
   r.grundbemerkung = posten.grundbemerkung ? posten.grundbemerkung : posten.bemerkung;
@@ -406,6 +424,10 @@ Posten fuehreAus(const Posten& posten, const Einstellungen& einstellungen, const
     const std::string b = verbinde(notizen);
     r.bemerkung = b.empty() ? std::nullopt : std::optional(b);
     return r;
+  } catch (const Aufgegeben&) {
+    // Given up from outside: like a failure, the intermediate goes; the item
+    // itself stays as it was.
+    if (aufgegebenVonAussen) *aufgegebenVonAussen = true;
   } catch (const Belegt& e) {
     r.absicht = Absicht::fehler;
     r.bemerkung = e.what();
@@ -426,8 +448,16 @@ Posten fuehreAus(const Posten& posten, const Einstellungen& einstellungen, const
     } catch (...) {
     }
   }
+  if (aufgegebenVonAussen && *aufgegebenVonAussen) return posten;
   r.ergebnisPfad.reset();
   return r;
+}
+
+}  // namespace
+
+Posten fuehreAus(const Posten& posten, const Einstellungen& einstellungen, const Datenquelle& /*quelle*/,
+                 std::optional<float> daempfung, const Fortschritt& fortschritt) {
+  return wandle(posten, einstellungen, daempfung, fortschritt, nullptr);
 }
 
 // ---------------------------------------------------------------------------
@@ -456,7 +486,7 @@ void aufArbeitern(int anzahl, const std::function<void()>& arbeit) {
 std::vector<Posten> fuehreAlleAus(std::vector<Posten> posten, const Einstellungen& einstellungen,
                                   const Datenquelle& quelle, const Daempfungen& daempfungen,
                                   const Laufoptionen& optionen) {
-  const auto& [gleichzeitig, beginnt, beendet, nachbehandlung, fortschrittJe, abbrechen] = optionen;
+  const auto& [gleichzeitig, beginnt, beendet, nachbehandlung, fortschrittJe, abbrechen, aufgeben] = optionen;
   std::vector<Posten> liste = markiereDoppelteZiele(std::move(posten), einstellungen);
   std::vector<size_t> arbeit;
   for (size_t i = 0; i < liste.size(); ++i)
@@ -494,6 +524,7 @@ std::vector<Posten> fuehreAlleAus(std::vector<Posten> posten, const Einstellunge
       const Posten& eintrag = *genommen;
 
       Posten ergebnis = eintrag;
+      bool aufgegeben = false;
       try {
         if (beginnt) beginnt(eintrag);
         const std::optional<float> gain = daempfung(eintrag, daempfungen);
@@ -502,7 +533,9 @@ std::vector<Posten> fuehreAlleAus(std::vector<Posten> posten, const Einstellunge
           const Kennung id = eintrag.id();
           fortschritt = [&fortschrittJe, id](double f) { fortschrittJe(id, f); };
         }
-        ergebnis = fuehreAus(eintrag, einstellungen, quelle, gain, fortschritt);
+        ergebnis = wandle(eintrag, einstellungen, gain, mitAufgeben(aufgeben, std::move(fortschritt)), &aufgegeben);
+        (void)quelle;
+        if (aufgegeben) return;  // the item stays as it is in the list; this worker takes no more
         if (nachbehandlung) ergebnis = nachbehandlung(ergebnis);
       } catch (const std::exception& e) {
         ergebnis.absicht = Absicht::fehler;
@@ -546,8 +579,11 @@ Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellun
   return daempfungJeAlbum(posten, einstellungen, fortschritt, std::nullopt);
 }
 
-Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellungen& einstellungen,
-                             const DaempfungsFortschritt& fortschritt, std::optional<int> gleichzeitig) {
+namespace {
+
+Daempfungen daempfungJeAlbumMit(const std::vector<Posten>& posten, const Einstellungen& einstellungen,
+                                const DaempfungsFortschritt& fortschritt, std::optional<int> gleichzeitig,
+                                const std::function<bool()>& halt) {
   std::vector<const Posten*> arbeit;
   for (const Posten& p : posten)
     if (p.absicht == Absicht::umrechnen) arbeit.push_back(&p);
@@ -562,8 +598,10 @@ Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellun
   size_t naechsterPlatz = 0;
   int fertigGezaehlt = 0;
 
+  const Fortschritt messfortschritt = mitAufgeben(halt, {});
   aufArbeitern(n, [&]() {
     for (;;) {
+      if (halt && halt()) return;
       const Posten* p;
       {
         std::lock_guard<std::mutex> h(schloss);
@@ -574,7 +612,8 @@ Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellun
         const std::optional<double> q = p->quelleZumRechnen();
         if (q && std::isfinite(*q) && *q > 0) {
           const Umrechnung::Ergebnis e =
-              Umrechnung::rechne(p->pfad, std::string(), einstellungen.zielA4 / *q, std::nullopt, true, std::nullopt);
+              Umrechnung::rechne(p->pfad, std::string(), einstellungen.zielA4 / *q, std::nullopt, true, std::nullopt,
+                                 messfortschritt);
           const std::string schluessel = albumkennung(*p);
           std::lock_guard<std::mutex> h(schloss);
           float& s = spitzen[schluessel];
@@ -583,6 +622,7 @@ Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellun
       } catch (...) {
         // A file that cannot be measured contributes no peak.
       }
+      if (halt && halt()) return;  // given up: not counted as examined
       int zahl;
       {
         std::lock_guard<std::mutex> h(schloss);
@@ -601,6 +641,18 @@ Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellun
   for (const auto& [schluessel, p] : spitzen)
     ergebnis[schluessel] = Umrechnung::daempfungFuer(p);  // the conversion's own rule, on the album's peak
   return ergebnis;
+}
+
+}  // namespace
+
+Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellungen& einstellungen,
+                             const DaempfungsFortschritt& fortschritt, std::optional<int> gleichzeitig) {
+  return daempfungJeAlbumMit(posten, einstellungen, fortschritt, gleichzeitig, {});
+}
+
+Daempfungen daempfungJeAlbumBisHalt(const std::vector<Posten>& posten, const Einstellungen& einstellungen,
+                                    const DaempfungsFortschritt& fortschritt, const std::function<bool()>& halt) {
+  return daempfungJeAlbumMit(posten, einstellungen, fortschritt, std::nullopt, halt);
 }
 
 }  // namespace Auftrag

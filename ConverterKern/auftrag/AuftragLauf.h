@@ -46,6 +46,11 @@ Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellun
 // at least 1); for tests and benchmarks.
 Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellungen& einstellungen,
                              const DaempfungsFortschritt& fortschritt, std::optional<int> gleichzeitig);
+// The same, stopping early: `halt` is asked before a worker takes its next
+// entry and while an entry is measured (then that entry yields no peak).
+// A stopped pass returns what it found so far; the caller does not run.
+Daempfungen daempfungJeAlbumBisHalt(const std::vector<Posten>& posten, const Einstellungen& einstellungen,
+                                    const DaempfungsFortschritt& fortschritt, const std::function<bool()>& halt);
 
 // The gain stored under the item's album key, or none.
 std::optional<float> daempfung(const Posten& fuer, const Daempfungen& aus);
@@ -82,6 +87,13 @@ struct Laufoptionen {
   Nachbehandlung nachbehandlung{};    // the converted item in, the item to store out
   FortschrittJe fortschrittJe{};      // progress of the item being converted
   Abbrechen abbrechen{};              // asked before a worker takes its next item
+  // Asked while an item is converted (every few thousand frames): true gives
+  // the item up at once. Its intermediate file is removed, nothing is left at
+  // the result location, and the item comes back as it went in (umrechnen
+  // without ergebnisPfad, not finished: neither nachbehandlung nor beendet is
+  // called for it). The command line passes its Ctrl-C here; a window's stop
+  // button goes to `abbrechen` and lets the items in work finish.
+  Abbrechen aufgeben{};
 };
 
 // Marks duplicate targets, then converts every umrechnen item on
