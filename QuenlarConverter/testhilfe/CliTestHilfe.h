@@ -251,51 +251,9 @@ inline Hintergrund::Hintergrund(const std::vector<std::string>& argumente, const
   }
 }
 
-// Runs the program with `argumente` (without the program path).
+// Runs the program with `argumente` (without the program path) to its end.
 inline Lauf starte(const std::vector<std::string>& argumente, const Optionen& optionen = {}) {
-  if (!optionen.ausNach.empty() || optionen.terminal) return Hintergrund(argumente, optionen).ende();
-  TempOrdner puffer;
-  const std::string ausPfad = puffer / "aus", fehlerPfad = puffer / "fehler";
-  std::string prog = programm();
-  // Another user may not reach the build tree (a checkout in a home folder
-  // of mode 0700): that run starts a copy in a folder everyone can enter.
-  std::optional<TempOrdner> kopie;
-  if (optionen.alsNiemand && ::geteuid() == 0) {
-    kopie.emplace("quenlar-niemand");
-    fs::permissions(kopie->pfad(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                       fs::perms::others_read | fs::perms::others_exec);
-    const std::string ziel = *kopie / "quenlar-converter";
-    fs::copy_file(prog, ziel);
-    fs::permissions(ziel, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                              fs::perms::others_read | fs::perms::others_exec);
-    prog = ziel;
-  }
-  std::vector<std::string> alle{prog};
-  alle.insert(alle.end(), argumente.begin(), argumente.end());
-  std::vector<char*> argv;
-  for (auto& a : alle) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int a = ::open(ausPfad.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    const int f = ::open(fehlerPfad.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (a < 0 || f < 0) ::_exit(126);
-    ::dup2(a, 1);
-    ::dup2(f, 2);
-    for (const auto& [k, v] : optionen.umgebung) ::setenv(k.c_str(), v.c_str(), 1);
-    if (optionen.alsNiemand && ::geteuid() == 0) {
-      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(125);
-    }
-    ::execv(prog.c_str(), argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  Lauf l;
-  l.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  l.aus = liesText(ausPfad);
-  l.fehler = liesText(fehlerPfad);
-  return l;
+  return Hintergrund(argumente, optionen).ende();
 }
 
 inline bool enthaelt(const std::string& text, const std::string& teil) { return text.find(teil) != std::string::npos; }
