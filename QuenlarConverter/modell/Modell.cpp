@@ -72,6 +72,7 @@ QString Modell::beispielordner() { return QStringLiteral("/home/nutzer/Musik"); 
 // ---------------------------------------------------------------------------
 // Setters
 
+// Stores the value and announces it.
 #define MODELL_SETZE(Feld, Signal) \
   Feld##_ = Feld;                  \
   emit Signal()
@@ -233,21 +234,21 @@ QString Modell::uebersicht() const {
   // Counted as a dry run counts: every item decided umrechnen is one to
   // convert, whether or not a run has converted it yet.
   const Bericht::Zusammenfassung z = Bericht::zaehle(posten_, true);
-  const std::pair<int, const char*> teile[] = {
-      {z.umgerechnet, "kurz.umzurechnen"},
-      {z.schonAmZiel, "kurz.amZiel"},
-      {z.bereitsUmgestimmt, "kurz.bereits"},
-      {z.ausgenommen, "kurz.ausgenommen"},
-      {z.unsicher, "kurz.unsicher"},
-      {z.sprache, "kurz.sprache"},
-      {z.fehler, "kurz.fehler"},
-      {z.abgeschnitten, "kurz.abgeschnitten"},
-      {z.keinTon + z.formatUnbekannt, "kurz.uebergangen"},
-      {z.zielVorhanden, "kurz.zielVorhanden"},
+  const std::pair<int, std::string> teile[] = {
+      {z.umgerechnet, QuenlarConverter::lok("kurz.umzurechnen")},
+      {z.schonAmZiel, QuenlarConverter::lok("kurz.amZiel")},
+      {z.bereitsUmgestimmt, QuenlarConverter::lok("kurz.bereits")},
+      {z.ausgenommen, QuenlarConverter::lok("kurz.ausgenommen")},
+      {z.unsicher, QuenlarConverter::lok("kurz.unsicher")},
+      {z.sprache, QuenlarConverter::lok("kurz.sprache")},
+      {z.fehler, QuenlarConverter::lok("kurz.fehler")},
+      {z.abgeschnitten, QuenlarConverter::lok("kurz.abgeschnitten")},
+      {z.keinTon + z.formatUnbekannt, QuenlarConverter::lok("kurz.uebergangen")},
+      {z.zielVorhanden, QuenlarConverter::lok("kurz.zielVorhanden")},
   };
   QStringList aus;
-  for (const auto& [zahl, schluessel] : teile)
-    if (zahl >= 1) aus << QString::number(zahl) + QLatin1Char(' ') + text(QuenlarConverter::lok(schluessel));
+  for (const auto& [zahl, wort] : teile)
+    if (zahl >= 1) aus << QString::number(zahl) + QLatin1Char(' ') + text(wort);
   if (aus.isEmpty()) return QString::number(z.gesamt) + QLatin1Char(' ') + text(QuenlarConverter::lok("kurz.dateien"));
   return aus.join(QStringLiteral(" · "));
 }

@@ -355,9 +355,10 @@ class Modell final : public QObject {
   // Opening and closing of every dry run and run.
   void starte(const QString& text);
   void beende();
-  // The background task: started on its own thread; `ende` runs on the
-  // main thread after the task's last queued step.
-  void beginneAufgabe(std::function<void()> arbeit);
+  // The background task: `arbeit` runs on a thread of its own and returns
+  // the task's last step, which runs on the main thread after every step
+  // the task queued, followed by aufgabeVorbei().
+  void beginneAufgabe(std::function<std::function<void()>()> arbeit);
   void aufgabeVorbei();
   // Queues `schritt` to run on the main thread (never waits).
   void schicke(std::function<void()> schritt);
@@ -371,16 +372,16 @@ class Modell final : public QObject {
 
   void berechneGesamt(int anzahl);
   bool sichereAblage();
-  std::optional<QString> bitteUmZugriff(const QString& ordner, const QString& name, const char* frage);
+  std::optional<QString> bitteUmZugriff(const QString& ordner, const QString& frage);
   void raeumeFenster(bool ueberEingang, const std::optional<QString>& bericht);
   void merke(const char* schluessel, bool wert);
   void merke(const char* schluessel, const QString& wert);
   void merkeOrdner(const char* schluessel, const std::optional<QString>& ordner);
 
-  void messeAlle(std::vector<std::string> quellen, Auftrag::Einstellungen einstellungen);
-  void laufe(std::shared_ptr<const Laufbild> bild);
+  std::function<void()> messeAlle(std::vector<std::string> quellen, Auftrag::Einstellungen einstellungen);
+  std::function<void()> laufe(std::shared_ptr<const Laufbild> bild);
   void schliesseLaufAb(std::shared_ptr<const Laufbild> bild, Postenliste ergebnis, CueErgebnisse cues,
-                       Raeumungen geraeumt);
+                       Raeumungen geraeumt, std::optional<std::string> bericht);
 
   // Published fields.
   std::optional<QString> ordner_;
