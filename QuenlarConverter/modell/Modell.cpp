@@ -106,8 +106,9 @@ void Modell::setzePosten(Postenliste posten) {
 
 void Modell::haengeAn(Postenliste neue) {
   if (neue.empty()) return;
+  // No reserve for the exact size here: the vector's own growth keeps a
+  // long run of appends linear.
   const int von = static_cast<int>(posten_.size());
-  posten_.reserve(posten_.size() + neue.size());
   for (Auftrag::Posten& p : neue) posten_.push_back(std::move(p));
   emit postenAngehaengt(von, static_cast<int>(posten_.size()));
 }
