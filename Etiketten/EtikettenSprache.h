@@ -7,11 +7,6 @@ const TexteRoh& etikettenTexteRoh();
 
 namespace Etiketten {
 
-inline constexpr char modulName[] = "Etiketten";
-inline constexpr Modultexte<modulName, etikettenTexteRoh> lok{};
-
-namespace Ressourcen {
-inline const Paket& paket() { return lok.paket(); }
-}  // namespace Ressourcen
+inline constexpr Modultexte<"Etiketten", etikettenTexteRoh> lok{};
 
 }  // namespace Etiketten

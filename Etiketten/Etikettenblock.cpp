@@ -11,6 +11,8 @@
 #include "Etiketten/flac/FlacText.h"
 #include "TovraneCore/plattform/Deskriptor.h"
 #include "TovraneCore/Dateien.h"
+#include "TovraneCore/Pfadteile.h"
+#include "TovraneCore/Utf8.h"
 
 namespace Etikettenblock {
 namespace {
@@ -103,12 +105,7 @@ const std::map<std::string, std::string> formNamen = {
 };
 
 std::optional<Behaelter> behaelterFuer(const std::string& pfad) {
-  const size_t punkt = pfad.find_last_of('.');
-  const size_t schraeg = pfad.find_last_of('/');
-  if (punkt == std::string::npos || (schraeg != std::string::npos && punkt < schraeg)) return std::nullopt;
-  std::string endung = pfad.substr(punkt + 1);
-  for (char& z : endung)
-    if (z >= 'A' && z <= 'Z') z = static_cast<char>(z - 'A' + 'a');
+  const std::string endung = Utf8::klein(Pfadteile::endung(Pfadteile::name(pfad)));
   if (endung == "wav" || endung == "wave") return Behaelter::riff;
   if (endung == "aiff" || endung == "aif" || endung == "aifc") return Behaelter::form;
   return std::nullopt;

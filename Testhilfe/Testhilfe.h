@@ -155,6 +155,17 @@ inline bool soxTon(const std::string& pfad, double hz, double sekunden, int rate
                    std::to_string(hz) + " vol 0.5") == 0;
 }
 
+// Short names for tests that work on bytes and shell commands a lot (the
+// tags module's): `using namespace testhilfe::kurz;`.
+namespace kurz {
+using testhilfe::Bytes;
+using testhilfe::sh;
+using Ordner = testhilfe::TempOrdner;
+inline std::string q(const std::string& s) { return zitiere(s); }
+inline Bytes lies(const std::string& pfad) { return liesBytes(pfad); }
+inline void schreibe(const std::string& pfad, const Bytes& b) { schreibeBytes(pfad, b); }
+}  // namespace kurz
+
 }  // namespace testhilfe
 
 // A test that needs outside tools: skipped where one is missing, but failed

@@ -7,22 +7,30 @@
 //
 //   const TexteRoh& etikettenTexteRoh();   // generated from texte/*.tsv
 //   namespace Etiketten {
-//   inline constexpr char modulName[] = "Etiketten";
-//   inline constexpr Modultexte<modulName, etikettenTexteRoh> lok{};
+//   inline constexpr Modultexte<"Etiketten", etikettenTexteRoh> lok{};
 //   }
 //
 // The module's Paket (its tables and resource folder) is made once, on first
 // use, safe against concurrent first use: `lok.paket()`.
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 #include "TovraneCore/Paket.h"
 #include "TovraneCore/Texte.h"
 
-template <const char* Modul, const TexteRoh& (*Tabellen)()>
+// A module name as a template argument ("Etiketten").
+template <size_t N>
+struct Modulname {
+  char text[N];
+  constexpr Modulname(const char (&name)[N]) { std::copy_n(name, N, text); }
+};
+
+template <Modulname Modul, const TexteRoh& (*Tabellen)()>
 struct Modultexte {
   static const Paket& paket() {
-    static const Paket p(Modul, Tabellen());
+    static const Paket p(Modul.text, Tabellen());
     return p;
   }
 

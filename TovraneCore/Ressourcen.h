@@ -10,12 +10,9 @@ const TexteRoh& tovraneCoreTexteRoh();
 
 namespace TovraneCore {
 
-inline constexpr char modulName[] = "TovraneCore";
-inline constexpr Modultexte<modulName, tovraneCoreTexteRoh> lok{};
+inline constexpr Modultexte<"TovraneCore", tovraneCoreTexteRoh> lok{};
 
-namespace Ressourcen {
-inline const Paket& paket() { return lok.paket(); }
-}  // namespace Ressourcen
+namespace Ressourcen { inline const Paket& paket() { return lok.paket(); } }  // its tables and resource folder
 
 // The same lookup under the name the styling code uses.
 inline std::string kernText(std::string_view schluessel) { return lok(schluessel); }

@@ -83,6 +83,9 @@ function(quenlar_tests target)
       get_filename_component(_n ${_t} NAME_WE)
       set(_exe ${QT_NAME}_${_n})
       add_executable(${_exe} ${_t})
+      # Beside bin/: <build>/tests/../share holds the staged resources, so
+      # tests find them by the same rule as the program.
+      set_target_properties(${_exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
       target_link_libraries(${_exe} PRIVATE ${target} Testhilfe GTest::gtest GTest::gtest_main GTest::gmock
                                             Threads::Threads)
       target_compile_definitions(${_exe} PRIVATE

@@ -11,6 +11,7 @@
 #include "ConverterKern/allgemein/Pfad.h"
 #include "ConverterKern/allgemein/Sprache.h"
 #include "ConverterKern/ablage/Verschieben.h"
+#include "TovraneCore/Pfadteile.h"
 
 namespace Einpflegen {
 
@@ -47,12 +48,8 @@ namespace {
 std::mutex vorgabeSchloss;
 std::string vorgabe = "folder";
 
-// The text after the last "." lower-cased ("" when there is no dot).
-std::string endungKlein(std::string_view name) {
-  const size_t punkt = name.rfind('.');
-  if (punkt == std::string_view::npos) return {};
-  return Pfad::klein(name.substr(punkt + 1));
-}
+// The extension lower-cased ("" when there is none).
+std::string endungKlein(std::string_view name) { return Pfad::klein(Pfadteile::endung(name)); }
 
 bool istBildendung(const std::string& endung) {
   const auto& e = bildendungen();
@@ -73,8 +70,7 @@ void setzeBildVorgabe(std::string name) {
 }
 
 bool istBeiwerk(std::string_view name) {
-  const size_t punkt = name.rfind('.');
-  std::string s = Pfad::klein(punkt == std::string_view::npos ? name : name.substr(0, punkt));
+  std::string s = Pfad::klein(Pfadteile::stamm(name));
   // A trailing number with the separators before it: "Booklet 2", "cd_1".
   size_t ende = s.size();
   while (ende > 0 && s[ende - 1] >= '0' && s[ende - 1] <= '9') --ende;

@@ -9,13 +9,9 @@
 
 const TexteRoh& converterKernTexteRoh();
 
-inline constexpr char converterKernName[] = "ConverterKern";
-inline constexpr Modultexte<converterKernName, converterKernTexteRoh> lok{};
+inline constexpr Modultexte<"ConverterKern", converterKernTexteRoh> lok{};
 
-// Converter core's resources: its text tables and its resource folder.
-namespace Ressourcen {
-inline const Paket& paket() { return lok.paket(); }
-}
+namespace Ressourcen { inline const Paket& paket() { return lok.paket(); } }  // its tables and resource folder
 
 namespace Sprachen {
 // Language codes with a table, in ascending plain string order ("de", "en").

@@ -13,6 +13,7 @@
 #include "ConverterKern/auftrag/Auftrag.h"
 #include "ConverterKern/allgemein/Pfad.h"
 #include "ConverterKern/audio/Tondatei.h"
+#include "TovraneCore/Pfadteile.h"
 
 namespace Auftrag {
 
@@ -30,9 +31,8 @@ bool istHex8(std::string_view s) {
 }
 
 bool hatTonEndung(std::string_view name) {
-  const size_t punkt = name.rfind('.');
-  if (punkt == std::string_view::npos || punkt + 1 >= name.size()) return false;
-  return Tondatei::formatVon(name.substr(punkt + 1)).has_value();
+  const std::string endung = Pfadteile::endung(name);
+  return !endung.empty() && Tondatei::formatVon(endung).has_value();
 }
 
 }  // namespace

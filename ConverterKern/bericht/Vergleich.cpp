@@ -20,6 +20,7 @@
 #include "ConverterKern/allgemein/Schrift.h"
 #include "ConverterKern/audio/Tondatei.h"
 #include "TovraneCore/Utf8.h"
+#include "TovraneCore/Pfadteile.h"
 
 namespace Vergleich {
 
@@ -90,8 +91,7 @@ std::optional<double> Befund::centVomZiel(double zielHz) const {
 }
 
 std::string kennung(std::string_view name) {
-  const size_t punkt = name.rfind('.');
-  const std::string_view ohneEndung = punkt == std::string_view::npos ? name : name.substr(0, punkt);
+  const std::string ohneEndung = Pfadteile::stamm(name);
   // Composed form as well, so that a name written decomposed pairs with the
   // same name written composed.
   icu::UnicodeString u = icu::UnicodeString::fromUTF8(Pfad::nfcKlein(ohneEndung));

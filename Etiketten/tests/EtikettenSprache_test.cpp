@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 TEST(EtikettenSprache, EigeneTabellen) {
-  EXPECT_EQ(Etiketten::Ressourcen::paket().modul(), "Etiketten");
-  EXPECT_EQ(Etiketten::Ressourcen::paket().sprachen(), (std::vector<std::string>{"de", "en"}));
+  EXPECT_EQ(Etiketten::lok.paket().modul(), "Etiketten");
+  EXPECT_EQ(Etiketten::lok.paket().sprachen(), (std::vector<std::string>{"de", "en"}));
   EXPECT_EQ(Etiketten::lok("gibt.esNicht"), "gibt.esNicht");
   EXPECT_EQ(Etiketten::lok("gibt.esNicht", 1, std::string("a")), "gibt.esNicht");
   // The converter core's keys are not the tags module's.
@@ -13,7 +13,7 @@ TEST(EtikettenSprache, EigeneTabellen) {
 
 TEST(EtikettenSprache, SpracheUndFormat) {
   // Keys of the module with one "%@" conversion are filled in both languages.
-  const Paket& p = Etiketten::Ressourcen::paket();
+  const Paket& p = Etiketten::lok.paket();
   for (const char* sprache : {"de", "en"}) {
     Texte::setzeSprache(sprache);
     for (const char* key : {"fehler.blockZuGross", "fehler.neuschrift"}) {

@@ -5,14 +5,9 @@
 // are written out longhand here on purpose, independent of the code under
 // test.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -21,17 +16,7 @@
 namespace flactest {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<uint8_t>;
-
-// A temporary folder of its own, removed at the end.
-struct Ordner : testhilfe::TempOrdner {
-  Ordner() : TempOrdner("flactags") {}
-};
-
-using testhilfe::sh;
-inline std::string q(const std::string& s) { return testhilfe::zitiere(s); }
-inline Bytes lies(const std::string& pfad) { return testhilfe::liesBytes(pfad); }
-inline void schreibe(const std::string& pfad, const Bytes& b) { testhilfe::schreibeBytes(pfad, b); }
+using namespace testhilfe::kurz;  // Bytes, Ordner, sh, q, lies, schreibe
 
 inline Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 

@@ -2,15 +2,10 @@
 // Fixtures for the foreign-tag tests: a temporary folder, the Debian tools
 // (sox, ffmpeg, mutagen through fremd_werkzeug.py) and small byte helpers.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,14 +14,7 @@
 namespace fremdtest {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<uint8_t>;
-
-// A temporary folder of its own, removed at the end.
-struct Ordner : testhilfe::TempOrdner {
-  Ordner() : TempOrdner("fremdtags") {}
-};
-
-using testhilfe::sh;
+using namespace testhilfe::kurz;  // Bytes, Ordner, sh, q, lies, schreibe
 
 // Runs a command that must succeed.
 inline std::string muss(const std::string& befehl) {
@@ -36,12 +24,8 @@ inline std::string muss(const std::string& befehl) {
   return aus;
 }
 
-inline std::string q(const std::string& s) { return testhilfe::zitiere(s); }
-
 inline std::string werkzeug() { return std::string("/usr/bin/python3 ") + QUENLAR_TEST_DIR + "/fremd_werkzeug.py"; }
 
-inline Bytes lies(const std::string& pfad) { return testhilfe::liesBytes(pfad); }
-inline void schreibe(const std::string& pfad, const Bytes& b) { testhilfe::schreibeBytes(pfad, b); }
 inline void dazu(Bytes& b, const std::string& s) { b.insert(b.end(), s.begin(), s.end()); }
 inline void le32(Bytes& b, uint32_t v) {
   for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));

@@ -357,13 +357,22 @@ bool holeName(const std::vector<std::string>& werte, std::optional<std::string>&
   return true;
 }
 
-int umwandeln(const std::vector<std::string>& a, const std::vector<std::string>& werte) {
-  const std::string& ordner = werte[0];
-  if (!ordnerDa(ordner)) return 2;
+// The positions of a conversion and of a dry run: the folder, the target A4
+// (432 Hz when absent) and the target's name; false after the "✘ " line.
+struct OrdnerUndZiel {
+  std::string ordner;
   double ziel = 432.0;
-  if (!holeZiel(werte, 1, ziel)) return 2;
   std::optional<std::string> name;
-  if (!holeName(werte, name)) return 2;
+};
+bool holeOrdnerUndZiel(const std::vector<std::string>& werte, OrdnerUndZiel& w) {
+  w.ordner = werte[0];
+  return ordnerDa(w.ordner) && holeZiel(werte, 1, w.ziel) && holeName(werte, w.name);
+}
+
+int umwandeln(const std::vector<std::string>& a, const std::vector<std::string>& werte) {
+  OrdnerUndZiel w;
+  if (!holeOrdnerUndZiel(werte, w)) return 2;
+  const auto& [ordner, ziel, name] = w;
   std::optional<std::string> einpflegen, musterWort, erledigt, ersetzen, sicherung;
   if (!hole(a, "--einpflegen", "der Ordner der Sammlung", einpflegen)) return 2;
   if (einpflegen && !ordnerDa(*einpflegen)) return 2;
@@ -394,12 +403,9 @@ int umwandeln(const std::vector<std::string>& a, const std::vector<std::string>&
 }
 
 int probelauf(const std::vector<std::string>& a, const std::vector<std::string>& werte) {
-  const std::string& ordner = werte[0];
-  if (!ordnerDa(ordner)) return 2;
-  double ziel = 432.0;
-  if (!holeZiel(werte, 1, ziel)) return 2;
-  std::optional<std::string> name;
-  if (!holeName(werte, name)) return 2;
+  OrdnerUndZiel w;
+  if (!holeOrdnerUndZiel(werte, w)) return 2;
+  const auto& [ordner, ziel, name] = w;
   std::optional<double> quelle;
   if (!holeQuelle(a, quelle)) return 2;
   return Probelauf::lauf(ordner, ziel, name, quelle);

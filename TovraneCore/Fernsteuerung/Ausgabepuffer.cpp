@@ -21,10 +21,9 @@ bool gueltig(const void* liste, std::int64_t anzahl, std::int64_t abstand) {
   return anzahl - 1 <= (std::numeric_limits<std::int64_t>::max() - satzGroesse) / abstand;
 }
 
-std::int64_t rahmenVon(const Puffereintrag& e) {
-  if (e.kanaele == 0 || !e.daten) return 0;
-  return Blockmass::rahmen(e.bytes, e.kanaele);
-}
+// Frames by the record's channels and size alone: a record without data
+// still tells how long the block is.
+std::int64_t rahmenVon(const Puffereintrag& e) { return Blockmass::rahmen(e.bytes, e.kanaele); }
 
 // Smallest frame count over the records that have channels; absent when none has.
 std::optional<std::int64_t> kleinsteRahmen(const void* liste, std::int64_t anzahl, std::int64_t abstand) {

@@ -3,9 +3,10 @@
 // real-time thread: nothing allocates, nothing locks. Records are read at
 // byte offsets 0 (channels), 4 (bytes) and 8 (data pointer) every `abstand`
 // bytes from `puffer` (see plattform/Pufferliste.h). A null list, a negative
-// count or a stride shorter than one record counts as no records; a record
-// without data counts as holding no frames; nothing is read or written past a
-// record's data size.
+// count or a stride shorter than one record counts as no records. A record's
+// frames follow from its channels and data size, with or without a data
+// pointer; a null data pointer is never read or written, and nothing is read
+// or written past a record's data size.
 
 #include "TovraneCore/Fernsteuerung/plattform/Pufferliste.h"
 
@@ -36,7 +37,9 @@ std::optional<Kanal> kanal(const void* puffer, std::int64_t anzahl, std::int64_t
 bool verstumme(void* puffer, std::int64_t anzahl, std::int64_t abstand, std::int64_t kanal,
                std::int64_t rahmen);
 // Frames to copy from the input list to the output list; when the input is
-// shorter, the output buffers are zeroed behind those frames.
+// shorter, every output buffer with data is zeroed behind those frames. An
+// input record without data stands for silence: `kanal` finds nothing there,
+// and the caller silences the output channels it would have filled.
 std::int64_t rahmen(const void* ein, std::int64_t einAnzahl, void* aus, std::int64_t ausAnzahl,
                     std::int64_t abstand);
 

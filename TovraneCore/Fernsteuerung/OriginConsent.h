@@ -18,13 +18,16 @@
 class OriginConsent {
  public:
   using Zeit = std::chrono::system_clock::time_point;
+  // When a decision was taken: whole seconds in 64 bits, so a stored date of
+  // any year 0000 to 9999 loads.
+  using Datum = std::chrono::sys_seconds;
 
   enum class Decision { allowed, denied };
 
   struct Entry {
     std::string origin;
     Decision decision = Decision::denied;
-    Zeit decidedAt{};
+    Datum decidedAt{};
     bool operator==(const Entry&) const = default;
   };
 

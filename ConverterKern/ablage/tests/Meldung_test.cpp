@@ -13,16 +13,28 @@ using namespace ablagetest;
 
 namespace {
 
-std::chrono::system_clock::time_point ortszeit(int jahr, int monat, int tag, int stunde, int minute, int sekunde) {
-  std::tm tm{};
-  tm.tm_year = jahr - 1900;
-  tm.tm_mon = monat - 1;
-  tm.tm_mday = tag;
-  tm.tm_hour = stunde;
-  tm.tm_min = minute;
-  tm.tm_sec = sekunde;
-  tm.tm_isdst = -1;
-  return std::chrono::system_clock::from_time_t(std::mktime(&tm));
+// Local time in a fixed zone, so that the expected names do not depend on
+// the machine's: the process runs in UTC while `Zone` lives.
+struct Zone {
+  std::string vorher;
+  bool hatte;
+  Zone() : hatte(std::getenv("TZ") != nullptr) {
+    if (hatte) vorher = std::getenv("TZ");
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+  }
+  ~Zone() {
+    if (hatte) {
+      ::setenv("TZ", vorher.c_str(), 1);
+    } else {
+      ::unsetenv("TZ");
+    }
+    ::tzset();
+  }
+};
+
+std::chrono::system_clock::time_point sekunden(int64_t seitEpoche) {
+  return std::chrono::system_clock::time_point(std::chrono::seconds(seitEpoche));
 }
 
 }  // namespace
@@ -30,13 +42,15 @@ std::chrono::system_clock::time_point ortszeit(int jahr, int monat, int tag, int
 TEST(Meldung, Namen) {
   EXPECT_EQ(Meldung::ordner("/M/L"), "/M/L/.quenlar-neu");
   EXPECT_EQ(Meldung::ordnerWeg("/M/L"), "/M/L/.quenlar-weg");
-  EXPECT_EQ(Meldung::dateiname(ortszeit(2025, 3, 14, 9, 30, 5)), "2025-03-14-093005.txt");
-  EXPECT_EQ(Meldung::dateiname(ortszeit(1999, 12, 31, 23, 59, 59)), "1999-12-31-235959.txt");
+  const Zone utc;
+  EXPECT_EQ(Meldung::dateiname(sekunden(1741944605)), "2025-03-14-093005.txt");
+  EXPECT_EQ(Meldung::dateiname(sekunden(946684799)), "1999-12-31-235959.txt");
 }
 
 TEST(Meldung, SchreibtEinenPfadJeZeile) {
   TempOrdner t;
-  const auto zeit = ortszeit(2025, 3, 14, 9, 30, 5);
+  const Zone utc;
+  const auto zeit = sekunden(1741944605);  // 2025-03-14 09:30:05 UTC
   // "é" decomposed (e + U+0301) is written precomposed.
   const std::vector<std::string> pfade = {"/M/L/a.flac", "", "/M/L/./Anna/../Anna/01.flac", "/M/L/a.flac",
                                           "/M/L/Caf" "e\xCC\x81.flac"};
@@ -56,7 +70,8 @@ TEST(Meldung, SchreibtEinenPfadJeZeile) {
 
 TEST(Meldung, NichtsZuMeldenUndUnlesbareAlteDatei) {
   TempOrdner t;
-  const auto zeit = ortszeit(2025, 1, 2, 3, 4, 5);
+  const Zone utc;
+  const auto zeit = sekunden(1735787045);  // 2025-01-02 03:04:05 UTC
   EXPECT_EQ(Meldung::schreibe({}, t / "L", zeit, Meldung::ordnername), std::nullopt);
   EXPECT_EQ(Meldung::schreibe({"", ""}, t / "L", zeit, Meldung::ordnername), std::nullopt);
   EXPECT_FALSE(da(t / "L"));
@@ -73,7 +88,8 @@ TEST(Meldung, NichtsZuMeldenUndUnlesbareAlteDatei) {
 
 TEST(Meldung, PfadeMitZeilenumbruchBleibenDraussenUndWerdenGenannt) {
   TempOrdner t;
-  const auto zeit = ortszeit(2025, 3, 14, 9, 30, 5);
+  const Zone utc;
+  const auto zeit = sekunden(1741944605);  // 2025-03-14 09:30:05 UTC
   std::vector<std::string> ausgelassen;
   const std::vector<std::string> pfade = {"/M/gut.flac", "/M/zwei\nZeilen.flac", "/M/wagen\rruecklauf.flac",
                                           "/M/kein-utf8-\xFF.flac"};

@@ -337,9 +337,7 @@ class FlacZiel final : public Ziel {
 }  // namespace
 
 std::unique_ptr<Quelle> oeffneFlac(const std::string& pfad, std::string* grund) {
-  auto q = std::make_unique<FlacQuelle>();
-  if (!q->oeffne(pfad, grund)) return nullptr;
-  return q;
+  return oeffneAls<FlacQuelle>(pfad, grund);
 }
 
 std::unique_ptr<Ziel> erzeugeFlac(const std::string& pfad, const Zielvorgabe& vorgabe) {

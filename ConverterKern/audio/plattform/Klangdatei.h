@@ -72,6 +72,14 @@ class GepufferteQuelle : public Quelle {
   bool aufgeschoben_ = false;  // an error waits for the next read
 };
 
+// Opens a back-end's source: nullptr when its `oeffne(pfad, grund)` fails.
+template <class Art>
+std::unique_ptr<Quelle> oeffneAls(const std::string& pfad, std::string* grund) {
+  auto q = std::make_unique<Art>();
+  if (!q->oeffne(pfad, grund)) return nullptr;
+  return q;
+}
+
 // What an output is to hold.
 struct Zielvorgabe {
   Format format = Format::flac;

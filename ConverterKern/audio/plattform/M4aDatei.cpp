@@ -417,9 +417,7 @@ class M4aZiel final : public Ziel {
 }  // namespace
 
 std::unique_ptr<Quelle> oeffneM4a(const std::string& pfad, std::string* grund) {
-  auto q = std::make_unique<M4aQuelle>();
-  if (!q->oeffne(pfad, grund)) return nullptr;
-  return q;
+  return oeffneAls<M4aQuelle>(pfad, grund);
 }
 
 std::unique_ptr<Ziel> erzeugeM4a(const std::string& pfad, const Zielvorgabe& vorgabe) {

@@ -127,9 +127,7 @@ class Mp3Quelle final : public Quelle {
 }  // namespace
 
 std::unique_ptr<Quelle> oeffneMp3(const std::string& pfad, std::string* grund) {
-  auto q = std::make_unique<Mp3Quelle>();
-  if (!q->oeffne(pfad, grund)) return nullptr;
-  return q;
+  return oeffneAls<Mp3Quelle>(pfad, grund);
 }
 
 }  // namespace Tondatei::detail

@@ -356,9 +356,7 @@ class SndZiel final : public Ziel {
 }  // namespace
 
 std::unique_ptr<Quelle> oeffneSnd(const std::string& pfad, std::string* grund) {
-  auto q = std::make_unique<SndQuelle>();
-  if (!q->oeffne(pfad, grund)) return nullptr;
-  return q;
+  return oeffneAls<SndQuelle>(pfad, grund);
 }
 
 std::unique_ptr<Ziel> erzeugeSnd(const std::string& pfad, const Zielvorgabe& vorgabe) {

@@ -38,7 +38,9 @@ void allesDurch(const std::string& p) {
   EXPECT_FALSE(warumNicht(p).empty());
   if (const auto a = pruefe(p)) {
     EXPECT_TRUE(Utf8::gueltig(a->kern));
-    if (a->fall == Ablehnung::Fall::zuVieleKanaele) EXPECT_GT(a->anzahl, 8);
+    if (a->fall == Ablehnung::Fall::zuVieleKanaele) {
+      EXPECT_GT(a->anzahl, 8);
+    }
   }
   if (const auto k = echterKern(p)) {
     EXPECT_FALSE(k->empty());

@@ -102,8 +102,8 @@ TEST(Schlafsperre, SystemOhneAusgabe) {
 }
 
 TEST(Programmressourcen, EigeneTexte) {
-  EXPECT_EQ(QuenlarConverter::Ressourcen::paket().modul(), "QuenlarConverter");
-  EXPECT_EQ(QuenlarConverter::Ressourcen::paket().sprachen(), (std::vector<std::string>{"de", "en"}));
+  EXPECT_EQ(QuenlarConverter::lok.paket().modul(), "QuenlarConverter");
+  EXPECT_EQ(QuenlarConverter::lok.paket().sprachen(), (std::vector<std::string>{"de", "en"}));
   for (const char* sprache : {"de", "en"}) {
     Texte::setzeSprache(sprache);
     const std::string t = QuenlarConverter::lok("einpflegen.nicht", std::string("Ziel belegt"));

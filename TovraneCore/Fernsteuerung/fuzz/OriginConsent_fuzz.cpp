@@ -23,8 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   auto eintraege = OriginConsent::eintraegeAus(b);
   if (!eintraege) return 0;
-  for (const auto& e : *eintraege)
-    if (e.decidedAt != std::chrono::floor<std::chrono::seconds>(e.decidedAt)) bruch("Zeit mit Bruchteil");
   auto text = OriginConsent::dateiText(*eintraege);
   if (!text) bruch("gelesene Eintraege lassen sich nicht schreiben");
   auto zurueck = OriginConsent::eintraegeAus(std::span(reinterpret_cast<const std::uint8_t*>(text->data()), text->size()));

@@ -7,8 +7,6 @@ namespace Fernsteuerung::ISODatum {
 
 namespace {
 
-using Sekunden = std::chrono::duration<std::int64_t>;
-
 // Seconds since 1970 of 0000-01-01 and of 10000-01-01.
 constexpr std::int64_t fruehestens = -62167219200;
 constexpr std::int64_t spaetestens = 253402300800;
@@ -24,8 +22,8 @@ bool ziffern(std::string_view t, size_t von, size_t anzahl, int& wert) {
 
 }  // namespace
 
-std::optional<std::string> text(std::chrono::system_clock::time_point zeit) {
-  const std::int64_t s = std::chrono::floor<Sekunden>(zeit.time_since_epoch()).count();
+std::optional<std::string> text(Sekunden zeit) {
+  const std::int64_t s = zeit.time_since_epoch().count();
   if (s < fruehestens || s >= spaetestens) return std::nullopt;
   const std::time_t t = static_cast<std::time_t>(s);
   std::tm tm{};
@@ -36,7 +34,7 @@ std::optional<std::string> text(std::chrono::system_clock::time_point zeit) {
   return std::string(puffer);
 }
 
-std::optional<std::chrono::system_clock::time_point> aus(std::string_view t) {
+std::optional<Sekunden> aus(std::string_view t) {
   if (t.size() != 20 && t.size() != 25) return std::nullopt;
   int jahr, monat, tag, stunde, minute, sekunde;
   if (!ziffern(t, 0, 4, jahr) || t[4] != '-' || !ziffern(t, 5, 2, monat) || t[7] != '-' ||
@@ -67,12 +65,10 @@ std::optional<std::chrono::system_clock::time_point> aus(std::string_view t) {
   std::tm zurueck{};
   if (!gmtime_r(&s, &zurueck) || zurueck.tm_mday != tag || zurueck.tm_mon != monat - 1) return std::nullopt;
   const std::int64_t sekunden = static_cast<std::int64_t>(s) - versatz;
-  // The clock's time points span a few centuries around 1970 only.
-  using Zeit = std::chrono::system_clock::time_point;
-  const std::int64_t unten = std::chrono::ceil<Sekunden>(Zeit::min().time_since_epoch()).count();
-  const std::int64_t oben = std::chrono::floor<Sekunden>(Zeit::max().time_since_epoch()).count();
-  if (sekunden < unten || sekunden > oben) return std::nullopt;
-  return Zeit(Sekunden(sekunden));
+  // An offset can carry 0000-01-01 or 9999-12-31 into a year that the UTC
+  // form cannot write.
+  if (sekunden < fruehestens || sekunden >= spaetestens) return std::nullopt;
+  return Sekunden(std::chrono::seconds(sekunden));
 }
 
 }  // namespace Fernsteuerung::ISODatum

@@ -8,12 +8,16 @@
 
 namespace Fernsteuerung::ISODatum {
 
-// "2025-03-01T08:15:30Z": UTC, whole seconds (the fraction is cut off).
-// Absent for a time outside the years 0000 to 9999.
-std::optional<std::string> text(std::chrono::system_clock::time_point zeit);
+// Times are whole seconds since 1970 in 64 bits, so every year 0000 to 9999
+// fits (the clock's nanosecond time points reach from 1677 to 2262 only).
+using Sekunden = std::chrono::sys_seconds;
+
+// "2025-03-01T08:15:30Z": UTC. Absent for a time outside the years 0000 to 9999.
+std::optional<std::string> text(Sekunden zeit);
 
 // Reads "YYYY-MM-DDTHH:MM:SS" followed by "Z" or an offset "+HH:MM"/"-HH:MM".
-// No fractions, no other forms; the date must exist.
-std::optional<std::chrono::system_clock::time_point> aus(std::string_view text);
+// No fractions, no other forms; the date must exist, and so must its UTC
+// form in the years 0000 to 9999 (so that it can be written back).
+std::optional<Sekunden> aus(std::string_view text);
 
 }  // namespace Fernsteuerung::ISODatum

@@ -128,6 +128,19 @@ struct Liste {
       eintraege.push_back({c, b, daten.back().data()});
     }
   }
+  // Records of their own sizes, each with data or with a null data pointer.
+  struct Satz {
+    std::uint32_t kanaele;
+    std::int64_t rahmen;
+    bool mitDaten = true;
+  };
+  explicit Liste(const std::vector<Satz>& saetze) {
+    for (const Satz& z : saetze) {
+      daten.emplace_back(static_cast<std::size_t>(z.rahmen * z.kanaele) + 1, 7.0f);
+      eintraege.push_back({z.kanaele, static_cast<std::uint32_t>(z.rahmen * z.kanaele * 4),
+                           z.mitDaten ? daten.back().data() : nullptr});
+    }
+  }
   void* zeiger() { return eintraege.data(); }
   std::int64_t anzahl() const { return static_cast<std::int64_t>(eintraege.size()); }
 };
@@ -243,27 +256,69 @@ TEST(FernsteuerungAufsicht, RahmenZumKopieren) {
     EXPECT_EQ(aus.daten[0][79], 7);
   }
   {
-    // A record with channels but no bytes or no data makes the input empty.
+    // A record with channels but no bytes makes the input empty.
     Liste ein({2}, 0), aus({1}, 8);
     EXPECT_EQ(Ausgabepuffer::rahmen(ein.zeiger(), 1, aus.zeiger(), 1, stride), 0);
     EXPECT_EQ(aus.daten[0][0], 0);
-    Liste ein2({2}, 8), aus2({1}, 8);
-    ein2.eintraege[0].daten = nullptr;
-    EXPECT_EQ(Ausgabepuffer::rahmen(ein2.zeiger(), 1, aus2.zeiger(), 1, stride), 0);
-    EXPECT_EQ(aus2.daten[0][0], 0);
   }
   {
     // Outputs without a place to write: 0, nothing written.
-    Liste ein({1}, 4), aus({1, 1}, 8);
-    aus.eintraege[1].daten = nullptr;
-    EXPECT_EQ(Ausgabepuffer::rahmen(ein.zeiger(), 1, aus.zeiger(), 2, stride), 0);
-    EXPECT_EQ(aus.daten[0], std::vector<float>(9, 7.0f));
+    Liste ein({1}, 4), aus({1}, 8);
     Liste ohne({0}, 8);
     EXPECT_EQ(Ausgabepuffer::rahmen(ein.zeiger(), 1, ohne.zeiger(), 1, stride), 0);
     EXPECT_EQ(Ausgabepuffer::rahmen(ein.zeiger(), 1, aus.zeiger(), 0, stride), 0);
     EXPECT_EQ(Ausgabepuffer::rahmen(ein.zeiger(), 1, nullptr, 1, stride), 0);
     EXPECT_EQ(Ausgabepuffer::rahmen(ein.zeiger(), 1, aus.zeiger(), 1, 8), 0);
   }
+}
+
+TEST(FernsteuerungAufsicht, RahmenMitSaetzenOhneDaten) {
+  // A record without a data pointer counts its frames by its size like any
+  // other; it is never touched, and every output record with data is zeroed
+  // behind the frames the input fills.
+  using Satz = Liste::Satz;
+  constexpr std::int64_t unberuehrt = -1;
+  struct Fall {
+    const char* was;
+    std::vector<Satz> ein, aus;
+    std::int64_t rahmen;
+    std::vector<std::int64_t> nullAb;  // per output record: first zeroed frame, or unberuehrt
+  } faelle[] = {
+      {"Ausgabe ohne Daten vor gueltiger, Eingabe kuerzer", {{1, 256}}, {{2, 512, false}, {1, 512}}, 256,
+       {unberuehrt, 256}},
+      {"Ausgabe ohne Daten hinter gueltiger", {{2, 4}}, {{1, 8}, {1, 8, false}}, 4, {4, unberuehrt}},
+      {"Ausgabe ohne Daten, keine Eingabe", {}, {{2, 512, false}, {1, 512}}, 0, {unberuehrt, 0}},
+      {"Ausgabe ohne Daten, kuerzer als die gueltige", {{1, 64}}, {{1, 16, false}, {2, 32}}, 16,
+       {unberuehrt, unberuehrt}},
+      {"nur Ausgabe ohne Daten", {{1, 4}}, {{1, 8, false}}, 4, {unberuehrt}},
+      {"Eingabe ohne Daten, gleich lang", {{2, 8, false}}, {{1, 8}}, 8, {unberuehrt}},
+      {"Eingabe ohne Daten, kuerzer", {{2, 8, false}}, {{1, 16}}, 8, {8}},
+      {"Eingabe ohne Daten ist der kuerzeste Satz", {{1, 16}, {1, 8, false}}, {{2, 16}}, 8, {8}},
+      {"Eingabe ohne Daten und ohne Bytes", {{1, 0, false}}, {{1, 8}}, 0, {0}},
+      {"Ausgabe ohne Bytes: nichts geschrieben", {{1, 4}}, {{1, 0}, {1, 8}}, 0, {unberuehrt, unberuehrt}},
+      {"Saetze ohne Kanaele und ohne Daten zaehlen nicht", {{0, 0, false}, {1, 4}}, {{0, 0, false}, {1, 8}}, 4,
+       {unberuehrt, 4}},
+  };
+  for (auto& f : faelle) {
+    SCOPED_TRACE(f.was);
+    Liste ein(f.ein), aus(f.aus);
+    ASSERT_EQ(f.nullAb.size(), f.aus.size());
+    EXPECT_EQ(Ausgabepuffer::rahmen(ein.zeiger(), ein.anzahl(), aus.zeiger(), aus.anzahl(), stride), f.rahmen);
+    for (std::size_t i = 0; i < f.aus.size(); ++i) {
+      const std::int64_t c = f.aus[i].kanaele;
+      const std::int64_t ab = f.nullAb[i] == unberuehrt ? f.aus[i].rahmen : f.nullAb[i];
+      for (std::int64_t j = 0; j < f.aus[i].rahmen * c; ++j)
+        ASSERT_EQ(aus.daten[i][static_cast<std::size_t>(j)], j < ab * c ? 7.0f : 0.0f) << "Satz " << i << ", " << j;
+      EXPECT_EQ(aus.daten[i].back(), 7.0f) << "Satz " << i;  // guard behind the record
+    }
+    // The input is only counted, never written.
+    for (const auto& d : ein.daten) EXPECT_EQ(d, std::vector<float>(d.size(), 7.0f));
+  }
+  // The caller finds no channel in an input record without data and silences
+  // the output channel instead.
+  Liste ein({{2, 8, false}});
+  EXPECT_EQ(Ausgabepuffer::kanal(ein.zeiger(), 1, stride, 1), std::nullopt);
+  EXPECT_FALSE(Ausgabepuffer::verstumme(ein.zeiger(), 1, stride, 1, 8));
 }
 
 }  // namespace

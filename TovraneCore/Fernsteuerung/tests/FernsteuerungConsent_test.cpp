@@ -13,11 +13,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using Zeit = OriginConsent::Zeit;
+using Datum = OriginConsent::Datum;
 using Outcome = OriginConsent::Outcome;
 using Decision = OriginConsent::Decision;
 
 // 2025-03-01T08:15:30Z
-const Zeit anfang = Zeit(std::chrono::seconds(1740816930));
+const Datum anfang = Datum(std::chrono::seconds(1740816930));
 
 class FernsteuerungConsent : public ::testing::Test {
  protected:
@@ -61,10 +62,9 @@ TEST_F(FernsteuerungConsent, Fragbar) {
       {"HTTPS://Example.ORG", true},
       {"https://[::1]:8080", true},
       {"https://192.168.0.1", true},
-      {"https://bücher.example", true},
-      {"https://xn--bcher-kva.example", true},
-      {"https://例え.テスト", true},
-      {"https://cafe\xCC\x81.example", true},  // a letter with a combining accent
+      {"https://xn--bcher-kva.example", true},  // a Unicode host as browsers send it
+      {"https://xn--r8jz45g.xn--zckzah", true},
+      {"http://a-b.c-d.example:65535", true},
       {"null", false},
       {"NULL", false},
       {"", false},
@@ -80,15 +80,96 @@ TEST_F(FernsteuerungConsent, Fragbar) {
       {"https://exa_mple.org", false},
       {"https://example.org\n", false},
       {"https://\xE2\x80\x8B" "example.org", false},  // zero-width space
+      {"  https://example.org", false},
       {"ftp://example.org", false},
       {"file://", false},
       {"chrome-extension://abcdef", false},
       {"example.org", false},
       {"https:/example.org", false},
       {"https:example.org", false},
-      {"  https://example.org", false},
   };
   for (const auto& f : faelle) EXPECT_EQ(OriginConsent::istFragbar(f.origin), f.fragbar) << f.origin;
+}
+
+TEST_F(FernsteuerungConsent, DoppelgaengerNieFragbar) {
+  // Origins a user could take for another one: only ASCII hosts are asked
+  // about, and an invisible character anywhere refuses the origin.
+  const char* faelle[] = {
+      "https://tovrane.example\xE2\x80\x8D",              // zero-width joiner behind the host
+      "https://tovr\xE2\x80\x8D" "ane.example",           // ... inside it
+      "https://tovrane.example\xCC\xB8",                   // combining long solidus overlay
+      "https://tovrane\xCC\xB5.example",                   // combining short stroke overlay
+      "https://\xEF\xBD\x94\xEF\xBD\x8F\xEF\xBD\x96rane.example",  // fullwidth "tov"
+      "https://tovrane\xEF\xBC\x8E" "example",            // fullwidth full stop
+      "https://tovr\xC2\xAD" "ane.example",                // soft hyphen (a format character)
+      "https://tovrane.example\xE2\x80\x8E",              // left-to-right mark
+      "https://\xE2\x80\xAE" "elpmaxe.enarvot",           // right-to-left override
+      "https://tovrane.example\xE2\x81\xA0",              // word joiner
+      "\xEF\xBB\xBF" "https://tovrane.example",           // byte order mark in front
+      "https\xE2\x80\x8B://tovrane.example",              // zero-width space in the scheme
+      "https://\xE2\x84\xAA" "ovrane.example",            // Kelvin sign, lower-cases to "k"
+      "https://t\xD0\xBEvrane.example",                    // Cyrillic o
+      "https://b\xC3\xBC" "cher.example",                  // a Unicode host not sent as punycode
+      "https://\xE4\xBE\x8B\xE3\x81\x88.\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88",
+      "https://cafe\xCC\x81.example",                      // a letter with a combining accent
+      "https://\xD9\xA1\xD9\xA2\xD9\xA3.example",      // Arabic-Indic digits
+      "https://tovrane.example\xFF",                        // not UTF-8
+  };
+  for (const char* o : faelle) EXPECT_FALSE(OriginConsent::istFragbar(o)) << o;
+  auto s = store();
+  for (const char* o : faelle) EXPECT_EQ(s->evaluate(std::string(o)), Outcome::refuse()) << o;
+  EXPECT_EQ(s->pendingOrigin(), std::nullopt);
+  EXPECT_EQ(s->evaluate("https://tovrane.example"), Outcome::refuseAndAsk("https://tovrane.example"));
+}
+
+TEST_F(FernsteuerungConsent, DatenAllerJahreWerdenGeladen) {
+  // Every year 0000 to 9999 loads, also beyond the nanosecond clock's
+  // 1677-09-21 to 2262-04-11, and is written back as it was read.
+  struct {
+    const char* datum;
+    const char* utc;        // as a save writes it
+    std::int64_t sekunden;  // since 1970
+  } faelle[] = {
+      {"0000-01-01T00:00:00Z", "0000-01-01T00:00:00Z", -62167219200},
+      {"0001-01-01T00:00:00Z", "0001-01-01T00:00:00Z", -62135596800},
+      {"1677-01-01T00:00:00Z", "1677-01-01T00:00:00Z", -9246096000},
+      {"1677-09-21T00:12:43Z", "1677-09-21T00:12:43Z", -9223372037},  // just outside the nanosecond clock
+      {"1677-09-21T00:12:44Z", "1677-09-21T00:12:44Z", -9223372036},  // just inside it
+      {"1970-01-01T00:00:00Z", "1970-01-01T00:00:00Z", 0},
+      {"2262-04-11T23:47:16Z", "2262-04-11T23:47:16Z", 9223372036},   // just inside
+      {"2262-04-11T23:47:17Z", "2262-04-11T23:47:17Z", 9223372037},   // just outside
+      {"2262-12-31T23:59:59Z", "2262-12-31T23:59:59Z", 9246182399},
+      {"9999-12-31T23:59:59Z", "9999-12-31T23:59:59Z", 253402300799},
+      {"0000-02-29T12:00:00Z", "0000-02-29T12:00:00Z", -62162078400},  // year 0 is a leap year
+      {"0001-01-01T01:00:00+01:00", "0001-01-01T00:00:00Z", -62135596800},
+      {"9999-12-31T22:59:59-01:00", "9999-12-31T23:59:59Z", 253402300799},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.datum);
+    const std::string eintrag = std::string(R"({"decidedAt":")") + f.datum +
+                                R"(","decision":"allowed","origin":"https://a.example"})";
+    schreibe("[" + eintrag + "," + R"({"decidedAt":"2025-03-01T08:15:30Z","decision":"denied",)" +
+             R"("origin":"https://b.example"}])");
+    auto s = store();
+    auto alle = s->allEntries();
+    ASSERT_EQ(alle.size(), 2u);  // the other entry is not lost either
+    EXPECT_EQ(alle[0], (OriginConsent::Entry{"https://a.example", Decision::allowed,
+                                              Datum(std::chrono::seconds(f.sekunden))}));
+    EXPECT_EQ(alle[1].decidedAt, anfang);
+    EXPECT_EQ(s->evaluate("https://a.example"), Outcome::allow());
+    s->resolve("https://c.example", Decision::denied);
+    EXPECT_NE(lies(datei).find(std::string("\"decidedAt\": \"") + f.utc + "\""), std::string::npos);
+    EXPECT_FALSE(fs::exists(datei + ".defekt"));
+    EXPECT_EQ(store()->allEntries(), s->allEntries());
+  }
+  // Dates whose UTC form leaves the four-digit years cannot be written back:
+  // they count as malformed, and the table is emptied by the usual rule.
+  for (const char* datum : {"0000-01-01T00:00:00+00:01", "9999-12-31T23:59:59-00:01", "0001-02-29T00:00:00Z", "10000-01-01T00:00:00Z", "-0001-01-01T00:00:00Z"}) {
+    SCOPED_TRACE(datum);
+    schreibe(std::string(R"([{"decidedAt":"2025-03-01T08:15:30Z","decision":"denied","origin":"https://b.example"},)") +
+             R"({"decidedAt":")" + datum + R"(","decision":"allowed","origin":"https://a.example"}])");
+    EXPECT_TRUE(store()->allEntries().empty());
+  }
 }
 
 TEST_F(FernsteuerungConsent, EineFrageZurZeit) {
@@ -212,7 +293,7 @@ TEST_F(FernsteuerungConsent, JedesJsonLayoutWirdGelesen) {
   ASSERT_EQ(alle.size(), 2u);
   // The same origin twice: the later entry wins.
   EXPECT_EQ(alle[0], (OriginConsent::Entry{"https://a.example", Decision::denied,
-                                            Zeit(std::chrono::seconds(1735689600))}));
+                                            Datum(std::chrono::seconds(1735689600))}));
   EXPECT_EQ(alle[1].decision, Decision::denied);
   EXPECT_EQ(s->evaluate("https://a.example"), Outcome::refuse());
 
