@@ -47,6 +47,13 @@ class Lauf : public ModellTest {
     vorbereitet(m, {q(ordner)});
     ASSERT_EQ(zaehle(m, Absicht::umrechnen), anzahl);
   }
+  // Filing into <test>/Musik, with the inbox emptied after the run.
+  void mitEingang(Modell& m, const std::string& eingang) {
+    m.setzeEinpflegen(true);
+    m.setzeEinpflegenOrdner(q(clitest::ordner(ordner_ / "Musik")));
+    m.setzeEingangsordner(q(eingang));
+    m.setzeEingangLeeren(true);
+  }
   // A model whose list holds the dry run of `quellen`.
   void vorbereitet(Modell& m, const QStringList& quellen) {
     m.setzeAnzeiger([this](const QString& d) { gezeigt_.push_back(d); });
@@ -262,13 +269,8 @@ TEST_F(Lauf, ErsetzenStattEinpflegen) {
 TEST_F(Lauf, EingangslaufRaeumtDasFenster) {
   const std::string eingang = clitest::ordner(ordner_ / "Eingang");
   album(eingang + "/Album");
-  const std::string sammlung = clitest::ordner(ordner_ / "Musik");
   Modell m;
-  m.setzeEinpflegen(true);
-  m.setzeEinpflegenOrdner(q(sammlung));
-  m.setzeEingangsordner(q(eingang));
-  m.setzeEingangLeeren(true);
-  m.setzeAnzeiger([this](const QString& d) { gezeigt_.push_back(d); });
+  mitEingang(m, eingang);
   m.nimmEingang();
   ASSERT_TRUE(probelaufBisZumEnde(m));
   ASSERT_EQ(m.posten().size(), 4u);
@@ -298,12 +300,8 @@ TEST_F(Lauf, EingangslaufRaeumtDasFenster) {
 TEST_F(Lauf, EingangslaufMitFehlerBehaeltDieListe) {
   const std::string eingang = clitest::ordner(ordner_ / "Eingang");
   const std::string a = album(eingang + "/Album");
-  const std::string sammlung = clitest::ordner(ordner_ / "Musik");
   Modell m;
-  m.setzeEinpflegen(true);
-  m.setzeEinpflegenOrdner(q(sammlung));
-  m.setzeEingangsordner(q(eingang));
-  m.setzeEingangLeeren(true);
+  mitEingang(m, eingang);
   // One file cannot be measured: an item that failed.
   m.setzeMesser([](const std::string& datei, double sekunden) {
     if (datei.find("04 d") != std::string::npos) throw std::runtime_error("kaputt");
