@@ -3,11 +3,14 @@
 //
 //   fenstermodell-bench <scratch folder> [files] [entries]
 //
+// 0. The same timer over five idle seconds: what the machine (other
+//    programs) costs the main thread anyway, for reading the figures below.
 // 1. A dry run and a run over <files> (default 500) generated music files
 //    of two seconds, with a view that follows every published change the way the
 //    window does. A timer on the main thread fires every 5 ms and measures
 //    its own lateness: the longest lateness is the longest stall of the
-//    main thread. Target: no stall over 50 ms.
+//    main thread. Target: no stall over 50 ms. Also printed: the longest
+//    single step of the model on the main thread.
 // 2. Dry runs over <entries> / 2 and <entries> (default 5000) copies of a
 //    tiny file, measured by a stand-in that answers at once, so that the
 //    publication dominates: the main-thread time spent in the model's
@@ -167,6 +170,17 @@ int main(int argc, char** argv) {
   const int eintraege = argc > 3 ? std::max(2, std::atoi(argv[3])) : 5000;
   Anwendung app(argc, argv);
   int status = 0;
+
+  // 0. The timer's lateness with nothing to do, for comparison: what the
+  //    machine itself (other programs) costs the main thread.
+  {
+    Wecker wecker(5);
+    wecker.start();
+    QEventLoop schleife;
+    QTimer::singleShot(5000, &schleife, &QEventLoop::quit);
+    schleife.exec();
+    std::printf("Leerlauf 5 s: laengste Verspaetung des Weckers %.1f ms\n", wecker.stop());
+  }
 
   // 1. Stalls over a dry run and a run of short files.
   {
