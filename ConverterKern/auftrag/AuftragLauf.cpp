@@ -246,7 +246,12 @@ struct Aufgegeben {};
 Fortschritt mitAufgeben(const Abbrechen& aufgeben, Fortschritt weiter) {
   if (!aufgeben) return weiter;
   return [aufgeben, weiter = std::move(weiter)](double f) {
-    if (aufgeben()) throw Aufgegeben{};
+    bool ja = true;  // a question that cannot be answered gives up too
+    try {
+      ja = aufgeben();
+    } catch (...) {
+    }
+    if (ja) throw Aufgegeben{};
     if (weiter) weiter(f);
   };
 }
@@ -467,6 +472,16 @@ namespace {
 
 // Runs `arbeit` on `anzahl` threads and waits for all of them. When threads
 // cannot be started the calling thread does the work itself.
+// Whether a stop was asked for; a stop request that cannot be read counts as one.
+bool soll(const Abbrechen& abbrechen) {
+  if (!abbrechen) return false;
+  try {
+    return abbrechen();
+  } catch (...) {
+    return true;
+  }
+}
+
 void aufArbeitern(int anzahl, const std::function<void()>& arbeit) {
   std::vector<std::thread> arbeiter;
   arbeiter.reserve(static_cast<size_t>(anzahl));
@@ -503,15 +518,7 @@ std::vector<Posten> fuehreAlleAus(std::vector<Posten> posten, const Einstellunge
 
   const auto arbeiter = [&]() {
     for (;;) {
-      bool halt = false;
-      if (abbrechen) {
-        try {
-          halt = abbrechen();
-        } catch (...) {
-          halt = true;  // a stop request that cannot be read counts as one
-        }
-      }
-      if (halt) return;
+      if (soll(abbrechen)) return;
 
       size_t index = 0;
       std::optional<Posten> genommen;
@@ -581,9 +588,11 @@ Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellun
 
 namespace {
 
+// The pass; `aufgeben` (the command line's Ctrl-C) is also asked while an
+// entry is measured, and gives that entry up at once.
 Daempfungen daempfungJeAlbumMit(const std::vector<Posten>& posten, const Einstellungen& einstellungen,
                                 const DaempfungsFortschritt& fortschritt, std::optional<int> gleichzeitig,
-                                const std::function<bool()>& halt) {
+                                const Abbrechen& abbrechen, const Abbrechen& aufgeben) {
   std::vector<const Posten*> arbeit;
   for (const Posten& p : posten)
     if (p.absicht == Absicht::umrechnen) arbeit.push_back(&p);
@@ -598,10 +607,10 @@ Daempfungen daempfungJeAlbumMit(const std::vector<Posten>& posten, const Einstel
   size_t naechsterPlatz = 0;
   int fertigGezaehlt = 0;
 
-  const Fortschritt messfortschritt = mitAufgeben(halt, {});
+  const Fortschritt messfortschritt = mitAufgeben(aufgeben, {});
   aufArbeitern(n, [&]() {
     for (;;) {
-      if (halt && halt()) return;
+      if (soll(abbrechen)) return;
       const Posten* p;
       {
         std::lock_guard<std::mutex> h(schloss);
@@ -622,7 +631,7 @@ Daempfungen daempfungJeAlbumMit(const std::vector<Posten>& posten, const Einstel
       } catch (...) {
         // A file that cannot be measured contributes no peak.
       }
-      if (halt && halt()) return;  // given up: not counted as examined
+      if (soll(aufgeben)) return;  // given up: not counted as examined
       int zahl;
       {
         std::lock_guard<std::mutex> h(schloss);
@@ -646,13 +655,14 @@ Daempfungen daempfungJeAlbumMit(const std::vector<Posten>& posten, const Einstel
 }  // namespace
 
 Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellungen& einstellungen,
-                             const DaempfungsFortschritt& fortschritt, std::optional<int> gleichzeitig) {
-  return daempfungJeAlbumMit(posten, einstellungen, fortschritt, gleichzeitig, {});
+                             const DaempfungsFortschritt& fortschritt, std::optional<int> gleichzeitig,
+                             const Abbrechen& abbrechen) {
+  return daempfungJeAlbumMit(posten, einstellungen, fortschritt, gleichzeitig, abbrechen, {});
 }
 
 Daempfungen daempfungJeAlbumBisHalt(const std::vector<Posten>& posten, const Einstellungen& einstellungen,
-                                    const DaempfungsFortschritt& fortschritt, const std::function<bool()>& halt) {
-  return daempfungJeAlbumMit(posten, einstellungen, fortschritt, std::nullopt, halt);
+                                    const DaempfungsFortschritt& fortschritt, const Abbrechen& halt) {
+  return daempfungJeAlbumMit(posten, einstellungen, fortschritt, std::nullopt, halt, halt);
 }
 
 }  // namespace Auftrag

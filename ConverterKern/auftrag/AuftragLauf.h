@@ -35,6 +35,8 @@ int empfohleneGleichzeitigkeit();
 // Progress of the pass: entries done so far, entries in the pass. Called on
 // worker threads, concurrently, after every entry.
 using DaempfungsFortschritt = std::function<void(int fertig, int gesamt)>;
+// True when the run is to stop; asked before a worker takes its next item.
+using Abbrechen = std::function<bool()>;
 
 // A measure-only conversion of every umrechnen item (factor zielA4 / source
 // pitch) on parallel workers; the largest shifted peak of each album becomes
@@ -43,14 +45,18 @@ using DaempfungsFortschritt = std::function<void(int fertig, int gesamt)>;
 Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellungen& einstellungen,
                              const DaempfungsFortschritt& fortschritt = {});
 // The same with a given number of workers (at most the number of entries,
-// at least 1); for tests and benchmarks.
+// at least 1; none: empfohleneGleichzeitigkeit()) and a stop request: once
+// `abbrechen` says so, the workers take no further entry and the gains come
+// from the entries measured so far (a throwing `abbrechen` counts as a stop).
 Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellungen& einstellungen,
-                             const DaempfungsFortschritt& fortschritt, std::optional<int> gleichzeitig);
-// The same, stopping early: `halt` is asked before a worker takes its next
-// entry and while an entry is measured (then that entry yields no peak).
-// A stopped pass returns what it found so far; the caller does not run.
+                             const DaempfungsFortschritt& fortschritt, std::optional<int> gleichzeitig,
+                             const Abbrechen& abbrechen = {});
+// The same on the recommended number of workers, stopping at once: `halt` is
+// asked before a worker takes its next entry and also while an entry is
+// measured (that entry then yields no peak and is not counted). For a caller
+// that will not run afterwards (the command line on Ctrl-C).
 Daempfungen daempfungJeAlbumBisHalt(const std::vector<Posten>& posten, const Einstellungen& einstellungen,
-                                    const DaempfungsFortschritt& fortschritt, const std::function<bool()>& halt);
+                                    const DaempfungsFortschritt& fortschritt, const Abbrechen& halt);
 
 // The gain stored under the item's album key, or none.
 std::optional<float> daempfung(const Posten& fuer, const Daempfungen& aus);
@@ -66,8 +72,6 @@ using Beendet = std::function<void(int fertig, const Posten&)>;
 using Nachbehandlung = std::function<Posten(const Posten&)>;
 // Item identity and its progress 0 ... 1 in the current pass.
 using FortschrittJe = std::function<void(const Kennung&, double)>;
-// True when the run is to stop; asked before a worker takes its next item.
-using Abbrechen = std::function<bool()>;
 // Progress 0 ... 1 of one conversion.
 using Fortschritt = std::function<void(double)>;
 
@@ -79,7 +83,8 @@ using Fortschritt = std::function<void(double)>;
 //
 // All callbacks may be called from any worker thread, concurrently. One that
 // throws while an item is converted makes that item fehler; a throwing
-// `beendet` changes nothing; a throwing `abbrechen` counts as a stop request.
+// `beendet` changes nothing; a throwing `abbrechen` or
+// `aufgeben` counts as a stop request.
 struct Laufoptionen {
   std::optional<int> gleichzeitig{};  // workers; none: empfohleneGleichzeitigkeit()
   Beginnt beginnt{};                  // a worker takes up an item

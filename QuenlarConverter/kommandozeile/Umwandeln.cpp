@@ -35,10 +35,6 @@ std::string zeige(const std::string& text) { return Schrift::sichtbar(text); }
 // Ctrl-C or SIGTERM arrived: nothing new is begun.
 bool halt() { return Unterbrechung::angefordert(); }
 
-void haengeAn(Posten& p, const std::string& text) {
-  p.bemerkung = p.bemerkung ? *p.bemerkung + " · " + text : text;
-}
-
 // Every file of the folder, decided one after the other (until a stop);
 // none when the folder cannot be read.
 std::optional<std::vector<Posten>> entscheideAlle(const Anfrage& anfrage, const Auftrag::Einstellungen& einstellungen,
@@ -89,7 +85,7 @@ std::vector<Posten> rechneUm(std::vector<Posten> posten, const Auftrag::Einstell
       q.ergebnisPfad = t->ziel;
     } else {
       ++zaehler.liegengeblieben;
-      haengeAn(q, *t->grund);
+      q.haengeBemerkungAn(*t->grund);
       fehlerZeile("  nicht ersetzt: " + zeige(q.name) + " — " + zeige(*t->grund));
     }
     return q;
@@ -128,7 +124,7 @@ void pflegeEin(std::vector<Posten>& posten, const Anfrage& anfrage, const Auftra
       ++uebersprungen;
       const std::string grund = r->grund.value_or("");
       fehlerZeile("  uebersprungen: " + name(r->nach) + " — " + zeige(grund));
-      haengeAn(p, QuenlarConverter::lok("einpflegen.nicht", grund));
+      p.haengeBemerkungAn(QuenlarConverter::lok("einpflegen.nicht", grund));
     }
     if (r->sicherung) fehlerZeile("  Original gesichert: " + zeige(*r->sicherung));
   }
