@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
           albumVoll = Messpunkt::nehmen();
         }
       },
-      arbeiter, behalten);
+      arbeiter, {}, behalten);
   const Messpunkt a1 = Messpunkt::nehmen();
 
   // The run.

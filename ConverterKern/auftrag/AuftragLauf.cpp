@@ -94,6 +94,25 @@ bool legeAb(Zwischenhalt& halt, const std::string& ziel) {
   ablagefehler(ziel, EAGAIN);
 }
 
+// Thrown from the progress of a conversion that is given up (Laufoptionen::
+// aufgeben, daempfungJeAlbumBisHalt); no std::exception, so that nothing on
+// the way mistakes it for a failure of the file.
+struct Aufgegeben {};
+
+// A conversion's progress that first asks whether to give up.
+Fortschritt mitAufgeben(const Abbrechen& aufgeben, Fortschritt weiter) {
+  if (!aufgeben) return weiter;
+  return [aufgeben, weiter = std::move(weiter)](double f) {
+    bool ja = true;  // a question that cannot be answered gives up too
+    try {
+      ja = aufgeben();
+    } catch (...) {
+    }
+    if (ja) throw Aufgegeben{};
+    if (weiter) weiter(f);
+  };
+}
+
 std::string verbinde(const std::vector<std::string>& teile) {
   std::string s;
   for (const std::string& t : teile) {
@@ -156,9 +175,9 @@ namespace {
 // The writing pass of one item into its intermediate: from the signal the
 // album pass kept for it when there is a usable one (it has the album's
 // gain), else by stretching the source. The kept signal goes either way.
-Umrechnung::Ergebnis wandle(const std::string& quelle, const std::string& zwischen, double faktor,
-                            std::optional<float> daempfung, std::optional<Tondatei::Format> format,
-                            const Fortschritt& fortschritt, Signalvorrat* vorrat) {
+Umrechnung::Ergebnis schreibpass(const std::string& quelle, const std::string& zwischen, double faktor,
+                                 std::optional<float> daempfung, std::optional<Tondatei::Format> format,
+                                 const Fortschritt& fortschritt, Signalvorrat* vorrat) {
   if (vorrat) {
     struct Frei {
       Signalvorrat& vorrat;
@@ -177,20 +196,11 @@ Umrechnung::Ergebnis wandle(const std::string& quelle, const std::string& zwisch
   return Umrechnung::rechne(quelle, zwischen, faktor, daempfung, false, format, fortschritt);
 }
 
-Posten fuehreAusMit(const Posten& posten, const Einstellungen& einstellungen, std::optional<float> daempfung,
-                    const Fortschritt& fortschritt, Signalvorrat* vorrat);
-
-}  // namespace
-
-Posten fuehreAus(const Posten& posten, const Einstellungen& einstellungen, const Datenquelle& /*quelle*/,
-                 std::optional<float> daempfung, const Fortschritt& fortschritt) {
-  return fuehreAusMit(posten, einstellungen, daempfung, fortschritt, nullptr);
-}
-
-namespace {
-
-Posten fuehreAusMit(const Posten& posten, const Einstellungen& einstellungen, std::optional<float> daempfung,
-                    const Fortschritt& fortschritt, Signalvorrat* vorrat) {
+// One conversion; `aufgegeben` (when given) is set when the progress gave the
+// item up, which then comes back unchanged with its intermediate removed.
+// `vorrat` (when given) holds the signals the album pass kept.
+Posten wandle(const Posten& posten, const Einstellungen& einstellungen, std::optional<float> daempfung,
+              const Fortschritt& fortschritt, bool* aufgegebenVonAussen, Signalvorrat* vorrat) {
   setzeKennung();
   Posten r = posten;
   r.grundbemerkung = posten.grundbemerkung ? posten.grundbemerkung : posten.bemerkung;
@@ -211,7 +221,8 @@ Posten fuehreAusMit(const Posten& posten, const Einstellungen& einstellungen, st
 
     const std::optional<Tondatei::Format> format =
         zielendung(r, r.pfad) == "flac" ? std::optional(Tondatei::Format::flac) : std::nullopt;
-    const Umrechnung::Ergebnis erg = wandle(r.pfad, *zwischen, zielHz / quelleHz, daempfung, format, fortschritt, vorrat);
+    const Umrechnung::Ergebnis erg =
+        schreibpass(r.pfad, *zwischen, zielHz / quelleHz, daempfung, format, fortschritt, vorrat);
     r.gedaempftUm = erg.gedaempftUm;
     r.begrenzt = erg.begrenzt;
     if (!halt.halte()) belegt(ziel);
@@ -288,6 +299,10 @@ Posten fuehreAusMit(const Posten& posten, const Einstellungen& einstellungen, st
     const std::string b = verbinde(notizen);
     r.bemerkung = b.empty() ? std::nullopt : std::optional(b);
     return r;
+  } catch (const Aufgegeben&) {
+    // Given up from outside: like a failure, the intermediate goes; the item
+    // itself stays as it was.
+    if (aufgegebenVonAussen) *aufgegebenVonAussen = true;
   } catch (const Belegt& e) {
     r.absicht = Absicht::fehler;
     r.bemerkung = e.what();
@@ -308,11 +323,17 @@ Posten fuehreAusMit(const Posten& posten, const Einstellungen& einstellungen, st
     } catch (...) {
     }
   }
+  if (aufgegebenVonAussen && *aufgegebenVonAussen) return posten;
   r.ergebnisPfad.reset();
   return r;
 }
 
 }  // namespace
+
+Posten fuehreAus(const Posten& posten, const Einstellungen& einstellungen, const Datenquelle& /*quelle*/,
+                 std::optional<float> daempfung, const Fortschritt& fortschritt) {
+  return wandle(posten, einstellungen, daempfung, fortschritt, nullptr, nullptr);
+}
 
 // ---------------------------------------------------------------------------
 // The run
@@ -321,6 +342,16 @@ namespace {
 
 // Runs `arbeit` on `anzahl` threads and waits for all of them. When threads
 // cannot be started the calling thread does the work itself.
+// Whether a stop was asked for; a stop request that cannot be read counts as one.
+bool soll(const Abbrechen& abbrechen) {
+  if (!abbrechen) return false;
+  try {
+    return abbrechen();
+  } catch (...) {
+    return true;
+  }
+}
+
 void aufArbeitern(int anzahl, const std::function<void()>& arbeit) {
   std::vector<std::thread> arbeiter;
   arbeiter.reserve(static_cast<size_t>(anzahl));
@@ -340,7 +371,7 @@ void aufArbeitern(int anzahl, const std::function<void()>& arbeit) {
 std::vector<Posten> fuehreAlleAus(std::vector<Posten> posten, const Einstellungen& einstellungen,
                                   const Datenquelle& quelle, const Daempfungen& daempfungen,
                                   const Laufoptionen& optionen) {
-  const auto& [gleichzeitig, beginnt, beendet, nachbehandlung, fortschrittJe, abbrechen, vorrat] = optionen;
+  const auto& [gleichzeitig, beginnt, beendet, nachbehandlung, fortschrittJe, abbrechen, aufgeben, vorrat] = optionen;
   // Signals of items that were not taken (a stop) or not converted go when
   // the run returns.
   struct Leeren {
@@ -365,15 +396,7 @@ std::vector<Posten> fuehreAlleAus(std::vector<Posten> posten, const Einstellunge
 
   const auto arbeiter = [&]() {
     for (;;) {
-      bool halt = false;
-      if (abbrechen) {
-        try {
-          halt = abbrechen();
-        } catch (...) {
-          halt = true;  // a stop request that cannot be read counts as one
-        }
-      }
-      if (halt) return;
+      if (soll(abbrechen)) return;
 
       size_t index = 0;
       std::optional<Posten> genommen;
@@ -386,6 +409,7 @@ std::vector<Posten> fuehreAlleAus(std::vector<Posten> posten, const Einstellunge
       const Posten& eintrag = *genommen;
 
       Posten ergebnis = eintrag;
+      bool aufgegeben = false;
       try {
         if (beginnt) beginnt(eintrag);
         const std::optional<float> gain = daempfung(eintrag, daempfungen);
@@ -394,8 +418,11 @@ std::vector<Posten> fuehreAlleAus(std::vector<Posten> posten, const Einstellunge
           const Kennung id = eintrag.id();
           fortschritt = [&fortschrittJe, id](double f) { fortschrittJe(id, f); };
         }
-        ergebnis = fuehreAusMit(eintrag, einstellungen, gain, fortschritt, vorrat);
+        ergebnis = wandle(eintrag, einstellungen, gain, mitAufgeben(aufgeben, std::move(fortschritt)), &aufgegeben,
+                          vorrat);
+        (void)quelle;
         if (vorrat) vorrat->gibFrei(eintrag.pfad);
+        if (aufgegeben) return;  // the item stays as it is in the list; this worker takes no more
         if (nachbehandlung) ergebnis = nachbehandlung(ergebnis);
       } catch (const std::exception& e) {
         ergebnis.absicht = Absicht::fehler;
@@ -448,7 +475,7 @@ std::set<std::string> zuBehalten(const std::vector<Posten>& posten, const Einste
 // The album pass over one item: its measure-only conversion, keeping the
 // shifted signal for the run when asked to.
 Umrechnung::Ergebnis spitzeFuer(const Posten& p, const Einstellungen& einstellungen, double faktor,
-                                Signalvorrat* vorrat) {
+                                const Fortschritt& fortschritt, Signalvorrat* vorrat) {
   std::optional<std::string> ziel;
   if (vorrat) {
     try {
@@ -457,8 +484,8 @@ Umrechnung::Ergebnis spitzeFuer(const Posten& p, const Einstellungen& einstellun
       // No result location: the peak alone.
     }
   }
-  if (ziel) return vorrat->missUndBehalte(p.pfad, *ziel, faktor);
-  return Umrechnung::rechne(p.pfad, std::string(), faktor, std::nullopt, true, std::nullopt);
+  if (ziel) return vorrat->missUndBehalte(p.pfad, *ziel, faktor, fortschritt);
+  return Umrechnung::rechne(p.pfad, std::string(), faktor, std::nullopt, true, std::nullopt, fortschritt);
 }
 
 }  // namespace
@@ -468,9 +495,14 @@ Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellun
   return daempfungJeAlbum(posten, einstellungen, fortschritt, std::nullopt);
 }
 
-Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellungen& einstellungen,
-                             const DaempfungsFortschritt& fortschritt, std::optional<int> gleichzeitig,
-                             Signalvorrat* vorrat) {
+namespace {
+
+// The pass; `aufgeben` (the command line's Ctrl-C) is also asked while an
+// entry is measured, and gives that entry up at once (its signal, when one
+// was being kept, goes).
+Daempfungen daempfungJeAlbumMit(const std::vector<Posten>& posten, const Einstellungen& einstellungen,
+                                const DaempfungsFortschritt& fortschritt, std::optional<int> gleichzeitig,
+                                const Abbrechen& abbrechen, const Abbrechen& aufgeben, Signalvorrat* vorrat) {
   std::vector<const Posten*> arbeit;
   for (const Posten& p : posten)
     if (p.absicht == Absicht::umrechnen) arbeit.push_back(&p);
@@ -486,8 +518,10 @@ Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellun
   size_t naechsterPlatz = 0;
   int fertigGezaehlt = 0;
 
+  const Fortschritt messfortschritt = mitAufgeben(aufgeben, {});
   aufArbeitern(n, [&]() {
     for (;;) {
+      if (soll(abbrechen)) return;
       const Posten* p;
       {
         std::lock_guard<std::mutex> h(schloss);
@@ -497,7 +531,7 @@ Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellun
       try {
         const std::optional<double> q = p->quelleZumRechnen();
         if (q && std::isfinite(*q) && *q > 0) {
-          const Umrechnung::Ergebnis e = spitzeFuer(*p, einstellungen, einstellungen.zielA4 / *q,
+          const Umrechnung::Ergebnis e = spitzeFuer(*p, einstellungen, einstellungen.zielA4 / *q, messfortschritt,
                                                     behalten.count(p->pfad) ? vorrat : nullptr);
           const std::string schluessel = albumkennung(*p);
           std::lock_guard<std::mutex> h(schloss);
@@ -507,6 +541,7 @@ Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellun
       } catch (...) {
         // A file that cannot be measured contributes no peak.
       }
+      if (soll(aufgeben)) return;  // given up: not counted as examined
       int zahl;
       {
         std::lock_guard<std::mutex> h(schloss);
@@ -525,6 +560,20 @@ Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellun
   for (const auto& [schluessel, p] : spitzen)
     ergebnis[schluessel] = Umrechnung::daempfungFuer(p);  // the conversion's own rule, on the album's peak
   return ergebnis;
+}
+
+}  // namespace
+
+Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellungen& einstellungen,
+                             const DaempfungsFortschritt& fortschritt, std::optional<int> gleichzeitig,
+                             const Abbrechen& abbrechen, Signalvorrat* vorrat) {
+  return daempfungJeAlbumMit(posten, einstellungen, fortschritt, gleichzeitig, abbrechen, {}, vorrat);
+}
+
+Daempfungen daempfungJeAlbumBisHalt(const std::vector<Posten>& posten, const Einstellungen& einstellungen,
+                                    const DaempfungsFortschritt& fortschritt, const Abbrechen& halt,
+                                    Signalvorrat* vorrat) {
+  return daempfungJeAlbumMit(posten, einstellungen, fortschritt, std::nullopt, halt, halt, vorrat);
 }
 
 }  // namespace Auftrag

@@ -190,11 +190,11 @@ std::unique_ptr<Signalvorrat::Behalten> Signalvorrat::nimmHeraus(const std::stri
 }
 
 Umrechnung::Ergebnis Signalvorrat::missUndBehalte(const std::string& quelle, const std::string& ergebnisPfad,
-                                                  double faktor) {
+                                                  double faktor, const Umrechnung::Fortschritt& fortschritt) {
   gibFrei(quelle);  // a signal of an earlier pass over the same source goes first
   const std::optional<Quellstand> vorher = quellstand(quelle);
   Aufnahme aufnahme(*this, signalpfad(ergebnisPfad), ergebnisPfad);
-  const Umrechnung::Ergebnis e = Umrechnung::miss(quelle, faktor, aufnahme);
+  const Umrechnung::Ergebnis e = Umrechnung::miss(quelle, faktor, aufnahme, fortschritt);
   // Kept only when the whole signal is in the file and the source did not
   // change under the pass.
   if (aufnahme.vollstaendig() && vorher && quellstand(quelle) == vorher)

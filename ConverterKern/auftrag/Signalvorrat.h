@@ -75,9 +75,11 @@ class Signalvorrat {
   // The album pass over one source: the measure-only pass of the conversion
   // (Umrechnung::miss, factor `faktor`), keeping the shifted signal at
   // signalpfad(ergebnisPfad) when it fits. Returns and throws what the
-  // measure-only Umrechnung::rechne returns and throws; a signal that could
-  // not be kept changes nothing but the speed of the run.
-  Umrechnung::Ergebnis missUndBehalte(const std::string& quelle, const std::string& ergebnisPfad, double faktor);
+  // measure-only Umrechnung::rechne returns and throws (also what
+  // `fortschritt` throws; then nothing is kept); a signal that could not be
+  // kept changes nothing but the speed of the run.
+  Umrechnung::Ergebnis missUndBehalte(const std::string& quelle, const std::string& ergebnisPfad, double faktor,
+                                      const Umrechnung::Fortschritt& fortschritt = {});
 
   // The writing pass from the signal kept for `quelle`, when there is one of
   // this factor and the source is unchanged since: Umrechnung::rechneAusSignal

@@ -85,7 +85,7 @@ class Signalvorraete : public ::testing::Test {
   Ausgang wandle(const std::vector<Posten>& liste, Signalvorrat* vorrat, const Beendet& beendet = {},
                  const std::function<void()>& zwischendurch = {}) {
     Ausgang a;
-    a.daempfungen = daempfungJeAlbum(liste, einstellungen(), {}, 1, vorrat);
+    a.daempfungen = daempfungJeAlbum(liste, einstellungen(), {}, 1, {}, vorrat);
     if (zwischendurch) zwischendurch();
     a.posten = fuehreAlleAus(liste, einstellungen(), quelle_, a.daempfungen,
                              {.gleichzeitig = 1, .beendet = beendet, .vorrat = vorrat});
@@ -231,7 +231,7 @@ TEST_F(Signalvorraete, SignaleGehenAufJedemWeg) {
     // A stop after the first item: the signals of the items not taken go
     // when the run returns.
     Signalvorrat vorrat;
-    const Daempfungen d = daempfungJeAlbum(liste, einstellungen(), {}, 1, &vorrat);
+    const Daempfungen d = daempfungJeAlbum(liste, einstellungen(), {}, 1, {}, &vorrat);
     ASSERT_EQ(signale(ordner_.pfad()).size(), 4u);
     std::atomic<int> fertig{0};
     const auto r = fuehreAlleAus(liste, einstellungen(), quelle_, d,
@@ -248,7 +248,7 @@ TEST_F(Signalvorraete, SignaleGehenAufJedemWeg) {
     // One item fails (another run writes its intermediate), one finds a
     // foreign file at its result location: their signals go too.
     Signalvorrat vorrat;
-    const Daempfungen d = daempfungJeAlbum(liste, einstellungen(), {}, 1, &vorrat);
+    const Daempfungen d = daempfungJeAlbum(liste, einstellungen(), {}, 1, {}, &vorrat);
     const std::string fremd = ordner_ / "03 (432 Hz).flac";
     tontest::schreibeBytes(fremd, {'m', 'e', 'i', 'n', 's'});
     const std::string belegt = zwischenpfad(zielFuer(liste[1], einstellungen()));
@@ -278,7 +278,7 @@ TEST_F(Signalvorraete, SignaleGehenAufJedemWeg) {
   {
     // No run at all: the signals go with the Signalvorrat.
     Signalvorrat vorrat;
-    daempfungJeAlbum(liste, einstellungen(), {}, 2, &vorrat);
+    daempfungJeAlbum(liste, einstellungen(), {}, 2, {}, &vorrat);
     EXPECT_EQ(signale(ordner_.pfad()).size(), 4u);
   }
   EXPECT_TRUE(signale(ordner_.pfad()).empty());
@@ -287,7 +287,7 @@ TEST_F(Signalvorraete, SignaleGehenAufJedemWeg) {
     // intermediate of the process; the run, should it still go on, stretches
     // or reads what it holds and leaves nothing.
     Signalvorrat vorrat;
-    const Daempfungen d = daempfungJeAlbum(liste, einstellungen(), {}, 2, &vorrat);
+    const Daempfungen d = daempfungJeAlbum(liste, einstellungen(), {}, 2, {}, &vorrat);
     EXPECT_EQ(Zwischenregister::raeumeAuf(), 4);
     EXPECT_TRUE(zwischendateien(ordner_.pfad()).empty());
     const auto r = fuehreAlleAus(liste, einstellungen(), quelle_, d, {.vorrat = &vorrat});
