@@ -29,6 +29,7 @@
 #include "ConverterKern/audio/plattform/Klangdatei.h"
 #include "TovraneCore/Utf8.h"
 #include "TovraneCore/Zeit.h"
+#include "ConverterKern/allgemein/Systemfehler.h"
 
 namespace Auftrag {
 
@@ -37,7 +38,6 @@ namespace {
 // ---------------------------------------------------------------------------
 // Small helpers
 
-std::string fehlerText(int e) { return Tondatei::detail::systemfehlerText(e); }
 
 // The tags module reads the producer identifier without a lock; it is only
 // ever written here, before workers read it, and only when it differs.
@@ -73,7 +73,7 @@ class Belegt : public Ablagefehler {
 }
 
 [[noreturn]] void ablagefehler(const std::string& ergebnis, int e) {
-  throw Ablagefehler(lok("fehler.ablegen", Pfadteile::name(ergebnis), fehlerText(e)));
+  throw Ablagefehler(lok("fehler.ablegen", Pfadteile::name(ergebnis), Systemfehler::text(e)));
 }
 
 // ---------------------------------------------------------------------------
