@@ -150,6 +150,9 @@ struct Posten {
   // gerechnetAbHz when present, else gemessenHz.
   std::optional<double> quelleZumRechnen() const { return gerechnetAbHz ? gerechnetAbHz : gemessenHz; }
 
+  // Adds a note: the text alone, or after the notes so far with " · ".
+  void haengeBemerkungAn(const std::string& text) { bemerkung = bemerkung ? *bemerkung + " · " + text : text; }
+
   bool operator==(const Posten&) const = default;
 };
 

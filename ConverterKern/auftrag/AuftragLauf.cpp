@@ -437,6 +437,16 @@ namespace {
 
 // Runs `arbeit` on `anzahl` threads and waits for all of them. When threads
 // cannot be started the calling thread does the work itself.
+// Whether a stop was asked for; a stop request that cannot be read counts as one.
+bool soll(const Abbrechen& abbrechen) {
+  if (!abbrechen) return false;
+  try {
+    return abbrechen();
+  } catch (...) {
+    return true;
+  }
+}
+
 void aufArbeitern(int anzahl, const std::function<void()>& arbeit) {
   std::vector<std::thread> arbeiter;
   arbeiter.reserve(static_cast<size_t>(anzahl));
@@ -473,15 +483,7 @@ std::vector<Posten> fuehreAlleAus(std::vector<Posten> posten, const Einstellunge
 
   const auto arbeiter = [&]() {
     for (;;) {
-      bool halt = false;
-      if (abbrechen) {
-        try {
-          halt = abbrechen();
-        } catch (...) {
-          halt = true;  // a stop request that cannot be read counts as one
-        }
-      }
-      if (halt) return;
+      if (soll(abbrechen)) return;
 
       size_t index = 0;
       std::optional<Posten> genommen;
@@ -547,7 +549,8 @@ Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellun
 }
 
 Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellungen& einstellungen,
-                             const DaempfungsFortschritt& fortschritt, std::optional<int> gleichzeitig) {
+                             const DaempfungsFortschritt& fortschritt, std::optional<int> gleichzeitig,
+                             const Abbrechen& abbrechen) {
   std::vector<const Posten*> arbeit;
   for (const Posten& p : posten)
     if (p.absicht == Absicht::umrechnen) arbeit.push_back(&p);
@@ -564,6 +567,7 @@ Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellun
 
   aufArbeitern(n, [&]() {
     for (;;) {
+      if (soll(abbrechen)) return;
       const Posten* p;
       {
         std::lock_guard<std::mutex> h(schloss);

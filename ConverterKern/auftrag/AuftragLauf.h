@@ -35,6 +35,8 @@ int empfohleneGleichzeitigkeit();
 // Progress of the pass: entries done so far, entries in the pass. Called on
 // worker threads, concurrently, after every entry.
 using DaempfungsFortschritt = std::function<void(int fertig, int gesamt)>;
+// True when the run is to stop; asked before a worker takes its next item.
+using Abbrechen = std::function<bool()>;
 
 // A measure-only conversion of every umrechnen item (factor zielA4 / source
 // pitch) on parallel workers; the largest shifted peak of each album becomes
@@ -43,9 +45,12 @@ using DaempfungsFortschritt = std::function<void(int fertig, int gesamt)>;
 Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellungen& einstellungen,
                              const DaempfungsFortschritt& fortschritt = {});
 // The same with a given number of workers (at most the number of entries,
-// at least 1); for tests and benchmarks.
+// at least 1; none: empfohleneGleichzeitigkeit()) and a stop request: once
+// `abbrechen` says so, the workers take no further entry and the gains come
+// from the entries measured so far (a throwing `abbrechen` counts as a stop).
 Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellungen& einstellungen,
-                             const DaempfungsFortschritt& fortschritt, std::optional<int> gleichzeitig);
+                             const DaempfungsFortschritt& fortschritt, std::optional<int> gleichzeitig,
+                             const Abbrechen& abbrechen = {});
 
 // The gain stored under the item's album key, or none.
 std::optional<float> daempfung(const Posten& fuer, const Daempfungen& aus);
@@ -61,8 +66,6 @@ using Beendet = std::function<void(int fertig, const Posten&)>;
 using Nachbehandlung = std::function<Posten(const Posten&)>;
 // Item identity and its progress 0 ... 1 in the current pass.
 using FortschrittJe = std::function<void(const Kennung&, double)>;
-// True when the run is to stop; asked before a worker takes its next item.
-using Abbrechen = std::function<bool()>;
 // Progress 0 ... 1 of one conversion.
 using Fortschritt = std::function<void(double)>;
 

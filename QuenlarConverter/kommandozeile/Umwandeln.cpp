@@ -25,10 +25,6 @@ using Ausgabe::fehlerZeile;
 
 std::string name(const std::string& pfad) { return Pfadteile::name(pfad); }
 
-void haengeAn(Posten& p, const std::string& text) {
-  p.bemerkung = p.bemerkung ? *p.bemerkung + " · " + text : text;
-}
-
 // Every file of the folder, decided one after the other; none when the
 // folder cannot be read.
 std::optional<std::vector<Posten>> entscheideAlle(const Anfrage& anfrage, const Auftrag::Einstellungen& einstellungen,
@@ -68,7 +64,7 @@ std::vector<Posten> rechneUm(std::vector<Posten> posten, const Auftrag::Einstell
       q.ergebnisPfad = t->ziel;
     } else {
       ++zaehler.liegengeblieben;
-      haengeAn(q, *t->grund);
+      q.haengeBemerkungAn(*t->grund);
       fehlerZeile("  nicht ersetzt: " + q.name + " — " + *t->grund);
     }
     return q;
@@ -103,7 +99,7 @@ void pflegeEin(std::vector<Posten>& posten, const Anfrage& anfrage, const Auftra
       ++uebersprungen;
       const std::string grund = r->grund.value_or("");
       fehlerZeile("  uebersprungen: " + name(r->nach) + " — " + grund);
-      haengeAn(p, QuenlarConverter::lok("einpflegen.nicht", grund));
+      p.haengeBemerkungAn(QuenlarConverter::lok("einpflegen.nicht", grund));
     }
     if (r->sicherung) fehlerZeile("  Original gesichert: " + *r->sicherung);
   }

@@ -496,6 +496,27 @@ TEST_F(Lauf, EinAlbumEineDaempfung) {
   }
 }
 
+TEST_F(Lauf, AlbumpassHaeltAn) {
+  std::vector<Posten> liste;
+  for (int i = 0; i < 4; ++i) {
+    const std::string p = ordner_ / ("0" + std::to_string(i + 1) + ".flac");
+    ton(p, 0.3, 0.5f, {{"ALBUM", "Halt"}});
+    liste.push_back(posten(p));
+  }
+  // Asked before every entry: at once no entry is measured; after the first
+  // one, no further entry is taken (one worker); a failing request is a stop.
+  int gemeldet = 0;
+  EXPECT_TRUE(daempfungJeAlbum(liste, einstellungen(), [&](int, int) { ++gemeldet; }, 2, [] { return true; }).empty());
+  EXPECT_EQ(gemeldet, 0);
+  const Daempfungen d = daempfungJeAlbum(liste, einstellungen(), [&](int, int) { ++gemeldet; }, 1,
+                                         [&] { return gemeldet >= 1; });
+  EXPECT_EQ(gemeldet, 1);
+  EXPECT_EQ(d.size(), 1u);  // the gain of the album from the one entry measured
+  gemeldet = 0;
+  daempfungJeAlbum(liste, einstellungen(), [&](int, int) { ++gemeldet; }, 1, []() -> bool { throw 1; });
+  EXPECT_EQ(gemeldet, 0);
+}
+
 TEST(LaufAlbum, Randfaelle) {
   const Einstellungen e = einstellungen();
   int gerufen = 0;
