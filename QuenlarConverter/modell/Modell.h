@@ -386,7 +386,8 @@ class Modell final : public QObject {
   void merke(const char* schluessel, const QString& wert);
   void merkeOrdner(const char* schluessel, const std::optional<QString>& ordner);
 
-  std::function<void()> messeAlle(std::vector<std::string> quellen, Auftrag::Einstellungen einstellungen);
+  std::function<void()> messeAlle(std::vector<std::string> quellen, Auftrag::Einstellungen einstellungen,
+                                  Auftrag::Messer messer);
   std::function<void()> laufe(std::shared_ptr<const Laufbild> bild);
   void schliesseLaufAb(std::shared_ptr<const Laufbild> bild, Postenliste ergebnis, CueErgebnisse cues,
                        Raeumungen geraeumt, std::optional<std::string> bericht);
