@@ -222,7 +222,9 @@ TEST_F(Blatt, ZeilenKommenUndGehenMitDenSchaltern) {
     if (!w->isVisibleTo(&b) || w->size().isEmpty()) continue;
     const QRect r(w->mapTo(&b, QPoint(0, 0)), w->size());
     EXPECT_TRUE(b.rect().contains(r)) << w->metaObject()->className() << " " << s(w->objectName());
-    if (w->hasHeightForWidth()) EXPECT_GE(w->height(), w->heightForWidth(w->width())) << s(w->accessibleName());
+    if (w->hasHeightForWidth()) {
+      EXPECT_GE(w->height(), w->heightForWidth(w->width())) << s(w->accessibleName());
+    }
   }
 }
 

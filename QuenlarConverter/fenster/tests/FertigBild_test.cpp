@@ -203,7 +203,9 @@ TEST(FertigBild, ImBildSofortImEndzustandInDerFarbeDesLaufs) {
       ASSERT_FALSE(bild.isNull());
       EXPECT_EQ(h.bild->auftritt(), 1);
       EXPECT_FALSE(h.bild->trittAuf());
-      if (!angehalten) EXPECT_FALSE(h.bild->konfetti()->tickt());
+      if (!angehalten) {
+        EXPECT_FALSE(h.bild->konfetti()->tickt());
+      }
 
       // The top of the ring, full drawn, in the run's accent.
       const QRectF a = h.bild->abzeichen();
