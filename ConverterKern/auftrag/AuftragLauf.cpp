@@ -28,7 +28,6 @@
 #include "ConverterKern/allgemein/Sprache.h"
 #include "ConverterKern/audio/Tondatei.h"
 #include "ConverterKern/umrechnung/Umrechnung.h"
-#include "ConverterKern/audio/plattform/Klangdatei.h"
 #include "TovraneCore/Utf8.h"
 #include "TovraneCore/Zeit.h"
 

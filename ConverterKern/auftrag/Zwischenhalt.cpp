@@ -11,7 +11,7 @@
 #include "ConverterKern/auftrag/Auftrag.h"
 
 #include "ConverterKern/allgemein/Sprache.h"
-#include "ConverterKern/audio/plattform/Klangdatei.h"
+#include "ConverterKern/allgemein/Systemfehler.h"
 #include "TovraneCore/Pfadteile.h"
 #include "TovraneCore/Utf8.h"
 
@@ -48,7 +48,7 @@ std::string verborgenerPfad(const std::string& ergebnisPfad, std::string_view en
 void belegt(const std::string& ergebnis) { throw Belegt(lok("fehler.zwischenBelegt", Pfadteile::name(ergebnis))); }
 
 void ablagefehler(const std::string& ergebnis, int e) {
-  throw Ablagefehler(lok("fehler.ablegen", Pfadteile::name(ergebnis), Tondatei::detail::systemfehlerText(e)));
+  throw Ablagefehler(lok("fehler.ablegen", Pfadteile::name(ergebnis), Systemfehler::text(e)));
 }
 
 Zwischenhalt::~Zwischenhalt() {
