@@ -9,6 +9,7 @@
 #include "Etiketten/EtikettenSprache.h"
 #include "Etiketten/FremdeEtiketten.h"
 #include "Etiketten/MetadatenFremd.h"
+#include "TovraneCore/Dateien.h"
 #include "TovraneCore/Texte.h"
 #include "Etiketten/flac/FlacBild.h"
 #include "Etiketten/flac/FlacKommentar.h"
@@ -276,7 +277,7 @@ bool alsTitelbildVorOrt(const std::string& pfad) {
   for (size_t i = 0; i < neu.size(); ++i) {
     if (neu[i] == inhalte[i]) continue;
     const Block& b = *bildBloecke[i];
-    const int fd = ::open(pfad.c_str(), O_WRONLY | O_CLOEXEC);
+    const int fd = Dateien::oeffneDatei(pfad, O_WRONLY);
     if (fd < 0) return false;
     const off_t ab = static_cast<off_t>(b.ende - static_cast<int64_t>(b.inhalt.size()));
     ssize_t w;
