@@ -370,7 +370,84 @@ void verschiebeOrdnerGetrennt(const std::string& von, const std::string& nach, c
   if (ersterFehler != 0) throw Fehler(Fehler::Schritt::entfernen, ersterFehler, von, nach);
 }
 
+// Whether every entry below `von` has its copy below `nach` (files with the
+// same bytes, links with the same target, folders); `liste` gets each entry
+// of `von`, parents before children.
+bool allesKopiert(const std::string& von, const std::string& nach, std::vector<Gesehen>& liste, int tiefe) {
+  if (tiefe > 64) return false;
+  const std::optional<std::vector<std::string>> namen = Dateien::namen(von);
+  if (!namen) return false;
+  for (const std::string& n : *namen) {
+    const std::string a = Pfad::verbinde(von, n);
+    const std::string b = Pfad::verbinde(nach, n);
+    struct stat st {}, dort {};
+    if (::lstat(a.c_str(), &st) != 0 || ::lstat(b.c_str(), &dort) != 0) return false;
+    if (S_ISREG(st.st_mode)) {
+      if (!S_ISREG(dort.st_mode) || !gleicherInhalt(a, b)) return false;
+    } else if (S_ISLNK(st.st_mode)) {
+      char z1[4096], z2[4096];
+      const ssize_t l1 = ::readlink(a.c_str(), z1, sizeof z1), l2 = ::readlink(b.c_str(), z2, sizeof z2);
+      if (!S_ISLNK(dort.st_mode) || l1 < 0 || l1 != l2 || std::memcmp(z1, z2, size_t(l1)) != 0) return false;
+    } else if (S_ISDIR(st.st_mode)) {
+      if (!S_ISDIR(dort.st_mode)) return false;
+      liste.push_back(gesehen(a, st));
+      if (!allesKopiert(a, b, liste, tiefe + 1)) return false;
+      continue;
+    } else {
+      return false;
+    }
+    liste.push_back(gesehen(a, st));
+  }
+  return true;
+}
+
 }  // namespace
+
+bool gleicherInhalt(const std::string& a, const std::string& b) {
+  Deskriptor fa(Dateien::oeffneDatei(a)), fb(Dateien::oeffneDatei(b));
+  if (!fa.offen() || !fb.offen()) return false;
+  struct stat sa {}, sb {};
+  if (::fstat(fa.get(), &sa) != 0 || ::fstat(fb.get(), &sb) != 0) return false;
+  if ((sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino) || sa.st_size != sb.st_size) return false;
+  std::vector<char> pa(size_t(1) << 20), pb(pa.size());
+  for (off_t ab = 0; ab < sa.st_size;) {
+    const ssize_t na = ::pread(fa.get(), pa.data(), pa.size(), ab);
+    if (na <= 0) return false;
+    size_t nb = 0;
+    while (nb < size_t(na)) {
+      const ssize_t r = ::pread(fb.get(), pb.data() + nb, size_t(na) - nb, ab + off_t(nb));
+      if (r <= 0) return false;
+      nb += size_t(r);
+    }
+    if (std::memcmp(pa.data(), pb.data(), size_t(na)) != 0) return false;
+    ab += na;
+  }
+  return true;
+}
+
+bool vollendeDateiKopie(const std::string& von, const std::string& nach) {
+  struct stat st {};
+  if (::lstat(von.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !gleicherInhalt(von, nach)) return false;
+  if (::unlink(von.c_str()) != 0) return false;
+  ordnerSynchron(Pfadteile::ohneName(von));
+  return true;
+}
+
+bool vollendeOrdnerKopie(const std::string& von, const std::string& nach) {
+  struct stat st {}, dort {};
+  if (::lstat(von.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  if (::lstat(nach.c_str(), &dort) != 0 || !S_ISDIR(dort.st_mode)) return false;
+  if (st.st_dev == dort.st_dev && st.st_ino == dort.st_ino) return false;
+  std::vector<Gesehen> liste{gesehen(von, st)};
+  if (!allesKopiert(von, nach, liste, 0)) return false;
+  // As at the end of a move: bottom-up, only what is unchanged since.
+  for (auto it = liste.rbegin(); it != liste.rend(); ++it) {
+    if (!unveraendert(*it)) continue;
+    (void)(it->ordner ? ::rmdir(it->pfad.c_str()) : ::unlink(it->pfad.c_str()));
+  }
+  ordnerSynchron(Pfadteile::ohneName(von));
+  return !Dateien::gibtEs(von);
+}
 
 Fehler::Fehler(Schritt schritt, int nummer, std::string von, std::string nach)
     : std::runtime_error(beschreibe(schritt, nummer, von, nach)),

@@ -84,4 +84,21 @@ bool getrennteDatentraeger(const std::string& a, const std::string& b);
 // component + ".teil".
 std::string teilpfad(const std::string& nach);
 
+// Whether `a` and `b` are two regular files (not one file under two names)
+// with the same bytes: how a rerun recognises the copy an interrupted move
+// across volumes left complete at its target.
+bool gleicherInhalt(const std::string& a, const std::string& b);
+
+// Completes a move across volumes that was cut short after the copy reached
+// `nach`: when `nach` holds a byte-identical copy of the file `von`, `von`
+// is removed (as the move would have done) and the answer is true. False,
+// with nothing changed, in every other case.
+bool vollendeDateiKopie(const std::string& von, const std::string& nach);
+
+// The same for a folder: when every file below `von` has a byte-identical
+// copy at its place below `nach` (links the same target), what is below
+// `von` is removed bottom-up (only what is unchanged since the check) and
+// the answer is true. A folder of which any entry has no copy stays whole.
+bool vollendeOrdnerKopie(const std::string& von, const std::string& nach);
+
 }  // namespace Verschieben

@@ -13,6 +13,7 @@
 #include "ConverterKern/ablage/Ersetzen.h"
 #include "ConverterKern/ablage/Meldung.h"
 #include "ConverterKern/allgemein/Pfad.h"
+#include "ConverterKern/allgemein/Sprache.h"
 #include "QuenlarConverter/gemeinsam/Ressourcen.h"
 
 namespace Umwandeln {
@@ -49,6 +50,27 @@ void raeumeResteWeg(const std::vector<Posten>& posten) {
   if (weg > 0) fehlerZeile("  " + std::to_string(weg) + " Zwischendatei(en) von einem abgebrochenen Lauf weggeraeumt");
 }
 
+// Replacements an interrupted run left half done (a result beside its filed
+// original, or a result whose original is already in the backup) are
+// completed before the run converts the rest; they count like the run's own.
+void holeErsetzungenNach(std::vector<Posten>& posten, const Auftrag::Einstellungen& einstellungen,
+                         const std::string& ersetzenIn, const std::string& sicherung, Tauschzaehler& zaehler) {
+  for (Posten& p : posten) {
+    const std::optional<Ersetzen::Getauscht> t = Ersetzen::nachholen(p, einstellungen, sicherung, ersetzenIn);
+    if (!t) continue;
+    std::lock_guard<std::mutex> g(zaehler.schloss);
+    if (!t->grund) {
+      ++zaehler.ersetzt;
+      p.ergebnisPfad = t->ziel;
+      haengeAn(p, ::lok("ersetzen.nachgeholt", t->sicherung.value_or("")));
+    } else {
+      ++zaehler.liegengeblieben;
+      haengeAn(p, *t->grund);
+      fehlerZeile("  nicht ersetzt: " + p.name + " — " + *t->grund);
+    }
+  }
+}
+
 // Converts every item decided for it; with a backup root, each result then
 // takes the place of its filed original in `ersetzenIn`.
 std::vector<Posten> rechneUm(std::vector<Posten> posten, const Auftrag::Einstellungen& einstellungen,
@@ -56,6 +78,7 @@ std::vector<Posten> rechneUm(std::vector<Posten> posten, const Auftrag::Einstell
                              Tauschzaehler& zaehler) {
   const Auftrag::Daempfungen daempfung = Auftrag::daempfungJeAlbum(posten, einstellungen);
   raeumeResteWeg(posten);
+  if (ersetzenIn && sicherung) holeErsetzungenNach(posten, einstellungen, *ersetzenIn, *sicherung, zaehler);
   const auto beginnt = [](const Posten& p) { Ausgabe::fehler("  " + p.name + " …\n"); };
   const auto ersetze = [&](const Posten& p) -> Posten {
     if (!ersetzenIn || !sicherung) return p;
