@@ -90,9 +90,11 @@ std::optional<Getauscht> tausche(const Auftrag::Posten& posten, const std::strin
   if (n != q && ::lstat(n.c_str(), &da) == 0 && !gleicheDatei(da, original))
     return abgelehnt(q, lok("ersetzen.zielBesetzt"));
 
+  std::vector<std::string> angelegt;  // backup folders made here, taken back when the original does not arrive
   try {
-    Verschieben::ordnerAnlegen(Pfadteile::ohneName(b));
+    Verschieben::ordnerAnlegen(Pfadteile::ohneName(b), &angelegt);
   } catch (const Verschieben::Fehler& f) {
+    Verschieben::ordnerZurueck(angelegt);
     return abgelehnt(q, f.what());
   }
   try {
@@ -106,6 +108,7 @@ std::optional<Getauscht> tausche(const Auftrag::Posten& posten, const std::strin
     // A complete copy whose source could not be removed: the original is
     // still in place, so the copy made here goes again.
     if (f.zielAngelegt() && ::unlink(b.c_str()) != 0) return abgelehnt(q, lok("einpflegen.kopieBleibt", f.what(), b), b);
+    Verschieben::ordnerZurueck(angelegt);
     return abgelehnt(q, f.what());
   }
 
@@ -117,6 +120,7 @@ std::optional<Getauscht> tausche(const Auftrag::Posten& posten, const std::strin
     // The result could not take the place: the original goes back.
     try {
       Verschieben::verschiebe(b, q);
+      Verschieben::ordnerZurueck(angelegt);
       return abgelehnt(q, f.what());
     } catch (const Verschieben::Fehler& zurueck) {
       if (zurueck.zielAngelegt()) return abgelehnt(q, f.what(), b);  // back in place; the backup holds a copy too

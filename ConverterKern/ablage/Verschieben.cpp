@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -142,8 +143,15 @@ int kopiereInhalt(int ein, int aus) {
   }
 }
 
+// Whether another writer holds the lock of the file at `pfad` right now.
+bool gesperrt(const std::string& pfad) {
+  Deskriptor fd(::open(pfad.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  return fd.offen() && ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0;
+}
+
 // Opens `pfad` exclusively for writing. A stale file or link of our own
-// partial name is removed first (when `altesWeg`); a folder never is.
+// partial name is removed first (when `altesWeg`); a folder never is, nor a
+// file whose writer (another run) still holds its lock.
 int oeffneNeu(const std::string& pfad, bool altesWeg, int& fehler) {
   for (int versuch = 0; versuch < 2; ++versuch) {
     const int fd = ::open(pfad.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -153,6 +161,10 @@ int oeffneNeu(const std::string& pfad, bool altesWeg, int& fehler) {
     struct stat st {};
     if (::lstat(pfad.c_str(), &st) != 0) continue;
     if (S_ISDIR(st.st_mode)) return -1;
+    if (S_ISREG(st.st_mode) && gesperrt(pfad)) {
+      fehler = EBUSY;
+      return -1;
+    }
     if (::unlink(pfad.c_str()) != 0 && errno != ENOENT) return -1;
   }
   return -1;
@@ -160,9 +172,12 @@ int oeffneNeu(const std::string& pfad, bool altesWeg, int& fehler) {
 
 // Copies one regular file to `ziel` (created exclusively), with mode, owner
 // (where allowed) and times, synced. On failure nothing is left at `ziel`.
-// 0 or the error number.
+// 0 or the error number. With `sperre` the copy's advisory lock -- the one
+// the leftover sweep tests -- stays held through that descriptor until the
+// caller has renamed the copy into place: from the time copy on, the
+// partial file looks as old as its source.
 int kopiereDatei(const std::string& quelle, const std::string& ziel, bool folgen, bool altesWeg,
-                 struct stat* gesehenSt) {
+                 struct stat* gesehenSt, Deskriptor* sperre = nullptr) {
   Deskriptor ein(::open(quelle.c_str(), O_RDONLY | O_CLOEXEC | (folgen ? 0 : O_NOFOLLOW)));
   if (ein.get() < 0) return errno == ELOOP ? EOPNOTSUPP : errno;
   struct stat st {};
@@ -172,6 +187,7 @@ int kopiereDatei(const std::string& quelle, const std::string& ziel, bool folgen
   int fehler = 0;
   Deskriptor aus(oeffneNeu(ziel, altesWeg, fehler));
   if (aus.get() < 0) return fehler;
+  if (sperre && ::flock(aus.get(), LOCK_EX | LOCK_NB) == 0) *sperre = Deskriptor(::fcntl(aus.get(), F_DUPFD_CLOEXEC, 0));
   int e = kopiereInhalt(ein.get(), aus.get());
   if (e == 0) {
     if (::fchown(aus.get(), st.st_uid, st.st_gid) != 0) {
@@ -288,6 +304,7 @@ std::string zufallsteil() {
 
 void verschiebeDateiGetrennt(const std::string& von, const std::string& nach, const struct stat& st) {
   const std::string teil = teilpfad(nach);
+  Deskriptor sperre;  // held until the copy has its name
   struct stat da {};
   if (::lstat(nach.c_str(), &da) == 0) throw Fehler(Fehler::Schritt::umbenennen, EEXIST, von, nach);
   struct stat kopiert {};
@@ -301,7 +318,7 @@ void verschiebeDateiGetrennt(const std::string& von, const std::string& nach, co
       throw Fehler(Fehler::Schritt::kopieren, errno, von, nach);
     kopiert = st;
   } else {
-    const int e = kopiereDatei(von, teil, false, true, &kopiert);
+    const int e = kopiereDatei(von, teil, false, true, &kopiert, &sperre);
     if (e != 0) throw Fehler(Fehler::Schritt::kopieren, e, von, nach);
     // A source written to while it was copied would give a torn copy: that
     // copy never takes the target's place.
@@ -314,6 +331,7 @@ void verschiebeDateiGetrennt(const std::string& von, const std::string& nach, co
     ::unlink(teil.c_str());
     throw Fehler(Fehler::Schritt::umbenennen, e, von, nach);
   }
+  sperre.schliesse();
   ordnerSynchron(Pfadteile::ohneName(nach));
   // The source goes only when it is still what was copied; a file changed
   // meanwhile stays, and the caller hears that both exist.
@@ -335,6 +353,10 @@ void verschiebeOrdnerGetrennt(const std::string& von, const std::string& nach, c
     if (::mkdir(teil.c_str(), 0700) == 0) break;
     if (errno != EEXIST || versuch > 16) throw Fehler(Fehler::Schritt::kopieren, errno, von, nach);
   }
+  // The partial folder's lock, which the leftover sweep tests, is held until
+  // the folder has its name.
+  Deskriptor sperre(::open(teil.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (sperre.offen()) (void)::flock(sperre.get(), LOCK_EX | LOCK_NB);
   Angelegt angelegt;
   angelegt.eintraege.emplace_back(teil, true);
   std::vector<Gesehen> liste;
@@ -357,6 +379,7 @@ void verschiebeOrdnerGetrennt(const std::string& von, const std::string& nach, c
     angelegt.raeumeWeg();
     throw Fehler(Fehler::Schritt::umbenennen, r, von, nach);
   }
+  sperre.schliesse();
   ordnerSynchron(oben);
   // Remove the source bottom-up: only entries still as they were copied;
   // anything added or changed meanwhile stays, with its folders.
@@ -495,7 +518,7 @@ bool getrennteDatentraeger(const std::string& a, const std::string& b) {
   return da && db && *da != *db;
 }
 
-void ordnerAnlegen(const std::string& pfad) {
+void ordnerAnlegen(const std::string& pfad, std::vector<std::string>* angelegt) {
   const std::string p = Pfad::standardisiert(pfad);
   if (p.empty()) throw Fehler(Fehler::Schritt::ordner, ENOENT, pfad, "");
   struct stat st {};
@@ -504,23 +527,32 @@ void ordnerAnlegen(const std::string& pfad) {
     throw Fehler(Fehler::Schritt::ordner, ENOTDIR, pfad, "");
   }
   const std::string oben = Pfadteile::ohneName(p);
-  if (!oben.empty() && oben != p) ordnerAnlegen(oben);
-  if (::mkdir(p.c_str(), 0777) == 0) return;
+  if (!oben.empty() && oben != p) ordnerAnlegen(oben, angelegt);
+  if (::mkdir(p.c_str(), 0777) == 0) {
+    if (angelegt) angelegt->push_back(p);
+    return;
+  }
   const int e = errno;
   if (e == EEXIST && ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return;  // made by another thread
   throw Fehler(Fehler::Schritt::ordner, e == EEXIST ? ENOTDIR : e, pfad, "");
+}
+
+void ordnerZurueck(const std::vector<std::string>& angelegt) {
+  for (auto it = angelegt.rbegin(); it != angelegt.rend(); ++it) (void)::rmdir(it->c_str());
 }
 
 void kopiere(const std::string& von, const std::string& nach) {
   struct stat da {};
   if (::lstat(nach.c_str(), &da) == 0) throw Fehler(Fehler::Schritt::kopieren, EEXIST, von, nach);
   const std::string teil = teilpfad(nach);
-  if (const int e = kopiereDatei(von, teil, true, true, nullptr); e != 0)
+  Deskriptor sperre;  // held until the copy has its name
+  if (const int e = kopiereDatei(von, teil, true, true, nullptr, &sperre); e != 0)
     throw Fehler(Fehler::Schritt::kopieren, e, von, nach);
   if (const int e = umbenennenOhneErsetzen(teil, nach); e != 0) {
     ::unlink(teil.c_str());
     throw Fehler(Fehler::Schritt::kopieren, e, von, nach);
   }
+  sperre.schliesse();
   ordnerSynchron(Pfadteile::ohneName(nach));
 }
 

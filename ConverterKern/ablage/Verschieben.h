@@ -20,6 +20,7 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace Verschieben {
 
@@ -73,7 +74,14 @@ void kopiere(const std::string& von, const std::string& nach);
 
 // Creates the folder with all missing parents (existing folders are fine; a
 // file in the way is an error). Throws Fehler with Schritt::ordner.
-void ordnerAnlegen(const std::string& pfad);
+// `angelegt`, when given, gets every folder this call created, parents
+// first, so that a caller whose move then fails can take them back
+// (ordnerZurueck).
+void ordnerAnlegen(const std::string& pfad, std::vector<std::string>* angelegt = nullptr);
+
+// Removes the folders of such a list again, children first, as far as they
+// are empty (anything that arrived in them meanwhile keeps them).
+void ordnerZurueck(const std::vector<std::string>& angelegt);
 
 // True only when the volumes of both paths are known and differ. A path
 // whose folders do not exist yet takes the volume of its nearest existing

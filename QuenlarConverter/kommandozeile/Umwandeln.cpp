@@ -45,8 +45,12 @@ std::optional<std::vector<Posten>> entscheideAlle(const Anfrage& anfrage, const 
   return posten;
 }
 
-void raeumeResteWeg(const std::vector<Posten>& posten) {
-  const int weg = Auftrag::raeumeReste(posten, std::chrono::system_clock::now());
+// Leftovers of an aborted run, in every folder this run writes into.
+void raeumeResteWeg(const std::vector<Posten>& posten, const Auftrag::Einstellungen& einstellungen,
+                    const Anfrage& anfrage, const std::optional<std::string>& sicherung) {
+  const std::vector<std::string> ordner = Auftrag::schreibordner(
+      posten, einstellungen, {.ersetzenIn = anfrage.ersetzenIn, .sicherung = sicherung, .erledigt = anfrage.erledigtNach});
+  const int weg = Auftrag::raeumeReste(posten, std::chrono::system_clock::now(), ordner);
   if (weg > 0) fehlerZeile("  " + std::to_string(weg) + " Zwischendatei(en) von einem abgebrochenen Lauf weggeraeumt");
 }
 
@@ -74,10 +78,11 @@ void holeErsetzungenNach(std::vector<Posten>& posten, const Auftrag::Einstellung
 // Converts every item decided for it; with a backup root, each result then
 // takes the place of its filed original in `ersetzenIn`.
 std::vector<Posten> rechneUm(std::vector<Posten> posten, const Auftrag::Einstellungen& einstellungen,
-                             const std::optional<std::string>& ersetzenIn, const std::optional<std::string>& sicherung,
+                             const Anfrage& anfrage, const std::optional<std::string>& sicherung,
                              Tauschzaehler& zaehler) {
+  const std::optional<std::string>& ersetzenIn = anfrage.ersetzenIn;
   const Auftrag::Daempfungen daempfung = Auftrag::daempfungJeAlbum(posten, einstellungen);
-  raeumeResteWeg(posten);
+  raeumeResteWeg(posten, einstellungen, anfrage, sicherung);
   if (ersetzenIn && sicherung) holeErsetzungenNach(posten, einstellungen, *ersetzenIn, *sicherung, zaehler);
   const auto beginnt = [](const Posten& p) { Ausgabe::fehler("  " + p.name + " …\n"); };
   const auto ersetze = [&](const Posten& p) -> Posten {
@@ -108,12 +113,12 @@ void meldeErsetzungen(const std::string& sicherung, Tauschzaehler& zaehler) {
 }
 
 // Files every result (and every original that needs no conversion) into the
-// library by the pattern.
-void pflegeEin(std::vector<Posten>& posten, const Anfrage& anfrage, const Auftrag::Einstellungen& einstellungen) {
+// library by the pattern. Returns how many could not be filed.
+int pflegeEin(std::vector<Posten>& posten, const Anfrage& anfrage, const Auftrag::Einstellungen& einstellungen) {
   const std::string& wurzel = *anfrage.einpflegenNach;
   if (auto w = Einpflegen::warnungFuer(wurzel, {})) fehlerZeile("  ACHTUNG: " + *w);
   Einpflegen::Lauf pass;
-  int eingepflegt = 0, uebersprungen = 0;
+  int eingepflegt = 0, uebersprungen = 0, gescheitert = 0;
   for (Posten& p : posten) {
     if (!Einpflegen::darfEinsortiertWerden(p)) continue;
     const std::optional<Einpflegen::Ergebnis> r =
@@ -124,6 +129,7 @@ void pflegeEin(std::vector<Posten>& posten, const Anfrage& anfrage, const Auftra
       p.ergebnisPfad = r->nach;
     } else {
       ++uebersprungen;
+      if (r->gescheitert()) ++gescheitert;
       const std::string grund = r->grund.value_or("");
       fehlerZeile("  uebersprungen: " + name(r->nach) + " — " + grund);
       haengeAn(p, QuenlarConverter::lok("einpflegen.nicht", grund));
@@ -131,6 +137,7 @@ void pflegeEin(std::vector<Posten>& posten, const Anfrage& anfrage, const Auftra
     if (r->sicherung) fehlerZeile("  Original gesichert: " + *r->sicherung);
   }
   fehlerZeile("  eingepflegt: " + std::to_string(eingepflegt) + ", uebersprungen: " + std::to_string(uebersprungen));
+  return gescheitert;
 }
 
 // Cue sheets follow the results straight after filing, while the sources
@@ -157,20 +164,43 @@ void zieheBilderNach(const std::vector<Posten>& posten) {
     if (m.grund) fehlerZeile("  Bild nicht mitgenommen: " + name(m.von) + " — " + *m.grund);
 }
 
-void leereEingang(const std::vector<Posten>& posten, const Anfrage& anfrage) {
+// Returns how many entries could not be moved (entries that stay because
+// items of them are unfinished do not count).
+int leereEingang(const std::vector<Posten>& posten, const Anfrage& anfrage) {
+  int gescheitert = 0;
   for (const Auftrag::Geraeumt& g :
        Auftrag::leereEingang(posten, anfrage.ordner, *anfrage.erledigtNach, anfrage.einpflegenNach)) {
+    if (g.gescheitert()) ++gescheitert;
     if (g.grund) {
       fehlerZeile("  bleibt liegen: " + name(g.von) + " — " + *g.grund);
     } else {
       fehlerZeile("  weggeraeumt: " + name(g.von));
     }
   }
+  return gescheitert;
+}
+
+// The library must not be the inbox, lie inside it or hold it: emptying the
+// inbox would carry the library (or the inbox) away. None when they are
+// apart, else the message.
+std::optional<std::string> sammlungImEingang(const Anfrage& anfrage) {
+  if (!anfrage.einpflegenNach || !anfrage.erledigtNach) return std::nullopt;
+  const std::string sammlung = Pfad::aufgeloest(*anfrage.einpflegenNach);
+  const std::string eingang = Pfad::aufgeloest(anfrage.ordner);
+  if (!Pfad::gleicherOrt(sammlung, eingang) && !Pfad::liegtUnterOhneFall(sammlung, eingang) &&
+      !Pfad::liegtUnterOhneFall(eingang, sammlung))
+    return std::nullopt;
+  return "✘ Die Sammlung (" + *anfrage.einpflegenNach + ") darf nicht der Eingang (" + anfrage.ordner +
+         ") sein, nicht in ihm liegen und ihn nicht enthalten: Das Leeren des Eingangs trüge sonst die Sammlung fort.";
 }
 
 }  // namespace
 
 int lauf(const Anfrage& anfrage, const Umgebung& umgebung) {
+  if (const std::optional<std::string> nein = sammlungImEingang(anfrage)) {
+    fehlerZeile(*nein);
+    return 2;
+  }
   Auftrag::Einstellungen einstellungen(anfrage.zielA4, 1.0, {}, false, anfrage.zielName, anfrage.quelleVonHand);
   einstellungen.einpflegenNach = anfrage.einpflegenNach;
   einstellungen.einpflegenMuster = anfrage.muster;
@@ -193,16 +223,24 @@ int lauf(const Anfrage& anfrage, const Umgebung& umgebung) {
                                       : Ersetzen::sicherungswurzel(*anfrage.ersetzenIn, einstellungen.zielAnzeige());
   }
   Tauschzaehler zaehler;
-  std::vector<Posten> posten = rechneUm(std::move(*entschieden), einstellungen, anfrage.ersetzenIn, sicherung, zaehler);
+  std::vector<Posten> posten = rechneUm(std::move(*entschieden), einstellungen, anfrage, sicherung, zaehler);
   if (sicherung) meldeErsetzungen(*sicherung, zaehler);
 
-  if (anfrage.einpflegenNach) pflegeEin(posten, anfrage, einstellungen);
+  // A file that could not be replaced, filed or moved out of the inbox is a
+  // failure of the run as much as one that could not be converted.
+  int gescheitert = 0;
+  {
+    std::lock_guard<std::mutex> g(zaehler.schloss);
+    gescheitert += zaehler.liegengeblieben;
+  }
+  if (anfrage.einpflegenNach) gescheitert += pflegeEin(posten, anfrage, einstellungen);
   zieheCuesNach(posten, einstellungen);
   if (anfrage.einpflegenNach) meldeNeueDateien(posten, *anfrage.einpflegenNach);
   zieheBilderNach(posten);
-  if (anfrage.erledigtNach) leereEingang(posten, anfrage);
+  if (anfrage.erledigtNach) gescheitert += leereEingang(posten, anfrage);
 
   Ausgabe::ausZeile(Bericht::text(posten, einstellungen, anfrage.ordner, false));
+  if (gescheitert > 0) return 1;
   for (const Posten& p : posten)
     if (p.absicht == Absicht::fehler) return 1;
   return 0;

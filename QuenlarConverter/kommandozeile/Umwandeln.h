@@ -45,8 +45,10 @@ struct Umgebung {
 
 // Scans, measures and decides, converts (replacing filed originals when
 // asked), files, rewrites cue sheets, copies companion pictures, empties the
-// inbox and prints the report. Returns 0, 1 when an item ended with `fehler`,
-// 2 when the folder cannot be read.
+// inbox and prints the report. Returns 0; 1 when an item ended with `fehler`
+// or a replacement, a filing or a move out of the inbox failed; 2 when the
+// folder cannot be read, or when the library is the inbox, lies in it or
+// holds it (refused before anything is read or changed).
 int lauf(const Anfrage& anfrage, const Umgebung& umgebung = {});
 
 }  // namespace Umwandeln
