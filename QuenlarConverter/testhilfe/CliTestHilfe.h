@@ -3,11 +3,14 @@
 // music files at a chosen concert pitch, and running the built program with
 // its output captured.
 #include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -111,7 +114,9 @@ inline std::string programm() {
 }
 
 struct Lauf {
-  int code = -1;
+  int code = -1;           // -1 when the process did not end by itself (a signal)
+  bool getoetet = false;   // ended by a signal (a kill point, or the time limit)
+  double sekunden = 0;     // how long it ran
   std::string aus;
   std::string fehler;
 };
@@ -119,6 +124,8 @@ struct Lauf {
 struct Optionen {
   std::map<std::string, std::string> umgebung;  // extra environment variables
   bool alsNiemand = false;  // run as user "nobody" when the test runs as root (a copy of the program)
+  bool eineCpu = false;     // on one processor: one worker, items in list order
+  double hoechstensSekunden = 0;  // > 0: killed after that long (then getoetet)
 };
 
 // Runs the program with `argumente` (without the program path).
@@ -152,6 +159,18 @@ inline Lauf starte(const std::vector<std::string>& argumente, const Optionen& op
     ::dup2(a, 1);
     ::dup2(f, 2);
     for (const auto& [k, v] : optionen.umgebung) ::setenv(k.c_str(), v.c_str(), 1);
+    if (optionen.eineCpu) {
+      cpu_set_t eine;
+      CPU_ZERO(&eine);
+      cpu_set_t alle;
+      if (::sched_getaffinity(0, sizeof alle, &alle) != 0) ::_exit(124);
+      for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &alle)) {
+          CPU_SET(c, &eine);
+          break;
+        }
+      if (::sched_setaffinity(0, sizeof eine, &eine) != 0) ::_exit(124);
+    }
     if (optionen.alsNiemand && ::geteuid() == 0) {
       if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(125);
     }
@@ -159,9 +178,24 @@ inline Lauf starte(const std::vector<std::string>& argumente, const Optionen& op
     ::_exit(127);
   }
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  const auto start = std::chrono::steady_clock::now();
+  const auto vergangen = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+  if (optionen.hoechstensSekunden > 0) {
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+      if (vergangen() > optionen.hoechstensSekunden) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        break;
+      }
+      ::usleep(20000);
+    }
+  } else {
+    ::waitpid(pid, &status, 0);
+  }
   Lauf l;
+  l.sekunden = vergangen();
   l.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  l.getoetet = WIFSIGNALED(status);
   l.aus = liesText(ausPfad);
   l.fehler = liesText(fehlerPfad);
   return l;
