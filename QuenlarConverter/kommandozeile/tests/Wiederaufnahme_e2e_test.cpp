@@ -3,12 +3,12 @@
 // preloaded) and then run again with the same options ends as if it had
 // never been interrupted. Also: files that are not what their names claim,
 // and failures that must not read as success.
-#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
 #include "ConverterKern/audio/Tondatei.h"
+#include "ConverterKern/testhilfe/AblageTestHilfe.h"
 #include "Etiketten/Metadaten.h"
 #include "QuenlarConverter/testhilfe/CliTestHilfe.h"
 
@@ -47,26 +47,8 @@ std::vector<std::vector<float>> ton(const std::string& pfad) {
   }
 }
 
-// A folder on a volume of its own (a small tmpfs), for moves across volumes.
-// Mounting needs root, which the tests have here and in CI.
-class AndererDatentraeger {
- public:
-  explicit AndererDatentraeger(std::string pfad) : pfad_(std::move(pfad)) {
-    fs::create_directories(pfad_);
-    bereit_ = ::mount("tmpfs", pfad_.c_str(), "tmpfs", 0, "size=64m") == 0;
-  }
-  ~AndererDatentraeger() {
-    if (bereit_) ::umount2(pfad_.c_str(), MNT_DETACH);
-  }
-  bool bereit() const { return bereit_; }
-  std::string operator/(const std::string& name) const { return pfad_ + "/" + name; }
-
- private:
-  std::string pfad_;
-  bool bereit_ = false;
-};
-
-#define BRAUCHT_DATENTRAEGER(d) TESTHILFE_BRAUCHT((d).bereit(), "kein tmpfs einzuhaengen (braucht root)")
+// A folder on a volume of its own (a tmpfs), for moves across volumes.
+using ablagetest::Tmpfs;
 
 // An album that needs attenuation: every track's peak ends up above full
 // scale after the shift (a sawtooth overshoots), the first track's most, so
@@ -195,8 +177,8 @@ TEST(Wiederaufnahme, ErsetzenVollendet) {
 // backup, before the original left the library (it lies in both then).
 TEST(Wiederaufnahme, ErsetzenUeberDatentraegerVollendet) {
   TempOrdner fremd;
-  AndererDatentraeger d(fremd / "tmpfs");
-  BRAUCHT_DATENTRAEGER(d);
+  Tmpfs d(fremd.pfad(), "64m");
+  ABLAGE_BRAUCHT(d.bereit());
   Ersetzfall e(ordner(d / "Sicherung"));
   const Lauf abgebrochen = starte(e.argumente(), abbruch(1, "unlink", "Platte/01 a.flac", false));
   ASSERT_TRUE(abgebrochen.getoetet) << abgebrochen.fehler;
@@ -227,8 +209,8 @@ TEST(Wiederaufnahme, ErsetztNieDurchUnplausiblesErgebnis) {
 // the identical copy in place, completes the move and empties the inbox.
 TEST(Wiederaufnahme, EinpflegenUeberDatentraegerVollendet) {
   TempOrdner t;
-  AndererDatentraeger d(t / "tmpfs");
-  BRAUCHT_DATENTRAEGER(d);
+  Tmpfs d(t.pfad(), "64m");
+  ABLAGE_BRAUCHT(d.bereit());
   const std::string eingang = ordner(t / "Eingang");
   const std::string album = ordner(eingang + "/Platte");
   const std::string sammlung = ordner(d / "Sammlung");
@@ -256,8 +238,8 @@ TEST(Wiederaufnahme, EinpflegenUeberDatentraegerVollendet) {
 // finds the complete copy and clears the inbox.
 TEST(Wiederaufnahme, EingangUeberDatentraegerVollendet) {
   TempOrdner t;
-  AndererDatentraeger d(t / "tmpfs");
-  BRAUCHT_DATENTRAEGER(d);
+  Tmpfs d(t.pfad(), "64m");
+  ABLAGE_BRAUCHT(d.bereit());
   const std::string eingang = ordner(t / "Eingang");
   const std::string album = ordner(eingang + "/Platte");
   const std::string sammlung = ordner(t / "Musik/Sammlung");
