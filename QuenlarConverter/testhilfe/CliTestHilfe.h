@@ -90,6 +90,12 @@ inline void musik(const std::string& pfad, double a4 = 440.0, double sekunden = 
   if (!tags.empty()) Metadaten::setzeEtiketten(tags, pfad);
 }
 
+// The tags of a track of the album "Platte" by "Kuenstlerin".
+inline std::map<std::string, std::string> albumEtiketten(const std::string& titel, const std::string& nr) {
+  return {{"ARTIST", "Kuenstlerin"}, {"ALBUMARTIST", "Kuenstlerin"}, {"ALBUM", "Platte"},
+          {"TITLE", titel},          {"TRACKNUMBER", nr}};
+}
+
 // Digital silence.
 inline void stille(const std::string& pfad, double sekunden = 1.0) {
   const size_t n = static_cast<size_t>(44100 * sekunden);
