@@ -90,7 +90,8 @@ function(quenlar_tests target)
                                             Threads::Threads)
       target_compile_definitions(${_exe} PRIVATE
         QUENLAR_TEST_DIR="${_ordner}/tests"
-        QUENLAR_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+        QUENLAR_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
+        QUENLAR_CMAKE="${CMAKE_COMMAND}")
       add_test(NAME ${_exe} COMMAND ${_exe})
       # Files named *_e2e_test.cpp are slow end-to-end tests: not run again
       # in the sanitizer build.
@@ -104,6 +105,39 @@ function(quenlar_tests target)
       endif()
       set_tests_properties(${_exe} PROPERTIES TIMEOUT 600 LABELS ${_label}
         ENVIRONMENT "LANGUAGE=;LC_ALL=C.UTF-8;LANG=de_DE.UTF-8;QUENLAR_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+    endforeach()
+  endforeach()
+endfunction()
+
+# quenlar_qt_tests(TARGET [NAME PREFIX] [ORDNER DIR...] [PROGRAMM EXE])
+# quenlar_tests for code on Qt: each test also links QtTest, runs moc, runs
+# on Qt's offscreen platform (no display needed) and takes the leak
+# suppressions of libraries below Qt (cmake/qt-lsan.supp).
+function(quenlar_qt_tests target)
+  if(NOT QUENLAR_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(QQ "" "NAME;PROGRAMM" "ORDNER" ${ARGN})
+  if(NOT QQ_NAME)
+    set(QQ_NAME ${target})
+  endif()
+  if(NOT QQ_ORDNER)
+    set(QQ_ORDNER .)
+  endif()
+  set(_weiter NAME ${QQ_NAME} ORDNER ${QQ_ORDNER})
+  if(QQ_PROGRAMM)
+    list(APPEND _weiter PROGRAMM ${QQ_PROGRAMM})
+  endif()
+  quenlar_tests(${target} ${_weiter})
+  foreach(_ordner ${QQ_ORDNER})
+    get_filename_component(_ordner ${_ordner} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    file(GLOB _tests CONFIGURE_DEPENDS ${_ordner}/tests/*_test.cpp)
+    foreach(_t ${_tests})
+      get_filename_component(_n ${_t} NAME_WE)
+      target_link_libraries(${QQ_NAME}_${_n} PRIVATE Qt6::Test)
+      set_target_properties(${QQ_NAME}_${_n} PROPERTIES AUTOMOC ON)
+      set_property(TEST ${QQ_NAME}_${_n} APPEND PROPERTY ENVIRONMENT
+        "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/qt-lsan.supp")
     endforeach()
   endforeach()
 endfunction()

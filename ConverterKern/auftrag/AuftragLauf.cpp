@@ -31,6 +31,7 @@
 #include "TovraneCore/Dateien.h"
 #include "TovraneCore/Utf8.h"
 #include "TovraneCore/Zeit.h"
+#include "ConverterKern/allgemein/Systemfehler.h"
 
 namespace Auftrag {
 
@@ -39,7 +40,6 @@ namespace {
 // ---------------------------------------------------------------------------
 // Small helpers
 
-std::string fehlerText(int e) { return Tondatei::detail::systemfehlerText(e); }
 
 // The tags module reads the producer identifier without a lock; it is only
 // ever written here, before workers read it, and only when it differs.
@@ -75,7 +75,7 @@ class Belegt : public Ablagefehler {
 }
 
 [[noreturn]] void ablagefehler(const std::string& ergebnis, int e) {
-  throw Ablagefehler(lok("fehler.ablegen", Pfadteile::name(ergebnis), fehlerText(e)));
+  throw Ablagefehler(lok("fehler.ablegen", Pfadteile::name(ergebnis), Systemfehler::text(e)));
 }
 
 // ---------------------------------------------------------------------------
@@ -239,6 +239,25 @@ bool legeAb(Zwischenhalt& halt, const std::string& ziel) {
   ablagefehler(ziel, EAGAIN);
 }
 
+// Thrown from the progress of a conversion that is given up (Laufoptionen::
+// aufgeben, daempfungJeAlbumBisHalt); no std::exception, so that nothing on
+// the way mistakes it for a failure of the file.
+struct Aufgegeben {};
+
+// A conversion's progress that first asks whether to give up.
+Fortschritt mitAufgeben(const Abbrechen& aufgeben, Fortschritt weiter) {
+  if (!aufgeben) return weiter;
+  return [aufgeben, weiter = std::move(weiter)](double f) {
+    bool ja = true;  // a question that cannot be answered gives up too
+    try {
+      ja = aufgeben();
+    } catch (...) {
+    }
+    if (ja) throw Aufgegeben{};
+    if (weiter) weiter(f);
+  };
+}
+
 std::string verbinde(const std::vector<std::string>& teile) {
   std::string s;
   for (const std::string& t : teile) {
@@ -308,8 +327,12 @@ bool ergebnisPlausibel(const std::string& quelle, const std::string& ergebnis) {
 // ---------------------------------------------------------------------------
 // One conversion
 
-Posten fuehreAus(const Posten& posten, const Einstellungen& einstellungen, const Datenquelle& /*quelle*/,
-                 std::optional<float> daempfung, const Fortschritt& fortschritt) {
+namespace {
+
+// One conversion; `aufgegeben` (when given) is set when the progress gave the
+// item up, which then comes back unchanged with its intermediate removed.
+Posten wandle(const Posten& posten, const Einstellungen& einstellungen, std::optional<float> daempfung,
+              const Fortschritt& fortschritt, bool* aufgegebenVonAussen) {
   setzeKennung();
   Posten r = posten;
   r.grundbemerkung = posten.grundbemerkung ? posten.grundbemerkung : posten.bemerkung;
@@ -412,6 +435,10 @@ Posten fuehreAus(const Posten& posten, const Einstellungen& einstellungen, const
     const std::string b = verbinde(notizen);
     r.bemerkung = b.empty() ? std::nullopt : std::optional(b);
     return r;
+  } catch (const Aufgegeben&) {
+    // Given up from outside: like a failure, the intermediate goes; the item
+    // itself stays as it was.
+    if (aufgegebenVonAussen) *aufgegebenVonAussen = true;
   } catch (const Belegt& e) {
     r.absicht = Absicht::fehler;
     r.bemerkung = e.what();
@@ -432,8 +459,16 @@ Posten fuehreAus(const Posten& posten, const Einstellungen& einstellungen, const
     } catch (...) {
     }
   }
+  if (aufgegebenVonAussen && *aufgegebenVonAussen) return posten;
   r.ergebnisPfad.reset();
   return r;
+}
+
+}  // namespace
+
+Posten fuehreAus(const Posten& posten, const Einstellungen& einstellungen, const Datenquelle& /*quelle*/,
+                 std::optional<float> daempfung, const Fortschritt& fortschritt) {
+  return wandle(posten, einstellungen, daempfung, fortschritt, nullptr);
 }
 
 // ---------------------------------------------------------------------------
@@ -443,6 +478,16 @@ namespace {
 
 // Runs `arbeit` on `anzahl` threads and waits for all of them. When threads
 // cannot be started the calling thread does the work itself.
+// Whether a stop was asked for; a stop request that cannot be read counts as one.
+bool soll(const Abbrechen& abbrechen) {
+  if (!abbrechen) return false;
+  try {
+    return abbrechen();
+  } catch (...) {
+    return true;
+  }
+}
+
 void aufArbeitern(int anzahl, const std::function<void()>& arbeit) {
   std::vector<std::thread> arbeiter;
   arbeiter.reserve(static_cast<size_t>(anzahl));
@@ -462,7 +507,7 @@ void aufArbeitern(int anzahl, const std::function<void()>& arbeit) {
 std::vector<Posten> fuehreAlleAus(std::vector<Posten> posten, const Einstellungen& einstellungen,
                                   const Datenquelle& quelle, const Daempfungen& daempfungen,
                                   const Laufoptionen& optionen) {
-  const auto& [gleichzeitig, beginnt, beendet, nachbehandlung, fortschrittJe, abbrechen] = optionen;
+  const auto& [gleichzeitig, beginnt, beendet, nachbehandlung, fortschrittJe, abbrechen, aufgeben] = optionen;
   std::vector<Posten> liste = markiereDoppelteZiele(std::move(posten), einstellungen);
   std::vector<size_t> arbeit;
   for (size_t i = 0; i < liste.size(); ++i)
@@ -479,15 +524,7 @@ std::vector<Posten> fuehreAlleAus(std::vector<Posten> posten, const Einstellunge
 
   const auto arbeiter = [&]() {
     for (;;) {
-      bool halt = false;
-      if (abbrechen) {
-        try {
-          halt = abbrechen();
-        } catch (...) {
-          halt = true;  // a stop request that cannot be read counts as one
-        }
-      }
-      if (halt) return;
+      if (soll(abbrechen)) return;
 
       size_t index = 0;
       std::optional<Posten> genommen;
@@ -500,6 +537,7 @@ std::vector<Posten> fuehreAlleAus(std::vector<Posten> posten, const Einstellunge
       const Posten& eintrag = *genommen;
 
       Posten ergebnis = eintrag;
+      bool aufgegeben = false;
       try {
         if (beginnt) beginnt(eintrag);
         const std::optional<float> gain = daempfung(eintrag, daempfungen);
@@ -508,7 +546,9 @@ std::vector<Posten> fuehreAlleAus(std::vector<Posten> posten, const Einstellunge
           const Kennung id = eintrag.id();
           fortschritt = [&fortschrittJe, id](double f) { fortschrittJe(id, f); };
         }
-        ergebnis = fuehreAus(eintrag, einstellungen, quelle, gain, fortschritt);
+        ergebnis = wandle(eintrag, einstellungen, gain, mitAufgeben(aufgeben, std::move(fortschritt)), &aufgegeben);
+        (void)quelle;
+        if (aufgegeben) return;  // the item stays as it is in the list; this worker takes no more
         if (nachbehandlung) ergebnis = nachbehandlung(ergebnis);
       } catch (const std::exception& e) {
         ergebnis.absicht = Absicht::fehler;
@@ -594,8 +634,13 @@ Daempfungen fruehereAlbumDaempfungen(const std::vector<Posten>& posten, const Ei
   return aus;
 }
 
-Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellungen& einstellungen,
-                             const DaempfungsFortschritt& fortschritt, std::optional<int> gleichzeitig) {
+namespace {
+
+// The pass; `aufgeben` (the command line's Ctrl-C) is also asked while an
+// entry is measured, and gives that entry up at once.
+Daempfungen daempfungJeAlbumMit(const std::vector<Posten>& posten, const Einstellungen& einstellungen,
+                                const DaempfungsFortschritt& fortschritt, std::optional<int> gleichzeitig,
+                                const Abbrechen& abbrechen, const Abbrechen& aufgeben) {
   // An album that has results in place keeps their attenuation; its other
   // tracks need no peak pass.
   const Daempfungen frueher = fruehereAlbumDaempfungen(posten, einstellungen);
@@ -613,8 +658,10 @@ Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellun
   size_t naechsterPlatz = 0;
   int fertigGezaehlt = 0;
 
+  const Fortschritt messfortschritt = mitAufgeben(aufgeben, {});
   aufArbeitern(n, [&]() {
     for (;;) {
+      if (soll(abbrechen)) return;
       const Posten* p;
       {
         std::lock_guard<std::mutex> h(schloss);
@@ -625,7 +672,8 @@ Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellun
         const std::optional<double> q = p->quelleZumRechnen();
         if (q && std::isfinite(*q) && *q > 0) {
           const Umrechnung::Ergebnis e =
-              Umrechnung::rechne(p->pfad, std::string(), einstellungen.zielA4 / *q, std::nullopt, true, std::nullopt);
+              Umrechnung::rechne(p->pfad, std::string(), einstellungen.zielA4 / *q, std::nullopt, true, std::nullopt,
+                                 messfortschritt);
           const std::string schluessel = albumkennung(*p);
           std::lock_guard<std::mutex> h(schloss);
           float& s = spitzen[schluessel];
@@ -634,6 +682,7 @@ Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellun
       } catch (...) {
         // A file that cannot be measured contributes no peak.
       }
+      if (soll(aufgeben)) return;  // given up: not counted as examined
       int zahl;
       {
         std::lock_guard<std::mutex> h(schloss);
@@ -652,6 +701,19 @@ Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellun
   for (const auto& [schluessel, p] : spitzen)
     ergebnis[schluessel] = Umrechnung::daempfungFuer(p);  // the conversion's own rule, on the album's peak
   return ergebnis;
+}
+
+}  // namespace
+
+Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellungen& einstellungen,
+                             const DaempfungsFortschritt& fortschritt, std::optional<int> gleichzeitig,
+                             const Abbrechen& abbrechen) {
+  return daempfungJeAlbumMit(posten, einstellungen, fortschritt, gleichzeitig, abbrechen, {});
+}
+
+Daempfungen daempfungJeAlbumBisHalt(const std::vector<Posten>& posten, const Einstellungen& einstellungen,
+                                    const DaempfungsFortschritt& fortschritt, const Abbrechen& halt) {
+  return daempfungJeAlbumMit(posten, einstellungen, fortschritt, std::nullopt, halt, halt);
 }
 
 }  // namespace Auftrag

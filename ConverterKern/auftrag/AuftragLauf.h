@@ -35,6 +35,8 @@ int empfohleneGleichzeitigkeit();
 // Progress of the pass: entries done so far, entries in the pass. Called on
 // worker threads, concurrently, after every entry.
 using DaempfungsFortschritt = std::function<void(int fertig, int gesamt)>;
+// True when the run is to stop; asked before a worker takes its next item.
+using Abbrechen = std::function<bool()>;
 
 // A measure-only conversion of every umrechnen item (factor zielA4 / source
 // pitch) on parallel workers; the largest shifted peak of each album becomes
@@ -46,9 +48,18 @@ using DaempfungsFortschritt = std::function<void(int fertig, int gesamt)>;
 Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellungen& einstellungen,
                              const DaempfungsFortschritt& fortschritt = {});
 // The same with a given number of workers (at most the number of entries,
-// at least 1); for tests and benchmarks.
+// at least 1; none: empfohleneGleichzeitigkeit()) and a stop request: once
+// `abbrechen` says so, the workers take no further entry and the gains come
+// from the entries measured so far (a throwing `abbrechen` counts as a stop).
 Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellungen& einstellungen,
-                             const DaempfungsFortschritt& fortschritt, std::optional<int> gleichzeitig);
+                             const DaempfungsFortschritt& fortschritt, std::optional<int> gleichzeitig,
+                             const Abbrechen& abbrechen = {});
+// The same on the recommended number of workers, stopping at once: `halt` is
+// asked before a worker takes its next entry and also while an entry is
+// measured (that entry then yields no peak and is not counted). For a caller
+// that will not run afterwards (the command line on Ctrl-C).
+Daempfungen daempfungJeAlbumBisHalt(const std::vector<Posten>& posten, const Einstellungen& einstellungen,
+                                    const DaempfungsFortschritt& fortschritt, const Abbrechen& halt);
 
 // The album attenuation recorded by results already in place: for every item
 // that is such a result (bereitsUmgestimmt) or whose marked result lies at its
@@ -72,8 +83,6 @@ using Beendet = std::function<void(int fertig, const Posten&)>;
 using Nachbehandlung = std::function<Posten(const Posten&)>;
 // Item identity and its progress 0 ... 1 in the current pass.
 using FortschrittJe = std::function<void(const Kennung&, double)>;
-// True when the run is to stop; asked before a worker takes its next item.
-using Abbrechen = std::function<bool()>;
 // Progress 0 ... 1 of one conversion.
 using Fortschritt = std::function<void(double)>;
 
@@ -85,7 +94,8 @@ using Fortschritt = std::function<void(double)>;
 //
 // All callbacks may be called from any worker thread, concurrently. One that
 // throws while an item is converted makes that item fehler; a throwing
-// `beendet` changes nothing; a throwing `abbrechen` counts as a stop request.
+// `beendet` changes nothing; a throwing `abbrechen` or
+// `aufgeben` counts as a stop request.
 struct Laufoptionen {
   std::optional<int> gleichzeitig{};  // workers; none: empfohleneGleichzeitigkeit()
   Beginnt beginnt{};                  // a worker takes up an item
@@ -93,6 +103,13 @@ struct Laufoptionen {
   Nachbehandlung nachbehandlung{};    // the converted item in, the item to store out
   FortschrittJe fortschrittJe{};      // progress of the item being converted
   Abbrechen abbrechen{};              // asked before a worker takes its next item
+  // Asked while an item is converted (every few thousand frames): true gives
+  // the item up at once. Its intermediate file is removed, nothing is left at
+  // the result location, and the item comes back as it went in (umrechnen
+  // without ergebnisPfad, not finished: neither nachbehandlung nor beendet is
+  // called for it). The command line passes its Ctrl-C here; a window's stop
+  // button goes to `abbrechen` and lets the items in work finish.
+  Abbrechen aufgeben{};
 };
 
 // Marks duplicate targets, then converts every umrechnen item on

@@ -1,6 +1,6 @@
 #include "TovraneCore/Fernsteuerung/Befehlspruefung.h"
 
-#include "TovraneCore/Fernsteuerung/Zeichen.h"
+#include "TovraneCore/Utf8.h"
 
 namespace Befehlspruefung {
 
@@ -16,7 +16,7 @@ Urteil pruefe(std::string_view verfahren, const std::optional<std::string>& herk
   // Any Origin, even an empty one, means a browser page sent this.
   if (herkunft) return Urteil::abgewiesen(std::string(textHerkunft));
   if (!kennzeichen || *kennzeichen != kennzeichenWert) return Urteil::abgewiesen(textKennzeichen());
-  const std::string art = Fernsteuerung::Zeichen::klein(inhaltsart.value_or(""));
+  const std::string art = Utf8::klein(inhaltsart.value_or(""));
   if (art.find("application/json") == std::string::npos) return Urteil::abgewiesen(textKennzeichen());
   // Header faults are told first, even with remote control off.
   if (!fernsteuerungAn) return Urteil::abgewiesen(std::string(textAusgeschaltet));

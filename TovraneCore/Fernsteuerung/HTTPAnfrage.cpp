@@ -1,6 +1,7 @@
 #include "TovraneCore/Fernsteuerung/HTTPAnfrage.h"
 
 #include "TovraneCore/Fernsteuerung/Zeichen.h"
+#include "TovraneCore/Utf8.h"
 
 #include <algorithm>
 #include <array>
@@ -61,7 +62,7 @@ HTTPAnfrage::Ergebnis HTTPAnfrage::lies(std::span<const std::uint8_t> bytes, std
   const std::size_t kopfLaenge = static_cast<std::size_t>(trenner - bytes.begin());
 
   const std::string_view kopf(reinterpret_cast<const char*>(bytes.data()), kopfLaenge);
-  if (!Z::istUtf8(kopf)) return Ergebnis::zuGross();
+  if (!Utf8::gueltig(kopf)) return Ergebnis::zuGross();
 
   // Lines end at CR LF only; a lone CR or LF stays inside its line.
   std::vector<std::string_view> zeilen;
@@ -93,7 +94,7 @@ HTTPAnfrage::Ergebnis HTTPAnfrage::lies(std::span<const std::uint8_t> bytes, std
     std::string_view zeile = zeilen[i];
     std::size_t doppelpunkt = zeile.find(':');
     if (doppelpunkt == std::string_view::npos) continue;
-    std::string name = Z::klein(Z::ohneLeerraum(zeile.substr(0, doppelpunkt)));
+    std::string name = Utf8::klein(Z::ohneLeerraum(zeile.substr(0, doppelpunkt)));
     std::string_view wert = Z::ohneLeerraum(zeile.substr(doppelpunkt + 1));
     kopfzeilen.try_emplace(std::move(name), wert);  // the first occurrence wins
   }
@@ -119,7 +120,7 @@ HTTPAnfrage::Ergebnis HTTPAnfrage::lies(std::span<const std::uint8_t> bytes, std
 }
 
 std::optional<std::string> HTTPAnfrage::kopfzeile(std::string_view name) const {
-  auto it = kopfzeilen_.find(Z::klein(name));
+  auto it = kopfzeilen_.find(Utf8::klein(name));
   if (it == kopfzeilen_.end()) return std::nullopt;
   return it->second;
 }
@@ -137,7 +138,7 @@ namespace Anfragepruefung {
 
 bool hostErlaubt(const std::optional<std::string>& host, std::uint16_t port) {
   if (!host) return false;
-  const std::string wert = Z::klein(*host);
+  const std::string wert = Utf8::klein(*host);
   const std::string nummer = std::to_string(port);
   return wert == "127.0.0.1:" + nummer || wert == "localhost:" + nummer;
 }
@@ -145,7 +146,7 @@ bool hostErlaubt(const std::optional<std::string>& host, std::uint16_t port) {
 bool diagnoseErlaubt(const std::optional<std::string>& secFetchSite,
                      const std::optional<std::string>& secFetchMode) {
   if (!secFetchSite) return !secFetchMode;
-  const std::string site = Z::klein(*secFetchSite);
+  const std::string site = Utf8::klein(*secFetchSite);
   return site == "none" || site == "same-origin";
 }
 
@@ -158,6 +159,6 @@ const std::set<std::string>& seiten() {
   return s;
 }
 
-bool holtNachVorn(std::string_view origin) { return seiten().count(Z::klein(origin)) > 0; }
+bool holtNachVorn(std::string_view origin) { return seiten().count(Utf8::klein(origin)) > 0; }
 
 }  // namespace EigeneHerkunft

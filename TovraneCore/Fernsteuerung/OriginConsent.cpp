@@ -1,15 +1,15 @@
 #include "TovraneCore/Fernsteuerung/OriginConsent.h"
 
 #include "TovraneCore/Fernsteuerung/Zeichen.h"
+#include "TovraneCore/Dateien.h"
+#include "TovraneCore/Utf8.h"
 #include "TovraneCore/Fernsteuerung/plattform/Dateiablage.h"
 #include "TovraneCore/Fernsteuerung/plattform/ISODatum.h"
 #include "TovraneCore/Fernsteuerung/plattform/JSONText.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 using nlohmann::json;
 namespace Z = Fernsteuerung::Zeichen;
@@ -25,24 +25,14 @@ enum class Fund { fehlt, gelesen, unlesbar };
 // Reads the whole store file. `unlesbar`: something is there that cannot be
 // read (so it must not be overwritten either).
 Fund liesDatei(const std::string& pfad, std::vector<std::uint8_t>& inhalt) {
-  struct stat st{};
-  if (::stat(pfad.c_str(), &st) != 0) return (errno == ENOENT || errno == ENOTDIR) ? Fund::fehlt : Fund::unlesbar;
-  if (!S_ISREG(st.st_mode)) return Fund::fehlt;  // a folder or device is nothing to move aside
-  const int fd = ::open(pfad.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Fund::unlesbar;
-  std::uint8_t puffer[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, puffer, sizeof puffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ::close(fd);
-      return Fund::unlesbar;
-    }
-    if (n == 0) break;
-    inhalt.insert(inhalt.end(), puffer, puffer + n);
+  int fehler = 0;
+  auto bytes = Dateien::liesBytes(pfad, Dateien::unbegrenzt, &fehler);
+  if (bytes) {
+    inhalt = std::move(*bytes);
+    return Fund::gelesen;
   }
-  ::close(fd);
-  return Fund::gelesen;
+  // A folder or device is nothing to move aside.
+  return (fehler == ENOENT || fehler == ENOTDIR || fehler == EINVAL) ? Fund::fehlt : Fund::unlesbar;
 }
 
 }  // namespace
@@ -96,7 +86,7 @@ bool OriginConsent::istFragbar(std::string_view origin) {
   // other invisible format characters, a Kelvin sign that lower-cases to "k")
   // could put an origin before the user that looks like another one.
   if (!Z::nurAscii(origin)) return false;
-  const std::string o = Z::klein(origin);
+  const std::string o = Utf8::klein(origin);
   if (o == "null") return false;
   if (!o.starts_with("https://") && !o.starts_with("http://")) return false;
   const std::string_view host = std::string_view(o).substr(o.find("//") + 2);

@@ -2,6 +2,7 @@
 
 #include "TovraneCore/Fernsteuerung/Presetwahl.h"
 #include "TovraneCore/Fernsteuerung/Zeichen.h"
+#include "TovraneCore/Utf8.h"
 #include "TovraneCore/Fernsteuerung/plattform/JSONText.h"
 
 #include <cmath>
@@ -110,7 +111,7 @@ std::optional<std::string> Stimmungsbefehl::mangel() const {
   if (!an || *an) return "vertreten gilt nur zusammen mit an: false.";
   const std::string_view name = Z::ohneLeerraumUndUmbruch(*vertreten);
   if (name.empty()) return "vertreten ist leer.";
-  if (Z::graphemAnzahl(name) > vertretenHoechstens) return "vertreten ist laenger als 40 Zeichen.";
+  if (static_cast<std::int64_t>(Utf8::graphemGrenzen(name).size()) - 1 > vertretenHoechstens) return "vertreten ist laenger als 40 Zeichen.";
   if (Z::hatSteuerzeichen(name)) return "vertreten enthaelt Steuerzeichen.";
   return std::nullopt;
 }

@@ -49,60 +49,8 @@ std::string_view trimme(std::string_view t, Pruefung weg) {
 
 }  // namespace
 
-bool istUtf8(std::string_view t) {
-  const auto* s = reinterpret_cast<const unsigned char*>(t.data());
-  const size_t n = t.size();
-  size_t i = 0;
-  while (i < n) {
-    unsigned char c = s[i];
-    if (c < 0x80) { ++i; continue; }
-    size_t laenge;
-    uint32_t wert, kleinster;
-    if (c >= 0xC2 && c <= 0xDF) { laenge = 2; wert = c & 0x1F; kleinster = 0x80; }
-    else if (c >= 0xE0 && c <= 0xEF) { laenge = 3; wert = c & 0x0F; kleinster = 0x800; }
-    else if (c >= 0xF0 && c <= 0xF4) { laenge = 4; wert = c & 0x07; kleinster = 0x10000; }
-    else return false;
-    if (n - i < laenge) return false;
-    for (size_t k = 1; k < laenge; ++k) {
-      unsigned char f = s[i + k];
-      if ((f & 0xC0) != 0x80) return false;
-      wert = (wert << 6) | (f & 0x3F);
-    }
-    if (wert < kleinster || wert > 0x10FFFF || (wert >= 0xD800 && wert <= 0xDFFF)) return false;
-    i += laenge;
-  }
-  return true;
-}
-
-std::string klein(std::string_view t) {
-  if (nurAscii(t)) {
-    std::string out(t);
-    for (char& c : out)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-  }
-  icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(t.data(), static_cast<int32_t>(t.size())));
-  u.toLower(icu::Locale::getRoot());
-  std::string out;
-  u.toUTF8String(out);
-  return out;
-}
-
 std::string_view ohneLeerraum(std::string_view t) { return trimme(t, istLeerraum); }
 std::string_view ohneLeerraumUndUmbruch(std::string_view t) { return trimme(t, istLeerraumOderUmbruch); }
-
-std::int64_t graphemAnzahl(std::string_view t) {
-  if (t.empty()) return 0;
-  icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(t.data(), static_cast<int32_t>(t.size())));
-  UErrorCode fehler = U_ZERO_ERROR;
-  std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), fehler));
-  if (U_FAILURE(fehler) || !it) return u.countChar32();
-  it->setText(u);
-  std::int64_t anzahl = 0;
-  it->first();
-  while (it->next() != icu::BreakIterator::DONE) ++anzahl;
-  return anzahl;
-}
 
 bool hatSteuerzeichen(std::string_view t) {
   const int32_t n = static_cast<int32_t>(t.size());

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "ConverterKern/allgemein/Sprache.h"
+#include "ConverterKern/allgemein/Systemfehler.h"
 #include "TovraneCore/Dateien.h"
 
 namespace Tondatei::detail {
@@ -20,26 +22,6 @@ std::optional<std::vector<uint8_t>> rohAusMaske(uint32_t maske, int kanalzahl) {
 uint32_t flacStandardmaske(int kanalzahl) {
   static const uint32_t masken[] = {0, 0x4, 0x3, 0x7, 0x33, 0x37, 0x3F, 0x70F, 0x63F};
   return kanalzahl >= 1 && kanalzahl <= 8 ? masken[kanalzahl] : 0;
-}
-
-std::string systemfehlerText(int e) {
-  switch (e) {
-    case ENOSPC: return "kein Platz mehr auf dem Datenträger";
-    case EDQUOT: return "Speicherkontingent erschöpft";
-    case EACCES:
-    case EPERM: return "keine Berechtigung";
-    case EROFS: return "der Datenträger ist schreibgeschützt";
-    case EIO: return "Ein-/Ausgabefehler";
-    case ENOENT: return "den Ordner gibt es nicht";
-    case ENOTDIR: return "ein Teil des Pfads ist kein Ordner";
-    case EISDIR: return "an dieser Stelle liegt ein Ordner";
-    case ENAMETOOLONG: return "der Name ist zu lang";
-    case EEXIST: return "die Datei gibt es schon";
-    case EFBIG: return "die Datei wird zu groß";
-    case EMFILE:
-    case ENFILE: return "zu viele offene Dateien";
-    default: return std::strerror(e);
-  }
 }
 
 int32_t zuGanzzahl(float f, int bits) {
@@ -75,7 +57,7 @@ std::unique_ptr<Quelle> oeffne(const std::string& pfad, Format format, std::stri
   };
   Deskriptor datei(Dateien::oeffneDatei(pfad));
   if (!datei.offen()) {
-    if (grund) *grund = errno == EINVAL ? "keine gewöhnliche Datei" : systemfehlerText(errno);
+    if (grund) *grund = errno == EINVAL ? lok("grund.keineDatei") : Systemfehler::text(errno);
     return nullptr;
   }
   try {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ConverterKern/allgemein/Sprache.h"
 #include "ConverterKern/audio/Tondatei.h"
 #include "ConverterKern/testhilfe/AblageTestHilfe.h"
 #include "Etiketten/Metadaten.h"
@@ -84,9 +85,9 @@ TEST(Wiederaufnahme, AlbumWieInEinemLauf) {
   const Lauf einmal = starte({"--umwandeln", ganz});
   ASSERT_EQ(einmal.code, 0) << einmal.fehler;
   // The precondition: every track carries the first track's attenuation.
+  const std::string note = ::lok("grund.gedaempftAlbumName", 2.2, std::string("Platte"));
   size_t album = 0;
-  for (size_t ab = 0; (ab = einmal.aus.find("um 2.2 dB leiser wie das ganze Album", ab)) != std::string::npos; ++ab)
-    ++album;
+  for (size_t ab = 0; (ab = einmal.aus.find(note, ab)) != std::string::npos; ++ab) ++album;
   ASSERT_EQ(album, 4u) << einmal.aus;
 
   const struct {

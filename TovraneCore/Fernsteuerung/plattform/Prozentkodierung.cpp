@@ -1,11 +1,11 @@
 #include "TovraneCore/Fernsteuerung/plattform/Prozentkodierung.h"
 
-#include "TovraneCore/Fernsteuerung/Zeichen.h"
+#include "TovraneCore/Utf8.h"
 
 namespace Fernsteuerung::Prozentkodierung {
 
 std::optional<std::string> kodiere(std::string_view text, std::string_view auch) {
-  if (!Zeichen::istUtf8(text)) return std::nullopt;
+  if (!Utf8::gueltig(text)) return std::nullopt;
   static constexpr char hex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(text.size() * 3);

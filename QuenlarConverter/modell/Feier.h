@@ -1,0 +1,28 @@
+#pragma once
+// Feier: the outcome of one conversion run in the window, as the completion
+// screen shows it. The model fills one at the end of every run and publishes
+// it in Modell::feier; while that holds a record, the window lays the
+// completion screen over its content. The window and the picture renderer
+// may also build records of their own.
+//
+// A plain value, built member-wise with all seven fields in this order:
+//   Feier{stuecke, alben, passtSchon, dauer, zielName, angehalten, bericht}
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+struct Feier {
+  int64_t stuecke = 0;     // files converted: items decided umrechnen that have a result
+  int64_t alben = 0;       // distinct folders holding those converted files
+  int64_t passtSchon = 0;  // items decided schonAmZiel or bereitsUmgestimmt
+  double dauer = 0;        // seconds the run took (0 when its start is unknown)
+  QString zielName;        // the target as written in file names ("432")
+  bool angehalten = false; // the run ended because the user asked it to stop
+  std::optional<QString> bericht;  // full path of the report written after the run
+
+  // Field by field; `dauer` compares as a double, `bericht` absent equals
+  // only absent. The window animates its content whenever the model's
+  // record changes by this equality.
+  bool operator==(const Feier&) const = default;
+};

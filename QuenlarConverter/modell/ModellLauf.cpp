@@ -1,0 +1,371 @@
+// The run in the window: access before it, the per-album pre-pass, the
+// conversion with its progress, replacement or filing, notices, cue sheets,
+// companion pictures, the inbox, the report, the completion record and the
+// closing line.
+#include <QSettings>
+
+#include <chrono>
+#include <set>
+#include <tuple>
+
+#include "ConverterKern/ablage/Beiwerk.h"
+#include "ConverterKern/ablage/EinpflegenLauf.h"
+#include "ConverterKern/ablage/Ersetzen.h"
+#include "ConverterKern/ablage/Meldung.h"
+#include "ConverterKern/ablage/Ordnernamen.h"
+#include "ConverterKern/allgemein/Pfad.h"
+#include "ConverterKern/auftrag/AuftragLauf.h"
+#include "ConverterKern/auftrag/Datenquelle.h"
+#include "ConverterKern/auftrag/plattform/Freigaben.h"
+#include "ConverterKern/bericht/Bericht.h"
+#include "QuenlarConverter/gemeinsam/Ressourcen.h"
+#include "QuenlarConverter/modell/Drossel.h"
+#include "QuenlarConverter/modell/Modell.h"
+#include "QuenlarConverter/modell/Ordnermerker.h"
+#include "QuenlarConverter/modell/Pfadtext.h"
+#include "TovraneCore/Dateien.h"
+
+using Auftrag::Absicht;
+using Auftrag::Posten;
+
+namespace {
+
+QString text(const std::string& s) { return QString::fromStdString(s); }
+
+QString name(const std::string& pfad) { return Pfadtext::text(Pfadteile::name(pfad)); }
+
+// The folders holding the results of the items.
+std::set<std::string> ergebnisordner(const Postenliste& posten, bool nurUmgerechnete) {
+  std::set<std::string> ordner;
+  for (const Posten& p : posten)
+    if (p.ergebnisPfad && (!nurUmgerechnete || Auftrag::istUmgerechnet(p)))
+      ordner.insert(Pfadteile::ohneName(*p.ergebnisPfad));
+  return ordner;
+}
+
+}  // namespace
+
+// What a run works from, taken on the main thread when it starts; later
+// changes of the model do not reach a run already started.
+struct Modell::Laufbild {
+  Auftrag::Einstellungen einstellungen;
+  std::optional<std::string> ersetzenIn;    // collection whose filed copies are replaced
+  std::optional<std::string> einpflegenIn;  // collection the results are filed into
+  std::string muster;
+  bool eingangLeeren = false;
+  std::optional<std::string> eingang;
+  std::optional<std::string> erledigt;
+  std::string ordner;                       // the source folder: the report goes beside it
+  std::optional<std::string> berichtSammlung;
+  Postenliste liste;
+  int anzahl = 0;                           // items to convert
+  std::optional<int> gleichzeitig;
+};
+
+// ---------------------------------------------------------------------------
+// Starting
+
+void Modell::wandle() {
+  if (!ordner_ || laeuft_ || aufgabe_.joinable()) return;
+  // A pattern that names no file is never used for filing.
+  if (einpflegen_ && !ersetzen_) {
+    if (const std::optional<QString> grund = musterFehler()) {
+      setzeStand(*grund);
+      return;
+    }
+  }
+  if (!sichereAblage()) return;
+  starte(text(QuenlarConverter::lok("stand.aussteuerung")));
+
+  auto bild = std::make_shared<Laufbild>();
+  bild->einstellungen = einstellungen();
+  if (ersetzen_) {
+    bild->ersetzenIn = Pfadtext::roh(einpflegenOrdner_);
+  } else if (einpflegen_) {
+    bild->einpflegenIn = Pfadtext::roh(einpflegenOrdner_);
+  }
+  bild->muster = Pfadtext::roh(muster_);
+  bild->eingangLeeren = eingangLeeren_;
+  bild->eingang = Pfadtext::roh(eingangsordner_);
+  bild->erledigt = Pfadtext::roh(erledigtOrdner_ ? erledigtOrdner_ : erledigtVorgabe());
+  bild->ordner = Pfadtext::roh(*ordner_);
+  if (einpflegen_) bild->berichtSammlung = Pfadtext::roh(einpflegenOrdner_);
+  bild->liste = posten_;
+  for (const Posten& p : posten_)
+    if (p.absicht == Absicht::umrechnen) ++bild->anzahl;
+  bild->gleichzeitig = gleichzeitig_;
+  setzeLaufGesamt(bild->anzahl);
+
+  beginneAufgabe([this, bild = std::shared_ptr<const Laufbild>(bild)] { return laufe(bild); });
+}
+
+// ---------------------------------------------------------------------------
+// The run task (its own thread; the core's workers call the callbacks)
+
+namespace {
+
+// The replacement of a finished item's filed copy, on the worker that
+// converted it.
+Posten ersetze(const Posten& posten, const std::string& sammlung, const std::string& zielAnzeige) {
+  const std::string sicherung = Ersetzen::sicherungswurzel(sammlung, zielAnzeige);
+  const std::optional<Ersetzen::Getauscht> t = Ersetzen::tausche(posten, sicherung, sammlung);
+  if (!t) return posten;
+  Posten p = posten;
+  if (t->grund) {
+    p.haengeBemerkungAn(*t->grund);
+  } else {
+    p.ergebnisPfad = t->ziel;
+  }
+  return p;
+}
+
+// Files every item that has something to file; returns the new paths in
+// the collection, for the notice.
+std::vector<std::string> pflegeEin(Postenliste& liste, const std::string& sammlung, const std::string& muster,
+                                   const std::string& zielAnzeige) {
+  Einpflegen::Lauf pass;
+  for (Posten& p : liste) {
+    if (!Einpflegen::darfEinsortiertWerden(p)) continue;
+    const std::optional<Einpflegen::Ergebnis> r = Einpflegen::sortiere(p, sammlung, muster, zielAnzeige, &pass);
+    if (!r) continue;
+    if (r->uebersprungen) {
+      p.haengeBemerkungAn(QuenlarConverter::lok("einpflegen.nicht", r->grund.value_or("")));
+    } else {
+      p.ergebnisPfad = r->nach;
+    }
+  }
+  // The notice lists what the run added to the collection: results left
+  // beside their sources are no files of the collection.
+  std::vector<std::string> neu;
+  for (const Posten& p : liste)
+    if (p.ergebnisPfad && Pfad::liegtUnter(*p.ergebnisPfad, sammlung)) neu.push_back(*p.ergebnisPfad);
+  return neu;
+}
+
+}  // namespace
+
+std::function<void()> Modell::laufe(std::shared_ptr<const Laufbild> bild) {
+  const Laufbild& b = *bild;
+  const LokalerOrdner quelle;
+  const Auftrag::Abbrechen abbrechen = [this] { return anhaltWunsch_.wert(); };
+  const int n = b.anzahl;
+
+  const Auftrag::Daempfungen daempfung = Auftrag::daempfungJeAlbum(
+      b.liste, b.einstellungen,
+      [this](int fertig, int gesamt) {
+        const QString stand = QStringLiteral("Aussteuerung ") + QString::number(fertig) + QStringLiteral(" von ") +
+                              QString::number(gesamt);
+        const double anteil = 0.5 * double(fertig) / double(std::max(gesamt, 1));
+        schicke([this, stand, anteil] {
+          setzeStand(stand);
+          setzeFortschritt(anteil);
+        });
+      },
+      b.gleichzeitig, abbrechen);
+  Auftrag::raeumeReste(b.liste, std::chrono::system_clock::now());
+
+  const auto drossel = std::make_shared<Drossel>();
+  schicke([this] {
+    setzeVorbereiten(false);
+    setzeLaufBeginn(QDateTime::currentDateTime());
+    setzeFortschritt(0.5);
+  });
+
+  Auftrag::Laufoptionen optionen;
+  optionen.gleichzeitig = b.gleichzeitig;
+  optionen.beginnt = [this](const Posten& p) {
+    schicke([this, id = p.id(), name = text(p.name)] {
+      inArbeit_.insert(id);
+      emit inArbeitGeaendert();
+      setzeStand(name);
+    });
+  };
+  optionen.beendet = [this, n](int, const Posten& p) {
+    schicke([this, id = p.id(), n] {
+      fertig_.insert(id);
+      emit fertigGeaendert();
+      inArbeit_.erase(id);
+      emit inArbeitGeaendert();
+      teilfortschritt_.erase(id);
+      emit teilfortschrittGeaendert();
+      berechneGesamt(n);
+    });
+  };
+  if (b.ersetzenIn) {
+    optionen.nachbehandlung = [bild](const Posten& p) {
+      return ersetze(p, *bild->ersetzenIn, bild->einstellungen.zielAnzeige());
+    };
+  }
+  optionen.fortschrittJe = [this, drossel, n](const Auftrag::Kennung& id, double wert) {
+    if (!drossel->durchlassen(id, wert)) return;
+    schicke([this, id, wert, n] {
+      // A value that arrives after its item finished is late: dropped.
+      if (!inArbeit_.count(id)) return;
+      teilfortschritt_[id] = wert;
+      emit teilfortschrittGeaendert();
+      berechneGesamt(n);
+    });
+  };
+  optionen.abbrechen = abbrechen;
+  Postenliste ergebnis = Auftrag::fuehreAlleAus(b.liste, b.einstellungen, quelle, daempfung, optionen);
+
+  CueErgebnisse cues;
+  if (b.einpflegenIn) {
+    const std::vector<std::string> neu =
+        pflegeEin(ergebnis, *b.einpflegenIn, b.muster, b.einstellungen.zielAnzeige());
+    cues = Auftrag::cuesNachziehen(ergebnis, b.einstellungen);
+    Meldung::schreibe(neu, *b.einpflegenIn, std::chrono::system_clock::now(), Meldung::ordnername);
+  } else {
+    cues = Auftrag::cuesNachziehen(ergebnis, b.einstellungen);
+  }
+  Einpflegen::beiwerkNachziehen(ergebnis);
+  Raeumungen geraeumt;
+  if (b.eingangLeeren && b.eingang && b.erledigt)
+    geraeumt = Auftrag::leereEingang(ergebnis, *b.eingang, *b.erledigt, b.einpflegenIn);
+
+  // The report is written here rather than on the main thread, so that the
+  // window never waits for the disk; it is the report of exactly this list.
+  std::optional<std::string> bericht;
+  try {
+    const bool probelauf = std::none_of(ergebnis.begin(), ergebnis.end(), [](const Posten& p) { return p.ergebnisPfad; });
+    bericht = Bericht::schreibe(Bericht::text(ergebnis, b.einstellungen, b.ordner, probelauf), b.ordner, probelauf,
+                                b.berichtSammlung);
+  } catch (const std::exception&) {
+    // No report: the completion record goes without one.
+  }
+
+  // std::function needs a copyable step: the lists travel in a shared record.
+  auto ende = std::make_shared<std::tuple<Postenliste, CueErgebnisse, Raeumungen>>(
+      std::move(ergebnis), std::move(cues), std::move(geraeumt));
+  return [this, bild, ende, bericht] {
+    auto& [liste, c, g] = *ende;
+    schliesseLaufAb(bild, std::move(liste), std::move(c), std::move(g), bericht);
+  };
+}
+
+// ---------------------------------------------------------------------------
+// The end (main thread)
+
+void Modell::schliesseLaufAb(std::shared_ptr<const Laufbild> bild, Postenliste ergebnis, CueErgebnisse cues,
+                             Raeumungen geraeumt, std::optional<std::string> bericht) {
+  int64_t stuecke = 0, passtSchon = 0;
+  for (const Posten& p : ergebnis) {
+    if (Auftrag::istUmgerechnet(p)) ++stuecke;
+    if (p.absicht == Absicht::bereitsUmgestimmt || p.absicht == Absicht::schonAmZiel) ++passtSchon;
+  }
+  const auto alben = static_cast<int64_t>(ergebnisordner(ergebnis, true).size());
+  const double dauer = laufStart_ ? double(laufStart_->msecsTo(QDateTime::currentDateTime())) / 1000.0 : 0.0;
+  const bool angehalten = haeltAn_;
+
+  setzePosten(std::move(ergebnis));
+  setzeCuesNachgezogen(std::move(cues));
+  setzeGeraeumt(std::move(geraeumt));
+  beende();
+  const std::optional<QString> berichtText = Pfadtext::text(bericht);
+  if (bericht) setzeStand(QStringLiteral("Bericht: ") + name(*bericht));
+  setzeFeier(Feier{stuecke, alben, passtSchon, dauer, text(bild->einstellungen.zielAnzeige()), angehalten, berichtText});
+  raeumeFenster(bild->eingang.has_value() && bild->eingangLeeren, berichtText);
+}
+
+void Modell::berechneGesamt(int anzahl) {
+  if (anzahl <= 0) return;
+  double summe = double(fertig_.size());
+  for (const auto& [id, wert] : teilfortschritt_) summe += wert;
+  setzeFortschritt(std::min(summe / anzahl, 1.0) * 0.5 + 0.5);
+}
+
+// ---------------------------------------------------------------------------
+// Report and closing line
+
+std::optional<QString> Modell::sichereBericht(bool still) {
+  if (!ordner_) return std::nullopt;
+  const bool probelauf = std::none_of(posten_.begin(), posten_.end(), [](const Posten& p) { return p.ergebnisPfad; });
+  const std::string ordner = Pfadtext::roh(*ordner_);
+  const std::optional<std::string> sammlung = einpflegen_ ? Pfadtext::roh(einpflegenOrdner_) : std::nullopt;
+  std::string pfad;
+  try {
+    pfad = Bericht::schreibe(Bericht::text(posten_, einstellungen(), ordner, probelauf), ordner, probelauf, sammlung);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  setzeStand(QStringLiteral("Bericht: ") + name(pfad));
+  const QString datei = Pfadtext::text(pfad);
+  if (!still && anzeiger_) anzeiger_(datei);
+  return datei;
+}
+
+void Modell::raeumeFenster(bool ueberEingang, const std::optional<QString>& bericht) {
+  if (!ueberEingang) return;
+  if (Bericht::zaehle(posten_).fehler != 0) return;
+  int erledigt = 0;
+  for (const Posten& p : posten_)
+    if (p.ergebnisPfad) ++erledigt;
+  if (erledigt == 0) return;
+  const int alben = static_cast<int>(ergebnisordner(posten_, false).size());
+  const std::string albumteil =
+      alben == 1 ? QuenlarConverter::lok("abschluss.album") : QuenlarConverter::lok("abschluss.alben", alben);
+  const std::string stueckteil =
+      erledigt == 1 ? QuenlarConverter::lok("abschluss.stueck") : QuenlarConverter::lok("abschluss.stuecke", erledigt);
+  setzeAbschluss(Abschluss{text(albumteil) + QStringLiteral(" · ") + text(stueckteil), bericht});
+  setzePosten({});
+  setzeQuellen({});
+  setzeOrdner(std::nullopt);
+  setzeTitel(QString());
+}
+
+// ---------------------------------------------------------------------------
+// Access before a run (only in a sandbox; never on this system)
+
+bool Modell::sichereAblage() {
+  if (!Ordnermerker::inSandbox()) return true;
+  const auto gewaehrt = [this](const std::string& ordner, const std::string& frage) {
+    if (Freigaben::schreibbar(ordner)) return true;
+    const std::optional<QString> ort = bitteUmZugriff(Pfadtext::text(ordner), text(frage));
+    if (!ort) {
+      setzeStand(text(QuenlarConverter::lok("freigabe.abgelehnt", Pfadteile::name(ordner))));
+      return false;
+    }
+    if (einstellungsdatei_) Ordnermerker::merkeFreigabe(*ort, *einstellungsdatei_);
+    return true;
+  };
+  for (const std::string& o :
+       Ablage::noetigeFreigaben(Pfadtext::roh(einpflegenOrdner_), Pfadtext::roh(eingangsordner_),
+                                Pfadtext::roh(erledigtOrdner_), einpflegen_ && !ersetzen_, ersetzen_, eingangLeeren_)) {
+    if (!gewaehrt(o, QuenlarConverter::lok("freigabe.frage", Pfadteile::name(o)))) return false;
+  }
+  for (const QString& o : zielordner(quellen_, ordner_)) {
+    const std::string roh = Pfadtext::roh(o);
+    if (!gewaehrt(roh, QuenlarConverter::lok("freigabe.frageErgebnis", Pfadteile::name(roh)))) return false;
+  }
+  return true;
+}
+
+std::optional<QString> Modell::bitteUmZugriff(const QString& ordner, const QString& frage) {
+  const std::optional<QString> gewaehlt =
+      waehler_->waehleOrdner({ordner, text(QuenlarConverter::lok("freigabe.erlauben")), frage});
+  if (!gewaehlt || !umfasst(*gewaehlt, ordner)) return std::nullopt;
+  return gewaehlt;
+}
+
+QStringList Modell::zielordner(const QStringList& quellen, const std::optional<QString>& ordner) {
+  std::vector<std::string> kandidaten;
+  if (ordner) kandidaten.push_back(Pfad::standardisiert(Pfadtext::roh(*ordner)));
+  for (const QString& q : quellen) {
+    const std::string p = Pfad::standardisiert(Pfadtext::roh(q));
+    kandidaten.push_back(Dateien::istOrdner(p) ? p : Pfadteile::ohneName(p));
+  }
+  std::vector<std::string> aus;
+  for (const std::string& k : kandidaten) {
+    if (k.empty() || k == "/" || std::find(aus.begin(), aus.end(), k) != aus.end()) continue;
+    aus.push_back(k);
+  }
+  QStringList liste;
+  for (const std::string& a : aus) liste << Pfadtext::text(a);
+  return liste;
+}
+
+bool Modell::umfasst(const QString& gewaehlt, const QString& soll) {
+  const std::string g = Pfad::standardisiert(Pfadtext::roh(gewaehlt));
+  const std::string s = Pfad::standardisiert(Pfadtext::roh(soll));
+  return !g.empty() && (g == s || Pfad::liegtUnter(s, g));
+}

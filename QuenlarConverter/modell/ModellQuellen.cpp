@@ -1,0 +1,214 @@
+// Sources, the inbox, drops and the dry run; the opening and closing steps
+// of every dry run and run, and the background task they run on.
+#include <QCoreApplication>
+#include <QEventLoopLocker>
+#include <QMetaObject>
+
+#include <algorithm>
+#include <system_error>
+
+#include "ConverterKern/allgemein/Pfad.h"
+#include "ConverterKern/auftrag/Datenquelle.h"
+#include "QuenlarConverter/gemeinsam/Ressourcen.h"
+#include "QuenlarConverter/modell/Einstellungsdatei.h"
+#include "QuenlarConverter/modell/Modell.h"
+#include "QuenlarConverter/modell/Ordnermerker.h"
+#include "QuenlarConverter/modell/Pfadtext.h"
+#include "TovraneCore/Dateien.h"
+
+namespace {
+
+QString text(const std::string& s) { return QString::fromStdString(s); }
+
+QString name(const QString& pfad) { return Pfadtext::text(Pfadteile::name(Pfadtext::roh(pfad))); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Sources
+
+void Modell::waehleQuellen() {
+  if (laeuft_ || !waehler_) return;
+  const QStringList gewaehlt = waehler_->waehleQuellen(
+      {text(QuenlarConverter::lok("waehler.knopf")), text(QuenlarConverter::lok("waehler.frage")), erlaubteEndungen()});
+  if (!gewaehlt.isEmpty()) uebernimm(gewaehlt);
+}
+
+void Modell::uebernimm(const QList<QUrl>& orte) {
+  QStringList pfade;
+  for (const QUrl& o : orte)
+    if (o.isLocalFile()) pfade << o.toLocalFile();
+  uebernimm(pfade);
+}
+
+void Modell::uebernimm(const QStringList& pfade) {
+  if (pfade.isEmpty()) return;
+  // While a task runs, the folder its report goes beside must stay.
+  if (laeuft_) return;
+  setzeQuellen(pfade);
+  setzePosten({});
+  setzeAbschluss(std::nullopt);
+  const std::string erster = Pfadtext::roh(pfade.front());
+  if (pfade.size() == 1 && Dateien::istOrdner(erster)) {
+    setzeOrdner(pfade.front());
+    setzeTitel(name(pfade.front()));
+    return;
+  }
+  setzeOrdner(Pfadtext::text(Pfadteile::ohneName(erster)));
+  setzeTitel(pfade.size() == 1 ? name(pfade.front()) : QString::number(pfade.size()) + QStringLiteral(" Auswahl"));
+}
+
+void Modell::nimmEingang() {
+  if (!eingangsordner_ || laeuft_) return;
+  const QString n = name(*eingangsordner_);
+  if (Ordnermerker::zugriff(QLatin1String(Einstellungsschluessel::eingangsordner)) ==
+      Ordnermerker::Zugriff::keinZugriff) {
+    setzeStand(text(QuenlarConverter::lok("stand.keinZugriff", Pfadtext::roh(n))));
+    return;
+  }
+  if (Dateien::istOrdner(Pfadtext::roh(*eingangsordner_))) {
+    uebernimm(QStringList{*eingangsordner_});
+    return;
+  }
+  setzeStand(text(QuenlarConverter::lok("eingang.weg", Pfadtext::roh(n))));
+}
+
+bool Modell::nimmAbgelegtes(const QList<QUrl>& urls) {
+  if (urls.isEmpty() || laeuft_) return false;
+  std::vector<std::string> pfade;
+  for (const QUrl& u : urls)
+    if (u.isLocalFile()) pfade.push_back(Pfadtext::roh(u.toLocalFile()));
+  std::stable_sort(pfade.begin(), pfade.end(), [](const std::string& a, const std::string& b) {
+    return Pfad::schlichtVor(a, b);
+  });
+  QStringList liste;
+  for (const std::string& p : pfade) liste << Pfadtext::text(p);
+  uebernimm(liste);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// The dry run
+
+void Modell::probelauf() {
+  if (quellen_.isEmpty() || laeuft_ || aufgabe_.joinable()) return;
+  std::vector<std::string> quellen;
+  for (const QString& q : quellen_) quellen.push_back(Pfadtext::roh(q));
+  starte(text(QuenlarConverter::lok("stand.suchen")));
+  beginneAufgabe([this, quellen = std::move(quellen), einstellungen = einstellungen(), messer = messer_]() mutable {
+    return messeAlle(std::move(quellen), std::move(einstellungen), std::move(messer));
+  });
+}
+
+// On the task's thread: reads nothing of the model but the stop flag, hands
+// every step to the main thread.
+std::function<void()> Modell::messeAlle(std::vector<std::string> quellen, Auftrag::Einstellungen einstellungen,
+                                        Auftrag::Messer messer) {
+  const LokalerOrdner quelle;
+  Auftrag::Sammlung sammlung = Auftrag::sammleGenau(quellen, quelle);
+  if (sammlung.eintraege.empty() && sammlung.wurzelUnlesbar) {
+    const std::string erster = sammlung.unlesbar.empty() ? std::string() : Pfadteile::name(sammlung.unlesbar.front());
+    return [this, erster] {
+      beende();
+      setzeStand(text(QuenlarConverter::lok("stand.keinZugriff", erster)));
+    };
+  }
+  const size_t n = sammlung.eintraege.size();
+  if (n == 0) return [this] { beende(); };
+  // The unreadable folders head the list, published with the first file.
+  Postenliste neue = Auftrag::fehlerposten(sammlung.unlesbar);
+  for (size_t i = 0; i < n; ++i) {
+    if (anhaltWunsch_.wert()) break;
+    neue.push_back(messer ? Auftrag::entscheide(sammlung.eintraege[i], einstellungen, quelle, messer)
+                          : Auftrag::entscheide(sammlung.eintraege[i], einstellungen, quelle));
+    const QString stand = QString::number(i + 1) + QStringLiteral(" von ") + QString::number(n) +
+                          QStringLiteral(" gemessen");
+    const double anteil = 0.5 * double(i + 1) / double(std::max<size_t>(n, 1));
+    schicke([this, neue = std::move(neue), stand, anteil]() mutable {
+      haengeAn(std::move(neue));
+      setzeFortschritt(anteil);
+      setzeStand(stand);
+    });
+    neue.clear();
+  }
+  return [this] { beende(); };
+}
+
+// ---------------------------------------------------------------------------
+// Opening and closing
+
+void Modell::starte(const QString& text) {
+  setzeTeilfortschritt({});
+  setzeVorbereiten(true);
+  setzeLaufBeginn(std::nullopt);
+  laufStart_ = QDateTime::currentDateTime();
+  setzeHaeltAn(false);
+  setzeFeier(std::nullopt);
+  anhaltWunsch_.setzeWert(false);
+  // The sleep lock is this system's stand-in for the process activity too.
+  schlafsperre_->an(Schlafsperre::grundFenster);
+  setzeLaeuft(true);
+  setzeFortschritt(0);
+  setzeFertig({});
+  setzeInArbeit({});
+  setzeStand(text);
+}
+
+void Modell::beende() {
+  schlafsperre_->aus();
+  setzeLaeuft(false);
+  setzeFortschritt(1.0);
+  setzeInArbeit({});
+  setzeStand(uebersicht());
+}
+
+void Modell::halteAn() {
+  setzeHaeltAn(true);
+  anhaltWunsch_.setzeWert(true);
+}
+
+// ---------------------------------------------------------------------------
+// The background task
+
+void Modell::schicke(std::function<void()> schritt) {
+  QMetaObject::invokeMethod(this, std::move(schritt), Qt::QueuedConnection);
+}
+
+void Modell::beginneAufgabe(std::function<std::function<void()>()> arbeit) {
+  // The application does not quit before the task is over, even when its
+  // last window has closed.
+  if (QCoreApplication::instance()) haltwache_ = std::make_unique<QEventLoopLocker>();
+  try {
+    aufgabe_ = std::thread([this, arbeit = std::move(arbeit)] {
+      std::function<void()> ende = arbeit();
+      schicke([this, ende = std::move(ende)] {
+        ende();
+        aufgabeVorbei();
+      });
+    });
+  } catch (const std::system_error&) {
+    haltwache_.reset();
+    beende();
+  }
+}
+
+// On the main thread, in the task's last step: the task's thread has
+// nothing left to do but return.
+void Modell::aufgabeVorbei() {
+  if (aufgabe_.joinable()) aufgabe_.join();
+  // Deleted before the application may quit: the deferred delete is queued
+  // ahead of the quit that releasing the last guard may post.
+  if (aufgeben_) deleteLater();
+  haltwache_.reset();
+}
+
+void Modell::fensterGeschlossen() {
+  setParent(nullptr);
+  waehler_ = std::make_shared<Waehler>();
+  if (aufgabe_.joinable()) {
+    aufgeben_ = true;
+    halteAn();
+    return;
+  }
+  deleteLater();
+}

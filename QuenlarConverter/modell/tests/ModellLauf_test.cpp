@@ -1,0 +1,443 @@
+// The run in the window over generated audio files: progress, stop,
+// replacement, filing, the inbox, the report and the completion record,
+// access questions, and a window that closes during a run.
+#include <QPointer>
+
+#include <cmath>
+
+#include "ConverterKern/ablage/Meldung.h"
+#include "ConverterKern/ablage/Ordnernamen.h"
+#include "ConverterKern/allgemein/Pfad.h"
+#include "ConverterKern/auftrag/AuftragLauf.h"
+#include "ConverterKern/umrechnung/Messung.h"
+#include "QuenlarConverter/gemeinsam/Ressourcen.h"
+#include "QuenlarConverter/modell/testhilfe/ModellTestHilfe.h"
+
+namespace {
+
+using namespace modelltest;
+using Auftrag::Absicht;
+using Auftrag::Posten;
+namespace fs = std::filesystem;
+
+std::map<std::string, std::string> tags(const std::string& titel, const std::string& nr) {
+  return {{"ARTIST", "Anna"}, {"ALBUM", "Reise"}, {"TITLE", titel}, {"TRACKNUMBER", nr}};
+}
+
+class Lauf : public ModellTest {
+ protected:
+  // 01, 02 at 440 Hz (to convert), 03, 04 at 432 Hz (already at the target).
+  std::string album(const std::string& wo) {
+    const std::string o = clitest::ordner(wo);
+    clitest::musik(o + "/01 a.flac", 440.0, 2.0, tags("Erstes", "1"));
+    clitest::musik(o + "/02 b.flac", 440.0, 2.0, tags("Zweites", "2"));
+    clitest::musik(o + "/03 c.flac", 432.0, 2.0, tags("Drittes", "3"));
+    clitest::musik(o + "/04 d.flac", 432.0, 2.0, tags("Viertes", "4"));
+    return o;
+  }
+  // `anzahl` files of four seconds at 440 Hz, numbered 01, 02, ...
+  std::string lange(int anzahl) {
+    const std::string o = clitest::ordner(ordner_ / "Album");
+    for (int i = 1; i <= anzahl; ++i) clitest::musik(o + "/0" + std::to_string(i) + ".flac", 440.0, 4.0);
+    return o;
+  }
+  // One worker, the list from the dry run of `ordner` with `anzahl` to convert.
+  void einzeln(Modell& m, const std::string& ordner, int anzahl) {
+    m.setzeGleichzeitig(1);
+    vorbereitet(m, {q(ordner)});
+    ASSERT_EQ(zaehle(m, Absicht::umrechnen), anzahl);
+  }
+  // Filing into <test>/Musik, with the inbox emptied after the run.
+  void mitEingang(Modell& m, const std::string& eingang) {
+    m.setzeEinpflegen(true);
+    m.setzeEinpflegenOrdner(q(clitest::ordner(ordner_ / "Musik")));
+    m.setzeEingangsordner(q(eingang));
+    m.setzeEingangLeeren(true);
+  }
+  // A model whose list holds the dry run of `quellen`.
+  void vorbereitet(Modell& m, const QStringList& quellen) {
+    m.setzeAnzeiger([this](const QString& d) { gezeigt_.push_back(d); });
+    m.uebernimm(quellen);
+    ASSERT_TRUE(probelaufBisZumEnde(m));
+  }
+  std::vector<QString> gezeigt_;
+};
+
+TEST_F(Lauf, FortschrittZweiVonVier) {
+  const std::string a = album(ordner_ / "Album");
+  testhilfe::schreibeText(a + "/Reise.cue", "FILE \"01 a.flac\" WAVE\nFILE \"02 b.flac\" WAVE\n");
+  Modell m;
+  m.setzeGleichzeitig(1);
+  vorbereitet(m, {q(a)});
+  ASSERT_EQ(zaehle(m, Absicht::umrechnen), 2);
+
+  struct Blick {
+    double fortschritt;
+    bool vorbereiten;
+    size_t fertig, inArbeit;
+    double teilsumme;
+    QString stand;
+  };
+  std::vector<Blick> blicke;
+  size_t teilMeldungen = 0;
+  QObject::connect(&m, &Modell::fortschrittGeaendert, [&] {
+    double summe = 0;
+    for (const auto& [id, w] : m.teilfortschritt()) summe += w;
+    blicke.push_back({m.fortschritt(), m.vorbereiten(), m.fertig().size(), m.inArbeit().size(), summe, m.stand()});
+  });
+  QObject::connect(&m, &Modell::teilfortschrittGeaendert, [&] { ++teilMeldungen; });
+  ASSERT_TRUE(laufBisZumEnde(m));
+  EXPECT_EQ(m.laufGesamt(), 2);
+
+  ASSERT_GE(blicke.size(), 6u);
+  EXPECT_EQ(blicke.front().fortschritt, 0.0);
+  // The pre-pass: half the bar for the two files it examines.
+  EXPECT_DOUBLE_EQ(blicke[1].fortschritt, 0.25);
+  EXPECT_EQ(blicke[1].stand, "Aussteuerung 1 von 2");
+  EXPECT_DOUBLE_EQ(blicke[2].fortschritt, 0.5);
+  EXPECT_EQ(blicke[2].stand, "Aussteuerung 2 von 2");
+  // The conversion starts at 0.5, then follows the finished items and the
+  // progress of the one in work: (fertig + Σ teil) / 2 · 0.5 + 0.5.
+  EXPECT_DOUBLE_EQ(blicke[3].fortschritt, 0.5);
+  EXPECT_FALSE(blicke[3].vorbereiten);
+  bool teilweise = false, dreiViertel = false;
+  for (size_t i = 3; i + 1 < blicke.size(); ++i) {
+    const Blick& b = blicke[i];
+    EXPECT_FALSE(b.vorbereiten);
+    EXPECT_NEAR(b.fortschritt, std::min((double(b.fertig) + b.teilsumme) / 2.0, 1.0) * 0.5 + 0.5, 1e-12) << i;
+    EXPECT_GE(b.fortschritt, blicke[i - 1].fortschritt) << i;
+    EXPECT_LE(b.inArbeit, 1u);
+    if (b.fertig == 0 && b.teilsumme > 0 && b.teilsumme < 1) {
+      EXPECT_DOUBLE_EQ(b.fortschritt, 0.5 + 0.25 * b.teilsumme);
+      teilweise = true;
+    }
+    if (b.fertig == 1 && b.teilsumme == 0) {
+      EXPECT_DOUBLE_EQ(b.fortschritt, 0.75);
+      dreiViertel = true;
+    }
+  }
+  EXPECT_TRUE(teilweise);    // 0.5 + 0.25 · p while the first item is at p
+  EXPECT_TRUE(dreiViertel);  // 0.75 when it has finished
+  EXPECT_DOUBLE_EQ(blicke.back().fortschritt, 1.0);
+  // Throttled: at most 101 rises below 1.0 and the end per item, plus the
+  // removal at each finish.
+  EXPECT_LE(teilMeldungen, 2u * 103u);
+
+  EXPECT_EQ(m.fertig().size(), 2u);
+  EXPECT_TRUE(m.inArbeit().empty());
+  EXPECT_TRUE(m.teilfortschritt().empty());
+  EXPECT_FALSE(m.laeuft());
+  ASSERT_TRUE(m.feier());
+  EXPECT_EQ(m.feier()->stuecke, 2);
+  EXPECT_EQ(m.feier()->alben, 1);
+  EXPECT_EQ(m.feier()->passtSchon, 2);
+  EXPECT_EQ(m.feier()->zielName, "432");
+  EXPECT_FALSE(m.feier()->angehalten);
+  EXPECT_GT(m.feier()->dauer, 0.0);
+  ASSERT_TRUE(m.feier()->bericht);
+  EXPECT_TRUE(fs::exists(s(*m.feier()->bericht)));
+  EXPECT_EQ(m.stand(), "Bericht: " + q(Pfadteile::name(s(*m.feier()->bericht))));
+  EXPECT_TRUE(gezeigt_.empty());  // the run's report is written quietly
+  for (const char* n : {"01 a (432 Hz).flac", "02 b (432 Hz).flac"}) EXPECT_TRUE(fs::exists(a + "/" + n)) << n;
+  EXPECT_TRUE(m.posten()[0].ergebnisPfad);
+  EXPECT_EQ(m.posten()[0].name, "01 a.flac");  // the list keeps its order
+  // The cue sheet followed the results.
+  ASSERT_EQ(m.cuesNachgezogen().size(), 1u);
+  EXPECT_EQ(m.cuesNachgezogen()[0].quelle, "Reise.cue");
+  EXPECT_EQ(m.cuesNachgezogen()[0].ersetzt, 2);
+  EXPECT_TRUE(fs::exists(a + "/" + m.cuesNachgezogen()[0].ziel));
+  EXPECT_FALSE(m.schlafsperre().aktiv());
+}
+
+TEST_F(Lauf, OhneOrdnerOderWaehrendEinesLaufsNichts) {
+  Ordnermerker::setzeSandbox(true);
+  auto waehler = std::make_shared<TestWaehler>();
+  Modell m;
+  m.setzeWaehler(waehler);
+  m.wandle();
+  EXPECT_FALSE(m.laeuft());
+  m.setzeLaeuft(true);  // a run in progress, as a picture shows it
+  m.uebernimm(QStringList{q(ordner_.pfad())});
+  m.wandle();
+  EXPECT_TRUE(waehler->ordnerFragen.empty());
+  EXPECT_FALSE(m.feier());
+}
+
+TEST_F(Lauf, AnhaltenWaehrendDesUmrechnens) {
+  const std::string a = lange(4);
+  Modell m;
+  ASSERT_NO_FATAL_FAILURE(einzeln(m, a, 4));
+  QObject::connect(&m, &Modell::inArbeitGeaendert, [&] {
+    if (!m.inArbeit().empty() && !m.haeltAn()) m.halteAn();
+  });
+  ASSERT_TRUE(laufBisZumEnde(m));
+  ASSERT_TRUE(m.feier());
+  EXPECT_TRUE(m.feier()->angehalten);
+  // The item in work is finished; hardly another one starts before the stop
+  // reaches the worker, and never all of them.
+  EXPECT_GE(m.feier()->stuecke, 1);
+  EXPECT_LE(m.feier()->stuecke, 2);
+  int umgerechnet = 0;
+  for (const Posten& p : m.posten()) {
+    EXPECT_EQ(p.absicht, Absicht::umrechnen);
+    umgerechnet += Auftrag::istUmgerechnet(p);
+  }
+  EXPECT_EQ(umgerechnet, m.feier()->stuecke);
+  EXPECT_TRUE(m.feier()->bericht);  // the report is written all the same
+  EXPECT_EQ(int(m.fertig().size()), umgerechnet);
+}
+
+TEST_F(Lauf, AnhaltenInDerAussteuerung) {
+  const std::string a = lange(5);
+  Modell m;
+  ASSERT_NO_FATAL_FAILURE(einzeln(m, a, 5));
+  QString letzte;
+  QObject::connect(&m, &Modell::standGeaendert, [&] {
+    if (m.stand().startsWith("Aussteuerung ")) letzte = m.stand();
+    if (m.stand() == "Aussteuerung 1 von 5") m.halteAn();
+  });
+  ASSERT_TRUE(laufBisZumEnde(m));
+  // The pre-pass ends after the file it holds; nothing is converted.
+  EXPECT_TRUE(letzte == "Aussteuerung 1 von 5" || letzte == "Aussteuerung 2 von 5") << s(letzte);
+  ASSERT_TRUE(m.feier());
+  EXPECT_TRUE(m.feier()->angehalten);
+  EXPECT_EQ(m.feier()->stuecke, 0);
+  EXPECT_TRUE(m.inArbeit().empty());
+  for (int i = 1; i <= 5; ++i) EXPECT_FALSE(fs::exists(a + "/0" + std::to_string(i) + " (432 Hz).flac"));
+}
+
+TEST_F(Lauf, Einpflegen) {
+  const std::string a = album(ordner_ / "Eingang/Album");
+  testhilfe::schreibeText(a + "/cover.jpg", "\xFF\xD8\xFF\xE0 Bild");
+  const std::string sammlung = clitest::ordner(ordner_ / "Musik");
+  Modell m;
+  m.setzeEinpflegen(true);
+  m.setzeEinpflegenOrdner(q(sammlung));
+  vorbereitet(m, {q(a)});
+  ASSERT_TRUE(laufBisZumEnde(m));
+  const std::string ziel = sammlung + "/Anna/Reise (432 Hz)";
+  // Converted results and the files already at the target are filed.
+  for (const char* n : {"01 Erstes.flac", "02 Zweites.flac", "03 Drittes.flac", "04 Viertes.flac"})
+    EXPECT_TRUE(fs::exists(ziel + "/" + n)) << n;
+  for (const Posten& p : m.posten()) {
+    ASSERT_TRUE(p.ergebnisPfad) << p.name;
+    EXPECT_TRUE(Pfad::liegtUnter(*p.ergebnisPfad, sammlung)) << *p.ergebnisPfad;
+  }
+  // The cover came along.
+  EXPECT_TRUE(fs::exists(ziel + "/cover.jpg"));
+  // The notice of the new files lists them.
+  const auto meldungen = clitest::inhalt(Meldung::ordner(sammlung));
+  ASSERT_EQ(meldungen.size(), 1u);
+  const std::string meldung = testhilfe::liesText(Meldung::ordner(sammlung) + "/" + meldungen[0]);
+  EXPECT_NE(meldung.find(ziel + "/01 Erstes.flac"), std::string::npos) << meldung;
+  // The report goes beside the collection.
+  ASSERT_TRUE(m.feier() && m.feier()->bericht);
+  EXPECT_EQ(s(*m.feier()->bericht).rfind(ordner_.pfad() + "/QUENLAR-Berichte/", 0), 0u) << s(*m.feier()->bericht);
+  EXPECT_EQ(m.feier()->alben, 1);
+  EXPECT_FALSE(m.abschluss());  // no inbox run
+}
+
+TEST_F(Lauf, ErsetzenStattEinpflegen) {
+  // The filed originals lie in the collection; the run replaces them in
+  // place. The backup goes two levels up, into the test's folder.
+  const std::string sammlung = clitest::ordner(ordner_ / "Heim/Musik");
+  const std::string a = album(sammlung + "/Anna/Reise");
+  Modell m;
+  m.setzeEinpflegen(true);
+  m.setzeErsetzen(true);
+  m.setzeEinpflegenOrdner(q(sammlung));
+  vorbereitet(m, {q(a)});
+  ASSERT_TRUE(laufBisZumEnde(m));
+  // Each result took its original's place, the original went into the backup.
+  const std::string sicherung = ordner_ / "Originale vor 432";
+  for (const char* n : {"01 a.flac", "02 b.flac"}) {
+    EXPECT_TRUE(fs::exists(a + "/" + n)) << n;
+    EXPECT_TRUE(Metadaten::herkunft(a + "/" + n)) << n;
+    EXPECT_TRUE(fs::exists(sicherung + "/Anna/Reise/" + n)) << n;
+  }
+  EXPECT_FALSE(fs::exists(a + "/01 a (432 Hz).flac"));
+  EXPECT_EQ(m.posten()[0].ergebnisPfad, a + "/01 a.flac");
+  // Nothing was filed by the pattern.
+  EXPECT_FALSE(fs::exists(sammlung + "/Anna/Reise (432 Hz)"));
+  EXPECT_FALSE(fs::exists(Meldung::ordner(sammlung)));
+  // The report is still written, with the collection as its place.
+  ASSERT_TRUE(m.feier() && m.feier()->bericht);
+  EXPECT_EQ(s(*m.feier()->bericht).rfind(ordner_.pfad() + "/Heim/QUENLAR-Berichte/", 0), 0u) << s(*m.feier()->bericht);
+  EXPECT_EQ(m.feier()->stuecke, 2);
+}
+
+TEST_F(Lauf, EingangslaufRaeumtDasFenster) {
+  const std::string eingang = clitest::ordner(ordner_ / "Eingang");
+  album(eingang + "/Album");
+  Modell m;
+  mitEingang(m, eingang);
+  m.nimmEingang();
+  ASSERT_TRUE(probelaufBisZumEnde(m));
+  ASSERT_EQ(m.posten().size(), 4u);
+  ASSERT_TRUE(laufBisZumEnde(m));
+
+  // The album moved to the done folder beside the inbox.
+  EXPECT_TRUE(fs::exists(ordner_ / "Eingang erledigt/Album"));
+  EXPECT_FALSE(fs::exists(eingang + "/Album"));
+  ASSERT_EQ(m.geraeumt().size(), 1u);
+  EXPECT_TRUE(m.geraeumt()[0].gelungen());
+  // The window is cleared to the closing line: four results in one folder.
+  ASSERT_TRUE(m.abschluss());
+  EXPECT_EQ(m.abschluss()->zeile, q(QuenlarConverter::lok("abschluss.album")) + " · " +
+                                      q(QuenlarConverter::lok("abschluss.stuecke", 4)));
+  EXPECT_EQ(m.abschluss()->zeile, "1 Album · 4 Stücke");
+  ASSERT_TRUE(m.feier() && m.feier()->bericht);
+  EXPECT_EQ(m.abschluss()->bericht, m.feier()->bericht);
+  EXPECT_TRUE(fs::exists(s(*m.feier()->bericht)));
+  EXPECT_TRUE(m.posten().empty());
+  EXPECT_TRUE(m.quellen().isEmpty());
+  EXPECT_FALSE(m.ordner());
+  EXPECT_TRUE(m.titel().isEmpty());
+  EXPECT_EQ(m.feier()->stuecke, 2);
+  EXPECT_EQ(m.feier()->passtSchon, 2);
+}
+
+TEST_F(Lauf, EingangslaufMitFehlerBehaeltDieListe) {
+  const std::string eingang = clitest::ordner(ordner_ / "Eingang");
+  const std::string a = album(eingang + "/Album");
+  Modell m;
+  mitEingang(m, eingang);
+  // One file cannot be measured: an item that failed.
+  m.setzeMesser([](const std::string& datei, double sekunden) {
+    if (datei.find("04 d") != std::string::npos) throw std::runtime_error("kaputt");
+    return Messung::miss(datei, sekunden);
+  });
+  m.nimmEingang();
+  ASSERT_TRUE(probelaufBisZumEnde(m));
+  ASSERT_EQ(zaehle(m, Absicht::fehler), 1);
+  ASSERT_TRUE(laufBisZumEnde(m));
+  EXPECT_FALSE(m.abschluss());
+  EXPECT_EQ(m.posten().size(), 4u);
+  EXPECT_EQ(m.quellen(), QStringList{q(eingang)});
+  EXPECT_EQ(m.ordner(), q(eingang));
+  EXPECT_EQ(m.titel(), "Eingang");
+  ASSERT_TRUE(m.feier());
+  EXPECT_TRUE(m.feier()->bericht);
+  // The album holds an unfinished file: it stays in the inbox.
+  EXPECT_TRUE(fs::exists(a + "/04 d.flac"));
+}
+
+TEST_F(Lauf, BerichtAufKnopfdruck) {
+  Modell m;
+  EXPECT_FALSE(m.sichereBericht(false));  // no source folder: nothing
+  EXPECT_TRUE(m.stand().isEmpty());
+  const std::string a = album(ordner_ / "Album");
+  vorbereitet(m, {q(a)});
+  const std::optional<QString> bericht = m.sichereBericht(false);
+  ASSERT_TRUE(bericht);
+  EXPECT_NE(bericht->indexOf("QUENLAR-Probelauf-"), -1) << s(*bericht);
+  EXPECT_TRUE(fs::exists(s(*bericht)));
+  EXPECT_EQ(gezeigt_, std::vector<QString>{*bericht});
+  EXPECT_EQ(m.stand(), "Bericht: " + q(Pfadteile::name(s(*bericht))));
+  const std::string inhalt = testhilfe::liesText(s(*bericht));
+  EXPECT_NE(inhalt.find("01 a.flac"), std::string::npos);
+}
+
+TEST_F(Lauf, ZugriffWirdErfragt) {
+  // A sandbox that grants folders one by one (none on this system): a run
+  // asks for each folder it writes to that it cannot write to yet.
+  Ordnermerker::setzeSandbox(true);
+  const std::string a = album(ordner_ / "Album");
+  const std::string sammlung = ordner_ / "fehlt/Musik";  // its place cannot be written
+  auto waehler = std::make_shared<TestWaehler>();
+  Modell m;
+  m.setzeWaehler(waehler);
+  m.setzeEinpflegen(true);
+  m.setzeEinpflegenOrdner(q(sammlung));
+  vorbereitet(m, {q(a)});
+  const std::string gefragt = Ablage::noetigeFreigaben(sammlung, std::nullopt, std::nullopt, true, false, false).at(0);
+
+  // Cancelled: the run does not start, the status names the folder.
+  m.wandle();
+  EXPECT_FALSE(m.laeuft());
+  ASSERT_EQ(waehler->ordnerFragen.size(), 1u);
+  EXPECT_EQ(s(waehler->ordnerFragen[0].ordner), gefragt);
+  EXPECT_EQ(s(waehler->ordnerFragen[0].knopf), QuenlarConverter::lok("freigabe.erlauben"));
+  EXPECT_EQ(s(waehler->ordnerFragen[0].frage), QuenlarConverter::lok("freigabe.frage", Pfadteile::name(gefragt)));
+  EXPECT_EQ(s(m.stand()), QuenlarConverter::lok("freigabe.abgelehnt", Pfadteile::name(gefragt)));
+
+  // Another folder than the one asked for counts as refused.
+  waehler->ordner = {q(ordner_ / "Album")};
+  m.wandle();
+  EXPECT_FALSE(m.laeuft());
+  EXPECT_FALSE(datei()->contains("freigaben"));
+
+  // The root covers every folder below it; the grant is remembered, the
+  // writable source folder is not asked for, and the run starts.
+  waehler->ordner = {QStringLiteral("/")};
+  m.wandle();
+  EXPECT_TRUE(m.laeuft());
+  EXPECT_EQ(waehler->ordnerFragen.size(), 3u);
+  EXPECT_EQ(datei()->value("freigaben").toMap().keys(), QStringList{"/"});
+  ASSERT_TRUE(warte([&] { return !m.laeuft(); }));
+}
+
+TEST(Zugriffspruefung, OrdnerUndVorfahren) {
+  EXPECT_TRUE(Modell::umfasst("/", "/home/nutzer/Musik"));
+  EXPECT_TRUE(Modell::umfasst("/", "/"));
+  EXPECT_TRUE(Modell::umfasst("/home/nutzer", "/home/nutzer/Musik/"));
+  EXPECT_TRUE(Modell::umfasst("/home/nutzer/Musik/", "/home/nutzer/Musik"));
+  EXPECT_FALSE(Modell::umfasst("/home/nutzer/Mus", "/home/nutzer/Musik"));
+  EXPECT_FALSE(Modell::umfasst("/home/nutzer/Musik/Alt", "/home/nutzer/Musik"));
+  EXPECT_FALSE(Modell::umfasst("", "/home"));
+}
+
+TEST(Zugriffspruefung, Zielordner) {
+  testhilfe::TempOrdner t;
+  const std::string a = clitest::ordner(t / "A"), b = clitest::ordner(t / "B");
+  testhilfe::schreibeText(b + "/x.flac", "");
+  const QStringList z =
+      Modell::zielordner({q(a + "/"), q(b + "/x.flac"), q(b), "/", "/top.flac", ""}, q(a));
+  EXPECT_EQ(z, (QStringList{q(a), q(b)}));
+  EXPECT_TRUE(Modell::zielordner({}, std::nullopt).isEmpty());
+}
+
+TEST_F(Lauf, FensterZuWaehrendDesLaufs) {
+  const std::string a = lange(4);
+  auto* fenster = new QObject;
+  QPointer<Modell> m = new Modell({}, std::nullopt, fenster);
+  m->setzeGleichzeitig(1);
+  vorbereitet(*m, {q(a)});
+  bool geschlossen = false;
+  QObject::connect(m, &Modell::inArbeitGeaendert, [&] {
+    if (!geschlossen && !m->inArbeit().empty()) {
+      geschlossen = true;
+      m->fensterGeschlossen();
+      delete fenster;  // the window goes; the model stays while its task runs
+    }
+  });
+  m->wandle();
+  ASSERT_TRUE(warte([&] { return m.isNull(); }));
+  EXPECT_TRUE(geschlossen);
+  // The run stopped after the item in work and still tidied up: no
+  // intermediate files, the finished result in place, a report written.
+  int ergebnisse = 0;
+  for (const auto& n : testhilfe::TempOrdner::namenIn(a)) {
+    EXPECT_EQ(n.find(".teil"), std::string::npos) << n;
+    ergebnisse += n.find("(432 Hz)") != std::string::npos;
+  }
+  EXPECT_GE(ergebnisse, 1);
+  EXPECT_LT(ergebnisse, 4);
+  EXPECT_EQ(clitest::inhalt(ordner_ / "QUENLAR-Berichte").size(), 1u);
+}
+
+TEST_F(Lauf, ModellGehtWaehrendDesLaufs) {
+  // Deleted outright during a run: it waits for the run to stop.
+  const std::string a = lange(3);
+  auto m = std::make_unique<Modell>();
+  m->setzeGleichzeitig(1);
+  vorbereitet(*m, {q(a)});
+  m->wandle();
+  ASSERT_TRUE(warte([&] { return !m->inArbeit().empty(); }));
+  m.reset();
+  // Whatever the workers still queued is dropped with the model.
+  warte([] { return false; }, 0.2);
+  for (const auto& n : testhilfe::TempOrdner::namenIn(a)) EXPECT_EQ(n.find(".teil"), std::string::npos) << n;
+}
+
+}  // namespace
