@@ -179,12 +179,15 @@ int oeffneNeu(const std::string& pfad, bool altesWeg, int& fehler) {
 // partial file looks as old as its source.
 int kopiereDatei(const std::string& quelle, const std::string& ziel, bool folgen, bool altesWeg,
                  struct stat* gesehenSt, Deskriptor* sperre = nullptr) {
-  Deskriptor ein(::open(quelle.c_str(), O_RDONLY | O_CLOEXEC | (folgen ? 0 : O_NOFOLLOW)));
+  // Opened without blocking: a FIFO or device under a picture's or a
+  // file's name is refused here, never waited on.
+  Deskriptor ein(::open(quelle.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (folgen ? 0 : O_NOFOLLOW)));
   if (ein.get() < 0) return errno == ELOOP ? EOPNOTSUPP : errno;
   struct stat st {};
   if (::fstat(ein.get(), &st) != 0) return errno;
   if (S_ISDIR(st.st_mode)) return EISDIR;
   if (!S_ISREG(st.st_mode)) return EOPNOTSUPP;
+  if (const int flags = ::fcntl(ein.get(), F_GETFL); flags >= 0) (void)::fcntl(ein.get(), F_SETFL, flags & ~O_NONBLOCK);
   int fehler = 0;
   Deskriptor aus(oeffneNeu(ziel, altesWeg, fehler));
   if (aus.get() < 0) return fehler;

@@ -150,6 +150,10 @@ TEST(Verschieben, KopiereErsetztNie) {
   legeOrdnerAn(t / "ordner.jpg");
   EXPECT_THROW(Verschieben::kopiere(t / "ordner.jpg", t / "d.jpg"), Verschieben::Fehler);
   EXPECT_FALSE(da(t / "d.jpg"));
+  // Nor is a FIFO under a picture's name: refused at once, not waited on.
+  ASSERT_EQ(::mkfifo((t / "rohr.jpg").c_str(), 0644), 0);
+  EXPECT_THROW(Verschieben::kopiere(t / "rohr.jpg", t / "e.jpg"), Verschieben::Fehler);
+  EXPECT_FALSE(da(t / "e.jpg"));
 }
 
 // --- across volumes ---------------------------------------------------------
