@@ -179,6 +179,11 @@ std::optional<std::string> originalInDerSicherung(const std::string& e, const st
 std::optional<Getauscht> nachholen(const Auftrag::Posten& posten, const Auftrag::Einstellungen& einstellungen,
                                    const std::string& sicherungswurzel, const std::string& unterhalb) {
   using Auftrag::Absicht;
+  // Only inside the library can a replacement have begun.
+  const std::string ws = Pfad::standardisiert(unterhalb);
+  const std::string praefix = ws == "/" ? "/" : ws + "/";
+  const std::string qs = Pfad::standardisiert(posten.pfad);
+  if (ws.empty() || qs.size() <= praefix.size() || qs.compare(0, praefix.size(), praefix) != 0) return std::nullopt;
   if (posten.absicht == Absicht::zielVorhanden) {
     // The original with its result beside it, not swapped.
     const std::optional<std::string> e = ergebnisDaneben(posten, einstellungen);
@@ -191,11 +196,7 @@ std::optional<Getauscht> nachholen(const Auftrag::Posten& posten, const Auftrag:
   if (posten.absicht != Absicht::bereitsUmgestimmt) return std::nullopt;
   // A result whose original already went into the backup.
   const std::string& e = posten.pfad;
-  const std::string es = Pfad::standardisiert(e);
-  const std::string ws = Pfad::standardisiert(unterhalb);
-  const std::string praefix = ws == "/" ? "/" : ws + "/";
-  if (ws.empty() || es.size() <= praefix.size() || es.compare(0, praefix.size(), praefix) != 0) return std::nullopt;
-  const std::optional<std::string> b = originalInDerSicherung(e, es.substr(praefix.size()), sicherungswurzel, einstellungen);
+  const std::optional<std::string> b = originalInDerSicherung(e, qs.substr(praefix.size()), sicherungswurzel, einstellungen);
   if (!b) return std::nullopt;
   if (!Auftrag::ergebnisPlausibel(*b, e)) return abgelehnt(e, lok("ersetzen.unplausibel"), *b);
   const std::string n = Pfad::verbinde(Pfadteile::ohneName(e), Pfadteile::stamm(Pfadteile::name(*b)) + "." +

@@ -51,7 +51,8 @@ std::optional<Getauscht> tausche(const Auftrag::Posten& posten, const std::strin
                                  const std::string& unterhalb);
 
 // Completes a replacement that an interrupted run left half done, for an
-// item this run does not convert. None when the item is in no such state.
+// item of the library `unterhalb` that this run does not convert. None when
+// the item is in no such state (also for any item outside the library).
 // - A filed original (zielVorhanden) with its marked result beside it: the
 //   swap of tausche, provided the result is a plausible conversion of the
 //   original (Auftrag::ergebnisPlausibel; else refused with

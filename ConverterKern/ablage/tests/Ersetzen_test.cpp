@@ -296,6 +296,7 @@ TEST(ErsetzenNachholen, NichtsZuVollendenOderUnplausibel) {
   // that this run converts, a marked file beside without a matching backup.
   EXPECT_FALSE(Ersetzen::nachholen(posten(s.ergebnis, Absicht::bereitsUmgestimmt), e, s.sicherung(), s.wurzel));
   EXPECT_FALSE(Ersetzen::nachholen(posten(s.original, Absicht::umrechnen), e, s.sicherung(), s.wurzel));
+  EXPECT_FALSE(Ersetzen::nachholen(posten(s.original, Absicht::zielVorhanden), e, s.sicherung(), s.t / "Andere"));
   fs::remove(s.original);
   EXPECT_FALSE(Ersetzen::nachholen(posten(s.ergebnis, Absicht::bereitsUmgestimmt), e, s.sicherung(), s.wurzel));
   // Two originals in the backup that would both give this result: not ours
