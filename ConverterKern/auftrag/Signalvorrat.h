@@ -21,7 +21,8 @@
 // album's signals are gone by the time its last file is written), every
 // signal still kept when the run returns (a stop leaves untaken items), and
 // everything when the Signalvorrat ends. Meanwhile each is noted in
-// Zwischenregister.
+// Zwischenregister. One that a killed run left behind is removed when its
+// item is converted again (or by the leftover sweep once it is old).
 //
 // Memory stays flat: signals are written and read in blocks of 4096 frames.
 // Thread-safe: the workers of the album pass and of the run share one.

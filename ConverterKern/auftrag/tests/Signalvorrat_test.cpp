@@ -1,7 +1,8 @@
 // Stretching once: the album pass keeps what it stretched, the run writes
 // it. The same files converted both ways give the same samples, whatever
 // room there is; the kept signals are hidden, locked intermediates that go
-// on every way out; a changed source or a damaged signal is stretched again.
+// on every way out (and a left-over one when its item is converted); a
+// changed source or a damaged signal is stretched again.
 #include "ConverterKern/auftrag/Signalvorrat.h"
 
 #include <fcntl.h>
@@ -274,6 +275,25 @@ TEST_F(Signalvorraete, SignaleGehenAufJedemWeg) {
       if (istUmgerechnet(p)) std::filesystem::remove(*p.ergebnisPfad);
     std::filesystem::remove(fremd);
     std::filesystem::remove(belegt);
+  }
+  {
+    // A signal an interrupted run left behind (nobody holds it) goes when its
+    // item is converted, also without an album pass; one that another run
+    // holds stays.
+    const std::string verwaist = signalVon(liste[0]);
+    const std::string gehalten = signalVon(liste[1]);
+    tontest::schreibeBytes(verwaist, {1, 2, 3, 4});
+    tontest::schreibeBytes(gehalten, {5, 6, 7, 8});
+    const int fd = ::open(gehalten.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    const auto r = fuehreAlleAus({liste[0], liste[1]}, einstellungen(), quelle_, {});
+    ::close(fd);
+    ASSERT_TRUE(istUmgerechnet(r[0]) && istUmgerechnet(r[1]));
+    EXPECT_FALSE(da(verwaist));
+    EXPECT_TRUE(da(gehalten));
+    for (const Posten& p : r) std::filesystem::remove(*p.ergebnisPfad);
+    std::filesystem::remove(gehalten);
   }
   {
     // No run at all: the signals go with the Signalvorrat.
