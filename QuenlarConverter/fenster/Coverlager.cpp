@@ -73,7 +73,10 @@ Coverlager& Coverlager::gemeinsam() {
   return *lager;
 }
 
-Coverlager::Coverlager(QObject* eltern) : QObject(eltern), faden_(new QThread(this)), sucher_(new Coversucher) {
+Coverlager::Coverlager(QObject* eltern) : Coverlager(Grenzen{}, eltern) {}
+
+Coverlager::Coverlager(Grenzen grenzen, QObject* eltern)
+    : QObject(eltern), grenzen_(grenzen), faden_(new QThread(this)), sucher_(new Coversucher) {
   faden_->setObjectName(QStringLiteral("Coverlager"));
   sucher_->moveToThread(faden_);
   auto* sucher = static_cast<Coversucher*>(sucher_);
@@ -141,7 +144,7 @@ void Coverlager::gefunden(const QString& ordner, const QImage& bild, bool da) {
   if (da) {
     merke(ordner, bild);
   } else {
-    if (ohne_.size() >= hoechstensOhne) ohne_.clear();
+    if (ohne_.size() >= grenzen_.ohne) ohne_.clear();
     ohne_.insert(ordner, true);
   }
   emit angekommen(ordner);
@@ -163,7 +166,7 @@ void Coverlager::merke(const QString& ordner, const QImage& bild) {
   reihe_.push_back(ordner);
   bilder_.insert(ordner, Eintrag{bild, std::prev(reihe_.end())});
   bytes_ += bild.sizeInBytes();
-  while (!reihe_.empty() && (bilder_.size() > hoechstensBilder || bytes_ > hoechstensBytes)) {
+  while (!reihe_.empty() && (bilder_.size() > grenzen_.bilder || bytes_ > grenzen_.bytes)) {
     const QString alt = reihe_.front();
     reihe_.pop_front();
     if (auto it = bilder_.find(alt); it != bilder_.end()) {

@@ -29,11 +29,13 @@ class Coverlager : public QObject {
  public:
   // Pixels of the thumbnail's side.
   static constexpr int seite = 120;
-  // Bounds of the store of thumbnails.
-  static constexpr int hoechstensBilder = 400;
-  static constexpr qsizetype hoechstensBytes = qsizetype(24) * 1024 * 1024;
-  // Bound of the remembered folders without a picture.
-  static constexpr int hoechstensOhne = 50000;
+  // Bounds of the store: thumbnails by count and bytes (about 57 kB each),
+  // and the remembered folders without a picture.
+  struct Grenzen {
+    int bilder = 400;
+    qsizetype bytes = qsizetype(24) * 1024 * 1024;
+    int ohne = 50000;
+  };
 
   // The base names and extensions tried, names first.
   static const QStringList& namen();
@@ -49,6 +51,7 @@ class Coverlager : public QObject {
   static Coverlager& gemeinsam();
 
   explicit Coverlager(QObject* eltern = nullptr);
+  Coverlager(Grenzen grenzen, QObject* eltern);
   ~Coverlager() override;
 
   // The cover of the folder of the audio file `pfad` from memory: `da` with
@@ -90,6 +93,7 @@ class Coverlager : public QObject {
     QImage bild;
     std::list<QString>::iterator platz;
   };
+  Grenzen grenzen_;
   QHash<QString, Eintrag> bilder_;
   std::list<QString> reihe_;  // least recently used first
   qsizetype bytes_ = 0;

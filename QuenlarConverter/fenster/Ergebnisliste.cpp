@@ -277,6 +277,11 @@ double Ergebnisliste::wertFuer(std::map<Auftrag::Kennung, std::unique_ptr<Ueberg
 
 bool Ergebnisliste::pulsiert() const { return puls_->tickt(); }
 
+double Ergebnisliste::glyphSkala(const Auftrag::Kennung& id) const {
+  const auto pop = pops_.find(id);
+  return pop == pops_.end() || Vorlage::zeichnet(this) ? 1.0 : pop->second->wert();
+}
+
 void Ergebnisliste::pulsTakt() {
   for (const QRect& r : laufend_) viewport()->update(r);
 }

@@ -65,6 +65,8 @@ class Ergebnisliste : public QAbstractScrollArea {
   int gemalteZeilen() const { return gemalteZeilen_; }
   // Whether the pulse of running rows is driven by the clock now.
   bool pulsiert() const;
+  // The scale of an item's glyph as drawn now (above 1 while it pops).
+  double glyphSkala(const Auftrag::Kennung& id) const;
 
  protected:
   void paintEvent(QPaintEvent*) override;

@@ -139,6 +139,21 @@ inline Postenliste listenposten() {
   return l;
 }
 
+// `alben` albums of `stuecke` tracks each, by a few artists, all to convert.
+inline Postenliste grosseListe(int alben, int stuecke) {
+  Postenliste l;
+  l.reserve(size_t(alben) * size_t(stuecke));
+  for (int a = 0; a < alben; ++a) {
+    const std::string kuenstler = "Künstlerin " + std::to_string(a % 37);
+    const std::string album = "Album Nummer " + std::to_string(a);
+    for (int t = 1; t <= stuecke; ++t)
+      l.push_back(getaggt("/home/nutzer/Musik/" + kuenstler + "/" + album + "/" + std::to_string(t) + " Stück.flac",
+                          t % 5 == 0 ? Absicht::schonAmZiel : Absicht::umrechnen, kuenstler, album,
+                          "Ein Stück mit dem Namen " + std::to_string(t), std::to_string(t)));
+  }
+  return l;
+}
+
 // The window drawn into a picture at 760 × `hoehe` under `e`, at scale 2.
 inline QImage bild(Hauptfenster& f, Erscheinung e, int hoehe, const std::string& name = {}) {
   Vorlage::setze(&f, true);
