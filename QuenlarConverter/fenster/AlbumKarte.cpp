@@ -54,15 +54,23 @@ double textspalte(const Gruppe& g) {
   return s;
 }
 
-// A soft shadow: rounded outlines growing outwards at falling opacity.
+// A soft shadow around a rounded rectangle: bands of falling opacity
+// outwards from its edge, shifted down by `dy`. Only the bands are drawn,
+// not the area under the rectangle (which covers it), so that its cost
+// follows the outline rather than the area.
 void schatten(QPainter& p, const QRectF& r, double rad, double weite, double dy, double deckkraft) {
-  const int ringe = 5;
-  for (int i = ringe; i >= 1; --i) {
-    const double w = weite * i / ringe;
-    const double a = deckkraft * 2.0 / (ringe + 1) * (1.0 - double(i - 1) / ringe);
-    p.setBrush(QColor::fromRgbF(0, 0, 0, static_cast<float>(a)));
-    p.drawRoundedRect(r.translated(0, dy).adjusted(-w / 2, -w / 2, w / 2, w / 2), rad + w / 2, rad + w / 2);
+  const int baender = 5;
+  const double breite = weite / 2 / baender;
+  p.save();
+  p.setBrush(Qt::NoBrush);
+  for (int i = 0; i < baender; ++i) {
+    // Opacity falls linearly from the edge to nothing at half the width.
+    const double a = deckkraft * (1.0 - (i + 0.5) / baender);
+    const double mitte = breite * (i + 0.5);
+    p.setPen(QPen(QColor::fromRgbF(0, 0, 0, static_cast<float>(a)), breite));
+    p.drawRoundedRect(r.translated(0, dy).adjusted(-mitte, -mitte, mitte, mitte), rad + mitte, rad + mitte);
   }
+  p.restore();
 }
 
 }  // namespace

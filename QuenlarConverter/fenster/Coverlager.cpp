@@ -128,6 +128,7 @@ Coverlager::Antwort Coverlager::bild(const QString& pfad) {
   // ones before it.
   wartend_.removeOne(ordner);
   wartend_.append(ordner);
+  while (wartend_.size() > std::max(1, grenzen_.wartend)) wartend_.removeFirst();
   naechste();
   return a;
 }

@@ -35,6 +35,7 @@ class Coverlager : public QObject {
     int bilder = 400;
     qsizetype bytes = qsizetype(24) * 1024 * 1024;
     int ohne = 50000;
+    int wartend = 64;  // questions not yet answered; the oldest are dropped (asked again when still wanted)
   };
 
   // The base names and extensions tried, names first.
@@ -56,8 +57,10 @@ class Coverlager : public QObject {
 
   // The cover of the folder of the audio file `pfad` from memory: `da` with
   // the thumbnail, `ohne` when the folder has none; otherwise `gesucht`:
-  // the folder is searched in the background (the newest question first)
-  // and `angekommen` announces the answer.
+  // the folder is searched in the background (the newest question first;
+  // of many open questions the oldest are dropped, a list scrolled past
+  // them asks again when they come back into view) and `angekommen`
+  // announces the answer.
   Antwort bild(const QString& pfad);
   // The answer for a folder without asking for it.
   Antwort fuerOrdner(const QString& ordner) const;

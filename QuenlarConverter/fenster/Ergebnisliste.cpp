@@ -17,6 +17,8 @@
 #include "QuenlarConverter/fenster/StueckZeile.h"
 #include "QuenlarConverter/fenster/Taktgeber.h"
 #include "QuenlarConverter/fenster/Vorlage.h"
+#include "QuenlarConverter/modell/Pfadtext.h"
+#include "TovraneCore/Pfadteile.h"
 #include "TovraneCore/Stil/Malen.h"
 
 using Art = StueckZustand::Art;
@@ -53,7 +55,10 @@ Ergebnisliste::Ergebnisliste(QWidget* eltern) : QAbstractScrollArea(eltern) {
   verticalScrollBar()->setSingleStep(40);
   schweben_ = std::make_unique<Uebergang>(viewport(), 0);
   puls_ = new Zeitleiste(viewport(), [this] { pulsTakt(); });
-  connect(&Coverlager::gemeinsam(), &Coverlager::angekommen, viewport(), [this] { viewport()->update(); });
+  // A cover that arrives for a card in view is drawn; others wait for their card.
+  connect(&Coverlager::gemeinsam(), &Coverlager::angekommen, viewport(), [this](const QString& ordner) {
+    if (erwarteteCover_.contains(ordner)) viewport()->update();
+  });
 }
 
 Ergebnisliste::~Ergebnisliste() = default;
@@ -302,6 +307,7 @@ void Ergebnisliste::paintEvent(QPaintEvent*) {
   std::set<Auftrag::Kennung> gesehen;
   std::set<std::string> gesehenKarten;
   laufend_.clear();
+  erwarteteCover_.clear();
   gemalteKarten_ = 0;
   gemalteZeilen_ = 0;
 
@@ -318,7 +324,12 @@ void Ergebnisliste::paintEvent(QPaintEvent*) {
     if (kopf.bottom() >= 0) {
       gesehenKarten.insert(g.schluessel);
       std::optional<Coverlager::Antwort> cover;
-      if (!g.posten.empty()) cover = Coverlager::gemeinsam().bild(QString::fromStdString(g.posten.front().pfad));
+      if (!g.posten.empty()) {
+        const QString pfad = Pfadtext::text(g.posten.front().pfad);
+        cover = Coverlager::gemeinsam().bild(pfad);
+        if (cover->stand == Coverlager::Stand::gesucht)
+          erwarteteCover_.insert(Pfadtext::text(Pfadteile::ohneName(g.posten.front().pfad)));
+      }
       const QImage* bild = cover && cover->stand == Coverlager::Stand::da ? &cover->bild : nullptr;
       double ring = l.werte.gesamtwert, haken = l.werte.allesFertig ? 1 : 0;
       if (!vorlage) {

@@ -11,6 +11,7 @@
 // scroll bar and shows its first cards, cut at the bottom edge; every
 // animated value shows its end.
 #include <QAbstractScrollArea>
+#include <QSet>
 
 #include <map>
 #include <memory>
@@ -122,6 +123,7 @@ class Ergebnisliste : public QAbstractScrollArea {
   std::unordered_map<std::string, std::unique_ptr<Uebergang>> haken_;
   Zeitleiste* puls_;
   std::vector<QRect> laufend_;  // viewport rectangles of running rows at the last paint
+  QSet<QString> erwarteteCover_;  // folders in view whose cover was asked for at the last paint
 
   int gemalteKarten_ = 0;
   int gemalteZeilen_ = 0;

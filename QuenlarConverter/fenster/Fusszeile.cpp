@@ -148,7 +148,7 @@ Fusszeile::Fusszeile(Modell& modell, QWidget* eltern) : QWidget(eltern), modell_
   connect(zielwahl_, &Stimmungswahl::gewaehltGeaendert, this, [this](const QString& id) { modell_.setzeZielID(id); });
   connect(&modell, &Modell::zielIDGeaendert, this, [this] { zielwahl_->setzeGewaehlt(modell_.zielID()); });
   for (auto signal : {&Modell::postenGeaendert, &Modell::ordnerGeaendert, &Modell::einpflegenGeaendert,
-                      &Modell::laeuftGeaendert})
+                      &Modell::laeuftGeaendert, &Modell::standGeaendert})
     connect(&modell, signal, this, &Fusszeile::zeigeRuhe);
   for (auto signal : {&Modell::laeuftGeaendert, &Modell::vorbereitenGeaendert, &Modell::fortschrittGeaendert,
                       &Modell::fertigGeaendert, &Modell::laufGesamtGeaendert, &Modell::laufBeginnGeaendert,
@@ -168,6 +168,12 @@ double Fusszeile::angezeigt(double p, bool vorbereiten) {
 
 int Fusszeile::gesamt(int laufGesamt, int fertigZahl) { return std::max({laufGesamt, fertigZahl, 1}); }
 
+QString Fusszeile::zeileInRuhe(const Modell& m) {
+  const QString uebersicht = m.posten().empty() ? QString() : m.uebersicht();
+  if (!m.stand().isEmpty() && m.stand() != m.uebersicht()) return m.stand();
+  return uebersicht;
+}
+
 bool Fusszeile::zeigtLauf() const { return !laufLeiste_->isHidden(); }
 
 void Fusszeile::zeigeStand() {
@@ -178,12 +184,10 @@ void Fusszeile::zeigeStand() {
 void Fusszeile::zeigeRuhe() {
   if (modell_.laeuft()) return;  // the row at rest is not shown; it is brought up to date when the run ends
   const bool leer = modell_.posten().empty();
-  zusammenfassung_->setVisible(!leer);
-  if (!leer) {
-    const QString u = modell_.uebersicht();
-    zusammenfassung_->setzeText(u);
-    zusammenfassung_->setToolTip(u);
-  }
+  const QString zeile = zeileInRuhe(modell_);
+  zusammenfassung_->setVisible(!zeile.isEmpty());
+  zusammenfassung_->setzeText(zeile);
+  zusammenfassung_->setToolTip(zeile);
   bericht_->setVisible(!leer);
   haupt_->setzeTitel(wort(leer ? QuenlarConverter::lok("knopf.probelauf") : QuenlarConverter::lok("knopf.umwandeln")));
   haupt_->setEnabled(modell_.ordner().has_value());

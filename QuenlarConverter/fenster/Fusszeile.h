@@ -4,7 +4,8 @@
 // target tuning picker (Zielwahl) with the summary of the list, the button
 // that opens the filing sheet, the button that saves the report and the
 // main button, which starts the dry run or the conversion (the window's
-// default action: Return presses it).
+// default action: Return presses it). The row's line also carries the
+// model's status messages, which no other view shows.
 #include <QAbstractButton>
 #include <QWidget>
 
@@ -53,6 +54,11 @@ class Fusszeile : public QWidget {
   // The strip's total: the run's count, but never below the items already
   // done, and at least 1.
   static int gesamt(int laufGesamt, int fertigZahl);
+
+  // The line of the row at rest: the model's status line when it says
+  // something of its own (no access to the inbox, the inbox gone, the report
+  // saved, ...), else the summary of the list; empty without either.
+  static QString zeileInRuhe(const Modell& m);
 
   // Presses the main button when it is offered and enabled (the Return key).
   bool druckeHauptknopf();

@@ -160,3 +160,28 @@ TEST_F(Cover, GrenzenNachAnzahlUndBytes) {
     EXPECT_EQ(lager.anzahl(), hoechstens);
   }
 }
+
+TEST_F(Cover, AlteFragenFallenWeg) {
+  std::vector<std::string> ordnerListe;
+  for (int i = 0; i < 6; ++i) {
+    ordnerListe.push_back(ordner("f" + std::to_string(i)));
+    bild(ordnerListe.back() + "/cover.png", Qt::red);
+  }
+  Coverlager::Grenzen grenzen;
+  grenzen.wartend = 2;
+  Coverlager lager(grenzen, nullptr);
+  QSignalSpy angekommen(&lager, &Coverlager::angekommen);
+  // Asked in a burst (a list scrolled fast): the first goes to the worker at
+  // once, of the rest only the two newest wait.
+  for (const auto& o : ordnerListe) (void)lager.bild(q(o + "/a.flac"));
+  ASSERT_TRUE(warte([&] { return !lager.beschaeftigt(); }, 20));
+  EXPECT_EQ(angekommen.count(), 3);
+  EXPECT_EQ(lager.fuerOrdner(q(ordnerListe[0])).stand, Coverlager::Stand::da);
+  EXPECT_EQ(lager.fuerOrdner(q(ordnerListe[5])).stand, Coverlager::Stand::da);
+  EXPECT_EQ(lager.fuerOrdner(q(ordnerListe[4])).stand, Coverlager::Stand::da);
+  EXPECT_EQ(lager.fuerOrdner(q(ordnerListe[2])).stand, Coverlager::Stand::gesucht);
+  // Asked again, a dropped one is searched.
+  (void)lager.bild(q(ordnerListe[2] + "/a.flac"));
+  ASSERT_TRUE(warte([&] { return !lager.beschaeftigt(); }, 20));
+  EXPECT_EQ(lager.fuerOrdner(q(ordnerListe[2])).stand, Coverlager::Stand::da);
+}

@@ -388,3 +388,23 @@ TEST_F(Fenster, BilderInBeidenErscheinungen) {
     }
   }
 }
+
+TEST_F(Fenster, MeldungenDesModellsStehenInDerFusszeile) {
+  testhilfe::TempOrdner t("quenlar-fenster-meldung");
+  // An inbox that has gone: the button says why nothing happens.
+  Hauptfenster f({}, QString::fromStdString(t / "Eingang fehlt"));
+  zeige(f);
+  EXPECT_FALSE(f.fusszeile()->zusammenfassung()->isVisible());
+  QTest::mouseClick(f.ablagefeld()->eingangKnopf(), Qt::LeftButton);
+  EXPECT_TRUE(f.fusszeile()->zusammenfassung()->isVisible());
+  EXPECT_EQ(f.fusszeile()->zusammenfassung()->text(),
+            QString::fromStdString(QuenlarConverter::lok("eingang.weg", std::string("Eingang fehlt"))));
+
+  // With a list: the summary, until the model reports something else.
+  Hauptfenster liste(beispielposten(), eingang);
+  zeige(liste);
+  EXPECT_EQ(liste.fusszeile()->zusammenfassung()->text(), liste.modell().uebersicht());
+  liste.modell().setzeStand("Bericht: QUENLAR-Bericht.txt");
+  EXPECT_EQ(liste.fusszeile()->zusammenfassung()->text(), "Bericht: QUENLAR-Bericht.txt");
+  EXPECT_EQ(liste.fusszeile()->zusammenfassung()->toolTip(), "Bericht: QUENLAR-Bericht.txt");
+}
