@@ -12,7 +12,12 @@
 // 3. An idle window (the same list, nothing moving) for 5 seconds: the
 //    process's CPU time against the wall clock. Target: under 1 % of one
 //    core.
-// 4. The cover store over <covers> (default 2000) distinct album folders,
+// 4. A dry run's list growing item by item (each appended item laid out
+//    and the view repainted, as the window does on every measured file):
+//    the cost per item of the last tenth against the first. Target: at
+//    most 1.5 times (a list that re-measured everything per file would
+//    grow with the list).
+// 5. The cover store over <covers> (default 2000) distinct album folders,
 //    each with a 3000 × 3000 JPEG cover (a few pictures made with Qt,
 //    linked into every folder), asked for the way the list asks while it
 //    scrolls: the store's bytes at their highest and the growth of the
@@ -91,7 +96,7 @@ long rssKb() {
 
 bool ziel(const char* was, double wert, double grenze, const char* einheit) {
   const bool gut = wert < grenze;
-  std::printf("ERGEBNIS %-44s %9.2f %s (Ziel < %.0f %s) %s\n", was, wert, einheit, grenze, einheit,
+  std::printf("ERGEBNIS %-44s %9.2f %s (Ziel < %g %s) %s\n", was, wert, einheit, grenze, einheit,
               gut ? "ok" : "VERFEHLT");
   return gut;
 }
@@ -206,7 +211,30 @@ int main(int argc, char** argv) {
     gut &= ziel("Fenster im Leerlauf", anteil, 1, "% CPU");
   }
 
-  // 4. Covers.
+  // 4. A growing list.
+  {
+    const Postenliste posten = fenstertest::grosseListe(alben, stuecke);
+    Ergebnisliste liste;
+    liste.resize(760, 720);
+    liste.show();
+    ruhe(200);
+    const size_t zehntel = std::max<size_t>(1, posten.size() / 10);
+    double erstes = 0, letztes = 0;
+    for (size_t i = 0; i < posten.size(); ++i) {
+      QElapsedTimer t;
+      t.start();
+      liste.haengeAn({posten[i]});
+      (void)liste.inhaltshoehe();
+      liste.viewport()->repaint();
+      if (i < zehntel) erstes += ms(t);
+      if (i >= posten.size() - zehntel) letztes += ms(t);
+    }
+    std::printf("Wachsende Liste: erstes Zehntel %.3f ms, letztes Zehntel %.3f ms je Stück\n", erstes / double(zehntel),
+                letztes / double(zehntel));
+    gut &= ziel("Wachsende Liste: letztes zu erstem Zehntel", letztes / std::max(erstes, 1e-9), 1.5, "×");
+  }
+
+  // 5. Covers.
   if (cover > 0) {
     const fs::path bilder = fs::path(arbeit) / "bilder";
     fs::create_directories(bilder);

@@ -48,7 +48,9 @@ Ergebnisliste::Ergebnisliste(QWidget* eltern) : QAbstractScrollArea(eltern) {
   setFrameShape(QFrame::NoFrame);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  setFocusPolicy(Qt::StrongFocus);
+  // Reached with Tab (then the arrow and page keys scroll); a click does not
+  // take the focus, so the focus ring shows only for the keyboard.
+  setFocusPolicy(Qt::TabFocus);
   viewport()->setAutoFillBackground(false);
   viewport()->setMouseTracking(true);
   setAttribute(Qt::WA_TranslucentBackground);
@@ -74,8 +76,12 @@ void Ergebnisliste::setzePosten(const Postenliste& posten) {
 
 void Ergebnisliste::haengeAn(const Postenliste& neue) {
   if (neue.empty()) return;
-  for (size_t g : gruppierung_.haengeAn(neue)) ortsNeu(g);
-  veraltet();
+  for (size_t g : gruppierung_.haengeAn(neue)) {
+    ortsNeu(g);
+    veralteteKarten_.insert(g);
+  }
+  passeLeisteAn();
+  viewport()->update();
 }
 
 void Ergebnisliste::allesNeu() {
@@ -92,10 +98,29 @@ void Ergebnisliste::setzeLauf(const Kennungen* inArbeit, const Kennungen* fertig
   inArbeit_ = inArbeit;
   fertig_ = fertig;
   teil_ = teil;
+  vorigeInArbeit_ = inArbeit ? *inArbeit : Kennungen();
+  vorigeFertig_ = fertig ? fertig->size() : 0;
   veraltet();
 }
 
-void Ergebnisliste::laufGeaendert() { veraltet(); }
+void Ergebnisliste::laufGeaendert() {
+  // In a run an item goes from waiting into work and from work to done:
+  // what changed lies among the items in work before and now (a handful).
+  // A done set that changed otherwise (a new run, a fixed state) means all.
+  const Kennungen jetzt = inArbeit_ ? *inArbeit_ : Kennungen();
+  const size_t fertig = fertig_ ? fertig_->size() : 0;
+  std::set<Auftrag::Kennung> betroffen(vorigeInArbeit_.begin(), vorigeInArbeit_.end());
+  betroffen.insert(jetzt.begin(), jetzt.end());
+  if (fertig < vorigeFertig_ || fertig - vorigeFertig_ > betroffen.size()) {
+    veraltet();
+  } else {
+    for (const auto& id : betroffen) veraltet(id);
+    passeLeisteAn();
+    viewport()->update();
+  }
+  vorigeInArbeit_ = jetzt;
+  vorigeFertig_ = fertig;
+}
 
 void Ergebnisliste::setzeZielHz(double hz) {
   zielHz_ = hz;
@@ -114,42 +139,58 @@ void Ergebnisliste::veraltet() {
   viewport()->update();
 }
 
+void Ergebnisliste::veraltet(const Auftrag::Kennung& id) {
+  if (const auto it = ort_.find(id); it != ort_.end()) veralteteKarten_.insert(it->second.first);
+}
+
 // ---------------------------------------------------------------------------
 // Layout
 
 void Ergebnisliste::legeAus() const {
   const double breite = std::max(0.0, double(viewport()->width()) - 2 * randSeite);
-  if (!veraltet_ && breite == breite_) return;
-  veraltet_ = false;
-  breite_ = breite;
   const auto& gruppen = gruppierung_.gruppen();
+  if (breite != breite_ || (lagen_.size() != gruppen.size() && veralteteKarten_.empty())) veraltet_ = true;
+  if (!veraltet_ && veralteteKarten_.empty()) return;
+  breite_ = breite;
   lagen_.resize(gruppen.size());
+  if (veraltet_) {
+    for (size_t i = 0; i < gruppen.size(); ++i) messe(i);
+  } else {
+    for (size_t i : veralteteKarten_)
+      if (i < gruppen.size()) messe(i);
+  }
+  veraltet_ = false;
+  veralteteKarten_.clear();
+  // The cards one under the other.
   double y = randOben;
-  for (size_t i = 0; i < gruppen.size(); ++i) {
-    const Gruppe& g = gruppen[i];
-    Lage& l = lagen_[i];
+  for (Lage& l : lagen_) {
     l.y = y;
-    l.kopf = AlbumKarte::kopfhoehe(g);
-    l.mehrereCds = AlbumKarte::mehrereCds(g);
-    l.zustaende.resize(g.posten.size());
-    l.zeilenY.resize(g.posten.size());
-    l.zeilenH.resize(g.posten.size());
-    double zy = l.kopf;
-    for (size_t r = 0; r < g.posten.size(); ++r) {
-      const Auftrag::Posten& p = g.posten[r];
-      const StueckZustand z = zustand(p);
-      bool detail = false;
-      if (schwebt_ && *schwebt_ == p.id() && !mitBalken(z)) detail = !StueckZeile::detail(p, z, zielHz_).isEmpty();
-      l.zustaende[r] = z;
-      l.zeilenY[r] = zy;
-      l.zeilenH[r] = StueckZeile::hoehe(z, detail);
-      zy += l.zeilenH[r] + (r + 1 < g.posten.size() ? AlbumKarte::zeilenAbstand : 0);
-    }
-    l.werte = AlbumKarte::werte(l.zustaende);
-    l.hoehe = zy + AlbumKarte::zeilenUnten;
     y += l.hoehe + kartenAbstand;
   }
   hoehe_ = gruppen.empty() ? 0 : y - kartenAbstand + randOben;
+}
+
+void Ergebnisliste::messe(size_t i) const {
+  const Gruppe& g = gruppierung_.gruppen()[i];
+  Lage& l = lagen_[i];
+  l.kopf = AlbumKarte::kopfhoehe(g);
+  l.mehrereCds = AlbumKarte::mehrereCds(g);
+  l.zustaende.resize(g.posten.size());
+  l.zeilenY.resize(g.posten.size());
+  l.zeilenH.resize(g.posten.size());
+  double zy = l.kopf;
+  for (size_t r = 0; r < g.posten.size(); ++r) {
+    const Auftrag::Posten& p = g.posten[r];
+    const StueckZustand z = zustand(p);
+    bool detail = false;
+    if (schwebt_ && *schwebt_ == p.id() && !mitBalken(z)) detail = !StueckZeile::detail(p, z, zielHz_).isEmpty();
+    l.zustaende[r] = z;
+    l.zeilenY[r] = zy;
+    l.zeilenH[r] = StueckZeile::hoehe(z, detail);
+    zy += l.zeilenH[r] + (r + 1 < g.posten.size() ? AlbumKarte::zeilenAbstand : 0);
+  }
+  l.werte = AlbumKarte::werte(l.zustaende);
+  l.hoehe = zy + AlbumKarte::zeilenUnten;
 }
 
 double Ergebnisliste::inhaltshoehe() const {
@@ -220,10 +261,13 @@ void Ergebnisliste::schwebeUeber(const QPoint& punkt) {
     }
   }
   if (neu == schwebt_) return;
+  if (schwebt_) veraltet(*schwebt_);
+  if (neu) veraltet(*neu);
   schwebt_ = neu;
   schweben_->setze(0);
   if (neu) schweben_->zu(1, Kurve::ausfahren(0.15));
-  veraltet();
+  passeLeisteAn();
+  viewport()->update();
 }
 
 void Ergebnisliste::mouseMoveEvent(QMouseEvent* e) {
@@ -239,8 +283,10 @@ void Ergebnisliste::scrollContentsBy(int dx, int dy) {
 bool Ergebnisliste::viewportEvent(QEvent* e) {
   if (e->type() == QEvent::Leave) {
     if (schwebt_) {
+      veraltet(*schwebt_);
       schwebt_.reset();
-      veraltet();
+      passeLeisteAn();
+      viewport()->update();
     }
   } else if (e->type() == QEvent::ToolTip) {
     auto* hilfe = static_cast<QHelpEvent*>(e);

@@ -4,8 +4,8 @@
 // the state of each of its items. One scrolling view that lays out cards
 // and rows itself and paints only what is in view: a list of thousands of
 // items costs nothing while it lies off screen. Appending items (a dry run
-// in progress) costs the new items only; run changes re-measure the rows
-// once before the next paint.
+// in progress) and the run's changes re-measure only the cards they touch
+// (the cards below only move), once before the next paint.
 //
 // While the window is drawn into a picture (Vorlage.h) the list has no
 // scroll bar and shows its first cards, cut at the bottom edge; every
@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -92,7 +93,11 @@ class Ergebnisliste : public QAbstractScrollArea {
   void allesNeu();
   void ortsNeu(size_t gruppe);
   void legeAus() const;
+  void messe(size_t gruppe) const;
+  // Marks the whole layout, or the cards of some items, to be measured
+  // again before the next use.
   void veraltet();
+  void veraltet(const Auftrag::Kennung& id);
   void passeLeisteAn() const;
   void schwebeUeber(const QPoint& punkt);
   // The card and row at content y (row -1: the header or a gap).
@@ -111,7 +116,10 @@ class Ergebnisliste : public QAbstractScrollArea {
   mutable std::vector<Lage> lagen_;
   mutable double hoehe_ = 0;
   mutable double breite_ = -1;
-  mutable bool veraltet_ = true;
+  mutable bool veraltet_ = true;            // every card
+  mutable std::set<size_t> veralteteKarten_;  // only these
+  Kennungen vorigeInArbeit_;                  // the run's items in work at the last change
+  size_t vorigeFertig_ = 0;
 
   std::optional<Auftrag::Kennung> schwebt_;
   std::unique_ptr<Uebergang> schweben_;

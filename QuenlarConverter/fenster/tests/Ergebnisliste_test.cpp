@@ -104,6 +104,46 @@ TEST_F(Liste, ZeilenFolgenDemLauf) {
   EXPECT_GT(liste_.zeile(a.id())->height(), vorher);
 }
 
+// A run as the model drives it (into work, progress, done, out of work),
+// measured card by card, lays out like the same state measured whole.
+TEST_F(Liste, LaufSchrittweiseWieGanzGemessen) {
+  const Postenliste l = grosseListe(4, 3);
+  liste_.setzePosten(l);
+  auto vergleiche = [&](const char* wann) {
+    Ergebnisliste ganz;
+    ganz.resize(liste_.size());
+    ganz.setzeLauf(&inArbeit_, &fertig_, &teil_);
+    ganz.setzePosten(l);
+    EXPECT_EQ(liste_.inhaltshoehe(), ganz.inhaltshoehe()) << wann;
+    for (const auto& p : l) EXPECT_EQ(liste_.zeile(p.id()), ganz.zeile(p.id())) << wann;
+  };
+  for (size_t i = 0; i < l.size(); i += 2) {
+    const auto a = l[i].id(), b = l[i + 1].id();
+    inArbeit_.insert(a);
+    liste_.laufGeaendert();
+    inArbeit_.insert(b);
+    liste_.laufGeaendert();
+    teil_[a] = 0.5;
+    liste_.laufGeaendert();
+    vergleiche("in Arbeit");
+    fertig_.insert(a);
+    liste_.laufGeaendert();
+    inArbeit_.erase(a);
+    teil_.erase(a);
+    liste_.laufGeaendert();
+    vergleiche("eines fertig");
+    fertig_.insert(b);
+    liste_.laufGeaendert();
+    inArbeit_.erase(b);
+    liste_.laufGeaendert();
+  }
+  vergleiche("alle fertig");
+  // A new run clears the sets at once.
+  fertig_.clear();
+  liste_.laufGeaendert();
+  vergleiche("neuer Lauf");
+}
+
 TEST_F(Liste, ZeigerZeigtDetailzeileUndTooltip) {
   Postenliste l = {posten("/M/A/a.flac", Absicht::schonAmZiel, 432.04, 0.91),
                    posten("/M/A/b.flac", Absicht::formatUnbekannt, std::nullopt, std::nullopt)};
