@@ -2,7 +2,8 @@
 # The window's view model without a window (Qt's offscreen platform):
 #   - a dry run and a run over 500 short generated files: the longest stall
 #     of the main thread, measured by a 5 ms timer that notes how late it
-#     comes (target: no stall over 50 ms);
+#     comes (target: no stall over 50 ms), beside the same timer's lateness
+#     over five idle seconds and the longest single step of the model;
 #   - dry runs over 2500 and 5000 entries: the main-thread time of
 #     publishing the list, per entry (target: linear, the larger run at most
 #     1.5 times the smaller per entry).

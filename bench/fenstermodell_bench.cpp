@@ -3,11 +3,14 @@
 //
 //   fenstermodell-bench <scratch folder> [files] [entries]
 //
+// 0. The same timer over five idle seconds: what the machine (other
+//    programs) costs the main thread anyway, for reading the figures below.
 // 1. A dry run and a run over <files> (default 500) generated music files
 //    of two seconds, with a view that follows every published change the way the
 //    window does. A timer on the main thread fires every 5 ms and measures
 //    its own lateness: the longest lateness is the longest stall of the
-//    main thread. Target: no stall over 50 ms.
+//    main thread. Target: no stall over 50 ms. Also printed: the longest
+//    single step of the model on the main thread.
 // 2. Dry runs over <entries> / 2 and <entries> (default 5000) copies of a
 //    tiny file, measured by a stand-in that answers at once, so that the
 //    publication dominates: the main-thread time spent in the model's
@@ -65,7 +68,8 @@ class Anwendung : public QCoreApplication {
   }
 };
 
-// A timer that measures how late it comes.
+// A timer that measures how late it comes: the main thread was busy (or,
+// with every core converting, not scheduled) for that long.
 class Wecker {
  public:
   explicit Wecker(int intervallMs) : intervall_(intervallMs) {
@@ -102,6 +106,26 @@ void warteBisRuhe(Modell& m) {
   });
   blick.start(2);
   schleife.exec();
+}
+
+struct Beobachtet {
+  double stauMs;     // the timer's longest lateness
+  double sekunden;   // how long it took
+  double schrittMs;  // the longest single step of the model on the main thread
+};
+
+// Starts a dry run or run and waits for its end.
+Beobachtet beobachte(Anwendung& app, Modell& m, Wecker& wecker, void (Modell::*schritt)()) {
+  QElapsedTimer uhr;
+  uhr.start();
+  app.beobachtet = &m;
+  app.zurueck();
+  wecker.start();
+  (m.*schritt)();
+  const double aufrufMs = double(uhr.nsecsElapsed()) / 1e6;
+  warteBisRuhe(m);
+  app.beobachtet = nullptr;
+  return {wecker.stop(), double(uhr.elapsed()) / 1000, std::max(aufrufMs, app.laengsterMs)};
 }
 
 // What a window does with every change: reads what changed.
@@ -147,6 +171,17 @@ int main(int argc, char** argv) {
   Anwendung app(argc, argv);
   int status = 0;
 
+  // 0. The timer's lateness with nothing to do, for comparison: what the
+  //    machine itself (other programs) costs the main thread.
+  {
+    Wecker wecker(5);
+    wecker.start();
+    QEventLoop schleife;
+    QTimer::singleShot(5000, &schleife, &QEventLoop::quit);
+    schleife.exec();
+    std::printf("Leerlauf 5 s: laengste Verspaetung des Weckers %.1f ms\n", wecker.stop());
+  }
+
   // 1. Stalls over a dry run and a run of short files.
   {
     const std::string vorlage = wurzel + "/vorlage.flac";
@@ -157,30 +192,20 @@ int main(int argc, char** argv) {
     Wecker wecker(5);
     m.uebernimm(QStringList{QString::fromStdString(ordner)});
 
-    QElapsedTimer uhr;
-    uhr.start();
-    wecker.start();
-    m.probelauf();
-    warteBisRuhe(m);
-    const double stauProbe = wecker.stop();
-    const double sekProbe = double(uhr.elapsed()) / 1000;
+    const Beobachtet probe = beobachte(app, m, wecker, &Modell::probelauf);
     int umrechnen = 0;
     for (const auto& p : m.posten()) umrechnen += p.absicht == Auftrag::Absicht::umrechnen;
-
-    uhr.restart();
-    wecker.start();
-    m.wandle();
-    warteBisRuhe(m);
-    const double stauLauf = wecker.stop();
-    const double sekLauf = double(uhr.elapsed()) / 1000;
+    const Beobachtet lauf = beobachte(app, m, wecker, &Modell::wandle);
     const long umgerechnet = m.feier() ? long(m.feier()->stuecke) : -1;
 
-    std::printf("Probelauf ueber %d Dateien: %.1f s, %zu Posten, davon %d umzurechnen; laengste Stockung %.1f ms\n",
-                dateien, sekProbe, m.posten().size(), umrechnen, stauProbe);
-    std::printf("Lauf ueber %d Dateien: %.1f s, %ld umgerechnet; laengste Stockung %.1f ms\n", dateien, sekLauf,
-                umgerechnet, stauLauf);
-    std::printf("ERGEBNIS stockung_probelauf_ms=%.1f stockung_lauf_ms=%.1f\n", stauProbe, stauLauf);
-    if (std::max(stauProbe, stauLauf) > 50) {
+    std::printf("Probelauf ueber %d Dateien: %.1f s, %zu Posten, davon %d umzurechnen; laengste Stockung %.1f ms, "
+                "laengster Schritt des Modells %.2f ms\n",
+                dateien, probe.sekunden, m.posten().size(), umrechnen, probe.stauMs, probe.schrittMs);
+    std::printf("Lauf ueber %d Dateien: %.1f s, %ld umgerechnet; laengste Stockung %.1f ms, laengster Schritt des "
+                "Modells %.2f ms\n",
+                dateien, lauf.sekunden, umgerechnet, lauf.stauMs, lauf.schrittMs);
+    std::printf("ERGEBNIS stockung_probelauf_ms=%.1f stockung_lauf_ms=%.1f\n", probe.stauMs, lauf.stauMs);
+    if (std::max(probe.stauMs, lauf.stauMs) > 50) {
       std::printf("Ziel verfehlt: Stockung des Hauptfadens ueber 50 ms\n");
       status = 1;
     }

@@ -90,7 +90,8 @@ function(quenlar_tests target)
                                             Threads::Threads)
       target_compile_definitions(${_exe} PRIVATE
         QUENLAR_TEST_DIR="${_ordner}/tests"
-        QUENLAR_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+        QUENLAR_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
+        QUENLAR_CMAKE="${CMAKE_COMMAND}")
       add_test(NAME ${_exe} COMMAND ${_exe})
       # Files named *_e2e_test.cpp are slow end-to-end tests: not run again
       # in the sanitizer build.

@@ -110,6 +110,18 @@ std::string bereinigeKomponenten(const std::string& pfad) {
   return aus;
 }
 
+// A pattern is a path without the extension, or one that names it: the
+// file's extension is added when the last component does not end with it
+// ("{titel}" and "{titel}.{endung}" give the same name).
+std::string mitEndung(std::string relativ, const std::string& endung) {
+  if (relativ.empty() || endung.empty()) return relativ;
+  const std::string hinten = "." + Pfad::klein(endung);
+  const std::string letzter = Pfad::klein(Pfadteile::name(relativ));
+  if (letzter.size() > hinten.size() && letzter.compare(letzter.size() - hinten.size(), hinten.size(), hinten) == 0)
+    return relativ;
+  return relativ + "." + endung;
+}
+
 std::string ersetzeUeberall(std::string text, std::string_view was, std::string_view durch) {
   return Zuschnitt::ersetze(text, was, durch);
 }
@@ -195,12 +207,18 @@ std::optional<std::string> pfad(const Auftrag::Posten& posten, const std::string
   s = ersetzeUeberall(s, "{stimmung}", sauber(zielAnzeige));
   s = ersetzeUeberall(s, "{endung}", Pfadteile::endung(dateiname));
   s = Zuschnitt::ersetze(s, "//", "/");
-  return bereinigeKomponenten(s);
+  return mitEndung(bereinigeKomponenten(s), Pfadteile::endung(dateiname));
 }
 
 Ziel ziel(const Auftrag::Posten& posten, const std::string& nach, const std::string& muster,
           const std::string& zielAnzeige) {
   Ziel z;
+  // Only audio files go into the library, each under its own extension.
+  if (const std::optional<std::string> datei = dateiFuer(posten);
+      datei && !Tondatei::formatVon(Pfadteile::endung(Pfadteile::name(*datei)))) {
+    z.grund = lok("fehler.keineTonEndung", Pfadteile::name(*datei));
+    return z;
+  }
   if (const std::optional<std::string> liste = listenordner(posten.pfad)) {
     const std::optional<std::string> datei = dateiFuer(posten);
     if (!datei) return z;

@@ -13,6 +13,7 @@
 
 #include "ConverterKern/allgemein/Pfad.h"
 #include "ConverterKern/allgemein/Sprache.h"
+#include "ConverterKern/allgemein/Systemfehler.h"
 #include "TovraneCore/plattform/Deskriptor.h"
 #include "TovraneCore/Dateien.h"
 
@@ -380,32 +381,10 @@ Fehler::Fehler(Schritt schritt, int nummer, std::string von, std::string nach)
       nach_(std::move(nach)) {}
 
 std::string ursache(int nummer) {
-  const char* name = nullptr;
-  switch (nummer) {
-    case ENOSPC: name = "ENOSPC"; break;
-    case EDQUOT: name = "EDQUOT"; break;
-    case EACCES:
-    case EPERM: name = "EACCES"; break;
-    case EROFS: name = "EROFS"; break;
-    case EIO: name = "EIO"; break;
-    case ENOENT: name = "ENOENT"; break;
-    case ENOTDIR: name = "ENOTDIR"; break;
-    case EISDIR: name = "EISDIR"; break;
-    case ENAMETOOLONG: name = "ENAMETOOLONG"; break;
-    case EEXIST: name = "EEXIST"; break;
-    case ENOTEMPTY: name = "ENOTEMPTY"; break;
-    case EFBIG: name = "EFBIG"; break;
-    case EMFILE:
-    case ENFILE: name = "EMFILE"; break;
-    case ELOOP: name = "ELOOP"; break;
-    case EINVAL: name = "EINVAL"; break;
-    case EBUSY:
-    case ETXTBSY: name = "EBUSY"; break;
-    case EOPNOTSUPP: name = "EOPNOTSUPP"; break;
-    default: break;
-  }
-  if (name) return lok(std::string("ursache.") + name);
-  return lok("ursache.sonst", nummer, std::string(std::strerror(nummer)));
+  // Two numbers mean something of their own when a move fails.
+  if (nummer == EINVAL) return lok("ursache.EINVAL");
+  if (nummer == EOPNOTSUPP) return lok("ursache.EOPNOTSUPP");
+  return Systemfehler::text(nummer);
 }
 
 std::string teilpfad(const std::string& nach) {

@@ -55,8 +55,9 @@ class Fehler : public std::runtime_error {
   std::string nach_;
 };
 
-// German (or English) description of a file-system error number, as a cause
-// ("kein Platz mehr auf dem Datenträger").
+// The cause of a failed move: Systemfehler::text, with the meaning EINVAL
+// (a folder into itself) and EOPNOTSUPP (not a file, folder or link) have
+// for a move.
 std::string ursache(int nummer);
 
 // Moves `von` to `nach` (a file, a symbolic link or a folder). `getrennt`:

@@ -83,7 +83,7 @@ Speicher& platzSpeicher() {
 }
 
 bool nimmtTeil(const std::string& name) {
-  if (name.empty() || name[0] == '.') return false;
+  if (name.empty() || name[0] == '.' || Auftrag::istStreudatei(name)) return false;
   const std::string endung = Pfad::klein(Pfadteile::endung(name));
   return !Auftrag::begleitendeEndungen().count(endung);
 }

@@ -12,6 +12,7 @@
 
 #include "ConverterKern/audio/Tondatei.h"
 #include "ConverterKern/audio/plattform/Klangdatei.h"
+#include "ConverterKern/allgemein/Systemfehler.h"
 
 namespace Ausschnitt {
 
@@ -29,7 +30,7 @@ const char* beschreibungVon(Fehler::Fall f) {
 // Plain write, replacing a file of that name.
 void schreibeDatei(const std::string& pfad, const std::vector<uint8_t>& bytes) {
   const int fd = ::open(pfad.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) throw Tondatei::Plattformfehler(Tondatei::detail::systemfehlerText(errno));
+  if (fd < 0) throw Tondatei::Plattformfehler(Systemfehler::text(errno));
   size_t geschrieben = 0;
   while (geschrieben < bytes.size()) {
     const ssize_t r = ::write(fd, bytes.data() + geschrieben, bytes.size() - geschrieben);
@@ -37,11 +38,11 @@ void schreibeDatei(const std::string& pfad, const std::vector<uint8_t>& bytes) {
     if (r <= 0) {
       const int e = r < 0 ? errno : ENOSPC;
       ::close(fd);
-      throw Tondatei::Plattformfehler(Tondatei::detail::systemfehlerText(e));
+      throw Tondatei::Plattformfehler(Systemfehler::text(e));
     }
     geschrieben += size_t(r);
   }
-  if (::close(fd) != 0) throw Tondatei::Plattformfehler(Tondatei::detail::systemfehlerText(errno));
+  if (::close(fd) != 0) throw Tondatei::Plattformfehler(Systemfehler::text(errno));
 }
 
 }  // namespace

@@ -215,6 +215,11 @@ struct Sammlung {
 // playlists, texts, pictures, folder metadata).
 const std::set<std::string, std::less<>>& begleitendeEndungen();
 
+// Files that file browsers and shared drives leave in folders: ".DS_Store",
+// "Thumbs.db", "desktop.ini" (any case). They are never audio, never take part
+// in a playlist, and a folder that holds nothing else counts as empty.
+bool istStreudatei(std::string_view name);
+
 // One folder: throws what quelle.ordnerInhalt throws for the root itself;
 // unreadable sub-folders are skipped silently.
 std::vector<Eintrag> sammle(const std::string& ordner, const Datenquelle& quelle);
@@ -258,8 +263,9 @@ std::vector<Posten> markiereDoppelteZiele(std::vector<Posten> posten, const Eins
 // ---------------------------------------------------------------------------
 // Album identity and track order.
 
-// "album:" + artist + "|" + album (trimmed, lower-cased) for a FLAC file with
-// an ALBUM value outside playlist folders; else "datei:" + pfad.
+// "album:" + artist + "|" + album (trimmed, lower-cased) for a file with an
+// ALBUM value outside playlist folders, whatever its format (the tags as
+// Einpflegen::etikettenLesen reads them); else "datei:" + pfad.
 std::string albumkennung(const Posten& posten);
 // The ALBUM value, trimmed, case kept; none when empty or missing.
 std::optional<std::string> albumname(const Posten& posten);

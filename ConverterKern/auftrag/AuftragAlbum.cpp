@@ -5,15 +5,17 @@
 
 #include "ConverterKern/auftrag/Auftrag.h"
 #include "ConverterKern/ablage/Einpflegen.h"
-#include "Etiketten/Metadaten.h"
 #include "ConverterKern/allgemein/Pfad.h"
 #include "ConverterKern/allgemein/Zuschnitt.h"
 
 namespace Auftrag {
 
+// The tags of every readable format (FLAC blocks, and what the foreign-tags
+// reader finds in ALAC, MP3, WAV and AIFF files), so that an album keeps one
+// identity whatever its files are.
 std::string albumkennung(const Posten& posten) {
   if (Einpflegen::listenordner(posten.pfad)) return "datei:" + posten.pfad;
-  const std::map<std::string, std::string> etiketten = Metadaten::etiketten(posten.pfad);
+  const std::map<std::string, std::string> etiketten = Einpflegen::etikettenLesen(posten.pfad);
   std::string album;
   if (const auto it = etiketten.find("ALBUM"); it != etiketten.end()) album = Zuschnitt::ohneWeiss(it->second);
   if (album.empty()) return "datei:" + posten.pfad;
@@ -28,7 +30,7 @@ std::string albumkennung(const Posten& posten) {
 }
 
 std::optional<std::string> albumname(const Posten& posten) {
-  const std::map<std::string, std::string> etiketten = Metadaten::etiketten(posten.pfad);
+  const std::map<std::string, std::string> etiketten = Einpflegen::etikettenLesen(posten.pfad);
   const auto it = etiketten.find("ALBUM");
   if (it == etiketten.end()) return std::nullopt;
   std::string album = Zuschnitt::ohneWeiss(it->second);

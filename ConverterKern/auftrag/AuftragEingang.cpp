@@ -20,12 +20,12 @@ namespace Auftrag {
 
 namespace {
 
-constexpr const char* streu = ".DS_Store";
 // Deeper than any real music folder; a chain of links ends here at the latest.
 constexpr int tiefeHoechstens = 64;
 
-bool istStreudatei(const std::string& ordner, const std::string& name) {
-  if (name != streu) return false;
+// Clutter (".DS_Store", "Thumbs.db", "desktop.ini") that is a plain file.
+bool istStreudateiIn(const std::string& ordner, const std::string& name) {
+  if (!istStreudatei(name)) return false;
   struct stat st {};
   return ::lstat(Pfad::verbinde(ordner, name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
@@ -40,7 +40,7 @@ bool nurNochLeer(const std::string& pfad, std::set<std::pair<dev_t, ino_t>>& ket
   bool leer = true;
   if (const auto namen = Dateien::namen(pfad)) {
     for (const std::string& n : *namen) {
-      if (istStreudatei(pfad, n)) continue;
+      if (istStreudateiIn(pfad, n)) continue;
       if (!nurNochLeer(Pfad::verbinde(pfad, n), kette, tiefe + 1)) {
         leer = false;
         break;
@@ -63,7 +63,7 @@ void raeumeLeeres(const std::string& pfad) {
   if (const auto namen = Dateien::namen(pfad)) {
     for (const std::string& n : *namen) {
       const std::string kind = Pfad::verbinde(pfad, n);
-      if (istStreudatei(pfad, n)) {
+      if (istStreudateiIn(pfad, n)) {
         ::unlink(kind.c_str());
         continue;
       }
@@ -144,7 +144,8 @@ std::vector<Geraeumt> leereEingang(const std::vector<Posten>& posten, const std:
       if (!istFertig(*p, sammlung)) offen.push_back(p);
     if (!offen.empty()) {
       protokoll.push_back(Geraeumt{von, ziel,
-                                   lok("eingang.nichtFertig", static_cast<int>(offen.size()),
+                                   lok(offen.size() == 1 ? "eingang.nichtFertigEins" : "eingang.nichtFertig",
+                                       static_cast<int>(offen.size()),
                                        static_cast<int>(gruppe.size()), offen.front()->name)});
       continue;
     }

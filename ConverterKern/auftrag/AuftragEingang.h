@@ -25,7 +25,8 @@ struct Geraeumt {
 bool istFertig(const Posten& posten, const std::optional<std::string>& sammlung);
 
 // Whether the path is a folder that holds, at any depth, nothing but
-// ".DS_Store" files and folders that are empty in the same sense. Links to
+// clutter files (istStreudatei: ".DS_Store", "Thumbs.db", "desktop.ini") and
+// folders that are empty in the same sense. Links to
 // folders are followed; link loops end (false).
 bool nurNochLeer(const std::string& pfad);
 

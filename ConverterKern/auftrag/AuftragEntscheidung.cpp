@@ -1,10 +1,13 @@
 // The per-file decision: every directory entry becomes one item that says
 // whether the file is converted and, if not, why. The cheap checks come
 // first, so that a file that will not be converted is never measured.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
+#include <cerrno>
 #include <cmath>
 #include <unordered_map>
 
@@ -85,6 +88,19 @@ Posten entscheide(const Eintrag& eintrag, const Einstellungen& einstellungen, co
 }
 
 namespace {
+
+// An item to be converted whose result cannot be written where it goes (a
+// read-only folder or disk, no permission) fails now, before any work on it,
+// with the reason the conversion would otherwise give at its end.
+Posten mitPlatz(Posten p, const std::string& ziel) {
+  if (p.absicht != Absicht::umrechnen) return p;
+  const std::string ordner = Pfadteile::ohneName(ziel);
+  if (::faccessat(AT_FDCWD, ordner.empty() ? "." : ordner.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return p;
+  if (errno != EACCES && errno != EROFS && errno != EPERM) return p;  // the conversion will tell
+  p.absicht = Absicht::fehler;
+  p.bemerkung = Tondatei::Fehler::nichtSchreibbar(Pfadteile::name(ziel), Pfadteile::name(ordner)).what();
+  return p;
+}
 
 Posten entscheideRoh(const Eintrag& eintrag, const Einstellungen& einstellungen, const Messer& messer) {
   // The item, undecided until a check decides it.
@@ -179,7 +195,7 @@ Posten entscheideRoh(const Eintrag& eintrag, const Einstellungen& einstellungen,
     p.absicht = Absicht::keinTon;
     return p;
   }
-  if (m.sicherheit >= 0.35) return entscheideMitQuelle(std::move(p), m.a4Hz, einstellungen);
+  if (m.sicherheit >= 0.35) return mitPlatz(entscheideMitQuelle(std::move(p), m.a4Hz, einstellungen), ziel);
   if (m.anteilMitTon > 0.5 && m.sicherheit < 0.08 && m.streuungCent >= 50)
     return mitGrund(Absicht::sprache, lok("grund.sprache"));
   if (einstellungen.quelleVonHandHz) {
@@ -187,7 +203,7 @@ Posten entscheideRoh(const Eintrag& eintrag, const Einstellungen& einstellungen,
     p.quelleGesagt = true;
     p.gerechnetAbHz = hand;
     p.bemerkung = lok("grund.gesagt", m.a4Hz, m.sicherheit * 100, hand);
-    return entscheideMitQuelle(std::move(p), hand, einstellungen);
+    return mitPlatz(entscheideMitQuelle(std::move(p), hand, einstellungen), ziel);
   }
   return mitGrund(Absicht::unsicher, lok("grund.unsicher", m.a4Hz, m.sicherheit * 100));
 }

@@ -29,6 +29,7 @@
 #include "ConverterKern/audio/plattform/Klangdatei.h"
 #include "TovraneCore/Utf8.h"
 #include "TovraneCore/Zeit.h"
+#include "ConverterKern/allgemein/Systemfehler.h"
 
 namespace Auftrag {
 
@@ -37,7 +38,6 @@ namespace {
 // ---------------------------------------------------------------------------
 // Small helpers
 
-std::string fehlerText(int e) { return Tondatei::detail::systemfehlerText(e); }
 
 // The tags module reads the producer identifier without a lock; it is only
 // ever written here, before workers read it, and only when it differs.
@@ -73,7 +73,7 @@ class Belegt : public Ablagefehler {
 }
 
 [[noreturn]] void ablagefehler(const std::string& ergebnis, int e) {
-  throw Ablagefehler(lok("fehler.ablegen", Pfadteile::name(ergebnis), fehlerText(e)));
+  throw Ablagefehler(lok("fehler.ablegen", Pfadteile::name(ergebnis), Systemfehler::text(e)));
 }
 
 // ---------------------------------------------------------------------------
@@ -237,6 +237,25 @@ bool legeAb(Zwischenhalt& halt, const std::string& ziel) {
   ablagefehler(ziel, EAGAIN);
 }
 
+// Thrown from the progress of a conversion that is given up (Laufoptionen::
+// aufgeben, daempfungJeAlbumBisHalt); no std::exception, so that nothing on
+// the way mistakes it for a failure of the file.
+struct Aufgegeben {};
+
+// A conversion's progress that first asks whether to give up.
+Fortschritt mitAufgeben(const Abbrechen& aufgeben, Fortschritt weiter) {
+  if (!aufgeben) return weiter;
+  return [aufgeben, weiter = std::move(weiter)](double f) {
+    bool ja = true;  // a question that cannot be answered gives up too
+    try {
+      ja = aufgeben();
+    } catch (...) {
+    }
+    if (ja) throw Aufgegeben{};
+    if (weiter) weiter(f);
+  };
+}
+
 std::string verbinde(const std::vector<std::string>& teile) {
   std::string s;
   for (const std::string& t : teile) {
@@ -306,8 +325,12 @@ bool ergebnisPlausibel(const std::string& quelle, const std::string& ergebnis) {
 // ---------------------------------------------------------------------------
 // One conversion
 
-Posten fuehreAus(const Posten& posten, const Einstellungen& einstellungen, const Datenquelle& /*quelle*/,
-                 std::optional<float> daempfung, const Fortschritt& fortschritt) {
+namespace {
+
+// One conversion; `aufgegeben` (when given) is set when the progress gave the
+// item up, which then comes back unchanged with its intermediate removed.
+Posten wandle(const Posten& posten, const Einstellungen& einstellungen, std::optional<float> daempfung,
+              const Fortschritt& fortschritt, bool* aufgegebenVonAussen) {
   setzeKennung();
   Posten r = posten;
   r.grundbemerkung = posten.grundbemerkung ? posten.grundbemerkung : posten.bemerkung;
@@ -406,6 +429,10 @@ Posten fuehreAus(const Posten& posten, const Einstellungen& einstellungen, const
     const std::string b = verbinde(notizen);
     r.bemerkung = b.empty() ? std::nullopt : std::optional(b);
     return r;
+  } catch (const Aufgegeben&) {
+    // Given up from outside: like a failure, the intermediate goes; the item
+    // itself stays as it was.
+    if (aufgegebenVonAussen) *aufgegebenVonAussen = true;
   } catch (const Belegt& e) {
     r.absicht = Absicht::fehler;
     r.bemerkung = e.what();
@@ -426,8 +453,16 @@ Posten fuehreAus(const Posten& posten, const Einstellungen& einstellungen, const
     } catch (...) {
     }
   }
+  if (aufgegebenVonAussen && *aufgegebenVonAussen) return posten;
   r.ergebnisPfad.reset();
   return r;
+}
+
+}  // namespace
+
+Posten fuehreAus(const Posten& posten, const Einstellungen& einstellungen, const Datenquelle& /*quelle*/,
+                 std::optional<float> daempfung, const Fortschritt& fortschritt) {
+  return wandle(posten, einstellungen, daempfung, fortschritt, nullptr);
 }
 
 // ---------------------------------------------------------------------------
@@ -466,7 +501,7 @@ void aufArbeitern(int anzahl, const std::function<void()>& arbeit) {
 std::vector<Posten> fuehreAlleAus(std::vector<Posten> posten, const Einstellungen& einstellungen,
                                   const Datenquelle& quelle, const Daempfungen& daempfungen,
                                   const Laufoptionen& optionen) {
-  const auto& [gleichzeitig, beginnt, beendet, nachbehandlung, fortschrittJe, abbrechen] = optionen;
+  const auto& [gleichzeitig, beginnt, beendet, nachbehandlung, fortschrittJe, abbrechen, aufgeben] = optionen;
   std::vector<Posten> liste = markiereDoppelteZiele(std::move(posten), einstellungen);
   std::vector<size_t> arbeit;
   for (size_t i = 0; i < liste.size(); ++i)
@@ -496,6 +531,7 @@ std::vector<Posten> fuehreAlleAus(std::vector<Posten> posten, const Einstellunge
       const Posten& eintrag = *genommen;
 
       Posten ergebnis = eintrag;
+      bool aufgegeben = false;
       try {
         if (beginnt) beginnt(eintrag);
         const std::optional<float> gain = daempfung(eintrag, daempfungen);
@@ -504,7 +540,9 @@ std::vector<Posten> fuehreAlleAus(std::vector<Posten> posten, const Einstellunge
           const Kennung id = eintrag.id();
           fortschritt = [&fortschrittJe, id](double f) { fortschrittJe(id, f); };
         }
-        ergebnis = fuehreAus(eintrag, einstellungen, quelle, gain, fortschritt);
+        ergebnis = wandle(eintrag, einstellungen, gain, mitAufgeben(aufgeben, std::move(fortschritt)), &aufgegeben);
+        (void)quelle;
+        if (aufgegeben) return;  // the item stays as it is in the list; this worker takes no more
         if (nachbehandlung) ergebnis = nachbehandlung(ergebnis);
       } catch (const std::exception& e) {
         ergebnis.absicht = Absicht::fehler;
@@ -548,9 +586,13 @@ Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellun
   return daempfungJeAlbum(posten, einstellungen, fortschritt, std::nullopt);
 }
 
-Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellungen& einstellungen,
-                             const DaempfungsFortschritt& fortschritt, std::optional<int> gleichzeitig,
-                             const Abbrechen& abbrechen) {
+namespace {
+
+// The pass; `aufgeben` (the command line's Ctrl-C) is also asked while an
+// entry is measured, and gives that entry up at once.
+Daempfungen daempfungJeAlbumMit(const std::vector<Posten>& posten, const Einstellungen& einstellungen,
+                                const DaempfungsFortschritt& fortschritt, std::optional<int> gleichzeitig,
+                                const Abbrechen& abbrechen, const Abbrechen& aufgeben) {
   std::vector<const Posten*> arbeit;
   for (const Posten& p : posten)
     if (p.absicht == Absicht::umrechnen) arbeit.push_back(&p);
@@ -565,6 +607,7 @@ Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellun
   size_t naechsterPlatz = 0;
   int fertigGezaehlt = 0;
 
+  const Fortschritt messfortschritt = mitAufgeben(aufgeben, {});
   aufArbeitern(n, [&]() {
     for (;;) {
       if (soll(abbrechen)) return;
@@ -578,7 +621,8 @@ Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellun
         const std::optional<double> q = p->quelleZumRechnen();
         if (q && std::isfinite(*q) && *q > 0) {
           const Umrechnung::Ergebnis e =
-              Umrechnung::rechne(p->pfad, std::string(), einstellungen.zielA4 / *q, std::nullopt, true, std::nullopt);
+              Umrechnung::rechne(p->pfad, std::string(), einstellungen.zielA4 / *q, std::nullopt, true, std::nullopt,
+                                 messfortschritt);
           const std::string schluessel = albumkennung(*p);
           std::lock_guard<std::mutex> h(schloss);
           float& s = spitzen[schluessel];
@@ -587,6 +631,7 @@ Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellun
       } catch (...) {
         // A file that cannot be measured contributes no peak.
       }
+      if (soll(aufgeben)) return;  // given up: not counted as examined
       int zahl;
       {
         std::lock_guard<std::mutex> h(schloss);
@@ -605,6 +650,19 @@ Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellun
   for (const auto& [schluessel, p] : spitzen)
     ergebnis[schluessel] = Umrechnung::daempfungFuer(p);  // the conversion's own rule, on the album's peak
   return ergebnis;
+}
+
+}  // namespace
+
+Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellungen& einstellungen,
+                             const DaempfungsFortschritt& fortschritt, std::optional<int> gleichzeitig,
+                             const Abbrechen& abbrechen) {
+  return daempfungJeAlbumMit(posten, einstellungen, fortschritt, gleichzeitig, abbrechen, {});
+}
+
+Daempfungen daempfungJeAlbumBisHalt(const std::vector<Posten>& posten, const Einstellungen& einstellungen,
+                                    const DaempfungsFortschritt& fortschritt, const Abbrechen& halt) {
+  return daempfungJeAlbumMit(posten, einstellungen, fortschritt, std::nullopt, halt, halt);
 }
 
 }  // namespace Auftrag

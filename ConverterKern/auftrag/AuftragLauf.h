@@ -51,6 +51,12 @@ Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellun
 Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellungen& einstellungen,
                              const DaempfungsFortschritt& fortschritt, std::optional<int> gleichzeitig,
                              const Abbrechen& abbrechen = {});
+// The same on the recommended number of workers, stopping at once: `halt` is
+// asked before a worker takes its next entry and also while an entry is
+// measured (that entry then yields no peak and is not counted). For a caller
+// that will not run afterwards (the command line on Ctrl-C).
+Daempfungen daempfungJeAlbumBisHalt(const std::vector<Posten>& posten, const Einstellungen& einstellungen,
+                                    const DaempfungsFortschritt& fortschritt, const Abbrechen& halt);
 
 // The gain stored under the item's album key, or none.
 std::optional<float> daempfung(const Posten& fuer, const Daempfungen& aus);
@@ -77,7 +83,8 @@ using Fortschritt = std::function<void(double)>;
 //
 // All callbacks may be called from any worker thread, concurrently. One that
 // throws while an item is converted makes that item fehler; a throwing
-// `beendet` changes nothing; a throwing `abbrechen` counts as a stop request.
+// `beendet` changes nothing; a throwing `abbrechen` or
+// `aufgeben` counts as a stop request.
 struct Laufoptionen {
   std::optional<int> gleichzeitig{};  // workers; none: empfohleneGleichzeitigkeit()
   Beginnt beginnt{};                  // a worker takes up an item
@@ -85,6 +92,13 @@ struct Laufoptionen {
   Nachbehandlung nachbehandlung{};    // the converted item in, the item to store out
   FortschrittJe fortschrittJe{};      // progress of the item being converted
   Abbrechen abbrechen{};              // asked before a worker takes its next item
+  // Asked while an item is converted (every few thousand frames): true gives
+  // the item up at once. Its intermediate file is removed, nothing is left at
+  // the result location, and the item comes back as it went in (umrechnen
+  // without ergebnisPfad, not finished: neither nachbehandlung nor beendet is
+  // called for it). The command line passes its Ctrl-C here; a window's stop
+  // button goes to `abbrechen` and lets the items in work finish.
+  Abbrechen aufgeben{};
 };
 
 // Marks duplicate targets, then converts every umrechnen item on

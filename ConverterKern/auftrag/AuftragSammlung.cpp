@@ -22,6 +22,11 @@ const std::set<std::string, std::less<>>& begleitendeEndungen() {
   return endungen;
 }
 
+bool istStreudatei(std::string_view name) {
+  const std::string klein = Pfad::klein(name);
+  return klein == ".ds_store" || klein == "thumbs.db" || klein == "desktop.ini";
+}
+
 namespace {
 
 void sortiereNachPfad(std::vector<Eintrag>& eintraege) {
@@ -56,7 +61,7 @@ std::vector<Eintrag> durchsuche(const std::string& wurzel, const Datenquelle& qu
         continue;
       }
       const std::string endung = e.endung();
-      if (endung.empty() || begleitendeEndungen().count(endung)) continue;
+      if (endung.empty() || begleitendeEndungen().count(endung) || istStreudatei(e.name)) continue;
       if (!gesehen.insert(Pfad::aufgeloest(e.pfad)).second) continue;
       ergebnis.push_back(std::move(e));
     }

@@ -133,20 +133,20 @@ std::string text(const std::vector<Posten>& posten, const Auftrag::Einstellungen
     } else if (alleDaneben) {
       t += lok("bericht.laufDaneben") + "\n\n";
     } else if (ordnerSatz.size() == 1) {
-      t += lok("bericht.laufDort", *ordnerSatz.begin()) + "\n\n";
+      t += lok("bericht.laufDort", Schrift::sichtbar(*ordnerSatz.begin())) + "\n\n";
     } else {
       t += lok("bericht.laufVerteilt", static_cast<int>(ordnerSatz.size())) + "\n\n";
       std::vector<std::string> sortiert(ordnerSatz.begin(), ordnerSatz.end());
       std::stable_sort(sortiert.begin(), sortiert.end(), Pfad::schlichtVor);
-      for (const std::string& o : sortiert) t += "   " + o + "\n";
+      for (const std::string& o : sortiert) t += "   " + Schrift::sichtbar(o) + "\n";
       t += "\n";
     }
   }
 
   // The settings of the run: folder, target, tolerance, time, program.
-  t += "Ordner:      " + ordner + "\n";
+  t += "Ordner:      " + Schrift::sichtbar(ordner) + "\n";
   t += lok("bericht.zielstimmung") + " " +
-       (einstellungen.zielName ? *einstellungen.zielName : fmt1("%.0f", einstellungen.zielA4)) + " Hz";
+       (einstellungen.zielName ? Schrift::sichtbar(*einstellungen.zielName) : fmt1("%.0f", einstellungen.zielA4)) + " Hz";
   if (einstellungen.zielName) t += fmt1("  (A4 = %.2f Hz)", einstellungen.zielA4);
   t += "\n";
   t += lok("bericht.toleranz", einstellungen.toleranzHz);
@@ -196,8 +196,8 @@ std::string text(const std::vector<Posten>& posten, const Auftrag::Einstellungen
   std::stable_sort(bloecke.begin(), bloecke.end(),
                    [](const auto& a, const auto& b) { return Pfad::schlichtVor(a.first, b.first); });
   for (const auto& [anzeige, p] : bloecke) {
-    t += Schrift::fuerAnzeige(anzeige) + "\n";
-    t += "   " + rechtsAuffuellen(p->format, 5);
+    t += Schrift::fuerAnzeige(Schrift::sichtbar(anzeige)) + "\n";
+    t += "   " + rechtsAuffuellen(Schrift::sichtbar(p->format), 5);
     if (!p->gemessenHz || p->absicht == Absicht::keinTon) {
       t += lok("zeile.nichtGemessen");
     } else {
@@ -208,9 +208,9 @@ std::string text(const std::vector<Posten>& posten, const Auftrag::Einstellungen
     if (p->quelleUnvollstaendig) t += "   ! " + lok("zeile.endetFrueh") + "\n";
     t += "   \xE2\x86\x92 ";
     t += nichtErledigt(*p, probelauf) ? lok("zeile.nichtErledigt") : lok("absicht." + Auftrag::rawValue(p->absicht));
-    if (p->bemerkung) t += ": " + *p->bemerkung;
+    if (p->bemerkung) t += ": " + Schrift::sichtbar(*p->bemerkung);
     t += "\n";
-    if (p->ergebnisPfad) t += "   \xE2\x9C\x94 " + Schrift::fuerAnzeige(Pfadteile::name(*p->ergebnisPfad)) + "\n";
+    if (p->ergebnisPfad) t += "   \xE2\x9C\x94 " + Schrift::fuerAnzeige(Schrift::sichtbar(Pfadteile::name(*p->ergebnisPfad))) + "\n";
     t += "\n";
   }
 

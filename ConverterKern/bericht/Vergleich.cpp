@@ -223,7 +223,7 @@ std::string text(const std::vector<Gruppe>& gruppen, double zielHz, const std::s
 
   for (const Gruppe& g : gruppen) {
     zeile(trenner);
-    zeile(Utf8::gross(g.name));
+    zeile(Schrift::sichtbar(Utf8::gross(g.name)));
     zeile("");
 
     std::vector<double> abweichungen;
@@ -270,7 +270,7 @@ std::string text(const std::vector<Gruppe>& gruppen, double zielHz, const std::s
     std::stable_sort(sortiert.begin(), sortiert.end(),
                      [](const Befund* a, const Befund* b) { return Pfad::schlichtVor(a->name, b->name); });
     for (const Befund* b : sortiert) {
-      zeile("  " + Schrift::fuerAnzeige(b->name));
+      zeile("  " + Schrift::fuerAnzeige(Schrift::sichtbar(b->name)));
       const std::optional<double> cent = b->centVomZiel(zielHz);
       std::string z = "     " + hz(b->quelleHz) + " Hz → " + hz(b->ergebnisHz) + " Hz   " +
                       (cent ? mitVorzeichen("%+.2f", *cent) + " ct" : std::string("—"));
@@ -287,7 +287,7 @@ std::string text(const std::vector<Gruppe>& gruppen, double zielHz, const std::s
     if (!g.fehlen.empty()) {
       zeile("");
       zeile("  Kein Gegenstück gefunden für:");
-      for (const std::string& n : g.fehlen) zeile("     " + Schrift::fuerAnzeige(n));
+      for (const std::string& n : g.fehlen) zeile("     " + Schrift::fuerAnzeige(Schrift::sichtbar(n)));
     }
     zeile("");
   }

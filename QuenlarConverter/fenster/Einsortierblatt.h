@@ -1,17 +1,82 @@
 #pragma once
-// Einsortierblatt: the filing sheet, opened window-modal over the main
-// window from the footer. (A stand-in until the real sheet is built: an
-// empty sheet of the sheet's width with a button that closes it.)
+// Einsortierblatt: the filing sheet, a window-modal dialog over the main
+// window (opened with open(); centred over its parent). In it the user sets
+// what happens around a run: the inbox and whether finished inbox entries
+// move away, whether results are filed into a collection and which folder,
+// whether they replace their filed copies in place (the originals going to a
+// backup folder), and the naming pattern with its legend and a live example
+// of the path filing would give. A warning box appears when the collection
+// folder looks wrong (inside the music application's library, or directly
+// holding audio files); a pattern that can never name a file is refused in
+// the example box, and the model does not run a filing with it.
+//
+// The sheet keeps no state of its own: every control reads and writes the
+// model's filing options (which the model persists at once), and the sheet
+// follows the model's change signals. The pattern is written to the model
+// on every keystroke.
+//
+// Keyboard: Tab reaches every control; Space flips a switch or presses the
+// focused button; Return or Enter anywhere press the done button; Escape
+// closes the sheet. Nothing is confirmed or undone on closing.
+//
+// The sheet is 560 logical pixels wide and as high as its rows; it lays
+// itself out at that size when made, also without being shown (pictures).
 #include <QDialog>
+#include <QPointer>
 
-class Modell;
+#include <memory>
+#include <optional>
+
+#include "QuenlarConverter/modell/Modell.h"
+#include "QuenlarConverter/modell/Waehler.h"
+
+class QLineEdit;
+class QPushButton;
+class Schalterstil;
 
 class Einsortierblatt : public QDialog {
   Q_OBJECT
 
  public:
+  static constexpr int breite = 560;
+
   explicit Einsortierblatt(Modell& modell, QWidget* eltern = nullptr);
+  ~Einsortierblatt() override;
+
+  // The folder panels of the two choose buttons (default: a QFileDialog
+  // folder dialog over the sheet, plattform/Ordnerdialog.h).
+  void setzeWaehler(std::shared_ptr<Waehler> waehler);
+
+  // The example path as shown (sample form, the real target of the first
+  // converted item, or the refusal of the pattern).
+  QString beispiel() const;
+  // The refusal of the current pattern, when the core refuses it.
+  std::optional<QString> musterFehler() const;
+  // The warning shown for the collection folder, if any.
+  std::optional<QString> warnung() const;
+
+ protected:
+  void changeEvent(QEvent* ereignis) override;
+  void showEvent(QShowEvent* ereignis) override;
+  void paintEvent(QPaintEvent* ereignis) override;
+  bool eventFilter(QObject* objekt, QEvent* ereignis) override;
 
  private:
-  Modell& modell_;
+  struct Teile;
+
+  void baue();
+  // Reads every shown value from the model again and fits the height.
+  void aktualisiere();
+  // The example box alone (pattern, list, target).
+  void zeigeBeispiel();
+  void passeHoeheAn();
+  void waehleEingang();
+  void waehleOrdner();
+  void waehle(const std::optional<QString>& jetzt, const QString& frage,
+              void (Modell::*setze)(const std::optional<QString>&));
+  QString beispielpfad() const;
+
+  QPointer<Modell> modell_;
+  std::shared_ptr<Waehler> waehler_;
+  std::unique_ptr<Teile> t_;
 };

@@ -9,6 +9,7 @@
 #include "ConverterKern/auftrag/Datenquelle.h"
 #include "Etiketten/Metadaten.h"
 #include "ConverterKern/audio/Tondatei.h"
+#include "ConverterKern/allgemein/Schrift.h"
 
 namespace Abschnittsprobe {
 
@@ -18,7 +19,7 @@ int lauf(const std::string& ordner) {
   try {
     eintraege = Auftrag::sammle(ordner, LokalerOrdner());
   } catch (const std::exception&) {
-    ausZeile("Kein Ordner: " + ordner);
+    ausZeile("Kein Ordner: " + Schrift::sichtbar(ordner));
     return 2;
   }
   long long flac = 0, ohneLaenge = 0, abgeschnitten = 0;
@@ -39,7 +40,7 @@ int lauf(const std::string& ordner) {
   ausZeile(zeile);
   if (!namen.empty()) {
     ausZeile("");
-    for (const auto& n : namen) ausZeile("  · " + n);
+    for (const auto& n : namen) ausZeile("  · " + Schrift::sichtbar(n));
   }
   return 0;
 }

@@ -17,6 +17,7 @@
 #include "ConverterKern/auftrag/Datenquelle.h"
 #include "ConverterKern/ablage/Einpflegen.h"
 #include "QuenlarConverter/kommandozeile/Messen.h"
+#include "QuenlarConverter/kommandozeile/Messreihe.h"
 #include "ConverterKern/allgemein/Pfad.h"
 #include "QuenlarConverter/gemeinsam/Schlafsperre.h"
 #include "QuenlarConverter/kommandozeile/Speicherprobe.h"
@@ -25,7 +26,10 @@
 #include "QuenlarConverter/kommandozeile/Umschau.h"
 #include "QuenlarConverter/kommandozeile/Umwandeln.h"
 #include "QuenlarConverter/kommandozeile/Vergleichslauf.h"
-#include "QuenlarConverter/gemeinsam/plattform/Installation.h"
+#include "QuenlarConverter/gemeinsam/Warnung.h"
+#include "ConverterKern/allgemein/Schrift.h"
+#include "ConverterKern/ablage/Verschieben.h"
+#include "QuenlarConverter/kommandozeile/plattform/Unterbrechung.h"
 
 namespace {
 
@@ -41,17 +45,17 @@ namespace Aufruf {
 
 const std::vector<Schalter>& werkzeuge() {
   static const std::vector<Schalter> t = {
-      {Werkzeug::ausschnitt, "--ausschnitt", 2, 3},
-      {Werkzeug::umschau, "--umschau", 1, 1},
-      {Werkzeug::vergleich, "--vergleich", 1, -1},
-      {Werkzeug::spitzen, "--spitzen", 1, 2},
-      {Werkzeug::umwandeln, "--umwandeln", 1, 3},
-      {Werkzeug::probelauf, "--probelauf", 1, 3},
-      {Werkzeug::abgeschnitten, "--abgeschnitten", 1, 1},
-      {Werkzeug::messen, "--messen", 1, 2},
-      {Werkzeug::speicherprobe, "--speicherprobe", 1, 2},
-      {Werkzeug::abbildStore, "--abbild-store", 0, 1},
-      {Werkzeug::abbild, "--abbild", 0, 1},
+      {Werkzeug::ausschnitt, "--ausschnitt", 2, 3, "<kopf> <mitte> [sek]"},
+      {Werkzeug::umschau, "--umschau", 1, 1, "<ordner>"},
+      {Werkzeug::vergleich, "--vergleich", 1, -1, "<quellordner> <name=ordner> [...] [zielHz]"},
+      {Werkzeug::spitzen, "--spitzen", 1, 2, "<ordner> [hz]"},
+      {Werkzeug::umwandeln, "--umwandeln", 1, 3, "<ordner> [hz] [name]"},
+      {Werkzeug::probelauf, "--probelauf", 1, 3, "<ordner> [hz] [name]"},
+      {Werkzeug::abgeschnitten, "--abgeschnitten", 1, 1, "<ordner>"},
+      {Werkzeug::messen, "--messen", 1, 2, "<datei> [sekunden]"},
+      {Werkzeug::speicherprobe, "--speicherprobe", 1, 2, "<ordner> [n]"},
+      {Werkzeug::abbildStore, "--abbild-store", 0, 1, "[ordner]"},
+      {Werkzeug::abbild, "--abbild", 0, 1, "[ordner]"},
   };
   return t;
 }
@@ -101,33 +105,40 @@ Plan deute(const std::vector<std::string>& argumente) {
       break;
     }
 
-  // Every word first: help or an unknown word stops everything, whatever
+  // Every word first: what each word is, and which words are taken as the
+  // values of an option. Help or an unknown word stops everything, whatever
   // tools are asked for as well.
   bool hilfe = false;
-  std::vector<std::string> fremd;
+  bool fremd = false;
+  std::vector<bool> genommen(argumente.size(), false);
+  std::vector<std::string> nichtVerstanden;  // unknown words and options without their values, in order
   for (size_t i = 1; i < argumente.size(); ++i) {
     const std::string& w = argumente[i];
     if (const Schalter* s = schalterFuer(w)) {
-      i += positionen(argumente, i, s->hoechstens).size();
+      const size_t n = positionen(argumente, i, s->hoechstens).size();
+      if (n < static_cast<size_t>(s->pflicht)) nichtVerstanden.push_back(w);
+      for (size_t k = 1; k <= n; ++k) genommen[i + k] = true;
+      i += n;
     } else if (istUnteroption(w)) {
-      if (i + 1 < argumente.size() && !istDoppelstrich(argumente[i + 1])) ++i;
+      if (i + 1 < argumente.size() && !istDoppelstrich(argumente[i + 1])) {
+        genommen[++i] = true;
+      } else {
+        nichtVerstanden.push_back(w);
+      }
     } else if (istHilfe(w)) {
       hilfe = true;
     } else if (zaehltAlsSchalter(w)) {
-      fremd.push_back(w);
+      fremd = true;
+      nichtVerstanden.push_back(w);
     }
   }
   if (hilfe) {
     plan.fall = Plan::Fall::hilfe;
     return plan;
   }
-  if (!fremd.empty()) {
-    plan.fall = Plan::Fall::unbekannt;
-    plan.unbekannt = std::move(fremd);
-    return plan;
-  }
 
   // The first tool of the table whose first occurrence has its positions.
+  const Schalter* laeuft = nullptr;
   for (const auto& s : werkzeuge()) {
     size_t i = 0;
     for (; i < argumente.size(); ++i)
@@ -135,17 +146,34 @@ Plan deute(const std::vector<std::string>& argumente) {
     if (i == argumente.size()) continue;
     std::vector<std::string> werte = positionen(argumente, i, s.hoechstens);
     if (werte.size() < static_cast<size_t>(s.pflicht)) continue;
-    plan.fall = Plan::Fall::werkzeug;
+    laeuft = &s;
     plan.werkzeug = s.werkzeug;
     plan.werte = std::move(werte);
-    return plan;
+    break;
   }
 
-  // No tool ran: every word that looks like an option is unknown here,
-  // also a tool option that lacked its arguments.
+  if (!laeuft) {
+    // No tool runs: every word that looks like an option is unknown here,
+    // also a tool option that lacked its arguments.
+    for (size_t i = 1; i < argumente.size(); ++i)
+      if (zaehltAlsSchalter(argumente[i])) plan.unbekannt.push_back(argumente[i]);
+    plan.fall = plan.unbekannt.empty() ? Plan::Fall::fenster : Plan::Fall::unbekannt;
+    plan.werte.clear();
+    return plan;
+  }
+  if (fremd) {
+    // Every word that was not understood, not only the first.
+    plan.fall = Plan::Fall::unbekannt;
+    plan.unbekannt = std::move(nichtVerstanden);
+    plan.werte.clear();
+    return plan;
+  }
+  plan.fall = Plan::Fall::werkzeug;
+  // Words that no option takes: too many positions, or words between the
+  // options that belong to none.
   for (size_t i = 1; i < argumente.size(); ++i)
-    if (zaehltAlsSchalter(argumente[i])) plan.unbekannt.push_back(argumente[i]);
-  plan.fall = plan.unbekannt.empty() ? Plan::Fall::fenster : Plan::Fall::unbekannt;
+    if (!genommen[i] && !zaehltAlsSchalter(argumente[i]) && !beginntMit(argumente[i], "-psn_"))
+      plan.ueberzaehlig.push_back(argumente[i]);
   return plan;
 }
 
@@ -229,29 +257,18 @@ const std::string& hilfetext() {
   return t;
 }
 
-void warneAusserhalbDesBuendels() {
-  if (Installation::laeuftInstalliert()) return;
-  Ausgabe::fehler(
-      "ACHTUNG: Dieser Lauf kommt NICHT aus einem .app-Buendel.\n"
-      "         Ohne Buendel kennt macOS weder die Sprache des Programms\n"
-      "         (der Bericht wird englisch oder gemischt) noch seine Version\n"
-      "         (sie steht dann als 0.1.0 da). Was hier herauskommt, ist\n"
-      "         kein Beleg fuer das, was der Nutzer bekommt.\n"
-      "         Richtig:  build/<Programm>.app/Contents/MacOS/<Programm> ...\n");
-}
-
 bool ordnerDa(const std::string& pfad) {
   struct stat st {};
   if (::stat(pfad.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return true;
-    Ausgabe::fehlerZeile("✘ " + Pfadteile::name(pfad) + " ist kein Ordner, sondern eine Datei.");
+    Ausgabe::fehlerZeile("✘ " + Schrift::sichtbar(Pfadteile::name(pfad)) + " ist kein Ordner, sondern eine Datei.");
     return false;
   }
   if (errno == EACCES) {
-    Ausgabe::fehlerZeile("✘ An diesen Ordner komme ich nicht heran (keine Berechtigung): " + pfad);
+    Ausgabe::fehlerZeile("✘ An diesen Ordner komme ich nicht heran (keine Berechtigung): " + Schrift::sichtbar(pfad));
     return false;
   }
-  Ausgabe::fehlerZeile("✘ Diesen Ordner gibt es nicht: " + pfad);
+  Ausgabe::fehlerZeile("✘ Diesen Ordner gibt es nicht: " + Schrift::sichtbar(pfad));
   return false;
 }
 
@@ -280,12 +297,10 @@ int lauf(const std::string& ordner, double zielA4, const std::optional<std::stri
   try {
     eintraege = Auftrag::sammle(ordner, quelle);
   } catch (const std::exception&) {
-    Ausgabe::ausZeile("Kein Ordner: " + ordner);
+    Ausgabe::ausZeile("Kein Ordner: " + Schrift::sichtbar(ordner));
     return 2;
   }
-  std::vector<Auftrag::Posten> posten;
-  posten.reserve(eintraege.size());
-  for (const auto& e : eintraege) posten.push_back(Auftrag::entscheide(e, einstellungen, LokalerOrdner()));
+  const std::vector<Auftrag::Posten> posten = Messreihe::entscheide(eintraege, einstellungen);
   Ausgabe::ausZeile(Bericht::text(posten, einstellungen, ordner, true));
   return 0;
 }
@@ -325,19 +340,24 @@ bool holeQuelle(const std::vector<std::string>& a, std::optional<double>& ziel) 
   if (!wort) return true;
   const std::optional<double> hz = Aufruf::zahl(*wort);
   if (!hz || !std::isfinite(*hz) || *hz <= 0) {
-    Ausgabe::fehlerZeile("✘ Nach --quelle gehört eine Stimmung in Hz, nicht „" + *wort + "“.");
+    Ausgabe::fehlerZeile("✘ Nach --quelle gehört eine Stimmung in Hz, nicht „" + Schrift::sichtbar(*wort) + "“.");
     return false;
   }
   ziel = hz;
   return true;
 }
 
-// Target of position `position` (default 432), refused outside 400 ... 470 Hz.
+// Target of position `position` (default 432 when the position is absent),
+// refused when it is no number or lies outside 400 ... 470 Hz.
 bool holeZiel(const std::vector<std::string>& werte, size_t position, double& ziel) {
   ziel = 432.0;
+  if (position >= werte.size()) return true;
   const std::optional<double> hz = Aufruf::zahlAn(werte, position);
-  if (!hz) return true;
-  if (auto m = Aufruf::pruefeZiel(*hz, werte[position])) {
+  if (!hz) {
+    Ausgabe::fehlerZeile(*Aufruf::pruefeZiel(NAN, Schrift::sichtbar(werte[position])));
+    return false;
+  }
+  if (auto m = Aufruf::pruefeZiel(*hz, Schrift::sichtbar(werte[position]))) {
     Ausgabe::fehlerZeile(*m);
     return false;
   }
@@ -350,7 +370,7 @@ bool holeName(const std::vector<std::string>& werte, std::optional<std::string>&
   name.reset();
   if (werte.size() < 3 || werte[2].rfind("--", 0) == 0) return true;
   if (auto m = Auftrag::pruefeZielName(werte[2])) {
-    Ausgabe::fehlerZeile("✘ " + *m);
+    Ausgabe::fehlerZeile("✘ " + Schrift::sichtbar(*m));
     return false;
   }
   name = werte[2];
@@ -379,7 +399,7 @@ int umwandeln(const std::vector<std::string>& a, const std::vector<std::string>&
   if (!hole(a, "--muster", "das Muster", musterWort)) return 2;
   if (musterWort) {
     if (auto m = Einpflegen::pruefeMuster(*musterWort)) {
-      Ausgabe::fehlerZeile("✘ " + *m);
+      Ausgabe::fehlerZeile("✘ " + Schrift::sichtbar(*m));
       return 2;
     }
   }
@@ -450,18 +470,45 @@ int fuehreAus(Werkzeug w, const std::vector<std::string>& a, const std::vector<s
   return 2;
 }
 
+// Words no option takes are refused before anything runs.
+bool ohneUeberzaehliges(const Aufruf::Plan& plan) {
+  if (plan.ueberzaehlig.empty()) return true;
+  std::string woerter;
+  for (const auto& w : plan.ueberzaehlig) woerter += (woerter.empty() ? "„" : " „") + Schrift::sichtbar(w) + "“";
+  std::string_view wort, aufruf;
+  for (const auto& s : Aufruf::werkzeuge())
+    if (s.werkzeug == plan.werkzeug) {
+      wort = s.wort;
+      aufruf = s.aufruf;
+    }
+  Ausgabe::fehlerZeile(std::string(plan.ueberzaehlig.size() == 1 ? "✘ Überzählige Angabe: " : "✘ Überzählige Angaben: ") +
+                       woerter + " — " + std::string(wort) + " nimmt " + std::string(aufruf) + ".");
+  return false;
+}
+
+// A tool's results that could not be written to standard output make the
+// run a failure, even when the tool itself succeeded.
+int mitAusgabe(int code) {
+  const int e = Ausgabe::ausFehler();
+  if (e == 0) return code;
+  Ausgabe::fehlerZeile("✘ Die Standardausgabe ließ sich nicht schreiben: " + Verschieben::ursache(e));
+  return code == 0 ? 1 : code;
+}
+
 }  // namespace
 
 int starte(const std::vector<std::string>& argumente, const Fenster& fenster) {
   const Aufruf::Plan plan = Aufruf::deute(argumente);
-  if (plan.warnen) warneAusserhalbDesBuendels();
+  // The snippet tool promises an empty standard error: no warning there.
+  const bool json = plan.fall == Aufruf::Plan::Fall::werkzeug && plan.werkzeug == Werkzeug::ausschnitt;
+  if (plan.warnen && !json) warneAusserhalbDesBuendels();
   switch (plan.fall) {
     case Aufruf::Plan::Fall::hilfe:
       Ausgabe::fehler(hilfetext());
       return 0;
     case Aufruf::Plan::Fall::unbekannt: {
       std::string woerter;
-      for (const auto& w : plan.unbekannt) woerter += (woerter.empty() ? "" : " ") + w;
+      for (const auto& w : plan.unbekannt) woerter += (woerter.empty() ? "" : " ") + Schrift::sichtbar(w);
       Ausgabe::fehler(hilfetext() + "\nUnbekannt: " + woerter + "\n");
       return 2;
     }
@@ -474,7 +521,10 @@ int starte(const std::vector<std::string>& argumente, const Fenster& fenster) {
     case Aufruf::Plan::Fall::werkzeug:
       break;
   }
-  return fuehreAus(plan.werkzeug, argumente, plan.werte);
+  if (!ohneUeberzaehliges(plan)) return 2;
+  // A conversion stops cleanly on Ctrl-C or SIGTERM (see Umwandeln.h).
+  if (plan.werkzeug == Werkzeug::umwandeln) Unterbrechung::fangeAb();
+  return mitAusgabe(fuehreAus(plan.werkzeug, argumente, plan.werte));
 }
 
 int main(int argc, char** argv, const Fenster& fenster) {

@@ -33,6 +33,7 @@ struct Schalter {
   std::string_view wort;  // "--umwandeln"
   int pflicht;            // positions that must be there
   int hoechstens;         // positions taken at most; -1: all that follow
+  std::string_view aufruf;  // its positions as the help text shows them: "<ordner> [hz] [name]"
 };
 // The dispatch table, in dispatch order.
 const std::vector<Schalter>& werkzeuge();
@@ -53,14 +54,18 @@ struct Plan {
   Werkzeug werkzeug = Werkzeug::umwandeln;
   std::vector<std::string> werte;      // the tool's positional arguments
   std::vector<std::string> unbekannt;  // for Fall::unbekannt, in order
+  std::vector<std::string> ueberzaehlig;  // for Fall::werkzeug: words no option takes (refused)
   bool warnen = false;                 // some argument begins with "--"
 };
 
 // Reads the argument list (index 0 the program path). Nothing is checked on
 // disk. A tool's positional arguments are the words after it, up to the
-// first word that begins with "--"; a tool without its required positions is
-// not run. "--hilfe", "-h" or a word that no option knows (beginning with
-// "-", "-psn_..." excepted) anywhere wins over every tool.
+// first word that begins with "--", at most as many as it takes; a tool
+// without its required positions is not run. "--hilfe" or "-h" anywhere wins
+// over every tool; so does a word that no option knows (beginning with "-",
+// "-psn_..." excepted): then every word that was not understood is listed,
+// the unknown ones and the options that lack their values. When a tool runs,
+// the words that neither it nor a sub-option takes are `ueberzaehlig`.
 Plan deute(const std::vector<std::string>& argumente);
 
 // The whole word parsed as a floating-point number in the "C" locale
@@ -86,10 +91,6 @@ std::optional<std::string> pruefeZiel(double zielA4, const std::string& wort);
 
 // The help text, lines joined by line feeds, no line feed after the last.
 const std::string& hilfetext();
-
-// Writes the warning that this run does not come from an installed layout,
-// once per call, unless it does.
-void warneAusserhalbDesBuendels();
 
 // Whether the path is an existing folder; otherwise writes the "✘ " line
 // saying what it is instead to standard error.

@@ -13,6 +13,7 @@
 #include "ConverterKern/auftrag/Datenquelle.h"
 #include "ConverterKern/umrechnung/Messung.h"
 #include "ConverterKern/audio/Tondatei.h"
+#include "ConverterKern/allgemein/Schrift.h"
 
 namespace Ausschnittslauf {
 
@@ -71,7 +72,7 @@ int lauf(const std::string& kopf, const std::string& mitte, double sekunden) {
     heraus(j);
     return 0;
   } catch (const std::exception& e) {
-    heraus({{"fehler", e.what()}});
+    heraus({{"fehler", Schrift::sichtbar(e.what())}});
   }
   return 1;
 }

@@ -9,17 +9,18 @@
 #include "ConverterKern/umrechnung/Messung.h"
 #include "ConverterKern/allgemein/Pfad.h"
 #include "ConverterKern/audio/Tondatei.h"
+#include "ConverterKern/allgemein/Schrift.h"
 
 namespace Messvergleich {
 
 int lauf(const std::string& datei, double sekunden) {
   using Ausgabe::ausZeile;
-  ausZeile("Datei: " + Pfadteile::name(datei));
+  ausZeile("Datei: " + Schrift::sichtbar(Pfadteile::name(datei)));
   Tondatei::Kopf kopf;
   try {
     kopf = Tondatei::kopf(datei);
   } catch (const std::exception& e) {
-    ausZeile(std::string("✘ ") + e.what());
+    ausZeile(std::string("✘ ") + Schrift::sichtbar(e.what()));
     return 2;
   }
   const double dauer = kopf.abtastrate > 0 ? static_cast<double>(kopf.laenge) / kopf.abtastrate : 0.0;

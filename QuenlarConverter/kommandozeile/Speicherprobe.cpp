@@ -15,6 +15,7 @@
 #include "QuenlarConverter/kommandozeile/Ausgabe.h"
 #include "ConverterKern/auftrag/Datenquelle.h"
 #include "QuenlarConverter/kommandozeile/plattform/Speicherstand.h"
+#include "ConverterKern/allgemein/Schrift.h"
 
 namespace Speicherprobe {
 
@@ -123,7 +124,7 @@ int lauf(const std::string& ordner, long long anzahl) {
     eintraege.clear();
   }
   if (eintraege.empty()) {
-    Ausgabe::fehler("Keine Dateien in " + ordner + "\n");
+    Ausgabe::fehler("Keine Dateien in " + Schrift::sichtbar(ordner) + "\n");
     return 2;
   }
   Arbeitsordner arbeit;
@@ -168,8 +169,8 @@ int lauf(const std::string& ordner, long long anzahl) {
     const double gemessen = stand();
     if (p.absicht != Auftrag::Absicht::umrechnen) {
       if (uebergangen.size() < 5) {
-        std::string t = e.name + ": " + Auftrag::rawValue(p.absicht);
-        if (p.bemerkung) t += " (" + *p.bemerkung + ")";
+        std::string t = Schrift::sichtbar(e.name) + ": " + Auftrag::rawValue(p.absicht);
+        if (p.bemerkung) t += " (" + Schrift::sichtbar(*p.bemerkung) + ")";
         uebergangen.push_back(std::move(t));
       }
       arbeit.leeren();
@@ -180,7 +181,7 @@ int lauf(const std::string& ordner, long long anzahl) {
     const double quelleMB = groesseMB(link);
     groessteQuelle = std::max(groessteQuelle, quelleMB);
     nachher.push_back(fertig);
-    ausZeile("  " + fmt::sprintf("%3d  ", static_cast<long long>(i + 1)) + Ausgabe::spalte(e.name, 28, 28) +
+    ausZeile("  " + fmt::sprintf("%3d  ", static_cast<long long>(i + 1)) + Ausgabe::spalte(Schrift::sichtbar(e.name), 28, 28) +
              fmt::sprintf("  %6.0f  %6.0f  %6.0f  %6.0f", quelleMB, vorher, gemessen, fertig));
     ::unlink(link.c_str());
     arbeit.leeren();

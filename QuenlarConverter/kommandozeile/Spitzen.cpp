@@ -9,6 +9,8 @@
 #include "ConverterKern/auftrag/AuftragLauf.h"
 #include "QuenlarConverter/kommandozeile/Ausgabe.h"
 #include "ConverterKern/auftrag/Datenquelle.h"
+#include "ConverterKern/allgemein/Schrift.h"
+#include "QuenlarConverter/kommandozeile/Messreihe.h"
 #include "ConverterKern/umrechnung/Umrechnung.h"
 
 namespace Spitzenprobe {
@@ -16,7 +18,7 @@ namespace Spitzenprobe {
 double dezibel(float gain) { return gain < 1.0f ? -20.0 * std::log10(static_cast<double>(gain)) : 0.0; }
 
 namespace {
-std::string namensspalte(const std::string& name) { return Ausgabe::spalte(name, 38, 40); }
+std::string namensspalte(const std::string& name) { return Ausgabe::spalte(Schrift::sichtbar(name), 38, 40); }
 }  // namespace
 
 int lauf(const std::string& ordner, double zielA4) {
@@ -24,21 +26,22 @@ int lauf(const std::string& ordner, double zielA4) {
   const Auftrag::Einstellungen einstellungen(zielA4, 1.0, {}, true, std::nullopt, std::nullopt);
   const Auftrag::Sammlung sammlung = Auftrag::sammleGenau({ordner}, LokalerOrdner());
   if (sammlung.wurzelUnlesbar) {
-    Ausgabe::fehlerZeile("✘ Diesen Ordner kann ich nicht lesen: " + ordner);
+    Ausgabe::fehlerZeile("✘ Diesen Ordner kann ich nicht lesen: " + Schrift::sichtbar(ordner));
     return 2;
   }
   std::vector<Auftrag::Posten> kandidaten;
-  for (const auto& e : sammlung.eintraege) {
-    Auftrag::Posten p = Auftrag::entscheide(e, einstellungen, LokalerOrdner());
+  for (Auftrag::Posten& p : Messreihe::entscheide(sammlung.eintraege, einstellungen))
     if (p.absicht == Auftrag::Absicht::umrechnen) kandidaten.push_back(std::move(p));
-  }
   if (kandidaten.empty()) {
     ausZeile("Nichts umzurechnen.");
     return 0;
   }
   ausZeile("Was jede Datei für sich bräuchte (Ziel " + std::to_string(static_cast<long long>(zielA4)) + " Hz):");
   ausZeile("");
+  const int n = static_cast<int>(kandidaten.size());
+  int k = 0;
   for (const auto& p : kandidaten) {
+    Ausgabe::stand(Ausgabe::zaehler("Spitzen", ++k, n));
     if (!p.gemessenHz) continue;
     float spitze = 0;
     try {
@@ -51,11 +54,15 @@ int lauf(const std::string& ordner, double zielA4) {
     if (Auftrag::albumkennung(p).rfind("datei:", 0) == 0) {
       album = "steht für sich";
     } else {
-      album = "Album „" + Auftrag::albumname(p).value_or("?") + "“";
+      album = "Album „" + Schrift::sichtbar(Auftrag::albumname(p).value_or("?")) + "“";
     }
     ausZeile("  " + namensspalte(p.name) + fmt::sprintf("%5.2f → %4.1f dB   ", spitze, dezibel(gain)) + album);
   }
-  const Auftrag::Daempfungen je = Auftrag::daempfungJeAlbum(kandidaten, einstellungen);
+  Ausgabe::standEnde();
+  Ausgabe::Zaehlwerk jeAlbum("Spitzen je Album");
+  const Auftrag::Daempfungen je = Auftrag::daempfungJeAlbum(
+      kandidaten, einstellungen, [&jeAlbum](int fertig, int gesamt) { jeAlbum.zeige(fertig, gesamt); });
+  Ausgabe::standEnde();
   ausZeile("");
   ausZeile("Angewandt wird:");
   for (const auto& p : kandidaten) {

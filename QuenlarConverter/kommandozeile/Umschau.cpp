@@ -14,6 +14,7 @@
 #include "ConverterKern/umrechnung/Messung.h"
 #include "Etiketten/Metadaten.h"
 #include "ConverterKern/allgemein/Pfad.h"
+#include "ConverterKern/allgemein/Schrift.h"
 #include "ConverterKern/audio/Tondatei.h"
 #include "ConverterKern/allgemein/Zuschnitt.h"
 
@@ -44,7 +45,7 @@ int lauf(const std::string& ordner) {
   using Ausgabe::ausZeile;
   const Auftrag::Sammlung sammlung = Auftrag::sammleGenau({ordner}, LokalerOrdner());
   if (sammlung.wurzelUnlesbar) {
-    Ausgabe::fehlerZeile("✘ Diesen Ordner kann ich nicht lesen: " + ordner);
+    Ausgabe::fehlerZeile("✘ Diesen Ordner kann ich nicht lesen: " + Schrift::sichtbar(ordner));
     return 2;
   }
   std::vector<const Eintrag*> ton, frisch;
@@ -66,7 +67,7 @@ int lauf(const std::string& ordner) {
   const size_t n = frisch.size();
   for (size_t i = 0; i < n; ++i) {
     const Eintrag& e = *frisch[i];
-    Ausgabe::fehler("\r  " + std::to_string(i + 1) + "/" + std::to_string(n));
+    Ausgabe::stand("  " + std::to_string(i + 1) + "/" + std::to_string(n));
     if (Tondatei::pruefe(e.pfad)) continue;
     Messung::Ergebnis m;
     try {
@@ -75,7 +76,9 @@ int lauf(const std::string& ordner) {
       continue;
     }
     if (m.anteilMitTon < mindestensTon) continue;
-    const auto tags = Metadaten::etiketten(e.pfad);
+    // The tags of every format: ALAC, MP3, WAV and AIFF albums group by
+    // their album tag as FLAC albums do.
+    const auto tags = Einpflegen::etikettenLesen(e.pfad);
     std::string name;
     if (auto it = tags.find("ALBUM"); it != tags.end()) name = Zuschnitt::ohneBlanks(it->second);
     const std::string halter = Pfadteile::ohneName(e.pfad);
@@ -88,7 +91,7 @@ int lauf(const std::string& ordner) {
     it->second.werte.push_back({e.name, m.a4Hz, m.sicherheit});
     it->second.bytes += e.groesse.value_or(0);
   }
-  Ausgabe::fehler("\r");
+  Ausgabe::standEnde();
 
   std::vector<Zeile> zeilen;
   for (const auto& [_, a] : alben)
@@ -109,20 +112,20 @@ int lauf(const std::string& ordner) {
     const Zeile& z = zeilen[i];
     ausZeile(fmt::sprintf("  %4d   %8.2f   %6.2f   %4.0f %%  %4d  ", static_cast<long long>(z.a.werte.size()), z.mittel,
                           z.spanne, z.sicher * 100, z.a.bytes / 1048576) +
-             Ausgabe::spalte(z.a.name, 38, 38));
+             Ausgabe::spalte(Schrift::sichtbar(z.a.name), 38, 38));
   }
   ausZeile("");
 
   const Zeile& beste = zeilen.front();
-  ausZeile("Beste Eignung: „" + beste.a.name + "\"");
-  ausZeile("  " + beste.a.ordner);
+  ausZeile("Beste Eignung: „" + Schrift::sichtbar(beste.a.name) + "\"");
+  ausZeile("  " + Schrift::sichtbar(beste.a.ordner));
   ausZeile(fmt::sprintf("  Mittel %.2f Hz · Streuung %.2f Hz · %.0f %% sicher", beste.mittel, beste.spanne,
                         beste.sicher * 100));
   ausZeile("");
   std::vector<Wert> titel = beste.a.werte;
   std::stable_sort(titel.begin(), titel.end(), [](const Wert& x, const Wert& y) { return Pfad::schlichtVor(x.name, y.name); });
   for (const auto& t : titel)
-    ausZeile("    " + Ausgabe::spalte(t.name, 44, 44) + fmt::sprintf("%7.2f Hz  %3.0f %%", t.hz, t.sicher * 100));
+    ausZeile("    " + Ausgabe::spalte(Schrift::sichtbar(t.name), 44, 44) + fmt::sprintf("%7.2f Hz  %3.0f %%", t.hz, t.sicher * 100));
   return 0;
 }
 

@@ -1,5 +1,7 @@
 #include "QuenlarConverter/kommandozeile/Umwandeln.h"
 
+#include <signal.h>
+
 #include <chrono>
 
 #include "ConverterKern/auftrag/AuftragEingang.h"
@@ -14,6 +16,9 @@
 #include "ConverterKern/ablage/Meldung.h"
 #include "ConverterKern/allgemein/Pfad.h"
 #include "QuenlarConverter/gemeinsam/Ressourcen.h"
+#include "QuenlarConverter/kommandozeile/Messreihe.h"
+#include "QuenlarConverter/kommandozeile/plattform/Unterbrechung.h"
+#include "ConverterKern/allgemein/Schrift.h"
 
 namespace Umwandeln {
 
@@ -23,21 +28,20 @@ using Auftrag::Absicht;
 using Auftrag::Posten;
 using Ausgabe::fehlerZeile;
 
-std::string name(const std::string& pfad) { return Pfadteile::name(pfad); }
+// A path's last component, and any name or reason, as shown on a line.
+std::string name(const std::string& pfad) { return Schrift::sichtbar(Pfadteile::name(pfad)); }
+std::string zeige(const std::string& text) { return Schrift::sichtbar(text); }
 
-// Every file of the folder, decided one after the other; none when the
-// folder cannot be read.
+// Ctrl-C or SIGTERM arrived: nothing new is begun.
+bool halt() { return Unterbrechung::angefordert(); }
+
+// Every file of the folder, decided one after the other (until a stop);
+// none when the folder cannot be read.
 std::optional<std::vector<Posten>> entscheideAlle(const Anfrage& anfrage, const Auftrag::Einstellungen& einstellungen,
                                                   const Umgebung& umgebung) {
   const Auftrag::Sammlung sammlung = Auftrag::sammleGenau({anfrage.ordner}, LokalerOrdner());
   if (sammlung.wurzelUnlesbar) return std::nullopt;
-  std::vector<Posten> posten;
-  posten.reserve(sammlung.eintraege.size());
-  for (const auto& e : sammlung.eintraege) {
-    posten.push_back(umgebung.messer ? Auftrag::entscheide(e, einstellungen, LokalerOrdner(), umgebung.messer)
-                                     : Auftrag::entscheide(e, einstellungen, LokalerOrdner()));
-  }
-  return posten;
+  return Messreihe::entscheide(sammlung.eintraege, einstellungen, umgebung.messer, halt);
 }
 
 void raeumeResteWeg(const std::vector<Posten>& posten) {
@@ -45,14 +49,31 @@ void raeumeResteWeg(const std::vector<Posten>& posten) {
   if (weg > 0) fehlerZeile("  " + std::to_string(weg) + " Zwischendatei(en) von einem abgebrochenen Lauf weggeraeumt");
 }
 
+// The album pass before the run, with its progress ("  Spitzen 3/12").
+Auftrag::Daempfungen daempfungen(const std::vector<Posten>& posten, const Auftrag::Einstellungen& einstellungen) {
+  Ausgabe::Zaehlwerk spitzen("Spitzen");
+  const Auftrag::Daempfungen d = Auftrag::daempfungJeAlbumBisHalt(
+      posten, einstellungen, [&spitzen](int fertig, int gesamt) { spitzen.zeige(fertig, gesamt); }, halt);
+  Ausgabe::standEnde();
+  return d;
+}
+
 // Converts every item decided for it; with a backup root, each result then
-// takes the place of its filed original in `ersetzenIn`.
+// takes the place of its filed original in `ersetzenIn`. A stop lets no new
+// item begin and gives up the ones in work (their intermediates go).
 std::vector<Posten> rechneUm(std::vector<Posten> posten, const Auftrag::Einstellungen& einstellungen,
                              const std::optional<std::string>& ersetzenIn, const std::optional<std::string>& sicherung,
                              Tauschzaehler& zaehler) {
-  const Auftrag::Daempfungen daempfung = Auftrag::daempfungJeAlbum(posten, einstellungen);
+  const Auftrag::Daempfungen daempfung = daempfungen(posten, einstellungen);
+  if (halt()) return posten;
   raeumeResteWeg(posten);
-  const auto beginnt = [](const Posten& p) { Ausgabe::fehler("  " + p.name + " …\n"); };
+  int gesamt = 0;
+  for (const Posten& p : Auftrag::markiereDoppelteZiele(posten, einstellungen))
+    if (p.absicht == Absicht::umrechnen) ++gesamt;
+  const auto beginnt = [](const Posten& p) { Ausgabe::fehler("  " + zeige(p.name) + " …\n"); };
+  const auto beendet = [gesamt](int fertig, const Posten& p) {
+    Ausgabe::stand(Ausgabe::zaehler("Umrechnen", fertig, gesamt) + ": " + zeige(p.name));
+  };
   const auto ersetze = [&](const Posten& p) -> Posten {
     if (!ersetzenIn || !sicherung) return p;
     const std::optional<Ersetzen::Getauscht> t = Ersetzen::tausche(p, *sicherung, *ersetzenIn);
@@ -65,29 +86,33 @@ std::vector<Posten> rechneUm(std::vector<Posten> posten, const Auftrag::Einstell
     } else {
       ++zaehler.liegengeblieben;
       q.haengeBemerkungAn(*t->grund);
-      fehlerZeile("  nicht ersetzt: " + q.name + " — " + *t->grund);
+      fehlerZeile("  nicht ersetzt: " + zeige(q.name) + " — " + zeige(*t->grund));
     }
     return q;
   };
-  return Auftrag::fuehreAlleAus(std::move(posten), einstellungen, LokalerOrdner(), daempfung,
-                                {.beginnt = beginnt, .nachbehandlung = ersetze});
+  std::vector<Posten> fertig = Auftrag::fuehreAlleAus(
+      std::move(posten), einstellungen, LokalerOrdner(), daempfung,
+      {.beginnt = beginnt, .beendet = beendet, .nachbehandlung = ersetze, .abbrechen = halt, .aufgeben = halt});
+  Ausgabe::standEnde();
+  return fertig;
 }
 
 void meldeErsetzungen(const std::string& sicherung, Tauschzaehler& zaehler) {
   std::lock_guard<std::mutex> g(zaehler.schloss);
   fehlerZeile("  ersetzt: " + std::to_string(zaehler.ersetzt) +
               ", liegengeblieben: " + std::to_string(zaehler.liegengeblieben));
-  fehlerZeile(zaehler.ersetzt > 0 ? "  Originale gesichert in: " + sicherung : "  keine Originale gesichert");
+  fehlerZeile(zaehler.ersetzt > 0 ? "  Originale gesichert in: " + zeige(sicherung) : "  keine Originale gesichert");
 }
 
 // Files every result (and every original that needs no conversion) into the
-// library by the pattern.
+// library by the pattern; a stop lets the file in hand finish.
 void pflegeEin(std::vector<Posten>& posten, const Anfrage& anfrage, const Auftrag::Einstellungen& einstellungen) {
   const std::string& wurzel = *anfrage.einpflegenNach;
-  if (auto w = Einpflegen::warnungFuer(wurzel, {})) fehlerZeile("  ACHTUNG: " + *w);
+  if (auto w = Einpflegen::warnungFuer(wurzel, {})) fehlerZeile("  ACHTUNG: " + zeige(*w));
   Einpflegen::Lauf pass;
   int eingepflegt = 0, uebersprungen = 0;
   for (Posten& p : posten) {
+    if (halt()) break;
     if (!Einpflegen::darfEinsortiertWerden(p)) continue;
     const std::optional<Einpflegen::Ergebnis> r =
         Einpflegen::sortiere(p, wurzel, anfrage.muster, einstellungen.zielAnzeige(), &pass);
@@ -98,10 +123,10 @@ void pflegeEin(std::vector<Posten>& posten, const Anfrage& anfrage, const Auftra
     } else {
       ++uebersprungen;
       const std::string grund = r->grund.value_or("");
-      fehlerZeile("  uebersprungen: " + name(r->nach) + " — " + grund);
+      fehlerZeile("  uebersprungen: " + name(r->nach) + " — " + zeige(grund));
       p.haengeBemerkungAn(QuenlarConverter::lok("einpflegen.nicht", grund));
     }
-    if (r->sicherung) fehlerZeile("  Original gesichert: " + *r->sicherung);
+    if (r->sicherung) fehlerZeile("  Original gesichert: " + zeige(*r->sicherung));
   }
   fehlerZeile("  eingepflegt: " + std::to_string(eingepflegt) + ", uebersprungen: " + std::to_string(uebersprungen));
 }
@@ -110,7 +135,7 @@ void pflegeEin(std::vector<Posten>& posten, const Anfrage& anfrage, const Auftra
 // still lie where the run found them (emptying the inbox may move them away).
 void zieheCuesNach(const std::vector<Posten>& posten, const Auftrag::Einstellungen& einstellungen) {
   for (const Cue::Ergebnis& c : Auftrag::cuesNachziehen(posten, einstellungen)) {
-    fehlerZeile("  Cue nachgezogen: " + c.ziel + " — " + std::to_string(c.ersetzt) + " von " +
+    fehlerZeile("  Cue nachgezogen: " + zeige(c.ziel) + " — " + std::to_string(c.ersetzt) + " von " +
                 std::to_string(c.vonWievielen) + " Zeilen");
   }
 }
@@ -122,19 +147,19 @@ void meldeNeueDateien(const std::vector<Posten>& posten, const std::string& samm
     if (p.ergebnisPfad && p.ergebnisPfad->rfind(sammlung, 0) == 0) neu.push_back(*p.ergebnisPfad);
   std::vector<std::string> ausgelassen;
   Meldung::schreibe(neu, sammlung, std::chrono::system_clock::now(), Meldung::ordnername, &ausgelassen);
-  for (const auto& a : ausgelassen) fehlerZeile("  " + Meldung::hinweisAusgelassen(a));
+  for (const auto& a : ausgelassen) fehlerZeile("  " + zeige(Meldung::hinweisAusgelassen(a)));
 }
 
 void zieheBilderNach(const std::vector<Posten>& posten) {
   for (const Einpflegen::Mitgenommen& m : Einpflegen::beiwerkNachziehen(posten))
-    if (m.grund) fehlerZeile("  Bild nicht mitgenommen: " + name(m.von) + " — " + *m.grund);
+    if (m.grund) fehlerZeile("  Bild nicht mitgenommen: " + name(m.von) + " — " + zeige(*m.grund));
 }
 
 void leereEingang(const std::vector<Posten>& posten, const Anfrage& anfrage) {
   for (const Auftrag::Geraeumt& g :
        Auftrag::leereEingang(posten, anfrage.ordner, *anfrage.erledigtNach, anfrage.einpflegenNach)) {
     if (g.grund) {
-      fehlerZeile("  bleibt liegen: " + name(g.von) + " — " + *g.grund);
+      fehlerZeile("  bleibt liegen: " + name(g.von) + " — " + zeige(*g.grund));
     } else {
       fehlerZeile("  weggeraeumt: " + name(g.von));
     }
@@ -156,7 +181,7 @@ int lauf(const Anfrage& anfrage, const Umgebung& umgebung) {
 
   std::optional<std::vector<Posten>> entschieden = entscheideAlle(anfrage, einstellungen, umgebung);
   if (!entschieden) {
-    fehlerZeile("✘ Diesen Ordner kann ich nicht lesen: " + anfrage.ordner);
+    fehlerZeile("✘ Diesen Ordner kann ich nicht lesen: " + zeige(anfrage.ordner));
     return 2;
   }
 
@@ -166,16 +191,28 @@ int lauf(const Anfrage& anfrage, const Umgebung& umgebung) {
                                       : Ersetzen::sicherungswurzel(*anfrage.ersetzenIn, einstellungen.zielAnzeige());
   }
   Tauschzaehler zaehler;
-  std::vector<Posten> posten = rechneUm(std::move(*entschieden), einstellungen, anfrage.ersetzenIn, sicherung, zaehler);
-  if (sicherung) meldeErsetzungen(*sicherung, zaehler);
+  std::vector<Posten> posten = std::move(*entschieden);
+  if (!halt()) {
+    posten = rechneUm(std::move(posten), einstellungen, anfrage.ersetzenIn, sicherung, zaehler);
+    if (sicherung) meldeErsetzungen(*sicherung, zaehler);
+  }
 
-  if (anfrage.einpflegenNach) pflegeEin(posten, anfrage, einstellungen);
-  zieheCuesNach(posten, einstellungen);
-  if (anfrage.einpflegenNach) meldeNeueDateien(posten, *anfrage.einpflegenNach);
-  zieheBilderNach(posten);
-  if (anfrage.erledigtNach) leereEingang(posten, anfrage);
+  // After a stop nothing further is begun; the notice of new files still
+  // lists what the filing did put into the library.
+  const bool einpflegen = anfrage.einpflegenNach && !halt();
+  if (einpflegen) pflegeEin(posten, anfrage, einstellungen);
+  if (!halt()) zieheCuesNach(posten, einstellungen);
+  if (einpflegen) meldeNeueDateien(posten, *anfrage.einpflegenNach);
+  if (!halt()) zieheBilderNach(posten);
+  if (anfrage.erledigtNach && !halt()) leereEingang(posten, anfrage);
 
+  const int signal = Unterbrechung::signal();
+  if (signal != 0) {
+    fehlerZeile(std::string("✘ Abgebrochen (") + (signal == SIGINT ? "Strg+C" : "SIGTERM") +
+                "): Angefangenes ist weggeräumt, der Bericht zeigt, was fertig wurde.");
+  }
   Ausgabe::ausZeile(Bericht::text(posten, einstellungen, anfrage.ordner, false));
+  if (signal != 0) return Unterbrechung::code(signal);
   for (const Posten& p : posten)
     if (p.absicht == Absicht::fehler) return 1;
   return 0;

@@ -45,8 +45,15 @@ struct Umgebung {
 
 // Scans, measures and decides, converts (replacing filed originals when
 // asked), files, rewrites cue sheets, copies companion pictures, empties the
-// inbox and prints the report. Returns 0, 1 when an item ended with `fehler`,
-// 2 when the folder cannot be read.
+// inbox and prints the report. Each long phase shows its progress on
+// standard error. Returns 0, 1 when an item ended with `fehler`, 2 when the
+// folder cannot be read.
+//
+// Once the dispatch has called Unterbrechung::fangeAb(), Ctrl-C or SIGTERM
+// stops the run: no new file is measured or converted, the conversions in
+// work are given up and their intermediate files removed, no later step
+// (filing, cue sheets, pictures, inbox) begins, the report shows what was
+// finished, and the result is 130 or 143.
 int lauf(const Anfrage& anfrage, const Umgebung& umgebung = {});
 
 }  // namespace Umwandeln

@@ -9,6 +9,7 @@
 #include "QuenlarConverter/kommandozeile/App.h"
 #include "QuenlarConverter/kommandozeile/Ausgabe.h"
 #include "ConverterKern/auftrag/Datenquelle.h"
+#include "ConverterKern/allgemein/Schrift.h"
 #include "TovraneCore/Texte.h"
 #include "ConverterKern/bericht/Vergleich.h"
 #include "TovraneCore/plattform/Heimordner.h"
@@ -73,15 +74,15 @@ int lauf(const std::vector<std::string>& argumente) {
   for (const auto& element : paare) {
     const std::vector<std::string> t = teile(element);
     if (t.size() != 2) {
-      ausZeile("Erwartet <name=ordner>, bekommen: " + element);
+      ausZeile("Erwartet <name=ordner>, bekommen: " + Schrift::sichtbar(element));
       return 2;
     }
     const std::string ordner = ohneTilde(t[1]);
-    ausZeile("Messe " + t[0] + " …");
+    ausZeile("Messe " + Schrift::sichtbar(t[0]) + " …");
     Vergleich::Ausgang a = Vergleich::fuehreAus(quellordner, ordner, LokalerOrdner(), [](int fertig, int gesamt) {
-      Ausgabe::fehler("\r  " + std::to_string(fertig) + "/" + std::to_string(gesamt));
+      Ausgabe::stand("  " + std::to_string(fertig) + "/" + std::to_string(gesamt));
     });
-    Ausgabe::fehler("\r");
+    Ausgabe::standEnde();
     saetze.push_back(Vergleich::Gruppe{t[0], std::move(a.befunde), std::move(a.ohneGegenstueck)});
   }
   ausZeile("");

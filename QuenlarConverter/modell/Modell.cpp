@@ -264,6 +264,11 @@ std::optional<QString> Modell::erledigtVorgabe() const {
   return Pfadtext::text(Pfad::verbinde(eltern, name));
 }
 
+std::optional<QString> Modell::musterFehler() const {
+  if (const std::optional<std::string> grund = Einpflegen::pruefeMuster(Pfadtext::roh(muster_))) return text(*grund);
+  return std::nullopt;
+}
+
 QStringList Modell::erlaubteEndungen() {
   return {QStringLiteral("flac"), QStringLiteral("wav"), QStringLiteral("aiff"),
           QStringLiteral("aif"),  QStringLiteral("m4a"), QStringLiteral("mp4")};

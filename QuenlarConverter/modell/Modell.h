@@ -25,7 +25,8 @@
 // before `von` are unchanged). A list view that follows both stays linear
 // in the number of files. The derived members change with their sources:
 // ziel() and einstellungen() with zielID, einpflegen, einpflegenOrdner and
-// muster; uebersicht() with posten; erledigtVorgabe() with eingangsordner.
+// muster; uebersicht() with posten; erledigtVorgabe() with eingangsordner;
+// musterFehler() with muster.
 //
 // Lifetime. While a dry run or run is in progress its task needs the model.
 // When the window closes it calls fensterGeschlossen() instead of deleting
@@ -235,6 +236,11 @@ class Modell final : public QObject {
   // The default done folder: a sibling of the inbox named after it
   // ("<inbox> erledigt" / "<inbox> done"); absent without an inbox.
   std::optional<QString> erledigtVorgabe() const;
+  // Why the filing pattern can never name a file (German), or none when it
+  // is usable (Einpflegen::pruefeMuster). While it has a reason, a run that
+  // would file (einpflegen on, ersetzen off) does not start: wandle() puts
+  // the reason in the status line instead.
+  std::optional<QString> musterFehler() const;
 
   // Preview mode: nothing is read from or written to the settings file.
   bool vorschau() const { return vorschau_; }
@@ -273,7 +279,9 @@ class Modell final : public QObject {
   // workers with per-item progress, replacement or filing, notices, cue
   // sheets, companion pictures, the inbox, the report and the completion
   // record; after a clean inbox run the window is cleared to a closing
-  // line. Nothing without a source folder or while a task is in progress.
+  // line. Nothing without a source folder or while a task is in progress;
+  // nothing either when the run would file with a pattern that names no
+  // file (musterFehler(); the reason goes to the status line).
   void wandle();
   // Writes the report of the current list beside the source folder now and
   // returns its path (absent without a source folder or when it cannot be
@@ -378,7 +386,8 @@ class Modell final : public QObject {
   void merke(const char* schluessel, const QString& wert);
   void merkeOrdner(const char* schluessel, const std::optional<QString>& ordner);
 
-  std::function<void()> messeAlle(std::vector<std::string> quellen, Auftrag::Einstellungen einstellungen);
+  std::function<void()> messeAlle(std::vector<std::string> quellen, Auftrag::Einstellungen einstellungen,
+                                  Auftrag::Messer messer);
   std::function<void()> laufe(std::shared_ptr<const Laufbild> bild);
   void schliesseLaufAb(std::shared_ptr<const Laufbild> bild, Postenliste ergebnis, CueErgebnisse cues,
                        Raeumungen geraeumt, std::optional<std::string> bericht);

@@ -67,6 +67,13 @@ struct Modell::Laufbild {
 
 void Modell::wandle() {
   if (!ordner_ || laeuft_ || aufgabe_.joinable()) return;
+  // A pattern that names no file is never used for filing.
+  if (einpflegen_ && !ersetzen_) {
+    if (const std::optional<QString> grund = musterFehler()) {
+      setzeStand(*grund);
+      return;
+    }
+  }
   if (!sichereAblage()) return;
   starte(text(QuenlarConverter::lok("stand.aussteuerung")));
 

@@ -95,14 +95,15 @@ void Modell::probelauf() {
   std::vector<std::string> quellen;
   for (const QString& q : quellen_) quellen.push_back(Pfadtext::roh(q));
   starte(text(QuenlarConverter::lok("stand.suchen")));
-  beginneAufgabe([this, quellen = std::move(quellen), einstellungen = einstellungen()]() mutable {
-    return messeAlle(std::move(quellen), std::move(einstellungen));
+  beginneAufgabe([this, quellen = std::move(quellen), einstellungen = einstellungen(), messer = messer_]() mutable {
+    return messeAlle(std::move(quellen), std::move(einstellungen), std::move(messer));
   });
 }
 
-// On the task's thread: reads nothing of the model, hands every step to the
-// main thread.
-std::function<void()> Modell::messeAlle(std::vector<std::string> quellen, Auftrag::Einstellungen einstellungen) {
+// On the task's thread: reads nothing of the model but the stop flag, hands
+// every step to the main thread.
+std::function<void()> Modell::messeAlle(std::vector<std::string> quellen, Auftrag::Einstellungen einstellungen,
+                                        Auftrag::Messer messer) {
   const LokalerOrdner quelle;
   Auftrag::Sammlung sammlung = Auftrag::sammleGenau(quellen, quelle);
   if (sammlung.eintraege.empty() && sammlung.wurzelUnlesbar) {
@@ -118,8 +119,8 @@ std::function<void()> Modell::messeAlle(std::vector<std::string> quellen, Auftra
   Postenliste neue = Auftrag::fehlerposten(sammlung.unlesbar);
   for (size_t i = 0; i < n; ++i) {
     if (anhaltWunsch_.wert()) break;
-    neue.push_back(messer_ ? Auftrag::entscheide(sammlung.eintraege[i], einstellungen, quelle, messer_)
-                           : Auftrag::entscheide(sammlung.eintraege[i], einstellungen, quelle));
+    neue.push_back(messer ? Auftrag::entscheide(sammlung.eintraege[i], einstellungen, quelle, messer)
+                          : Auftrag::entscheide(sammlung.eintraege[i], einstellungen, quelle));
     const QString stand = QString::number(i + 1) + QStringLiteral(" von ") + QString::number(n) +
                           QStringLiteral(" gemessen");
     const double anteil = 0.5 * double(i + 1) / double(std::max<size_t>(n, 1));

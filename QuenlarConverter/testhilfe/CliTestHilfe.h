@@ -3,11 +3,14 @@
 // music files at a chosen concert pitch, and running the built program with
 // its output captured.
 #include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -119,35 +122,123 @@ struct Lauf {
 struct Optionen {
   std::map<std::string, std::string> umgebung;  // extra environment variables
   bool alsNiemand = false;  // run as user "nobody" when the test runs as root (a copy of the program)
+  std::string ausNach;      // standard output goes to this file (for example /dev/full) instead of being kept
+  bool terminal = false;    // standard error is a terminal (a pseudo-terminal whose output the run keeps)
 };
 
-// Runs the program with `argumente` (without the program path).
-inline Lauf starte(const std::vector<std::string>& argumente, const Optionen& optionen = {}) {
-  TempOrdner puffer;
-  const std::string ausPfad = puffer / "aus", fehlerPfad = puffer / "fehler";
+// The program started in the background, its output collected in files (or
+// from a pseudo-terminal for standard error), so that a test can watch it
+// and send it signals.
+class Hintergrund {
+ public:
+  Hintergrund(const std::vector<std::string>& argumente, const Optionen& optionen = {});
+  ~Hintergrund() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      (void)ende();
+    }
+    if (terminal_ >= 0) ::close(terminal_);
+  }
+  Hintergrund(const Hintergrund&) = delete;
+  Hintergrund& operator=(const Hintergrund&) = delete;
+
+  // Standard error so far.
+  std::string fehlerBisher() {
+    lese();
+    return terminal_ >= 0 ? vomTerminal_ : liesText(fehlerPfad_);
+  }
+  // Waits (at most `sekunden`) until standard error holds `text`.
+  bool wartetAuf(const std::string& text, double sekunden = 120) {
+    for (int i = 0; i < static_cast<int>(sekunden * 200); ++i) {
+      if (fehlerBisher().find(text) != std::string::npos) return true;
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        beendet_ = status;
+        pid_ = -1;
+        return fehlerBisher().find(text) != std::string::npos;
+      }
+      ::usleep(5000);
+    }
+    return false;
+  }
+  void signal(int nummer) {
+    if (pid_ > 0) ::kill(pid_, nummer);
+  }
+  // Waits for the end; code is the exit code (-1 when killed by a signal).
+  Lauf ende() {
+    int status = beendet_;
+    // The terminal is drained while waiting, so that a full one never holds
+    // the program up.
+    while (pid_ > 0) {
+      const pid_t r = ::waitpid(pid_, &status, terminal_ >= 0 ? WNOHANG : 0);
+      if (r == pid_ || (r < 0 && errno != EINTR)) {
+        pid_ = -1;
+        break;
+      }
+      lese();
+      ::usleep(2000);
+    }
+    Lauf l;
+    l.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    l.aus = ausPfad_.empty() ? std::string() : liesText(ausPfad_);
+    l.fehler = fehlerBisher();
+    return l;
+  }
+
+ private:
+  // Takes what the pseudo-terminal holds now (never blocks).
+  void lese() {
+    if (terminal_ < 0) return;
+    char puffer[4096];
+    for (;;) {
+      const ssize_t n = ::read(terminal_, puffer, sizeof puffer);
+      if (n <= 0) break;
+      vomTerminal_.append(puffer, static_cast<size_t>(n));
+    }
+  }
+
+  TempOrdner puffer_{"quenlar-lauf"};
+  std::optional<TempOrdner> kopie_;
+  std::string ausPfad_, fehlerPfad_;
+  pid_t pid_ = -1;
+  int beendet_ = 0;
+  int terminal_ = -1;
+  std::string vomTerminal_;
+};
+
+inline Hintergrund::Hintergrund(const std::vector<std::string>& argumente, const Optionen& optionen) {
+  ausPfad_ = optionen.ausNach.empty() ? puffer_ / "aus" : std::string();
+  fehlerPfad_ = puffer_ / "fehler";
   std::string prog = programm();
   // Another user may not reach the build tree (a checkout in a home folder
   // of mode 0700): that run starts a copy in a folder everyone can enter.
-  std::optional<TempOrdner> kopie;
   if (optionen.alsNiemand && ::geteuid() == 0) {
-    kopie.emplace("quenlar-niemand");
-    fs::permissions(kopie->pfad(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                       fs::perms::others_read | fs::perms::others_exec);
-    const std::string ziel = *kopie / "quenlar-converter";
+    kopie_.emplace("quenlar-niemand");
+    fs::permissions(kopie_->pfad(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                        fs::perms::others_read | fs::perms::others_exec);
+    const std::string ziel = *kopie_ / "quenlar-converter";
     fs::copy_file(prog, ziel);
     fs::permissions(ziel, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                               fs::perms::others_read | fs::perms::others_exec);
     prog = ziel;
+  }
+  std::string neben;  // the terminal's other side
+  if (optionen.terminal) {
+    terminal_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (terminal_ >= 0 && ::grantpt(terminal_) == 0 && ::unlockpt(terminal_) == 0) neben = ::ptsname(terminal_);
+    ::fcntl(terminal_, F_SETFL, O_NONBLOCK);
   }
   std::vector<std::string> alle{prog};
   alle.insert(alle.end(), argumente.begin(), argumente.end());
   std::vector<char*> argv;
   for (auto& a : alle) argv.push_back(a.data());
   argv.push_back(nullptr);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int a = ::open(ausPfad.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    const int f = ::open(fehlerPfad.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  const std::string ausZiel = optionen.ausNach.empty() ? ausPfad_ : optionen.ausNach;
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    const int a = ::open(ausZiel.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    const int f = optionen.terminal ? ::open(neben.c_str(), O_RDWR | O_NOCTTY)
+                                    : ::open(fehlerPfad_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (a < 0 || f < 0) ::_exit(126);
     ::dup2(a, 1);
     ::dup2(f, 2);
@@ -158,15 +249,19 @@ inline Lauf starte(const std::vector<std::string>& argumente, const Optionen& op
     ::execv(prog.c_str(), argv.data());
     ::_exit(127);
   }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  Lauf l;
-  l.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  l.aus = liesText(ausPfad);
-  l.fehler = liesText(fehlerPfad);
-  return l;
+}
+
+// Runs the program with `argumente` (without the program path) to its end.
+inline Lauf starte(const std::vector<std::string>& argumente, const Optionen& optionen = {}) {
+  return Hintergrund(argumente, optionen).ende();
 }
 
 inline bool enthaelt(const std::string& text, const std::string& teil) { return text.find(teil) != std::string::npos; }
+
+// An ALAC copy (M4A) of an audio file with its tags, made by ffmpeg.
+inline bool alacKopie(const std::string& von, const std::string& nach) {
+  return testhilfe::fuehreAus("ffmpeg -nostdin -loglevel error -y -i " + testhilfe::zitiere(von) +
+                              " -map 0:a -map_metadata 0 -c:a alac " + testhilfe::zitiere(nach)) == 0;
+}
 
 }  // namespace clitest

@@ -1,17 +1,20 @@
 // The start-up of the built program: help, unknown options, the window
-// without a display, the folder checks and refused values of every tool, the dry run.
+// without a display, the folder checks and refused values of every tool,
+// the dry run, the installed layout and its warning, output that cannot be
+// written.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "QuenlarConverter/kommandozeile/App.h"
+#include "QuenlarConverter/gemeinsam/Warnung.h"
 #include "QuenlarConverter/testhilfe/CliTestHilfe.h"
 
 using namespace clitest;
 
 namespace {
 
-const std::string warnung = "ACHTUNG: Dieser Lauf kommt NICHT aus einem .app-Buendel.\n";
+const std::string warnung = "ACHTUNG: Dieser Lauf kommt NICHT aus einer Installation (cmake --install).\n";
 
 TEST(Start, HilfeUndUnbekannteWoerter) {
   struct Fall {
@@ -48,7 +51,8 @@ TEST(Start, HilfeUndUnbekannteWoerter) {
 // Without options the window starts; without a display that can show it,
 // a German "✘ " line and code 2 instead of an abort inside Qt.
 TEST(Start, OhneSchalterOhneAnzeigeEineZeileUndCode2) {
-  const Optionen ohneAnzeige{{{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}}};
+  Optionen ohneAnzeige;
+  ohneAnzeige.umgebung = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}};
   for (const auto& argumente : std::vector<std::vector<std::string>>{{}, {"-psn_0_4711"}, {"nur", "woerter"}}) {
     const Lauf l = starte(argumente, ohneAnzeige);
     EXPECT_EQ(l.code, 2);
@@ -60,7 +64,9 @@ TEST(Start, OhneSchalterOhneAnzeigeEineZeileUndCode2) {
   }
   // A display that does not answer, also when the platform is named.
   for (const std::string plattform : {"", "xcb"}) {
-    const Lauf l = starte({}, {{{"DISPLAY", ":97"}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", plattform}}});
+    Optionen stumm;
+    stumm.umgebung = {{"DISPLAY", ":97"}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", plattform}};
+    const Lauf l = starte({}, stumm);
     EXPECT_EQ(l.code, 2);
     EXPECT_TRUE(enthaelt(l.fehler, "✘ ")) << l.fehler;
     EXPECT_TRUE(enthaelt(l.fehler, "„:97“ antwortet nicht")) << l.fehler;
@@ -187,6 +193,114 @@ TEST(Start, ProbelaufSchreibtNichts) {
   l = starte({"--probelauf", leer});
   EXPECT_EQ(l.code, 0);
   EXPECT_FALSE(l.aus.empty());
+}
+
+// The build tree warns, in terms of the installed layout; an installed copy
+// (cmake --install into a fresh prefix) does not, and finds its layout.
+TEST(Start, WarnungUndInstallation) {
+  const Lauf bau = starte({"--hilfe", "--hilfe"});
+  EXPECT_EQ(bau.code, 0);
+  ASSERT_EQ(bau.fehler.rfind(warnung, 0), 0u) << bau.fehler;
+  const std::string text = bau.fehler.substr(0, bau.fehler.size() - hilfetext().size());
+  EXPECT_EQ(text, warnungAusserhalbText());
+  EXPECT_EQ(bau.fehler.find("ACHTUNG", 1), std::string::npos);  // once
+  for (const char* fremd : {"macOS", "Buendel", "Bündel", ".app", "Contents/MacOS", "0.1.0"})
+    EXPECT_FALSE(enthaelt(text, fremd)) << fremd;
+  EXPECT_TRUE(enthaelt(text, "<präfix>/bin/quenlar-converter")) << text;
+
+  // The snippet tool keeps standard error empty, warning included.
+  TempOrdner t;
+  const Lauf json = starte({"--ausschnitt", t / "fehlt-kopf", t / "fehlt-mitte"});
+  EXPECT_EQ(json.code, 1);
+  EXPECT_EQ(json.fehler, "");
+  EXPECT_TRUE(enthaelt(json.aus, "\"fehler\"")) << json.aus;
+
+  const std::string praefix = t / "prefix";
+  const std::string bauordner = fs::path(programm()).parent_path().parent_path().string();
+  std::string protokoll;
+  ASSERT_EQ(testhilfe::fuehreAus(testhilfe::zitiere(QUENLAR_CMAKE) + " --install " + testhilfe::zitiere(bauordner) +
+                                     " --prefix " + testhilfe::zitiere(praefix),
+                                 &protokoll),
+            0)
+      << protokoll;
+  const std::string share = praefix + "/share/quenlar-converter";
+  EXPECT_TRUE(fs::is_regular_file(share + "/installiert"));
+  for (const char* modul : {"QuenlarConverter", "ConverterKern", "Etiketten", "TovraneCore"})
+    EXPECT_TRUE(fs::is_directory(share + "/" + modul)) << modul;
+  // The installed program, started by its path in the prefix.
+  const auto installiert = [&](const std::vector<std::string>& argumente) {
+    const char* alt = ::getenv("QUENLAR_BIN_DIR");
+    const std::string vorher = alt ? alt : "";
+    ::setenv("QUENLAR_BIN_DIR", (praefix + "/bin").c_str(), 1);
+    const Lauf l = starte(argumente);
+    ::setenv("QUENLAR_BIN_DIR", vorher.c_str(), 1);
+    return l;
+  };
+  const Lauf inst = installiert({"--hilfe"});
+  EXPECT_EQ(inst.code, 0);
+  EXPECT_EQ(inst.fehler, hilfetext());
+  // The same program without the marker is a copy outside an install.
+  fs::remove(share + "/installiert");
+  const Lauf ohne = installiert({"--hilfe"});
+  EXPECT_EQ(ohne.fehler.rfind(warnung, 0), 0u) << ohne.fehler;
+}
+
+// A position that should be a target A4 must be one, and a tool takes no
+// more words than it has positions; both are refused before anything is
+// read or written.
+TEST(Start, ZielUndUeberzaehligeWoerterVerweigert) {
+  TempOrdner t;
+  const std::string d = ordner(t / "Album");
+  musik(d + "/a.flac", 440.0, 1.0);
+  const auto vorher = inhalt(t.pfad());
+  struct Fall {
+    std::vector<std::string> argumente;
+    std::string meldung;
+  };
+  const std::vector<Fall> faelle = {
+      {{"--probelauf", d, "abc"}, "✘ Als Ziel geht ein A4 von 400 bis 470 Hz, nicht „abc“.\n"},
+      {{"--probelauf", d, "decide", "cue"}, "✘ Als Ziel geht ein A4 von 400 bis 470 Hz, nicht „decide“.\n"},
+      {{"--umwandeln", d, "440Hz"}, "✘ Als Ziel geht ein A4 von 400 bis 470 Hz, nicht „440Hz“.\n"},
+      {{"--spitzen", d, "x\ny"}, "✘ Als Ziel geht ein A4 von 400 bis 470 Hz, nicht „x\\ny“.\n"},
+      {{"--umwandeln", d, "A", "B", "C"}, "✘ Überzählige Angabe: „C“ — --umwandeln nimmt <ordner> [hz] [name].\n"},
+      {{"--umwandeln", d, "440", "B", "C", "D"},
+       "✘ Überzählige Angaben: „C“ „D“ — --umwandeln nimmt <ordner> [hz] [name].\n"},
+      {{"--umschau", d, "mehr"}, "✘ Überzählige Angabe: „mehr“ — --umschau nimmt <ordner>.\n"},
+      {{"--umwandeln", d, "--einpflegen", d, "Muster"}, "✘ Überzählige Angabe: „Muster“ — --umwandeln nimmt"},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.argumente[0] + " " + f.argumente.back());
+    const Lauf l = starte(f.argumente);
+    EXPECT_EQ(l.code, 2);
+    EXPECT_TRUE(enthaelt(l.fehler, f.meldung)) << l.fehler;
+    EXPECT_EQ(l.aus, "");
+  }
+  // "Unbekannt: " lists every word that was not understood.
+  const Lauf u = starte({"--umwandeln", d, "--quelle", "--gibts", "-x"});
+  EXPECT_EQ(u.code, 2);
+  EXPECT_TRUE(enthaelt(u.fehler, "\nUnbekannt: --quelle --gibts -x\n")) << u.fehler;
+  const Lauf ohne = starte({"--umwandeln", "--gibts"});
+  EXPECT_TRUE(enthaelt(ohne.fehler, "\nUnbekannt: --umwandeln --gibts\n")) << ohne.fehler;
+  EXPECT_EQ(inhalt(t.pfad()), vorher);
+}
+
+// Results that cannot be written to standard output (a full disk) make the
+// run fail with a "✘ " line, whatever the tool.
+TEST(Start, VolleStandardausgabeIstEinFehler) {
+  TESTHILFE_BRAUCHT(fs::exists("/dev/full"), "/dev/full is missing");
+  TempOrdner t;
+  const std::string d = ordner(t / "Album");
+  musik(d + "/a.flac", 440.0, 1.0);
+  Optionen voll;
+  voll.ausNach = "/dev/full";
+  for (const std::vector<std::string>& argumente : std::vector<std::vector<std::string>>{
+           {"--probelauf", d}, {"--abgeschnitten", d}, {"--messen", d + "/a.flac", "2"}, {"--vergleich", d}}) {
+    SCOPED_TRACE(argumente.front());
+    const Lauf l = starte(argumente, voll);
+    EXPECT_EQ(l.code, argumente.front() == "--vergleich" ? 2 : 1);
+    EXPECT_TRUE(enthaelt(l.fehler, "✘ Die Standardausgabe ließ sich nicht schreiben: kein Platz mehr auf dem Datenträger\n"))
+        << l.fehler;
+  }
 }
 
 }  // namespace

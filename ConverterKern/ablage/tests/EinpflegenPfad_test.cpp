@@ -101,7 +101,7 @@ TEST_F(EinpflegenPfad, MusterMitEtiketten) {
   };
   for (const auto& f : faelle) EXPECT_EQ(rel(umgerechnet(f.name, f.tags)), f.erwartet) << f.name;
   EXPECT_EQ(rel(umgerechnet("g", voll), "{kuenstler}/../{titel} {jahr}.{endung}"), "Anna/Morgen {jahr}.flac");
-  EXPECT_EQ(rel(umgerechnet("h", voll), "/{kuenstler}//./{titel}"), "Anna/Morgen");
+  EXPECT_EQ(rel(umgerechnet("h", voll), "/{kuenstler}//./{titel}"), "Anna/Morgen.flac");  // the extension added
 }
 
 TEST_F(EinpflegenPfad, Rueckfaelle) {
@@ -181,15 +181,27 @@ TEST_F(EinpflegenPfad, MusterOhneDateiWirdAbgelehnt) {
     EXPECT_NE(z.grund->find("a.flac"), std::string::npos);
   }
   // Expands to an existing folder: refused, the folder is untouched.
-  const Einpflegen::Ziel z = Einpflegen::ziel(p, wurzel, "{kuenstler}", "432");
+  fs::create_directories(wurzel + "/Anna/Ordner.flac");
+  const Einpflegen::Ziel z = Einpflegen::ziel(p, wurzel, "{kuenstler}/Ordner", "432");
   EXPECT_FALSE(z.weg);
   ASSERT_TRUE(z.grund);
-  EXPECT_NE(z.grund->find(wurzel + "/Anna"), std::string::npos);
-  EXPECT_FALSE(Einpflegen::zielweg(p, wurzel, "{kuenstler}", "432"));
-  // A usable pattern: a path and no reason.
-  const Einpflegen::Ziel gut = Einpflegen::ziel(p, wurzel, "{kuenstler}/{titel}.{endung}", "432");
-  EXPECT_EQ(gut.weg, wurzel + "/Anna/T.flac");
-  EXPECT_FALSE(gut.grund);
+  EXPECT_NE(z.grund->find(wurzel + "/Anna/Ordner.flac"), std::string::npos);
+  EXPECT_FALSE(Einpflegen::zielweg(p, wurzel, "{kuenstler}/Ordner", "432"));
+  // A usable pattern: a path and no reason; without the extension it is added.
+  for (const char* muster : {"{kuenstler}/{titel}.{endung}", "{kuenstler}/{titel}", "{kuenstler}/{titel}.FLAC"}) {
+    const Einpflegen::Ziel gut = Einpflegen::ziel(p, wurzel, muster, "432");
+    EXPECT_EQ(Pfad::klein(gut.weg.value_or("")), Pfad::klein(wurzel + "/Anna/T.flac")) << muster;
+    EXPECT_FALSE(gut.grund) << muster;
+  }
+  EXPECT_EQ(Einpflegen::zielweg(p, wurzel, "{kuenstler}", "432"), wurzel + "/Anna.flac");
+  EXPECT_EQ(Einpflegen::zielweg(p, wurzel, "{titel}.m4a", "432"), wurzel + "/T.m4a.flac");
+  // A file without an audio extension is never filed.
+  Posten ohne = p;
+  ohne.ergebnisPfad = ordner() + "/a (432 Hz).flac.teil";
+  const Einpflegen::Ziel nie = Einpflegen::ziel(ohne, wurzel, "{kuenstler}/{titel}.{endung}", "432");
+  EXPECT_FALSE(nie.weg);
+  ASSERT_TRUE(nie.grund);
+  EXPECT_NE(nie.grund->find("a (432 Hz).flac.teil"), std::string::npos) << *nie.grund;
 }
 
 TEST_F(EinpflegenPfad, Wiedergabeliste) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "TovraneCore/Utf8.h"
+
 namespace {
 const std::string lrm = "\xE2\x80\x8E";
 }
@@ -47,4 +51,30 @@ TEST(Schrift, MarkeGenauEinmalVorne) {
   // A mark elsewhere than in front does not count as present.
   EXPECT_EQ(Schrift::fuerAnzeige("x" + lrm + "\u0639"), lrm + "x" + lrm + "\u0639");
   EXPECT_EQ(Schrift::linksNachRechtsMarke, lrm);
+}
+
+TEST(Schrift, SichtbarEineZeileUndGueltigesUtf8) {
+  const std::vector<std::pair<std::string, std::string>> faelle = {
+      {"", ""},
+      {"Abbey Road.flac", "Abbey Road.flac"},
+      {"Straße \u00C4 \u6F22 \U0001F3B5", "Straße \u00C4 \u6F22 \U0001F3B5"},  // UTF-8 stays as it is
+      {"a\\b", "a\\b"},                                                    // backslash unchanged
+      {"Zeile\nZwei", "Zeile\\nZwei"},
+      {"a\rb\tc", "a\\rb\\tc"},
+      {std::string("a\0b", 3), "a\\x00b"},
+      {"\x1B[31mrot", "\\x1B[31mrot"},
+      {"x\x7F", "x\\x7F"},
+      {"nel\u0085", "nel\\u0085"},                       // C1 control
+      {"a\u2028b\u2029", "a\\u2028b\\u2029"},        // line and paragraph separator
+      {"caf\xE9.flac", "caf\\xE9.flac"},                // Latin-1, not UTF-8
+      {"\xC3", "\\xC3"},                                 // cut-off sequence
+      {"\xED\xA0\x80", "\\xED\\xA0\\x80"},              // surrogate
+      {"\xC0\xAF", "\\xC0\\xAF"},                        // overlong
+  };
+  for (const auto& [ein, aus] : faelle) {
+    const std::string s = Schrift::sichtbar(ein);
+    EXPECT_EQ(s, aus) << ein;
+    EXPECT_TRUE(Utf8::gueltig(s)) << ein;
+    EXPECT_EQ(s.find('\n'), std::string::npos) << ein;
+  }
 }

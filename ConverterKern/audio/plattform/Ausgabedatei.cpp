@@ -12,6 +12,7 @@
 #include "ConverterKern/audio/Tondatei.h"
 #include "ConverterKern/audio/plattform/Klangdatei.h"
 #include "TovraneCore/Pfadteile.h"
+#include "ConverterKern/allgemein/Systemfehler.h"
 
 namespace Tondatei::detail {
 
@@ -31,7 +32,7 @@ Ausgabedatei::Ausgabedatei(const std::string& pfad) : pfad_(pfad) {
     ::unlink(pfad.c_str());
   }
   fd_ = ::open(pfad.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd_ < 0) throw Plattformfehler(systemfehlerText(errno));
+  if (fd_ < 0) throw Plattformfehler(Systemfehler::text(errno));
   // Marks the file as being written for as long as it is open: the sweep of
   // leftover intermediates, and another run wanting the same name, leave a
   // locked file alone. Advisory only; closing the descriptor releases it.
@@ -130,7 +131,7 @@ size_t Ausgabedatei::lies(void* ziel, size_t anzahl) {
 
 std::string Ausgabedatei::fehlerText() const {
   return "„" + Pfadteile::name(pfad_) + "“ konnte nicht vollständig geschrieben werden: " +
-         systemfehlerText(fehler_ == 0 ? EIO : fehler_);
+         Systemfehler::text(fehler_ == 0 ? EIO : fehler_);
 }
 
 void Ausgabedatei::entferne() {

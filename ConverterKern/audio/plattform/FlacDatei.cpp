@@ -12,6 +12,7 @@
 
 #include "ConverterKern/audio/plattform/Ausgabedatei.h"
 #include "ConverterKern/audio/plattform/Klangdatei.h"
+#include "ConverterKern/allgemein/Systemfehler.h"
 
 namespace Tondatei::detail {
 
@@ -26,7 +27,7 @@ class FlacQuelle final : public GepufferteQuelle {
   bool oeffne(const std::string& pfad, std::string* grund) {
     FILE* f = std::fopen(pfad.c_str(), "rbe");
     if (!f) {
-      if (grund) *grund = systemfehlerText(errno);
+      if (grund) *grund = Systemfehler::text(errno);
       return false;
     }
     dec_ = FLAC__stream_decoder_new();

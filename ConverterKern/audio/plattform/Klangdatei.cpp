@@ -20,26 +20,6 @@ uint32_t flacStandardmaske(int kanalzahl) {
   return kanalzahl >= 1 && kanalzahl <= 8 ? masken[kanalzahl] : 0;
 }
 
-std::string systemfehlerText(int e) {
-  switch (e) {
-    case ENOSPC: return "kein Platz mehr auf dem Datenträger";
-    case EDQUOT: return "Speicherkontingent erschöpft";
-    case EACCES:
-    case EPERM: return "keine Berechtigung";
-    case EROFS: return "der Datenträger ist schreibgeschützt";
-    case EIO: return "Ein-/Ausgabefehler";
-    case ENOENT: return "den Ordner gibt es nicht";
-    case ENOTDIR: return "ein Teil des Pfads ist kein Ordner";
-    case EISDIR: return "an dieser Stelle liegt ein Ordner";
-    case ENAMETOOLONG: return "der Name ist zu lang";
-    case EEXIST: return "die Datei gibt es schon";
-    case EFBIG: return "die Datei wird zu groß";
-    case EMFILE:
-    case ENFILE: return "zu viele offene Dateien";
-    default: return std::strerror(e);
-  }
-}
-
 int32_t zuGanzzahl(float f, int bits) {
   const double skala = double(int64_t(1) << (bits - 1));
   const double hoechst = skala - 1.0;

@@ -124,9 +124,6 @@ std::optional<std::vector<uint8_t>> rohAusMaske(uint32_t maske, int kanalzahl);
 // The channel assignment FLAC implies for a channel count without a stated mask.
 uint32_t flacStandardmaske(int kanalzahl);
 
-// German text of a system error number.
-std::string systemfehlerText(int fehlernummer);
-
 // Sample conversion shared by the back-ends.
 // Integer sample of `bits` bits (right-aligned) -> float.
 inline float ausGanzzahl(int32_t v, int bits) { return float(double(v) / double(int64_t(1) << (bits - 1))); }

@@ -46,7 +46,8 @@ TEST(Album, Kennung) {
     EXPECT_EQ(stehtFuerSich(p), f.kennung.empty()) << f.datei;
     EXPECT_EQ(albumname(p), f.name) << f.datei;
   }
-  // Not FLAC: no tags are read, the file stands alone.
+  // An untagged WAV file stands alone (the tags of every format count: see
+  // the ALAC albums of the command-line tests).
   auftragtest::tonDatei(t / "h.wav");
   EXPECT_EQ(albumkennung(posten(t / "h.wav")), "datei:" + (t / "h.wav"));
   EXPECT_TRUE(stehtFuerSich(posten(t / "fehlt.flac")));

@@ -83,7 +83,7 @@ TEST(AuftragEingang, UnfertigesBleibt) {
          schreibe(g.e + "/Album/02.flac", "stumm");
          return std::vector<Auftrag::Posten>{g.abgelegt("Album/01.flac"), posten(g.e + "/Album/02.flac", Absicht::keinTon)};
        },
-       "-", lok("eingang.nichtFertig", 1, 2, std::string("02.flac"))},
+       "-", lok("eingang.nichtFertigEins", 1, 2, std::string("02.flac"))},  // one of two: singular
       {"no library given",
        [](Eingang& g) {
          return std::vector<Auftrag::Posten>{g.abgelegt("Album/01.flac"), g.abgelegt("Album/02.flac")};
@@ -132,9 +132,12 @@ TEST(AuftragEingang, LeeresWirdVonUntenHerGeraeumt) {
   auto p = g.abgelegt("Album/01.flac");
   fs::remove(g.e + "/Album/01.flac");
   schreibe(g.e + "/Album/.DS_Store", "streu");
+  schreibe(g.e + "/Album/Thumbs.db", "streu");  // the litter of shared drives too
   legeOrdnerAn(g.e + "/Album/Scans/leer");
+  schreibe(g.e + "/Album/Scans/desktop.ini", "streu");
   // Top-level folders without items: litter only goes, a picture stays.
   schreibe(g.e + "/Leer/.DS_Store", "streu");
+  schreibe(g.e + "/Leer/DESKTOP.INI", "streu");
   schreibe(g.e + "/Bilder/cover.jpg", "bild");
   // A folder named like the litter file is no litter.
   schreibe(g.e + "/Tarnung/.DS_Store/wichtig.txt", "wichtig");

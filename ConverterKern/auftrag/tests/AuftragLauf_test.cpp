@@ -251,6 +251,37 @@ TEST_F(Lauf, HaltNachDemErstenPosten) {
   }
 }
 
+// Giving up (Ctrl-C on the command line) stops the item in work at once:
+// its intermediate goes, nothing lies at its result location, and it comes
+// back as it went in, not finished.
+TEST_F(Lauf, AufgebenMittenImPosten) {
+  std::vector<Posten> liste;
+  for (const char* n : {"a.flac", "b.flac", "c.flac"}) {
+    ton(ordner_ / n, 4.0);  // long enough for the conversion to report progress
+    liste.push_back(posten(ordner_ / n));
+  }
+  std::atomic<int> fertig{0}, nachbehandelt{0}, begonnen{0};
+  const auto r = fuehreAlleAus(liste, einstellungen(), quelle_, {},
+                               {.gleichzeitig = 1,
+                                .beginnt = [&](const Posten&) { ++begonnen; },
+                                .beendet = [&](int, const Posten&) { ++fertig; },
+                                .nachbehandlung =
+                                    [&](const Posten& p) {
+                                      ++nachbehandelt;
+                                      return p;
+                                    },
+                                .aufgeben = [&] { return fertig.load() >= 1; }});
+  ASSERT_EQ(r.size(), 3u);
+  EXPECT_TRUE(istUmgerechnet(r[0]));
+  EXPECT_EQ(r[1], liste[1]);  // given up in the middle
+  EXPECT_EQ(r[2], liste[2]);  // never taken
+  EXPECT_EQ(begonnen.load(), 2);
+  EXPECT_EQ(fertig.load(), 1);
+  EXPECT_EQ(nachbehandelt.load(), 1);
+  EXPECT_FALSE(lauftest::da(ordner_ / "b (432 Hz).flac"));
+  EXPECT_EQ(zwischendateien(ordner_.pfad()), std::vector<std::string>{});
+}
+
 TEST_F(Lauf, NullArbeiterHeisstEiner) {
   std::vector<Posten> liste;
   for (const char* n : {"a.flac", "b.flac"}) {

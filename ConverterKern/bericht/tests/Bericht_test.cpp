@@ -212,7 +212,7 @@ TEST_F(BerichtTest, AngehaltenerLaufZaehltNichtsAlsUmgerechnet) {
   for (const char* n : {"/R/b.flac", "/R/c.flac", "/R/d.flac"}) liste.push_back(p(n, Absicht::umrechnen, 440.0, 0.9, "440.0 \xE2\x86\x92 432.0 Hz"));
   const std::string t = Bericht::text(liste, einstellungen(), "/R", false);
   EXPECT_NE(t.find("  umgerechnet                          1\n"
-                   "  nicht umgerechnet (Lauf angehalten)     3\n"),
+                   "  nicht umgerechnet (angehalten)       3\n"),
             std::string::npos)
       << t;
   EXPECT_NE(t.find("3 von 4 Dateien bleiben unber\xC3\xBChrt (75 %)."), std::string::npos);

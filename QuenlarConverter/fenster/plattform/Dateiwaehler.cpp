@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QTimer>
 
 #include "QuenlarConverter/gemeinsam/Ressourcen.h"
 
@@ -26,13 +25,7 @@ class Quellendialog : public QFileDialog {
   }
 };
 
-void bediene(QFileDialog& d, const std::function<void(QFileDialog&)>& bediener) {
-  if (bediener) QTimer::singleShot(0, &d, [&d, bediener] { bediener(d); });
-}
-
 }  // namespace
-
-Dateiwaehler::Dateiwaehler(QWidget* fenster) : fenster_(fenster) {}
 
 QStringList Dateiwaehler::filter(const QStringList& endungen) {
   QStringList muster;
@@ -43,7 +36,7 @@ QStringList Dateiwaehler::filter(const QStringList& endungen) {
 }
 
 QStringList Dateiwaehler::waehleQuellen(const Quellenfrage& frage) {
-  Quellendialog d(fenster_);
+  Quellendialog d(fenster_.data());
   d.setOption(QFileDialog::DontUseNativeDialog);
   d.setOption(QFileDialog::ReadOnly);
   d.setFileMode(QFileDialog::ExistingFiles);
@@ -52,22 +45,6 @@ QStringList Dateiwaehler::waehleQuellen(const Quellenfrage& frage) {
   d.setLabelText(QFileDialog::Accept, frage.knopf);
   d.setNameFilters(filter(frage.endungen));
   d.setDirectory(QDir::home());
-  bediene(d, bediener_);
   if (d.exec() != QDialog::Accepted) return {};
   return d.gewaehlt;
-}
-
-std::optional<QString> Dateiwaehler::waehleOrdner(const Ordnerfrage& frage) {
-  QFileDialog d(fenster_);
-  d.setOption(QFileDialog::DontUseNativeDialog);
-  d.setOption(QFileDialog::ReadOnly);
-  d.setOption(QFileDialog::ShowDirsOnly);
-  d.setFileMode(QFileDialog::Directory);
-  d.setWindowTitle(frage.frage);
-  d.setLabelText(QFileDialog::Accept, frage.knopf);
-  d.setDirectory(frage.ordner);
-  d.selectFile(frage.ordner);
-  bediene(d, bediener_);
-  if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return std::nullopt;
-  return QDir::cleanPath(d.selectedFiles().front());
 }

@@ -70,7 +70,9 @@ TEST_F(Cover, WelcheDateiGenommenWird) {
     for (const auto& datei : f.kaputt) testhilfe::schreibeText(o + "/" + datei, "kein Bild");
     const auto b = Coverlager::lade(q(o));
     ASSERT_EQ(b.has_value(), f.erwartet.has_value());
-    if (b) EXPECT_TRUE(gleich(mitte(*b), *f.erwartet)) << mitte(*b).name().toStdString();
+    if (b) {
+      EXPECT_TRUE(gleich(mitte(*b), *f.erwartet)) << mitte(*b).name().toStdString();
+    }
   }
   EXPECT_FALSE(Coverlager::lade(q(t_ / "gibt es nicht")));
 }

@@ -1,10 +1,11 @@
-// The model's open panels on Qt's file dialog: the source panel takes
-// folders as well as files, several at once, and offers the music
-// extensions; the access panel takes one folder; a cancelled panel takes
-// nothing.
+// The source panel on Qt's file dialog: it takes folders as well as files,
+// several at once, and offers the music extensions; a cancelled panel takes
+// nothing. (The folder question is Ordnerdialog's, tested with the sheet.)
 #include <QDialogButtonBox>
+#include <QApplication>
 #include <QFileDialog>
 #include <QPushButton>
+#include <QTimer>
 #include <QTest>
 
 #include "QuenlarConverter/fenster/plattform/Dateiwaehler.h"
@@ -23,6 +24,15 @@ class Waehlen : public FensterTest {
 
 const Waehler::Quellenfrage quellenfrage{"Auswählen", "Musik wählen", {"flac", "wav"}};
 
+// Works the panel once it is open, as a user would.
+void bediene(std::function<void(QFileDialog&)> was) {
+  QTimer::singleShot(0, [was] {
+    auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr);
+    was(*d);
+  });
+}
+
 }  // namespace
 
 TEST_F(Waehlen, QuellenNehmenOrdnerUndDateien) {
@@ -33,7 +43,7 @@ TEST_F(Waehlen, QuellenNehmenOrdnerUndDateien) {
   QStringList frage;
 
   // One folder selected and confirmed: the folder itself, not opened.
-  w.setzeBediener([&](QFileDialog& d) {
+  bediene([&](QFileDialog& d) {
     frage = d.nameFilters();
     EXPECT_EQ(d.windowTitle(), "Musik wählen");
     EXPECT_EQ(d.labelText(QFileDialog::Accept), "Auswählen");
@@ -53,7 +63,7 @@ TEST_F(Waehlen, QuellenNehmenOrdnerUndDateien) {
   EXPECT_TRUE(frage.front().contains("*.flac *.wav")) << frage.front().toStdString();
 
   // Two files at once.
-  w.setzeBediener([&](QFileDialog& d) {
+  bediene([&](QFileDialog& d) {
     d.setDirectory(q(t_.pfad()));
     d.selectFile("\"a.flac\" \"b.wav\"");
     QMetaObject::invokeMethod(&d, "accept");
@@ -63,19 +73,6 @@ TEST_F(Waehlen, QuellenNehmenOrdnerUndDateien) {
   EXPECT_EQ(zwei, (QStringList{q(t_ / "a.flac"), q(t_ / "b.wav")}));
 
   // Cancelled: nothing.
-  w.setzeBediener([](QFileDialog& d) { d.reject(); });
+  bediene([](QFileDialog& d) { d.reject(); });
   EXPECT_TRUE(w.waehleQuellen(quellenfrage).isEmpty());
-}
-
-TEST_F(Waehlen, OrdnerFuerDenZugriff) {
-  std::filesystem::create_directories(t_ / "Sammlung");
-  Dateiwaehler w(&fenster_);
-  w.setzeBediener([&](QFileDialog& d) {
-    EXPECT_EQ(d.fileMode(), QFileDialog::Directory);
-    EXPECT_TRUE(d.testOption(QFileDialog::ShowDirsOnly));
-    QMetaObject::invokeMethod(&d, "accept");
-  });
-  EXPECT_EQ(w.waehleOrdner({q(t_ / "Sammlung"), "Erlauben", "Zugriff?"}), q(t_ / "Sammlung"));
-  w.setzeBediener([](QFileDialog& d) { d.reject(); });
-  EXPECT_EQ(w.waehleOrdner({q(t_ / "Sammlung"), "Erlauben", "Zugriff?"}), std::nullopt);
 }

@@ -247,7 +247,7 @@ TEST_F(Fenster, FertigBildDecktDenInhaltBisEscapeOderWeiter) {
   // The continue button clears the record.
   f.modell().setzeFeier(feier);
   ASSERT_NE(f.fertigBild(), nullptr);
-  auto* weiter = f.fertigBild()->findChild<Knopf*>();
+  Knopf* weiter = f.fertigBild()->weiterKnopf();
   ASSERT_NE(weiter, nullptr);
   weiter->click();
   EXPECT_FALSE(f.modell().feier());

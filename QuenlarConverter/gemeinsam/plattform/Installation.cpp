@@ -26,7 +26,8 @@ bool istInstalliert(const std::string& programm, const std::string& bauordner) {
   if (programm.empty()) return false;
   const std::string bin = Pfadteile::ordner(echt(programm));
   const std::string praefix = Pfadteile::ordner(bin);
-  if (!Dateien::istOrdner(praefix + "/share/" + std::string(Ressourcenordner::wurzelName))) return false;
+  const std::string wurzel = praefix + "/share/" + std::string(Ressourcenordner::wurzelName);
+  if (!Dateien::istDatei(wurzel + "/" + std::string(markenName))) return false;
   if (Dateien::gibtEs(praefix + "/CMakeCache.txt")) return false;
   if (!bauordner.empty() && echt(praefix) == echt(bauordner)) return false;
   return true;

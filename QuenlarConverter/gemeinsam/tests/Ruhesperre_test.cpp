@@ -6,24 +6,19 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <systemd/sd-bus.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "QuenlarConverter/gemeinsam/Schlafsperre.h"
+#include "Testhilfe/Nachrichtenbus.h"
 #include "Testhilfe/Testhilfe.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -72,37 +67,9 @@ bool freigegeben(int schreibEnde, int wartenMs) {
 class Ruhesperre_test : public ::testing::Test {
  protected:
   void SetUp() override {
-    TESTHILFE_BRAUCHT(access("/usr/bin/dbus-daemon", X_OK) == 0, "dbus-daemon is not installed");
-    ordner_ = fs::temp_directory_path() / ("ruhesperre-" + std::to_string(getpid()));
-    fs::create_directories(ordner_);
-    const std::string konfig = (ordner_ / "bus.conf").string();
-    std::ofstream(konfig) << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                             " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                             "<busconfig><type>custom</type><listen>unix:path="
-                          << (ordner_ / "bus").string()
-                          << "</listen><auth>EXTERNAL</auth>"
-                             "<policy context=\"default\"><allow user=\"*\"/><allow own=\"*\"/>"
-                             "<allow send_destination=\"*\"/><allow receive_sender=\"*\"/></policy>"
-                             "</busconfig>\n";
-    int rohr[2];
-    ASSERT_EQ(pipe(rohr), 0);
-    daemon_ = fork();
-    ASSERT_GE(daemon_, 0);
-    if (daemon_ == 0) {
-      dup2(rohr[1], 3);
-      int still = open("/dev/null", O_WRONLY);
-      if (still >= 0) dup2(still, 2);  // its notes on fd limits are no test output
-      execl("/usr/bin/dbus-daemon", "dbus-daemon", ("--config-file=" + konfig).c_str(), "--nofork",
-            "--print-address=3", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(rohr[1]);
-    char puffer[512] = {};
-    ssize_t n = read(rohr[0], puffer, sizeof puffer - 1);
-    close(rohr[0]);
-    ASSERT_GT(n, 0) << "dbus-daemon did not start";
-    adresse_.assign(puffer, static_cast<size_t>(n));
-    while (!adresse_.empty() && (adresse_.back() == '\n' || adresse_.back() == '\r')) adresse_.pop_back();
+    TESTHILFE_BRAUCHT(testhilfe::Nachrichtenbus::moeglich(), "dbus-daemon is not installed");
+    ASSERT_TRUE(bus_.starte()) << "dbus-daemon did not start";
+    adresse_ = bus_.adresse();
     setenv("DBUS_SYSTEM_BUS_ADDRESS", adresse_.c_str(), 1);
   }
 
@@ -111,12 +78,7 @@ class Ruhesperre_test : public ::testing::Test {
     if (faden_.joinable()) faden_.join();
     if (dienst_) sd_bus_flush_close_unref(dienst_);
     for (int fd : anlage_.schreibEnden) close(fd);
-    if (daemon_ > 0) {
-      kill(daemon_, SIGTERM);
-      waitpid(daemon_, nullptr, 0);
-    }
     unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
-    if (!ordner_.empty()) fs::remove_all(ordner_);
   }
 
   // Puts the stand-in for logind on the private bus.
@@ -138,8 +100,7 @@ class Ruhesperre_test : public ::testing::Test {
     });
   }
 
-  fs::path ordner_;
-  pid_t daemon_ = -1;
+  testhilfe::Nachrichtenbus bus_;
   std::string adresse_;
   sd_bus* dienst_ = nullptr;
   std::thread faden_;

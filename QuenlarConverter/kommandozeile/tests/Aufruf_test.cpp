@@ -42,6 +42,10 @@ TEST(Aufruf, Deute) {
       {{"-x", "wort", "-psn_1"}, Fall::unbekannt, U, {"-x"}, false},
       {{"--umwandeln", "D", "--bla", "-q"}, Fall::unbekannt, U, {"--bla", "-q"}, true},
       {{"--umwandeln", "D", "440", "Name", "-v"}, Fall::unbekannt, U, {"-v"}, true},
+      // Every word not understood, also a tool or sub-option without its value.
+      {{"--umwandeln", "--x", "--y"}, Fall::unbekannt, U, {"--umwandeln", "--x", "--y"}, true},
+      {{"--umwandeln", "D", "--quelle", "--x", "-y"}, Fall::unbekannt, U, {"--quelle", "--x", "-y"}, true},
+      {{"--quelle", "--x"}, Fall::unbekannt, U, {"--quelle", "--x"}, true},
       {{"--umwandeln"}, Fall::unbekannt, U, {"--umwandeln"}, true},
       {{"--einpflegen", "L"}, Fall::unbekannt, U, {"--einpflegen"}, true},
       {{"--ausschnitt", "k"}, Fall::unbekannt, U, {"--ausschnitt"}, true},
@@ -74,6 +78,28 @@ TEST(Aufruf, Deute) {
     } else if (e.fall == Fall::unbekannt) {
       EXPECT_EQ(p.unbekannt, e.werte);
     }
+  }
+}
+
+// Words that no option takes, when a tool runs.
+TEST(Aufruf, UeberzaehligeWoerter) {
+  const std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> faelle = {
+      {{"--umwandeln", "D", "440", "Name"}, {}},
+      {{"--umwandeln", "D", "440", "Name", "mehr", "noch"}, {"mehr", "noch"}},
+      {{"vorne", "--umschau", "D"}, {"vorne"}},
+      {{"--umwandeln", "D", "--einpflegen", "L", "M"}, {"M"}},
+      {{"--umwandeln", "D", "--einpflegen", "L", "-psn_1"}, {}},
+      {{"--umschau", "A", "--umwandeln", "B", "440"}, {}},  // the positions of a tool that does not run
+      {{"--vergleich", "S", "a=x", "b=y", "440"}, {}},
+      {{"--abbild", "aus", "mehr"}, {"mehr"}},
+  };
+  for (const auto& [argumente, erwartet] : faelle) {
+    SCOPED_TRACE(titel(argumente));
+    std::vector<std::string> a{"/usr/bin/quenlar-converter"};
+    a.insert(a.end(), argumente.begin(), argumente.end());
+    const Plan p = Aufruf::deute(a);
+    EXPECT_EQ(p.fall, Fall::werkzeug);
+    EXPECT_EQ(p.ueberzaehlig, erwartet);
   }
 }
 

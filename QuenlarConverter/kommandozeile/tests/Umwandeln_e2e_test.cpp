@@ -1,12 +1,16 @@
 // The command-line conversion end to end: results beside the sources,
-// filing, cue sheets, companions, inbox, replacement with backup, leftovers
-// and the exit code.
+// filing, cue sheets, companions, inbox, replacement with backup, leftovers,
+// the exit code, stopping on a signal, progress, names shown visibly.
 #include <sys/time.h>
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <sstream>
+
 #include "QuenlarConverter/testhilfe/CliTestHilfe.h"
 #include "Etiketten/Metadaten.h"
+#include "TovraneCore/Utf8.h"
 
 using namespace clitest;
 
@@ -136,6 +140,231 @@ TEST(Umwandeln, LeererOrdner) {
   EXPECT_FALSE(enthaelt(l.fehler, " …\n")) << l.fehler;
   EXPECT_TRUE(enthaelt(l.fehler, "  eingepflegt: 0, uebersprungen: 0\n")) << l.fehler;
   EXPECT_FALSE(l.aus.empty());
+}
+
+// Hidden files below a folder (intermediates, whatever their names).
+std::vector<std::string> versteckte(const std::string& ordner) {
+  std::vector<std::string> r;
+  for (const std::string& n : inhalt(ordner))
+    if (fs::path(n).filename().string().rfind('.', 0) == 0) r.push_back(n);
+  return r;
+}
+
+// Ctrl-C or SIGTERM while a run is busy: nothing new is begun, what is in
+// work is given up without leaving a file behind, what was finished stays and
+// is reported, and the exit code tells the signal.
+TEST(Umwandeln, UnterbrechungRaeumtAufUndBerichtet) {
+  struct Fall {
+    int signal;
+    std::string wartenAuf;  // the moment of the signal: a line of standard error
+    int code;
+    bool kurzFertig;        // the short file was converted before the signal
+  };
+  const std::vector<Fall> faelle = {
+      {SIGINT, "  Umrechnen 1/3: kurz.flac\n", 130, true},  // during the conversion of the long files
+      {SIGTERM, "  Messen 3/3\n", 143, false},              // before the album pass has finished
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.signal);
+    TempOrdner t;
+    const std::string quelle = ordner(t / "Quelle");
+    const std::string sammlung = ordner(t / "Musik/Sammlung");
+    musik(quelle + "/kurz.flac", 440.0, 2.0, tags("Kurz", "1"));
+    musik(quelle + "/lang1.flac", 440.0, 10.0, tags("Lang", "2"));
+    musik(quelle + "/lang2.flac", 440.0, 10.0, tags("Lang2", "3"));
+    std::map<std::string, std::string> vorher;
+    for (const std::string& n : inhalt(quelle)) vorher[n] = liesText(quelle + "/" + n);
+
+    Hintergrund lauf({"--umwandeln", quelle, "--einpflegen", sammlung});
+    ASSERT_TRUE(lauf.wartetAuf(f.wartenAuf)) << lauf.fehlerBisher();
+    lauf.signal(f.signal);
+    const Lauf l = lauf.ende();
+    EXPECT_EQ(l.code, f.code) << l.fehler;
+    EXPECT_TRUE(enthaelt(l.fehler, "✘ Abgebrochen (")) << l.fehler;
+
+    // No intermediate anywhere, the sources as they were, and nothing filed:
+    // the filing comes after the run and is not begun.
+    EXPECT_EQ(versteckte(t.pfad()), std::vector<std::string>{}) << ::testing::PrintToString(inhalt(t.pfad()));
+    for (const auto& [n, bytes] : vorher) EXPECT_TRUE(liesText(quelle + "/" + n) == bytes) << n;
+    EXPECT_EQ(inhalt(sammlung), std::vector<std::string>{});
+    EXPECT_FALSE(enthaelt(l.fehler, "eingepflegt:")) << l.fehler;
+
+    // The finished result is whole and reported; the others are not there
+    // and are reported as not converted.
+    const std::string kurz = quelle + "/kurz (432 Hz).flac";
+    EXPECT_EQ(gibtEs(kurz), f.kurzFertig);
+    if (f.kurzFertig) {
+      EXPECT_TRUE(Metadaten::herkunft(kurz).has_value());
+      EXPECT_TRUE(enthaelt(l.aus, "   ✔ kurz (432 Hz).flac\n")) << l.aus;
+    }
+    EXPECT_FALSE(gibtEs(quelle + "/lang1 (432 Hz).flac") && gibtEs(quelle + "/lang2 (432 Hz).flac"));
+    EXPECT_TRUE(enthaelt(l.aus, "Nicht umgerechnet (Lauf angehalten)")) << l.aus;
+    EXPECT_TRUE(enthaelt(l.aus, "JEDE DATEI EINZELN")) << l.aus;
+  }
+}
+
+// Progress of every long phase on standard error: whole lines into a file,
+// one line that overwrites itself on a terminal.
+TEST(Umwandeln, FortschrittAlsZeilenOderAufDemTerminal) {
+  TempOrdner t;
+  const std::string quelle = ordner(t / "Quelle");
+  musik(quelle + "/a.flac", 440.0, 2.0);
+  musik(quelle + "/b.flac", 440.0, 2.0);
+
+  const Lauf datei = starte({"--umwandeln", quelle});
+  ASSERT_EQ(datei.code, 0) << datei.fehler;
+  EXPECT_EQ(datei.fehler.find('\r'), std::string::npos) << datei.fehler;
+  for (const char* zeile : {"\n  Messen 1/2\n  Messen 2/2\n", "\n  Spitzen 2/2\n", "\n  Umrechnen 1/2: ", "\n  Umrechnen 2/2: "})
+    EXPECT_TRUE(enthaelt(datei.fehler, zeile)) << zeile << "\n" << datei.fehler;
+  EXPECT_LT(datei.fehler.find("  Messen 2/2"), datei.fehler.find("  Spitzen"));
+  EXPECT_LT(datei.fehler.find("  Spitzen"), datei.fehler.find("  Umrechnen 1/2"));
+
+  for (const char* n : {"a (432 Hz).flac", "b (432 Hz).flac"}) fs::remove(quelle + "/" + n);
+  Optionen terminal;
+  terminal.terminal = true;
+  const Lauf tty = starte({"--umwandeln", quelle}, terminal);
+  ASSERT_EQ(tty.code, 0) << tty.fehler;
+  // The counter goes back to the start of its line; the start lines of the
+  // files stand on lines of their own above it (a terminal ends lines with
+  // "\r\n").
+  for (const char* stueck : {"\r  Messen 1/2\r  Messen 2/2", "\r  Umrechnen 2/2: ", "  a.flac …\r\n"})
+    EXPECT_TRUE(enthaelt(tty.fehler, stueck)) << stueck << "\n" << tty.fehler;
+  EXPECT_FALSE(enthaelt(tty.fehler, "  Messen 1/2\r\n")) << tty.fehler;
+}
+
+// A folder the result cannot be written into fails at decision time, before
+// anything is converted (the child runs as "nobody" when the test runs as root).
+TEST(Umwandeln, UnbeschreibbarerOrdnerFaelltGleichAuf) {
+  TempOrdner t;
+  ::chmod(t.pfad().c_str(), 0755);
+  const std::string quelle = ordner(t / "Nur lesen");
+  musik(quelle + "/a.flac", 440.0, 2.0);
+  musik(quelle + "/b.flac", 432.0, 2.0);
+  ::chmod(quelle.c_str(), 0555);
+  Optionen als;
+  als.alsNiemand = true;
+  const Lauf l = starte({"--umwandeln", quelle}, als);
+  ::chmod(quelle.c_str(), 0755);
+  EXPECT_EQ(l.code, 1) << l.fehler;
+  EXPECT_FALSE(enthaelt(l.fehler, "  a.flac …")) << l.fehler;  // no conversion began
+  EXPECT_TRUE(enthaelt(l.aus, "a.flac\n   FLAC A4 = 44")) << l.aus;
+  EXPECT_TRUE(enthaelt(l.aus, "→ Fehler: „a (432 Hz).flac“ kann nicht angelegt werden: Der Ordner „Nur lesen“ ist "
+                              "schreibgeschützt\n"))
+      << l.aus;
+  EXPECT_TRUE(enthaelt(l.aus, "→ Schon am Ziel: ")) << l.aus;  // what needs no writing keeps its decision
+  EXPECT_EQ(inhalt(quelle), (std::vector<std::string>{"a.flac", "b.flac"}));
+}
+
+// The album of ALAC copies gets the one attenuation of the album, as its
+// FLAC originals do: the album key reads the tags of every format.
+TEST(Umwandeln, AlacAlbumEineDaempfung) {
+  TESTHILFE_BRAUCHT_WERKZEUGE("ffmpeg", "sox");
+  TempOrdner t;
+  const std::string flac = ordner(t / "FLAC"), alac = ordner(t / "ALAC");
+  // A plucked string near full scale overshoots when shifted; the quieter
+  // tracks would need nothing on their own.
+  const std::vector<std::string> pegel = {"0.99", "0.5", "0.3"};
+  for (size_t i = 0; i < pegel.size(); ++i) {
+    const std::string n = std::to_string(i + 1);
+    const std::string datei = flac + "/" + n + ".flac";
+    ASSERT_EQ(testhilfe::fuehreAus("sox -n -r 44100 -c 2 -b 16 " + testhilfe::zitiere(datei) + " synth 2 pluck 440 vol " +
+                                   pegel[i]),
+              0);
+    Metadaten::setzeEtiketten(tags("Stueck " + n, n), datei);
+    ASSERT_TRUE(alacKopie(datei, alac + "/" + n + ".m4a"));
+  }
+  std::set<std::string> daempfungen;
+  for (const std::string& d : {flac, alac}) {
+    const Lauf l = starte({"--umwandeln", d});
+    ASSERT_EQ(l.code, 0) << l.fehler;
+    // Every track: "um X dB leiser, so wie das ganze Album „Platte“", one X for all.
+    std::istringstream s(l.aus);
+    int gefunden = 0;
+    for (std::string z; std::getline(s, z);) {
+      const size_t a = z.find("um ");
+      const size_t b = z.find(" dB leiser, so wie das ganze Album „Platte“");
+      if (a == std::string::npos || b == std::string::npos || b < a) continue;
+      daempfungen.insert(z.substr(a + 3, b - a - 3));
+      ++gefunden;
+    }
+    EXPECT_EQ(gefunden, 3) << l.aus;
+    EXPECT_FALSE(enthaelt(l.aus, "damit nichts übersteuert")) << l.aus;  // no file on its own
+  }
+  EXPECT_EQ(daempfungen.size(), 1u) << ::testing::PrintToString(daempfungen);
+}
+
+// Clutter of shared drives (Thumbs.db, desktop.ini) is neither a track nor
+// an obstacle to emptying the inbox.
+TEST(Umwandeln, StreudateienImEingang) {
+  TempOrdner t;
+  const std::string eingang = ordner(t / "Eingang");
+  const std::string album = ordner(eingang + "/Platte");
+  const std::string sammlung = ordner(t / "Musik/Sammlung");
+  const std::string erledigt = ordner(t / "Erledigt");
+  musik(album + "/01 a.flac", 440.0, 2.0, tags("Erstes", "1"));
+  schreibeText(album + "/Thumbs.db", "streu");
+  schreibeText(album + "/desktop.ini", "[.ShellClassInfo]");
+  const std::string leer = ordner(eingang + "/Leer");
+  schreibeText(leer + "/THUMBS.DB", "streu");
+  schreibeText(leer + "/Desktop.ini", "streu");
+
+  const Lauf l = starte({"--umwandeln", eingang, "--einpflegen", sammlung, "--eingang-leeren", erledigt});
+  ASSERT_EQ(l.code, 0) << l.fehler;
+  EXPECT_TRUE(enthaelt(l.fehler, "  weggeraeumt: Platte\n")) << l.fehler;
+  EXPECT_FALSE(enthaelt(l.fehler, "bleibt liegen")) << l.fehler;
+  EXPECT_FALSE(enthaelt(l.aus, "Thumbs.db")) << l.aus;
+  EXPECT_FALSE(enthaelt(l.aus, "desktop.ini")) << l.aus;
+  EXPECT_TRUE(enthaelt(l.aus, "  Dateien gefunden                     1\n")) << l.aus;
+  EXPECT_TRUE(gibtEs(erledigt + "/Platte/01 a.flac"));
+  EXPECT_TRUE(gibtEs(erledigt + "/Platte/Thumbs.db"));
+  EXPECT_FALSE(gibtEs(leer));  // nothing but clutter: removed
+}
+
+// A filing pattern without the extension still names an audio file.
+TEST(Umwandeln, MusterOhneEndung) {
+  struct Fall {
+    std::string muster, datei;
+  };
+  const std::vector<Fall> faelle = {
+      {"{kuenstler}/{titel}", "Kuenstlerin/Erstes.flac"},
+      {"{kuenstler}/{titel}.{endung}", "Kuenstlerin/Erstes.flac"},
+      {"{kuenstler}/{titel}.FLAC", "Kuenstlerin/Erstes.FLAC"},
+      {"{album}/{nr} {titel}.wav", "Platte/01 Erstes.wav.flac"},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.muster);
+    TempOrdner t;
+    const std::string quelle = ordner(t / "Quelle");
+    const std::string sammlung = ordner(t / "Sammlung");
+    musik(quelle + "/a.flac", 440.0, 2.0, tags("Erstes", "1"));
+    const Lauf l = starte({"--umwandeln", quelle, "--einpflegen", sammlung, "--muster", f.muster});
+    ASSERT_EQ(l.code, 0) << l.fehler;
+    EXPECT_TRUE(enthaelt(l.fehler, "  eingepflegt: 1, uebersprungen: 0\n")) << l.fehler;
+    EXPECT_TRUE(fs::is_regular_file(sammlung + "/" + f.datei)) << ::testing::PrintToString(inhalt(sammlung));
+  }
+}
+
+// Names with line feeds, escape sequences or bytes that are not UTF-8: every
+// line of the report and of standard error names them visibly, each on its
+// one line, and both outputs stay valid UTF-8.
+TEST(Umwandeln, NamenSichtbarInBerichtUndZeilen) {
+  TempOrdner t;
+  const std::string quelle = ordner(t / "Quelle");
+  musik(quelle + "/Zeile\nzwei.flac", 440.0, 2.0);
+  musik(quelle + "/caf\xE9.flac", 440.0, 2.0);
+  musik(quelle + "/rot\x1B[31m.flac", 440.0, 2.0);
+  const Lauf l = starte({"--umwandeln", quelle});
+  ASSERT_EQ(l.code, 0) << l.fehler;
+  EXPECT_TRUE(Utf8::gueltig(l.aus));
+  EXPECT_TRUE(Utf8::gueltig(l.fehler));
+  EXPECT_EQ(l.aus.find('\x1B'), std::string::npos);
+  EXPECT_EQ(l.fehler.find('\x1B'), std::string::npos);
+  for (const char* zeile : {"\nZeile\\nzwei.flac\n", "\ncaf\\xE9.flac\n", "\nrot\\x1B[31m.flac\n",
+                            "   ✔ Zeile\\nzwei (432 Hz).flac\n", "   ✔ caf\\xE9 (432 Hz).flac\n"})
+    EXPECT_TRUE(enthaelt(l.aus, zeile)) << zeile << "\n" << l.aus;
+  for (const char* zeile : {"  Zeile\\nzwei.flac …\n", "  caf\\xE9.flac …\n", "  rot\\x1B[31m.flac …\n"})
+    EXPECT_TRUE(enthaelt(l.fehler, zeile)) << zeile << "\n" << l.fehler;
+  EXPECT_TRUE(gibtEs(quelle + "/Zeile\nzwei (432 Hz).flac"));  // the files themselves keep their names
 }
 
 }  // namespace

@@ -159,8 +159,11 @@ TEST(Umschau, AlbenUeberOrdnerHinwegUndUebergangenes) {
   for (int i = 0; i < 4; ++i)
     EXPECT_TRUE(std::regex_match(z[12 + i], std::regex("    " + std::to_string(i + 1) + R"(\.flac {38} 4[34]\d\.\d\d Hz  [ \d]{2}\d %)")))
         << z[12 + i];
-  EXPECT_TRUE(enthaelt(l.fehler, "\r  8/7") == false);
-  EXPECT_TRUE(enthaelt(l.fehler, "\r  7/7\r")) << l.fehler;
+  // The counter, a whole line per file when standard error is no terminal.
+  EXPECT_EQ(l.fehler.find('\r'), std::string::npos) << l.fehler;
+  EXPECT_TRUE(enthaelt(l.fehler, "\n  1/7\n  2/7\n")) << l.fehler;
+  EXPECT_TRUE(enthaelt(l.fehler, "\n  7/7\n")) << l.fehler;
+  EXPECT_FALSE(enthaelt(l.fehler, "8/7")) << l.fehler;
 
   l = starte({"--umschau", c});
   EXPECT_EQ(l.code, 0);
@@ -171,6 +174,49 @@ TEST(Umschau, AlbenUeberOrdnerHinwegUndUebergangenes) {
   l = starte({"--umschau", fertig});
   EXPECT_EQ(l.code, 2);
   EXPECT_EQ(l.aus, "1 von 1 Dateien übergangen — sie sehen nach schon umgewandelt aus.\n\nNichts Frisches gefunden.\n");
+}
+
+// ALAC files group by their album tag as FLAC files do, across folders.
+TEST(Umschau, AlacAlbumUeberOrdnerHinweg) {
+  TESTHILFE_BRAUCHT_WERKZEUGE("ffmpeg");
+  TempOrdner t;
+  const std::string roh = ordner(t / "roh");
+  const std::string wurzel = ordner(t / "Musik");
+  const std::string a = ordner(wurzel + "/CD 1"), b = ordner(wurzel + "/CD 2");
+  const std::vector<double> hz = {440.0, 442.0, 444.0, 446.0};
+  for (size_t i = 0; i < hz.size(); ++i) {
+    const std::string n = std::to_string(i + 1);
+    musik(roh + "/" + n + ".flac", hz[i], 2.0, {{"ALBUM", "Doppelalbum"}, {"ARTIST", "Band"}});
+    ASSERT_TRUE(alacKopie(roh + "/" + n + ".flac", (i < 2 ? a : b) + "/" + n + ".m4a"));
+  }
+  const Lauf l = starte({"--umschau", wurzel});
+  EXPECT_EQ(l.code, 0) << l.fehler;
+  const auto z = zeilen(l.aus);
+  ASSERT_GE(z.size(), 10u) << l.aus;
+  EXPECT_TRUE(std::regex_match(z[4], std::regex(R"(     4     44[23]\.\d\d   [ \d]{2}\d\.\d\d   [ \d]{3}\d %     0  Doppelalbum {27})"))) << z[4];
+  EXPECT_EQ(z[6], "Beste Eignung: „Doppelalbum\"");
+  EXPECT_EQ(z[7], "  " + a);
+}
+
+// --spitzen names the album of ALAC files and gives them one attenuation.
+TEST(Spitzen, AlacImAlbum) {
+  TESTHILFE_BRAUCHT_WERKZEUGE("ffmpeg");
+  TempOrdner t;
+  const std::string roh = ordner(t / "roh"), d = ordner(t / "d");
+  musik(roh + "/1.flac", 440.0, 2.0, {{"ALBUM", "Platte"}, {"ALBUMARTIST", "X"}}, 0.97);
+  musik(roh + "/2.flac", 440.0, 2.0, {{"ALBUM", "Platte"}, {"ALBUMARTIST", "X"}}, 0.2);
+  ASSERT_TRUE(alacKopie(roh + "/1.flac", d + "/1.m4a"));
+  ASSERT_TRUE(alacKopie(roh + "/2.flac", d + "/2.m4a"));
+  const Lauf l = starte({"--spitzen", d});
+  EXPECT_EQ(l.code, 0) << l.fehler;
+  const auto z = zeilen(l.aus);
+  ASSERT_EQ(z.size(), 8u) << l.aus;
+  EXPECT_TRUE(enthaelt(z[2], "   Album „Platte“")) << z[2];
+  EXPECT_TRUE(enthaelt(z[3], "   Album „Platte“")) << z[3];
+  EXPECT_EQ(z[6].substr(z[6].size() - 7), z[7].substr(z[7].size() - 7));  // one attenuation for both
+  // Progress of its three passes, as whole lines.
+  for (const char* zeile : {"  Messen 2/2\n", "  Spitzen 2/2\n", "  Spitzen je Album 2/2\n"})
+    EXPECT_TRUE(enthaelt(l.fehler, zeile)) << zeile << l.fehler;
 }
 
 TEST(Vergleich, SaetzeZielUndFalscheAufrufe) {
@@ -184,7 +230,8 @@ TEST(Vergleich, SaetzeZielUndFalscheAufrufe) {
   EXPECT_EQ(l.code, 0) << l.fehler;
   EXPECT_EQ(l.aus.rfind("Messe erster …\n\n", 0), 0u) << l.aus;
   EXPECT_TRUE(enthaelt(l.aus, "Ziel: 528 Hz  (A4 = 443.99 Hz)")) << l.aus;
-  EXPECT_TRUE(enthaelt(l.fehler, "\r  1/1")) << l.fehler;
+  EXPECT_TRUE(enthaelt(l.fehler, "\n  1/1\n")) << l.fehler;
+  EXPECT_EQ(l.fehler.find('\r'), std::string::npos) << l.fehler;
   EXPECT_FALSE(enthaelt(l.aus, "Nichts zu messen")) << l.aus;
 
   // The folder keeps a second "="; "~" means the home folder.
@@ -231,8 +278,7 @@ TEST(Ausschnitt, JsonAusZweiStueckenUndFehler) {
            {t / "kopf.bin", t / "mitte.bin"}, {t / "ganz.flac", t / "ganz.flac"}}) {
     const Lauf l = starte({"--ausschnitt", kopf, mitte, "kein"}, o);
     EXPECT_EQ(l.code, 0) << l.aus;
-    EXPECT_EQ(l.fehler.find("ACHTUNG"), 0u);  // nothing but the warning on standard error
-    EXPECT_EQ(l.fehler.find("✘"), std::string::npos);
+    EXPECT_EQ(l.fehler, "");  // no warning either: this tool keeps standard error empty
     ASSERT_FALSE(l.aus.empty());
     EXPECT_EQ(l.aus.back(), '\n');
     EXPECT_EQ(std::count(l.aus.begin(), l.aus.end(), '\n'), 1);

@@ -82,7 +82,9 @@ TEST(Installation, NurAusEinemInstalliertenPraefix) {
   clitest::schreibeText(praefix + "/bin/quenlar-converter", "");
   const std::string programm = praefix + "/bin/quenlar-converter";
   EXPECT_FALSE(Installation::istInstalliert(programm, ""));  // no resource root
-  clitest::ordner(praefix + "/share/quenlar-converter");
+  clitest::ordner(praefix + "/share/quenlar-converter/TovraneCore");
+  EXPECT_FALSE(Installation::istInstalliert(programm, ""));  // staged resources, no marker
+  clitest::schreibeText(praefix + "/share/quenlar-converter/" + std::string(Installation::markenName), "");
   EXPECT_TRUE(Installation::istInstalliert(programm, t / "anderswo"));
   EXPECT_FALSE(Installation::istInstalliert(programm, praefix));  // the build folder itself
   clitest::schreibeText(praefix + "/CMakeCache.txt", "");

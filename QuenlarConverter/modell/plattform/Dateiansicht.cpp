@@ -28,7 +28,7 @@ void zeige(const QString& datei) {
   QDBusMessage frage = QDBusMessage::createMethodCall(
       QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
       QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-  frage << QStringList{QUrl::fromLocalFile(datei).toString()} << QString();
+  frage << QStringList{QUrl::fromLocalFile(datei).toString(QUrl::FullyEncoded)} << QString();
   auto* warten = new QDBusPendingCallWatcher(bus.asyncCall(frage), QCoreApplication::instance());
   QObject::connect(warten, &QDBusPendingCallWatcher::finished, [datei](QDBusPendingCallWatcher* w) {
     if (w->isError()) oeffneOrdner(datei);

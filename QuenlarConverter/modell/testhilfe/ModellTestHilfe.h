@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <deque>
 #include <functional>
+#include <ostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,12 +25,17 @@
 #include "QuenlarConverter/testhilfe/CliTestHilfe.h"
 #include "Testhilfe/Testhilfe.h"
 
+// Texts as text in the messages of failed assertions.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 namespace modelltest {
 
 using testhilfe::TempOrdner;
 
-// The one application of the test process, made on first use.
+// The one application of the test process, made on first use unless the
+// test made one of its own.
 inline QCoreApplication& anwendung() {
+  if (QCoreApplication* da = QCoreApplication::instance()) return *da;
   static int argc = 1;
   static char name[] = "quenlar-modell-test";
   static char* argv[] = {name, nullptr};

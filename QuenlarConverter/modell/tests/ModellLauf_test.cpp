@@ -35,6 +35,25 @@ class Lauf : public ModellTest {
     clitest::musik(o + "/04 d.flac", 432.0, 2.0, tags("Viertes", "4"));
     return o;
   }
+  // `anzahl` files of four seconds at 440 Hz, numbered 01, 02, ...
+  std::string lange(int anzahl) {
+    const std::string o = clitest::ordner(ordner_ / "Album");
+    for (int i = 1; i <= anzahl; ++i) clitest::musik(o + "/0" + std::to_string(i) + ".flac", 440.0, 4.0);
+    return o;
+  }
+  // One worker, the list from the dry run of `ordner` with `anzahl` to convert.
+  void einzeln(Modell& m, const std::string& ordner, int anzahl) {
+    m.setzeGleichzeitig(1);
+    vorbereitet(m, {q(ordner)});
+    ASSERT_EQ(zaehle(m, Absicht::umrechnen), anzahl);
+  }
+  // Filing into <test>/Musik, with the inbox emptied after the run.
+  void mitEingang(Modell& m, const std::string& eingang) {
+    m.setzeEinpflegen(true);
+    m.setzeEinpflegenOrdner(q(clitest::ordner(ordner_ / "Musik")));
+    m.setzeEingangsordner(q(eingang));
+    m.setzeEingangLeeren(true);
+  }
   // A model whose list holds the dry run of `quellen`.
   void vorbereitet(Modell& m, const QStringList& quellen) {
     m.setzeAnzeiger([this](const QString& d) { gezeigt_.push_back(d); });
@@ -46,6 +65,7 @@ class Lauf : public ModellTest {
 
 TEST_F(Lauf, FortschrittZweiVonVier) {
   const std::string a = album(ordner_ / "Album");
+  testhilfe::schreibeText(a + "/Reise.cue", "FILE \"01 a.flac\" WAVE\nFILE \"02 b.flac\" WAVE\n");
   Modell m;
   m.setzeGleichzeitig(1);
   vorbereitet(m, {q(a)});
@@ -121,6 +141,11 @@ TEST_F(Lauf, FortschrittZweiVonVier) {
   for (const char* n : {"01 a (432 Hz).flac", "02 b (432 Hz).flac"}) EXPECT_TRUE(fs::exists(a + "/" + n)) << n;
   EXPECT_TRUE(m.posten()[0].ergebnisPfad);
   EXPECT_EQ(m.posten()[0].name, "01 a.flac");  // the list keeps its order
+  // The cue sheet followed the results.
+  ASSERT_EQ(m.cuesNachgezogen().size(), 1u);
+  EXPECT_EQ(m.cuesNachgezogen()[0].quelle, "Reise.cue");
+  EXPECT_EQ(m.cuesNachgezogen()[0].ersetzt, 2);
+  EXPECT_TRUE(fs::exists(a + "/" + m.cuesNachgezogen()[0].ziel));
   EXPECT_FALSE(m.schlafsperre().aktiv());
 }
 
@@ -139,12 +164,9 @@ TEST_F(Lauf, OhneOrdnerOderWaehrendEinesLaufsNichts) {
 }
 
 TEST_F(Lauf, AnhaltenWaehrendDesUmrechnens) {
-  const std::string a = clitest::ordner(ordner_ / "Album");
-  for (int i = 1; i <= 4; ++i) clitest::musik(a + "/0" + std::to_string(i) + ".flac", 440.0, 4.0);
+  const std::string a = lange(4);
   Modell m;
-  m.setzeGleichzeitig(1);
-  vorbereitet(m, {q(a)});
-  ASSERT_EQ(zaehle(m, Absicht::umrechnen), 4);
+  ASSERT_NO_FATAL_FAILURE(einzeln(m, a, 4));
   QObject::connect(&m, &Modell::inArbeitGeaendert, [&] {
     if (!m.inArbeit().empty() && !m.haeltAn()) m.halteAn();
   });
@@ -166,12 +188,9 @@ TEST_F(Lauf, AnhaltenWaehrendDesUmrechnens) {
 }
 
 TEST_F(Lauf, AnhaltenInDerAussteuerung) {
-  const std::string a = clitest::ordner(ordner_ / "Album");
-  for (int i = 1; i <= 5; ++i) clitest::musik(a + "/0" + std::to_string(i) + ".flac", 440.0, 4.0);
+  const std::string a = lange(5);
   Modell m;
-  m.setzeGleichzeitig(1);
-  vorbereitet(m, {q(a)});
-  ASSERT_EQ(zaehle(m, Absicht::umrechnen), 5);
+  ASSERT_NO_FATAL_FAILURE(einzeln(m, a, 5));
   QString letzte;
   QObject::connect(&m, &Modell::standGeaendert, [&] {
     if (m.stand().startsWith("Aussteuerung ")) letzte = m.stand();
@@ -189,6 +208,7 @@ TEST_F(Lauf, AnhaltenInDerAussteuerung) {
 
 TEST_F(Lauf, Einpflegen) {
   const std::string a = album(ordner_ / "Eingang/Album");
+  testhilfe::schreibeText(a + "/cover.jpg", "\xFF\xD8\xFF\xE0 Bild");
   const std::string sammlung = clitest::ordner(ordner_ / "Musik");
   Modell m;
   m.setzeEinpflegen(true);
@@ -203,6 +223,8 @@ TEST_F(Lauf, Einpflegen) {
     ASSERT_TRUE(p.ergebnisPfad) << p.name;
     EXPECT_TRUE(Pfad::liegtUnter(*p.ergebnisPfad, sammlung)) << *p.ergebnisPfad;
   }
+  // The cover came along.
+  EXPECT_TRUE(fs::exists(ziel + "/cover.jpg"));
   // The notice of the new files lists them.
   const auto meldungen = clitest::inhalt(Meldung::ordner(sammlung));
   ASSERT_EQ(meldungen.size(), 1u);
@@ -247,13 +269,8 @@ TEST_F(Lauf, ErsetzenStattEinpflegen) {
 TEST_F(Lauf, EingangslaufRaeumtDasFenster) {
   const std::string eingang = clitest::ordner(ordner_ / "Eingang");
   album(eingang + "/Album");
-  const std::string sammlung = clitest::ordner(ordner_ / "Musik");
   Modell m;
-  m.setzeEinpflegen(true);
-  m.setzeEinpflegenOrdner(q(sammlung));
-  m.setzeEingangsordner(q(eingang));
-  m.setzeEingangLeeren(true);
-  m.setzeAnzeiger([this](const QString& d) { gezeigt_.push_back(d); });
+  mitEingang(m, eingang);
   m.nimmEingang();
   ASSERT_TRUE(probelaufBisZumEnde(m));
   ASSERT_EQ(m.posten().size(), 4u);
@@ -283,12 +300,8 @@ TEST_F(Lauf, EingangslaufRaeumtDasFenster) {
 TEST_F(Lauf, EingangslaufMitFehlerBehaeltDieListe) {
   const std::string eingang = clitest::ordner(ordner_ / "Eingang");
   const std::string a = album(eingang + "/Album");
-  const std::string sammlung = clitest::ordner(ordner_ / "Musik");
   Modell m;
-  m.setzeEinpflegen(true);
-  m.setzeEinpflegenOrdner(q(sammlung));
-  m.setzeEingangsordner(q(eingang));
-  m.setzeEingangLeeren(true);
+  mitEingang(m, eingang);
   // One file cannot be measured: an item that failed.
   m.setzeMesser([](const std::string& datei, double sekunden) {
     if (datei.find("04 d") != std::string::npos) throw std::runtime_error("kaputt");
@@ -385,8 +398,7 @@ TEST(Zugriffspruefung, Zielordner) {
 }
 
 TEST_F(Lauf, FensterZuWaehrendDesLaufs) {
-  const std::string a = clitest::ordner(ordner_ / "Album");
-  for (int i = 1; i <= 4; ++i) clitest::musik(a + "/0" + std::to_string(i) + ".flac", 440.0, 4.0);
+  const std::string a = lange(4);
   auto* fenster = new QObject;
   QPointer<Modell> m = new Modell({}, std::nullopt, fenster);
   m->setzeGleichzeitig(1);
@@ -416,8 +428,7 @@ TEST_F(Lauf, FensterZuWaehrendDesLaufs) {
 
 TEST_F(Lauf, ModellGehtWaehrendDesLaufs) {
   // Deleted outright during a run: it waits for the run to stop.
-  const std::string a = clitest::ordner(ordner_ / "Album");
-  for (int i = 1; i <= 3; ++i) clitest::musik(a + "/0" + std::to_string(i) + ".flac", 440.0, 4.0);
+  const std::string a = lange(3);
   auto m = std::make_unique<Modell>();
   m->setzeGleichzeitig(1);
   vorbereitet(*m, {q(a)});

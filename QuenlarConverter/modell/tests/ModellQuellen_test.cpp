@@ -15,6 +15,36 @@ namespace fs = std::filesystem;
 
 QString text(const char* schluessel, const std::string& arg) { return q(QuenlarConverter::lok(schluessel, arg)); }
 
+// A measurement that holds the file at position `welche` (0-based) until
+// the test lets it go.
+class Zurueckhalter {
+ public:
+  explicit Zurueckhalter(int welche) : welche_(welche) {}
+  Auftrag::Messer messer() {
+    return [this](const std::string& datei, double sekunden) {
+      if (gemessen++ == welche_) {
+        std::unique_lock<std::mutex> l(schloss_);
+        cv_.wait(l, [&] { return weiter_; });
+      }
+      return Messung::miss(datei, sekunden);
+    };
+  }
+  void lasLos() {
+    {
+      std::lock_guard<std::mutex> l(schloss_);
+      weiter_ = true;
+    }
+    cv_.notify_all();
+  }
+  std::atomic<int> gemessen{0};
+
+ private:
+  const int welche_;
+  std::mutex schloss_;
+  std::condition_variable cv_;
+  bool weiter_ = false;
+};
+
 class Quellen : public ModellTest {
  protected:
   std::string album(const std::string& name, int dateien, double a4 = 440.0) {
@@ -183,19 +213,10 @@ TEST_F(Quellen, UnlesbareQuelleZuerstDannDieDateien) {
 TEST_F(Quellen, WaehrendDesProbelaufsBleibenDieQuellen) {
   const std::string a = album("Album", 2), b = album("Anderes", 1);
   // The measurement of the second file waits until the test lets it go.
-  std::mutex schloss;
-  std::condition_variable cv;
-  bool weiter = false;
-  std::atomic<int> gemessen{0};
+  Zurueckhalter halter(1);
   Modell m;
   m.setzeWaehler(waehler_);
-  m.setzeMesser([&](const std::string& datei, double sekunden) {
-    if (gemessen++ == 1) {
-      std::unique_lock<std::mutex> l(schloss);
-      cv.wait(l, [&] { return weiter; });
-    }
-    return Messung::miss(datei, sekunden);
-  });
+  m.setzeMesser(halter.messer());
   m.uebernimm(QStringList{q(a)});
   m.probelauf();
   ASSERT_TRUE(warte([&] { return m.posten().size() == 1; }));
@@ -213,11 +234,7 @@ TEST_F(Quellen, WaehrendDesProbelaufsBleibenDieQuellen) {
   m.probelauf();  // a second dry run does not start beside the first
   EXPECT_EQ(m.quellen(), QStringList{q(a)});
   EXPECT_EQ(m.ordner(), q(a));
-  {
-    std::lock_guard<std::mutex> l(schloss);
-    weiter = true;
-  }
-  cv.notify_all();
+  halter.lasLos();
   ASSERT_TRUE(warte([&] { return !m.laeuft(); }));
   EXPECT_EQ(m.posten().size(), 2u);
   EXPECT_EQ(m.quellen(), QStringList{q(a)});
@@ -225,33 +242,20 @@ TEST_F(Quellen, WaehrendDesProbelaufsBleibenDieQuellen) {
 
 TEST_F(Quellen, AnhaltenImProbelauf) {
   const std::string a = album("Album", 5);
-  std::mutex schloss;
-  std::condition_variable cv;
-  bool weiter = false;
-  std::atomic<int> gemessen{0};
+  Zurueckhalter halter(1);
   Modell m;
-  m.setzeMesser([&](const std::string& datei, double sekunden) {
-    if (gemessen++ == 1) {
-      std::unique_lock<std::mutex> l(schloss);
-      cv.wait(l, [&] { return weiter; });
-    }
-    return Messung::miss(datei, sekunden);
-  });
+  m.setzeMesser(halter.messer());
   m.uebernimm(QStringList{q(a)});
   m.probelauf();
   ASSERT_TRUE(warte([&] { return m.posten().size() == 1; }));
   m.halteAn();
   EXPECT_TRUE(m.haeltAn());
   EXPECT_TRUE(m.anhaltWunsch().wert());
-  {
-    std::lock_guard<std::mutex> l(schloss);
-    weiter = true;
-  }
-  cv.notify_all();
+  halter.lasLos();
   ASSERT_TRUE(warte([&] { return !m.laeuft(); }));
   // The file being measured is finished, no further one is taken.
   EXPECT_EQ(m.posten().size(), 2u);
-  EXPECT_EQ(gemessen.load(), 2);
+  EXPECT_EQ(halter.gemessen.load(), 2);
   EXPECT_EQ(m.stand(), m.uebersicht());
   EXPECT_FALSE(m.schlafsperre().aktiv());
 }
