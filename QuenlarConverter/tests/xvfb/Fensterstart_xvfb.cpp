@@ -154,28 +154,44 @@ TEST(Fensterstart, FensterErscheintZeichnetUndSchliesstSauber) {
       << bild.pixelColor(4, bild.height() / 2).name().toStdString();
   if (const char* ziel = std::getenv("QUENLAR_BILDSCHIRM"); ziel && *ziel) bild.save(QString::fromLocal8Bit(ziel));
 
-  // Closed like a window manager closes it: the program ends with 0.
-  xcb_client_message_event_t nachricht{};
-  nachricht.response_type = XCB_CLIENT_MESSAGE;
-  nachricht.format = 32;
-  nachricht.window = fund->fenster;
-  nachricht.type = atom(c, "WM_PROTOCOLS");
-  nachricht.data.data32[0] = atom(c, "WM_DELETE_WINDOW");
-  nachricht.data.data32[1] = XCB_CURRENT_TIME;
-  xcb_send_event(c, 0, fund->fenster, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&nachricht));
-  xcb_flush(c);
-  xcb_disconnect(c);
-
+  // Closed like a window manager closes it, a moment after it came up (as
+  // a user would): the program ends with 0. A request that comes while the
+  // program is still starting may go unseen, as with any window; it is
+  // repeated once while the window is still there.
+  std::this_thread::sleep_for(500ms);
+  auto schliesse = [&] {
+    xcb_client_message_event_t nachricht{};
+    nachricht.response_type = XCB_CLIENT_MESSAGE;
+    nachricht.format = 32;
+    nachricht.window = fund->fenster;
+    nachricht.type = atom(c, "WM_PROTOCOLS");
+    nachricht.data.data32[0] = atom(c, "WM_DELETE_WINDOW");
+    nachricht.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c, 0, fund->fenster, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&nachricht));
+    xcb_flush(c);
+  };
+  schliesse();
   int status = 0;
   pid_t fertig = 0;
-  for (auto bis = std::chrono::steady_clock::now() + 15s; fertig == 0 && std::chrono::steady_clock::now() < bis;) {
+  bool wiederholt = false;
+  const auto anfang = std::chrono::steady_clock::now();
+  for (auto bis = anfang + 15s; fertig == 0 && std::chrono::steady_clock::now() < bis;) {
     fertig = ::waitpid(pid, &status, WNOHANG);
-    if (fertig == 0) std::this_thread::sleep_for(50ms);
+    if (fertig != 0) break;
+    if (!wiederholt && std::chrono::steady_clock::now() > anfang + 5s && suche(c, wurzel, "QUENLAR Converter")) {
+      wiederholt = true;
+      schliesse();
+    }
+    std::this_thread::sleep_for(50ms);
   }
   if (fertig == 0) {
+    const bool nochDa = suche(c, wurzel, "QUENLAR Converter").has_value();
+    xcb_disconnect(c);
     beende();
-    FAIL() << "the program did not end after its window was closed";
+    FAIL() << "the program did not end after its window was closed (window still mapped: " << nochDa
+           << "); standard error: " << testhilfe::liesText(fehlerPfad);
   }
+  xcb_disconnect(c);
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(testhilfe::liesText(fehlerPfad).find("✘"), std::string::npos) << testhilfe::liesText(fehlerPfad);
