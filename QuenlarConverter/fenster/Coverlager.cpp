@@ -80,7 +80,6 @@ Coverlager::Coverlager(Grenzen grenzen, QObject* eltern)
   faden_->setObjectName(QStringLiteral("Coverlager"));
   sucher_->moveToThread(faden_);
   auto* sucher = static_cast<Coversucher*>(sucher_);
-  connect(faden_, &QThread::finished, sucher_, &QObject::deleteLater);
   connect(this, &Coverlager::suche, sucher, &Coversucher::suche, Qt::QueuedConnection);
   connect(sucher, &Coversucher::gefunden, this, &Coverlager::gefunden, Qt::QueuedConnection);
   faden_->start(QThread::LowPriority);
@@ -89,6 +88,8 @@ Coverlager::Coverlager(Grenzen grenzen, QObject* eltern)
 Coverlager::~Coverlager() {
   faden_->quit();
   faden_->wait();
+  // The worker's thread has ended: nothing runs in it any more.
+  delete sucher_;
 }
 
 std::optional<QImage> Coverlager::lade(const QString& ordner, int seite) {
