@@ -113,7 +113,7 @@ std::optional<Behaelter> behaelterFuer(const std::string& pfad) {
 
 std::vector<Textstueck> textstuecke(const std::string& pfad, Behaelter art) {
   std::vector<Textstueck> aus;
-  Deskriptor datei(::open(pfad.c_str(), O_RDONLY | O_CLOEXEC));
+  Deskriptor datei(Dateien::oeffneDatei(pfad));
   if (!datei.offen()) return aus;
   const auto kopf = genau(datei.get(), 0, 12);
   if (!kopf || std::memcmp(kopf->data(), magie(art), 4) != 0) return aus;
@@ -169,7 +169,7 @@ bool passtNoch(uint64_t groesse, int64_t block) {
 bool haengeAn(std::span<const uint8_t> block, const std::string& an) {
   const std::optional<Behaelter> art = behaelterFuer(an);
   if (!art) return false;
-  Deskriptor datei(::open(an.c_str(), O_RDWR | O_CLOEXEC));
+  Deskriptor datei(Dateien::oeffneDatei(an, O_RDWR));
   if (!datei.offen()) wirf(errno, an);
   uint8_t kopf[12];
   const ssize_t n = liesBis(datei.get(), 0, kopf, sizeof kopf);

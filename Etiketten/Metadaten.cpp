@@ -5,10 +5,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 
 #include "Etiketten/EtikettenSprache.h"
 #include "Etiketten/FremdeEtiketten.h"
 #include "Etiketten/MetadatenFremd.h"
+#include "TovraneCore/Dateien.h"
 #include "TovraneCore/Texte.h"
 #include "Etiketten/flac/FlacBild.h"
 #include "Etiketten/flac/FlacKommentar.h"
@@ -32,9 +35,36 @@ Fehler Fehler::blockZuGross(const std::string& pfad) {
   return Fehler(Fall::blockZuGross, pfad, Etiketten::lok("fehler.blockZuGross", pfad));
 }
 
-std::string herkunftsDaten(double von, double auf, std::string_view am, std::string_view werkzeug) {
-  return Texte::formatiere("von=%.1f;auf=%.1f;am=", von, auf) + std::string(am) + ";werkzeug=" +
-         std::string(werkzeug);
+std::string herkunftsDaten(double von, double auf, std::string_view am, std::string_view werkzeug,
+                           std::optional<float> albumDaempfung) {
+  std::string d = Texte::formatiere("von=%.1f;auf=%.1f;am=", von, auf) + std::string(am) + ";werkzeug=" +
+                  std::string(werkzeug);
+  if (albumDaempfung) d += Texte::formatiere(";albumdaempfung=%.9g", static_cast<double>(*albumDaempfung));
+  return d;
+}
+
+std::optional<std::string> herkunftsWert(std::string_view daten, std::string_view schluessel) {
+  size_t start = 0;
+  while (start <= daten.size()) {
+    size_t ende = daten.find(';', start);
+    if (ende == std::string_view::npos) ende = daten.size();
+    const std::string_view stueck = daten.substr(start, ende - start);
+    if (stueck.size() > schluessel.size() && stueck.substr(0, schluessel.size()) == schluessel &&
+        stueck[schluessel.size()] == '=')
+      return std::string(stueck.substr(schluessel.size() + 1));
+    start = ende + 1;
+  }
+  return std::nullopt;
+}
+
+std::optional<float> albumDaempfungAus(std::string_view daten) {
+  const std::optional<std::string> wert = herkunftsWert(daten, "albumdaempfung");
+  if (!wert) return std::nullopt;
+  float g = 0;
+  const auto [ende, fehler] = std::from_chars(wert->data(), wert->data() + wert->size(), g);
+  if (fehler != std::errc() || ende != wert->data() + wert->size() || !std::isfinite(g) || g <= 0 || g > 1)
+    return std::nullopt;
+  return g;
 }
 
 bool istLautheitsfeld(std::string_view name) {
@@ -177,15 +207,24 @@ Uebernahme uebertrage(const std::string& von, const std::string& nach, const std
   return nichts(Etiketten::lok("hinweis.nurFlac"));
 }
 
-std::optional<std::string> herkunft(const std::string& von) {
-  if (!endetAufFlac(von)) return MetadatenFremd::herkunft(von);
+namespace {
+
+// The value of a provenance field, from the FLAC comments or the foreign tags.
+std::optional<std::string> herkunftsfeld(const std::string& von, std::string_view feld) {
+  if (!endetAufFlac(von)) return MetadatenFremd::herkunftsfeld(von, feld);
   for (const std::string& k : flacKommentare(von)) {
     const size_t gleich = k.find('=');
     if (gleich == std::string::npos) continue;
-    if (grossGeschrieben(std::string_view(k).substr(0, gleich)) == herkunftsFeld) return k.substr(gleich + 1);
+    if (grossGeschrieben(std::string_view(k).substr(0, gleich)) == feld) return k.substr(gleich + 1);
   }
   return std::nullopt;
 }
+
+}  // namespace
+
+std::optional<std::string> herkunft(const std::string& von) { return herkunftsfeld(von, herkunftsFeld); }
+
+std::optional<std::string> herkunftsDatenVon(const std::string& pfad) { return herkunftsfeld(pfad, herkunftsDatenFeld); }
 
 std::map<std::string, std::vector<std::string>> etikettenMehrfach(const std::string& von) {
   std::map<std::string, std::vector<std::string>> aus;
@@ -276,7 +315,7 @@ bool alsTitelbildVorOrt(const std::string& pfad) {
   for (size_t i = 0; i < neu.size(); ++i) {
     if (neu[i] == inhalte[i]) continue;
     const Block& b = *bildBloecke[i];
-    const int fd = ::open(pfad.c_str(), O_WRONLY | O_CLOEXEC);
+    const int fd = Dateien::oeffneDatei(pfad, O_WRONLY);
     if (fd < 0) return false;
     const off_t ab = static_cast<off_t>(b.ende - static_cast<int64_t>(b.inhalt.size()));
     ssize_t w;

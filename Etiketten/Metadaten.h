@@ -57,8 +57,22 @@ inline constexpr std::string_view herkunftsFeld = "QUENLAR_UMGESTIMMT";
 inline constexpr std::string_view herkunftsDatenFeld = "QUENLAR_UMGESTIMMT_DATEN";
 
 // "von=440.6;auf=432.0;am=<am>;werkzeug=<werkzeug>": pitches with one decimal
-// and a point whatever the locale, `am` and `werkzeug` verbatim.
-std::string herkunftsDaten(double von, double auf, std::string_view am, std::string_view werkzeug);
+// and a point whatever the locale, `am` and `werkzeug` verbatim. With an
+// album's attenuation, ";albumdaempfung=<gain>" follows (the linear gain,
+// 9 significant digits, so that it reads back as the same float): an added
+// key that readers of the four others pass over.
+std::string herkunftsDaten(double von, double auf, std::string_view am, std::string_view werkzeug,
+                           std::optional<float> albumDaempfung = std::nullopt);
+
+// The provenance data value of a converted file (FLAC, or any format the
+// foreign-tag reader knows); none when it carries none.
+std::optional<std::string> herkunftsDatenVon(const std::string& pfad);
+// One value of provenance data: the text after "<schluessel>=" up to the
+// next ";" (or the end); none when the key is missing.
+std::optional<std::string> herkunftsWert(std::string_view daten, std::string_view schluessel);
+// The album attenuation recorded in provenance data; none when missing or
+// not a gain (a finite number above 0 and at most 1).
+std::optional<float> albumDaempfungAus(std::string_view daten);
 
 // True for names that, upper-cased, begin with "REPLAYGAIN" or "R128_".
 bool istLautheitsfeld(std::string_view name);

@@ -93,12 +93,14 @@ Uebernahme ausFremdformat(const std::string& von, const std::string& nach, const
   return Uebernahme{!gelesen.etiketten.empty(), bilder, verbunden(hinweise)};
 }
 
-std::optional<std::string> herkunft(const std::string& von) {
+std::optional<std::string> herkunftsfeld(const std::string& von, std::string_view feld) {
   struct stat st {};
   if (::stat(von.c_str(), &st) != 0) return std::nullopt;
   for (const auto& [name, wert] : FremdeEtiketten::lies(von).etiketten)
-    if (Metadaten::grossGeschrieben(name) == Metadaten::herkunftsFeld) return wert;
+    if (Metadaten::grossGeschrieben(name) == feld) return wert;
   return std::nullopt;
 }
+
+std::optional<std::string> herkunft(const std::string& von) { return herkunftsfeld(von, Metadaten::herkunftsFeld); }
 
 }  // namespace MetadatenFremd

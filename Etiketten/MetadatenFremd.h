@@ -36,5 +36,8 @@ Metadaten::Uebernahme ausFremdformat(const std::string& von, const std::string& 
 // Marker text of a non-FLAC file (ID3 user text frame or freeform item named
 // QUENLAR_UMGESTIMMT); none when there is no file or no marker. Never fails.
 std::optional<std::string> herkunft(const std::string& von);
+// The value of one of the two provenance fields (Metadaten::herkunftsFeld,
+// Metadaten::herkunftsDatenFeld) of a non-FLAC file.
+std::optional<std::string> herkunftsfeld(const std::string& von, std::string_view feld);
 
 }  // namespace MetadatenFremd

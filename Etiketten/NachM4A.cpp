@@ -17,6 +17,7 @@
 #include "Etiketten/flac/FlacKommentar.h"
 #include "Etiketten/flac/FlacTexte.h"
 #include "TovraneCore/Pfadteile.h"
+#include "TovraneCore/Dateien.h"
 
 namespace NachM4A {
 namespace {
@@ -62,7 +63,7 @@ std::string fehlerText(int fehler) { return std::system_category().message(fehle
 // `angelegt` tells whether `nach` was created here.
 int kopiere(const std::string& von, const std::string& nach, bool& angelegt) {
   angelegt = false;
-  const int ein = ::open(von.c_str(), O_RDONLY | O_CLOEXEC);
+  const int ein = Dateien::oeffneDatei(von);
   if (ein < 0) return errno;
   struct stat st {};
   if (::fstat(ein, &st) != 0) {
@@ -106,7 +107,7 @@ int kopiere(const std::string& von, const std::string& nach, bool& angelegt) {
 }
 
 int synchronisiere(const std::string& pfad) {
-  const int fd = ::open(pfad.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = Dateien::oeffneDatei(pfad);
   if (fd < 0) return errno;
   const int e = ::fsync(fd) == 0 ? 0 : errno;
   ::close(fd);

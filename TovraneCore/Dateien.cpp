@@ -10,6 +10,21 @@
 
 namespace Dateien {
 
+int oeffneDatei(const std::string& pfad, int zugriff) {
+  const int fd = ::open(pfad.c_str(), zugriff | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return -1;
+  struct stat st {};
+  const int e = ::fstat(fd, &st) != 0 ? errno : (S_ISREG(st.st_mode) ? 0 : EINVAL);
+  if (e != 0) {
+    ::close(fd);
+    errno = e;
+    return -1;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return fd;
+}
+
 namespace {
 
 // Reads up to `hoechstens` + 1 bytes into `aus`, so that a file that grew past
@@ -20,7 +35,7 @@ bool liesIn(const std::string& pfad, size_t hoechstens, bool ganz, Puffer& aus, 
     if (fehler) *fehler = nr;
     return false;
   };
-  const int fd = ::open(pfad.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  const int fd = oeffneDatei(pfad);
   if (fd < 0) return scheitert(errno);
   struct Schliessen {
     int fd;
@@ -28,7 +43,6 @@ bool liesIn(const std::string& pfad, size_t hoechstens, bool ganz, Puffer& aus, 
   } schliessen{fd};
   struct stat st {};
   if (::fstat(fd, &st) != 0) return scheitert(errno);
-  if (!S_ISREG(st.st_mode)) return scheitert(EINVAL);
   if (ganz && st.st_size > 0 && static_cast<uint64_t>(st.st_size) > hoechstens) return scheitert(EFBIG);
   if (st.st_size > 0) aus.reserve(std::min<size_t>(static_cast<size_t>(st.st_size), hoechstens));
   char puffer[1 << 16];

@@ -3,6 +3,8 @@
 // buffer whole: the one place for these jobs. Only
 // regular files are read, opened without blocking (a pipe or device under an
 // audio or sheet name never holds a run up), interrupted reads repeated.
+#include <fcntl.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -13,6 +15,14 @@
 namespace Dateien {
 
 inline constexpr size_t unbegrenzt = std::numeric_limits<size_t>::max();
+
+// Opens the regular file at `pfad` (for reading, or with `zugriff` O_WRONLY or
+// O_RDWR, possibly with O_NOFOLLOW) without ever blocking: the open itself is
+// non-blocking, and a FIFO, socket or device -- or a link to one -- is
+// refused on the opened descriptor (errno EINVAL). So nothing named like a
+// music file can hold a caller up or feed it endlessly. The descriptor is
+// close-on-exec and blocking again; -1 with errno set on failure.
+int oeffneDatei(const std::string& pfad, int zugriff = O_RDONLY);
 
 // The whole content of the regular file at `pfad`; none when it cannot be
 // opened or read, is no regular file, or holds more than `hoechstens` bytes.

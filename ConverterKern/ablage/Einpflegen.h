@@ -38,9 +38,9 @@ std::vector<Platzhalter> platzhalter();
 std::optional<std::string> pruefeMuster(std::string_view muster);
 
 // The tag value made one safe path component: ": " -> " ", "/", ":", "\\" and
-// NUL -> "-", runs of blanks -> one, trimmed, leading dots removed; empty ->
-// the text of "platz.unbekannt". Never empty, never "." or "..", never
-// holds "/".
+// every control character (C0, DEL) -> "-", runs of blanks -> one, trimmed,
+// leading dots removed; empty -> the text of "platz.unbekannt". Never
+// empty, never "." or "..", never holds "/".
 std::string sauber(std::string_view wert);
 
 // Tags of a file: FLAC tags for a path ending in ".flac" (any case), the
@@ -49,7 +49,9 @@ std::map<std::string, std::string> etikettenLesen(const std::string& pfad);
 
 // Relative path below the library root, or none when the item has nothing to
 // file (no result, and a decision other than schonAmZiel, sprache, unsicher,
-// bereitsUmgestimmt). The result may be empty (see zielweg).
+// bereitsUmgestimmt). The result may be empty (see zielweg). Its folder names
+// are at most 255 bytes and its file name at most 249 (room for the hidden
+// partial name of a move), cut at a character boundary.
 std::optional<std::string> pfad(const Auftrag::Posten& posten, const std::string& muster,
                                  const std::string& zielAnzeige);
 

@@ -116,10 +116,24 @@ std::optional<Ergebnis> sortiere(const Auftrag::Posten& posten, const std::strin
   if (Pfad::gleicherOrt(f, z)) return uebersprungen(f, z, "liegt schon dort");
   if (!existiert(f)) return uebersprungen(f, z, "die Quelle ist nicht mehr da");
 
+  // The filed file is complete: the registry, and the cover of an
+  // unconverted FLAC filed with its source.
+  const auto abgelegt = [&](std::optional<std::string> sicherung) {
+    if (lauf) lauf->merke(z);
+    if (!posten.ergebnisPfad && Pfad::klein(z).size() >= 5 &&
+        Pfad::klein(z).compare(Pfad::klein(z).size() - 5, 5, ".flac") == 0)
+      Metadaten::alsTitelbildVorOrt(z);
+    return Ergebnis{f, z, false, std::nullopt, std::move(sicherung)};
+  };
+
   std::optional<std::string> sicherung;
+  std::vector<std::string> angelegt;  // folders made here, taken back when the file does not arrive
   if (etwasDa(z)) {
     if (lauf && lauf->hat(z))
       return uebersprungen(f, z, "denselben Zielweg hat in diesem Lauf schon ein anderes Stück bekommen — bleibt im Eingang");
+    // A byte-identical copy at the target is what a move across volumes
+    // leaves when it is cut short before the inbox copy goes: completed now.
+    if (Verschieben::vollendeDateiKopie(f, z)) return abgelegt(std::nullopt);
     if (Metadaten::herkunft(z)) return uebersprungen(f, z, "liegt dort schon");
     // Only a regular file is ever displaced.
     struct stat st {};
@@ -127,19 +141,23 @@ std::optional<Ergebnis> sortiere(const Auftrag::Posten& posten, const std::strin
       return uebersprungen(f, z, lok("einpflegen.keineDatei", z));
     const std::string s =
         Pfad::verbinde(Ersetzen::sicherungswurzel(nach, zielAnzeige, std::nullopt), sicherungsweg(z, nach));
+    std::vector<std::string> sicherungsordner;
     try {
-      Verschieben::ordnerAnlegen(Pfadteile::ohneName(s));
+      Verschieben::ordnerAnlegen(Pfadteile::ohneName(s), &sicherungsordner);
     } catch (const Verschieben::Fehler& fehler) {
       return uebersprungen(f, z, std::string("liegt dort schon: ") + fehler.what());
     }
-    if (etwasDa(s)) return uebersprungen(f, z, "liegt dort schon, Sicherung besetzt");
+    // The same for the displaced original: a byte-identical copy in the
+    // backup means it is backed up already, and only leaves the target.
+    if (etwasDa(s) && !Verschieben::vollendeDateiKopie(z, s)) return uebersprungen(f, z, "liegt dort schon, Sicherung besetzt");
     try {
-      Verschieben::verschiebe(z, s);
+      if (etwasDa(z)) Verschieben::verschiebe(z, s);
     } catch (const Verschieben::Fehler& fehler) {
       // A complete copy whose source stayed: the original is still at the
       // target, so the copy made here goes again.
       if (fehler.zielAngelegt() && ::unlink(s.c_str()) != 0)
         return uebersprungen(f, z, lok("einpflegen.kopieBleibt", std::string("liegt dort schon: ") + fehler.what(), s), s);
+      Verschieben::ordnerZurueck(sicherungsordner);
       return uebersprungen(f, z, std::string("liegt dort schon: ") + fehler.what());
     }
     sicherung = s;
@@ -154,6 +172,7 @@ std::optional<Ergebnis> sortiere(const Auftrag::Posten& posten, const std::strin
   // From here on a failure puts the displaced original back; when that
   // fails as well the reason says where it lies.
   const auto zurueck = [&](const std::string& grund) -> Ergebnis {
+    Verschieben::ordnerZurueck(angelegt);
     if (!sicherung) return uebersprungen(f, z, grund);
     try {
       Verschieben::verschiebe(*sicherung, z);
@@ -167,7 +186,7 @@ std::optional<Ergebnis> sortiere(const Auftrag::Posten& posten, const std::strin
   if (sicherung && AblageProbe::nachSicherung) AblageProbe::nachSicherung(*sicherung);
 
   try {
-    Verschieben::ordnerAnlegen(Pfadteile::ohneName(z));
+    Verschieben::ordnerAnlegen(Pfadteile::ohneName(z), &angelegt);
   } catch (const Verschieben::Fehler& fehler) {
     return zurueck(fehler.what());
   }
@@ -185,11 +204,7 @@ std::optional<Ergebnis> sortiere(const Auftrag::Posten& posten, const std::strin
     }
     return zurueck(fehler.what());
   }
-  if (lauf) lauf->merke(z);
-  if (!posten.ergebnisPfad && Pfad::klein(z).size() >= 5 &&
-      Pfad::klein(z).compare(Pfad::klein(z).size() - 5, 5, ".flac") == 0)
-    Metadaten::alsTitelbildVorOrt(z);
-  return Ergebnis{f, z, false, std::nullopt, sicherung};
+  return abgelegt(sicherung);
 }
 
 std::string sicherungsweg(const std::string& fuer, const std::string& wurzel) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ConverterKern/allgemein/Pfad.h"
 #include "ConverterKern/auftrag/Auftrag.h"
 #include "ConverterKern/ablage/Einpflegen.h"
 
@@ -29,6 +30,9 @@ struct Ergebnis {
   // the backup (also after a failure, when it could not be moved back).
   std::optional<std::string> sicherung;
   bool operator==(const Ergebnis&) const = default;
+  // It was to be filed and was not: skipped for any reason but that the file
+  // already is its own target ("liegt schon dort").
+  bool gescheitert() const { return uebersprungen && !Pfad::gleicherOrt(von, nach); }
 };
 
 // The registry of one filing pass: the targets it has filled, in comparison

@@ -13,6 +13,7 @@
 #include "ConverterKern/audio/Tondatei.h"
 #include "ConverterKern/allgemein/Zuschnitt.h"
 #include "TovraneCore/Dateien.h"
+#include "TovraneCore/Utf8.h"
 
 namespace Einpflegen {
 
@@ -126,12 +127,45 @@ std::string ersetzeUeberall(std::string text, std::string_view was, std::string_
   return Zuschnitt::ersetze(text, was, durch);
 }
 
+// Tag values make long names: every folder name is cut to 255 bytes and the
+// file name to 249 (so that its hidden partial name during a move across
+// volumes, "." + name + ".teil", fits as well), at a character boundary, the
+// file name keeping its extension.
+std::string aufNamenslaenge(const std::string& relativ) {
+  constexpr size_t ordnerHoechstens = 255, dateiHoechstens = 255 - 6;
+  std::string aus;
+  size_t start = 0;
+  while (start < relativ.size()) {
+    size_t ende = relativ.find('/', start);
+    const bool letztes = ende == std::string::npos;
+    if (letztes) ende = relativ.size();
+    std::string teil = relativ.substr(start, ende - start);
+    if (!letztes && teil.size() > ordnerHoechstens) {
+      teil = Zuschnitt::ohneWeiss(Utf8::gekuerzt(teil, ordnerHoechstens));
+    } else if (letztes && teil.size() > dateiHoechstens) {
+      const std::string endung = Pfadteile::endung(teil);
+      const std::string hinten = endung.empty() ? std::string() : "." + endung;
+      const std::string stamm = endung.empty() ? teil : teil.substr(0, teil.size() - hinten.size());
+      teil = hinten.size() < dateiHoechstens
+                 ? Zuschnitt::ohneWeiss(Utf8::gekuerzt(stamm, dateiHoechstens - hinten.size())) + hinten
+                 : std::string(Utf8::gekuerzt(teil, dateiHoechstens));
+    }
+    if (!aus.empty()) aus += '/';
+    aus += teil;
+    start = ende + 1;
+  }
+  return aus;
+}
+
 }  // namespace
 
 std::string sauber(std::string_view wert) {
-  std::string s = Zuschnitt::ersetze(wert, ": ", " ");
+  // White space at the ends goes first, so that only control characters
+  // inside the value turn into "-".
+  std::string s = Zuschnitt::ersetze(Zuschnitt::ohneWeiss(wert), ": ", " ");
+  // Control characters (C0 and DEL) never reach a path name either.
   for (char& c : s)
-    if (c == '/' || c == ':' || c == '\\' || c == '\0') c = '-';
+    if (c == '/' || c == ':' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '-';
   while (s.find("  ") != std::string::npos) s = Zuschnitt::ersetze(s, "  ", " ");
   s = Zuschnitt::ohneWeiss(s);
   size_t punkte = 0;
@@ -207,7 +241,7 @@ std::optional<std::string> pfad(const Auftrag::Posten& posten, const std::string
   s = ersetzeUeberall(s, "{stimmung}", sauber(zielAnzeige));
   s = ersetzeUeberall(s, "{endung}", Pfadteile::endung(dateiname));
   s = Zuschnitt::ersetze(s, "//", "/");
-  return mitEndung(bereinigeKomponenten(s), Pfadteile::endung(dateiname));
+  return bereinigeKomponenten(aufNamenslaenge(mitEndung(bereinigeKomponenten(s), Pfadteile::endung(dateiname))));
 }
 
 Ziel ziel(const Auftrag::Posten& posten, const std::string& nach, const std::string& muster,

@@ -5,11 +5,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "ConverterKern/ablage/AblageProbe.h"
 #include "ConverterKern/ablage/Ordnernamen.h"
 #include "ConverterKern/allgemein/Pfad.h"
 #include "ConverterKern/allgemein/Sprache.h"
 #include "ConverterKern/ablage/Verschieben.h"
+#include "ConverterKern/audio/Tondatei.h"
+#include "ConverterKern/auftrag/AuftragLauf.h"
+#include "Etiketten/Metadaten.h"
+#include "TovraneCore/Dateien.h"
 
 namespace AblageProbe {
 std::function<void(const std::string& sicherung)> nachSicherung;
@@ -69,7 +75,11 @@ std::optional<Getauscht> tausche(const Auftrag::Posten& posten, const std::strin
 
   const std::string b = Pfad::verbinde(sicherungswurzel, qs.substr(praefix.size()));
   struct stat da {};
-  if (::lstat(b.c_str(), &da) == 0) return abgelehnt(q, lok("ersetzen.sicherungBesetzt"), b);
+  // A byte-identical copy of the original in the backup is the one an
+  // interrupted move across volumes left there: the original counts as
+  // backed up. Anything else at that place is in the way.
+  const bool schonGesichert = ::lstat(b.c_str(), &da) == 0 && Verschieben::gleicherInhalt(q, b);
+  if (!schonGesichert && ::lstat(b.c_str(), &da) == 0) return abgelehnt(q, lok("ersetzen.sicherungBesetzt"), b);
 
   const std::string qName = Pfadteile::name(q);
   const std::string eEndung = Pfadteile::endung(Pfadteile::name(e));
@@ -80,17 +90,25 @@ std::optional<Getauscht> tausche(const Auftrag::Posten& posten, const std::strin
   if (n != q && ::lstat(n.c_str(), &da) == 0 && !gleicheDatei(da, original))
     return abgelehnt(q, lok("ersetzen.zielBesetzt"));
 
+  std::vector<std::string> angelegt;  // backup folders made here, taken back when the original does not arrive
   try {
-    Verschieben::ordnerAnlegen(Pfadteile::ohneName(b));
+    Verschieben::ordnerAnlegen(Pfadteile::ohneName(b), &angelegt);
   } catch (const Verschieben::Fehler& f) {
+    Verschieben::ordnerZurueck(angelegt);
     return abgelehnt(q, f.what());
   }
   try {
-    Verschieben::verschiebe(q, b);
+    if (schonGesichert) {
+      // Complete that move: the original goes from its place.
+      if (!Verschieben::vollendeDateiKopie(q, b)) throw Verschieben::Fehler(Verschieben::Fehler::Schritt::entfernen, errno ? errno : EBUSY, q, b);
+    } else {
+      Verschieben::verschiebe(q, b);
+    }
   } catch (const Verschieben::Fehler& f) {
     // A complete copy whose source could not be removed: the original is
     // still in place, so the copy made here goes again.
     if (f.zielAngelegt() && ::unlink(b.c_str()) != 0) return abgelehnt(q, lok("einpflegen.kopieBleibt", f.what(), b), b);
+    Verschieben::ordnerZurueck(angelegt);
     return abgelehnt(q, f.what());
   }
 
@@ -102,6 +120,7 @@ std::optional<Getauscht> tausche(const Auftrag::Posten& posten, const std::strin
     // The result could not take the place: the original goes back.
     try {
       Verschieben::verschiebe(b, q);
+      Verschieben::ordnerZurueck(angelegt);
       return abgelehnt(q, f.what());
     } catch (const Verschieben::Fehler& zurueck) {
       if (zurueck.zielAngelegt()) return abgelehnt(q, f.what(), b);  // back in place; the backup holds a copy too
@@ -109,6 +128,85 @@ std::optional<Getauscht> tausche(const Auftrag::Posten& posten, const std::strin
     }
   }
   return Getauscht{n, b, std::nullopt};
+}
+
+namespace {
+
+// The result of `posten` that an earlier run left beside it: a marked file at
+// its result's place.
+std::optional<std::string> ergebnisDaneben(const Auftrag::Posten& posten, const Auftrag::Einstellungen& einstellungen) {
+  const std::string e = Auftrag::zielFuer(posten, einstellungen);
+  struct stat st {};
+  if (::lstat(e.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !Metadaten::herkunft(e)) return std::nullopt;
+  return e;
+}
+
+// The original in the backup of which the result `e` (lying in the library
+// folder `ordner`) was made: the one file of the matching backup folder
+// whose result would carry e's name, while neither the original's place nor
+// the result's new place is taken. None when there is none or more than one.
+std::optional<std::string> originalInDerSicherung(const std::string& e, const std::string& rel,
+                                                  const std::string& sicherungswurzel,
+                                                  const Auftrag::Einstellungen& einstellungen) {
+  const std::string ordner = Pfadteile::ohneName(e);
+  const std::string sicherungsordner = Pfad::verbinde(sicherungswurzel, Pfadteile::ohneName(rel));
+  const std::optional<std::vector<std::string>> namen = Dateien::namen(sicherungsordner);
+  if (!namen) return std::nullopt;
+  std::optional<std::string> gefunden;
+  for (const std::string& n : *namen) {
+    if (n.empty() || n[0] == '.' || !Tondatei::formatVon(Pfadteile::endung(n))) continue;
+    const std::string b = Pfad::verbinde(sicherungsordner, n);
+    if (!Dateien::istDatei(b)) continue;
+    Auftrag::Posten original(b, n, "", std::nullopt, std::nullopt, Auftrag::Absicht::umrechnen, std::nullopt,
+                             std::nullopt, 0, false, std::nullopt);
+    original.quelleVerlustbehaftet = Tondatei::istVerlustbehaftet(b);
+    if (Auftrag::ergebnisName(Pfadteile::stamm(n), einstellungen, Auftrag::zielendung(original, b)) !=
+        Pfadteile::name(e))
+      continue;
+    if (gefunden) return std::nullopt;  // two originals for one result: not ours to choose
+    gefunden = b;
+  }
+  if (!gefunden) return std::nullopt;
+  const std::string stamm = Pfadteile::stamm(Pfadteile::name(*gefunden));
+  const std::string q = Pfad::verbinde(ordner, Pfadteile::name(*gefunden));
+  const std::string n = Pfad::verbinde(ordner, stamm + "." + Pfadteile::endung(Pfadteile::name(e)));
+  if (Dateien::gibtEs(q) || Dateien::gibtEs(n)) return std::nullopt;
+  return gefunden;
+}
+
+}  // namespace
+
+std::optional<Getauscht> nachholen(const Auftrag::Posten& posten, const Auftrag::Einstellungen& einstellungen,
+                                   const std::string& sicherungswurzel, const std::string& unterhalb) {
+  using Auftrag::Absicht;
+  // Only inside the library can a replacement have begun.
+  const std::string ws = Pfad::standardisiert(unterhalb);
+  const std::string praefix = ws == "/" ? "/" : ws + "/";
+  const std::string qs = Pfad::standardisiert(posten.pfad);
+  if (ws.empty() || qs.size() <= praefix.size() || qs.compare(0, praefix.size(), praefix) != 0) return std::nullopt;
+  if (posten.absicht == Absicht::zielVorhanden) {
+    // The original with its result beside it, not swapped.
+    const std::optional<std::string> e = ergebnisDaneben(posten, einstellungen);
+    if (!e) return std::nullopt;
+    if (!Auftrag::ergebnisPlausibel(posten.pfad, *e)) return abgelehnt(posten.pfad, lok("ersetzen.unplausibel"));
+    Auftrag::Posten mitErgebnis = posten;
+    mitErgebnis.ergebnisPfad = *e;
+    return tausche(mitErgebnis, sicherungswurzel, unterhalb);
+  }
+  if (posten.absicht != Absicht::bereitsUmgestimmt) return std::nullopt;
+  // A result whose original already went into the backup.
+  const std::string& e = posten.pfad;
+  const std::optional<std::string> b = originalInDerSicherung(e, qs.substr(praefix.size()), sicherungswurzel, einstellungen);
+  if (!b) return std::nullopt;
+  if (!Auftrag::ergebnisPlausibel(*b, e)) return abgelehnt(e, lok("ersetzen.unplausibel"), *b);
+  const std::string n = Pfad::verbinde(Pfadteile::ohneName(e), Pfadteile::stamm(Pfadteile::name(*b)) + "." +
+                                                                  Pfadteile::endung(Pfadteile::name(e)));
+  try {
+    Verschieben::verschiebe(e, n);
+  } catch (const Verschieben::Fehler& f) {
+    return abgelehnt(e, lok("ersetzen.originalLiegt", f.what(), *b), *b);
+  }
+  return Getauscht{n, *b, std::nullopt};
 }
 
 }  // namespace Ersetzen

@@ -44,7 +44,26 @@ std::string sicherungswurzel(const std::string& neben, const std::string& zielAn
 // throws. Refusals (keys "ersetzen.keinErgebnis", "ersetzen.nichtDaneben",
 // "ersetzen.nichtInSammlung", "ersetzen.sicherungBesetzt",
 // "ersetzen.zielBesetzt", "ersetzen.keineDatei") change nothing.
+// A byte-identical copy of the original already in the backup (left by a
+// move across volumes that was cut short) counts as the backup: the original
+// then only goes from its place.
 std::optional<Getauscht> tausche(const Auftrag::Posten& posten, const std::string& sicherungswurzel,
                                  const std::string& unterhalb);
+
+// Completes a replacement that an interrupted run left half done, for an
+// item of the library `unterhalb` that this run does not convert. None when
+// the item is in no such state (also for any item outside the library).
+// - A filed original (zielVorhanden) with its marked result beside it: the
+//   swap of tausche, provided the result is a plausible conversion of the
+//   original (Auftrag::ergebnisPlausibel; else refused with
+//   "ersetzen.unplausibel" and nothing moves).
+// - A result (bereitsUmgestimmt) in the library whose original already lies
+//   in the backup under the same relative folder, while the original's
+//   place and the result's new place are free: the result takes its place
+//   (`sicherung` names the original in the backup), again only when it is a
+//   plausible conversion of that original.
+// Never throws; never replaces a file.
+std::optional<Getauscht> nachholen(const Auftrag::Posten& posten, const Auftrag::Einstellungen& einstellungen,
+                                   const std::string& sicherungswurzel, const std::string& unterhalb);
 
 }  // namespace Ersetzen

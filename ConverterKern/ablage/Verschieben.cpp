@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -143,8 +144,15 @@ int kopiereInhalt(int ein, int aus) {
   }
 }
 
+// Whether another writer holds the lock of the file at `pfad` right now.
+bool gesperrt(const std::string& pfad) {
+  Deskriptor fd(::open(pfad.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  return fd.offen() && ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0;
+}
+
 // Opens `pfad` exclusively for writing. A stale file or link of our own
-// partial name is removed first (when `altesWeg`); a folder never is.
+// partial name is removed first (when `altesWeg`); a folder never is, nor a
+// file whose writer (another run) still holds its lock.
 int oeffneNeu(const std::string& pfad, bool altesWeg, int& fehler) {
   for (int versuch = 0; versuch < 2; ++versuch) {
     const int fd = ::open(pfad.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -154,6 +162,10 @@ int oeffneNeu(const std::string& pfad, bool altesWeg, int& fehler) {
     struct stat st {};
     if (::lstat(pfad.c_str(), &st) != 0) continue;
     if (S_ISDIR(st.st_mode)) return -1;
+    if (S_ISREG(st.st_mode) && gesperrt(pfad)) {
+      fehler = EBUSY;
+      return -1;
+    }
     if (::unlink(pfad.c_str()) != 0 && errno != ENOENT) return -1;
   }
   return -1;
@@ -161,18 +173,25 @@ int oeffneNeu(const std::string& pfad, bool altesWeg, int& fehler) {
 
 // Copies one regular file to `ziel` (created exclusively), with mode, owner
 // (where allowed) and times, synced. On failure nothing is left at `ziel`.
-// 0 or the error number.
+// 0 or the error number. With `sperre` the copy's advisory lock -- the one
+// the leftover sweep tests -- stays held through that descriptor until the
+// caller has renamed the copy into place: from the time copy on, the
+// partial file looks as old as its source.
 int kopiereDatei(const std::string& quelle, const std::string& ziel, bool folgen, bool altesWeg,
-                 struct stat* gesehenSt) {
-  Deskriptor ein(::open(quelle.c_str(), O_RDONLY | O_CLOEXEC | (folgen ? 0 : O_NOFOLLOW)));
+                 struct stat* gesehenSt, Deskriptor* sperre = nullptr) {
+  // Opened without blocking: a FIFO or device under a picture's or a
+  // file's name is refused here, never waited on.
+  Deskriptor ein(::open(quelle.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (folgen ? 0 : O_NOFOLLOW)));
   if (ein.get() < 0) return errno == ELOOP ? EOPNOTSUPP : errno;
   struct stat st {};
   if (::fstat(ein.get(), &st) != 0) return errno;
   if (S_ISDIR(st.st_mode)) return EISDIR;
   if (!S_ISREG(st.st_mode)) return EOPNOTSUPP;
+  if (const int flags = ::fcntl(ein.get(), F_GETFL); flags >= 0) (void)::fcntl(ein.get(), F_SETFL, flags & ~O_NONBLOCK);
   int fehler = 0;
   Deskriptor aus(oeffneNeu(ziel, altesWeg, fehler));
   if (aus.get() < 0) return fehler;
+  if (sperre && ::flock(aus.get(), LOCK_EX | LOCK_NB) == 0) *sperre = Deskriptor(::fcntl(aus.get(), F_DUPFD_CLOEXEC, 0));
   int e = kopiereInhalt(ein.get(), aus.get());
   if (e == 0) {
     if (::fchown(aus.get(), st.st_uid, st.st_gid) != 0) {
@@ -289,6 +308,7 @@ std::string zufallsteil() {
 
 void verschiebeDateiGetrennt(const std::string& von, const std::string& nach, const struct stat& st) {
   const std::string teil = teilpfad(nach);
+  Deskriptor sperre;  // held until the copy has its name
   struct stat da {};
   if (::lstat(nach.c_str(), &da) == 0) throw Fehler(Fehler::Schritt::umbenennen, EEXIST, von, nach);
   struct stat kopiert {};
@@ -302,7 +322,7 @@ void verschiebeDateiGetrennt(const std::string& von, const std::string& nach, co
       throw Fehler(Fehler::Schritt::kopieren, errno, von, nach);
     kopiert = st;
   } else {
-    const int e = kopiereDatei(von, teil, false, true, &kopiert);
+    const int e = kopiereDatei(von, teil, false, true, &kopiert, &sperre);
     if (e != 0) throw Fehler(Fehler::Schritt::kopieren, e, von, nach);
     // A source written to while it was copied would give a torn copy: that
     // copy never takes the target's place.
@@ -315,6 +335,7 @@ void verschiebeDateiGetrennt(const std::string& von, const std::string& nach, co
     ::unlink(teil.c_str());
     throw Fehler(Fehler::Schritt::umbenennen, e, von, nach);
   }
+  sperre.schliesse();
   ordnerSynchron(Pfadteile::ohneName(nach));
   // The source goes only when it is still what was copied; a file changed
   // meanwhile stays, and the caller hears that both exist.
@@ -336,6 +357,10 @@ void verschiebeOrdnerGetrennt(const std::string& von, const std::string& nach, c
     if (::mkdir(teil.c_str(), 0700) == 0) break;
     if (errno != EEXIST || versuch > 16) throw Fehler(Fehler::Schritt::kopieren, errno, von, nach);
   }
+  // The partial folder's lock, which the leftover sweep tests, is held until
+  // the folder has its name.
+  Deskriptor sperre(::open(teil.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (sperre.offen()) (void)::flock(sperre.get(), LOCK_EX | LOCK_NB);
   Angelegt angelegt;
   angelegt.eintraege.emplace_back(teil, true);
   std::vector<Gesehen> liste;
@@ -358,6 +383,7 @@ void verschiebeOrdnerGetrennt(const std::string& von, const std::string& nach, c
     angelegt.raeumeWeg();
     throw Fehler(Fehler::Schritt::umbenennen, r, von, nach);
   }
+  sperre.schliesse();
   ordnerSynchron(oben);
   // Remove the source bottom-up: only entries still as they were copied;
   // anything added or changed meanwhile stays, with its folders.
@@ -371,7 +397,84 @@ void verschiebeOrdnerGetrennt(const std::string& von, const std::string& nach, c
   if (ersterFehler != 0) throw Fehler(Fehler::Schritt::entfernen, ersterFehler, von, nach);
 }
 
+// Whether every entry below `von` has its copy below `nach` (files with the
+// same bytes, links with the same target, folders); `liste` gets each entry
+// of `von`, parents before children.
+bool allesKopiert(const std::string& von, const std::string& nach, std::vector<Gesehen>& liste, int tiefe) {
+  if (tiefe > 64) return false;
+  const std::optional<std::vector<std::string>> namen = Dateien::namen(von);
+  if (!namen) return false;
+  for (const std::string& n : *namen) {
+    const std::string a = Pfad::verbinde(von, n);
+    const std::string b = Pfad::verbinde(nach, n);
+    struct stat st {}, dort {};
+    if (::lstat(a.c_str(), &st) != 0 || ::lstat(b.c_str(), &dort) != 0) return false;
+    if (S_ISREG(st.st_mode)) {
+      if (!S_ISREG(dort.st_mode) || !gleicherInhalt(a, b)) return false;
+    } else if (S_ISLNK(st.st_mode)) {
+      char z1[4096], z2[4096];
+      const ssize_t l1 = ::readlink(a.c_str(), z1, sizeof z1), l2 = ::readlink(b.c_str(), z2, sizeof z2);
+      if (!S_ISLNK(dort.st_mode) || l1 < 0 || l1 != l2 || std::memcmp(z1, z2, size_t(l1)) != 0) return false;
+    } else if (S_ISDIR(st.st_mode)) {
+      if (!S_ISDIR(dort.st_mode)) return false;
+      liste.push_back(gesehen(a, st));
+      if (!allesKopiert(a, b, liste, tiefe + 1)) return false;
+      continue;
+    } else {
+      return false;
+    }
+    liste.push_back(gesehen(a, st));
+  }
+  return true;
+}
+
 }  // namespace
+
+bool gleicherInhalt(const std::string& a, const std::string& b) {
+  Deskriptor fa(Dateien::oeffneDatei(a)), fb(Dateien::oeffneDatei(b));
+  if (!fa.offen() || !fb.offen()) return false;
+  struct stat sa {}, sb {};
+  if (::fstat(fa.get(), &sa) != 0 || ::fstat(fb.get(), &sb) != 0) return false;
+  if ((sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino) || sa.st_size != sb.st_size) return false;
+  std::vector<char> pa(size_t(1) << 20), pb(pa.size());
+  for (off_t ab = 0; ab < sa.st_size;) {
+    const ssize_t na = ::pread(fa.get(), pa.data(), pa.size(), ab);
+    if (na <= 0) return false;
+    size_t nb = 0;
+    while (nb < size_t(na)) {
+      const ssize_t r = ::pread(fb.get(), pb.data() + nb, size_t(na) - nb, ab + off_t(nb));
+      if (r <= 0) return false;
+      nb += size_t(r);
+    }
+    if (std::memcmp(pa.data(), pb.data(), size_t(na)) != 0) return false;
+    ab += na;
+  }
+  return true;
+}
+
+bool vollendeDateiKopie(const std::string& von, const std::string& nach) {
+  struct stat st {};
+  if (::lstat(von.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !gleicherInhalt(von, nach)) return false;
+  if (::unlink(von.c_str()) != 0) return false;
+  ordnerSynchron(Pfadteile::ohneName(von));
+  return true;
+}
+
+bool vollendeOrdnerKopie(const std::string& von, const std::string& nach) {
+  struct stat st {}, dort {};
+  if (::lstat(von.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  if (::lstat(nach.c_str(), &dort) != 0 || !S_ISDIR(dort.st_mode)) return false;
+  if (st.st_dev == dort.st_dev && st.st_ino == dort.st_ino) return false;
+  std::vector<Gesehen> liste{gesehen(von, st)};
+  if (!allesKopiert(von, nach, liste, 0)) return false;
+  // As at the end of a move: bottom-up, only what is unchanged since.
+  for (auto it = liste.rbegin(); it != liste.rend(); ++it) {
+    if (!unveraendert(*it)) continue;
+    (void)(it->ordner ? ::rmdir(it->pfad.c_str()) : ::unlink(it->pfad.c_str()));
+  }
+  ordnerSynchron(Pfadteile::ohneName(von));
+  return !Dateien::gibtEs(von);
+}
 
 Fehler::Fehler(Schritt schritt, int nummer, std::string von, std::string nach)
     : std::runtime_error(beschreibe(schritt, nummer, von, nach)),
@@ -397,7 +500,7 @@ bool getrennteDatentraeger(const std::string& a, const std::string& b) {
   return da && db && *da != *db;
 }
 
-void ordnerAnlegen(const std::string& pfad) {
+void ordnerAnlegen(const std::string& pfad, std::vector<std::string>* angelegt) {
   const std::string p = Pfad::standardisiert(pfad);
   if (p.empty()) throw Fehler(Fehler::Schritt::ordner, ENOENT, pfad, "");
   struct stat st {};
@@ -406,23 +509,32 @@ void ordnerAnlegen(const std::string& pfad) {
     throw Fehler(Fehler::Schritt::ordner, ENOTDIR, pfad, "");
   }
   const std::string oben = Pfadteile::ohneName(p);
-  if (!oben.empty() && oben != p) ordnerAnlegen(oben);
-  if (::mkdir(p.c_str(), 0777) == 0) return;
+  if (!oben.empty() && oben != p) ordnerAnlegen(oben, angelegt);
+  if (::mkdir(p.c_str(), 0777) == 0) {
+    if (angelegt) angelegt->push_back(p);
+    return;
+  }
   const int e = errno;
   if (e == EEXIST && ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return;  // made by another thread
   throw Fehler(Fehler::Schritt::ordner, e == EEXIST ? ENOTDIR : e, pfad, "");
+}
+
+void ordnerZurueck(const std::vector<std::string>& angelegt) {
+  for (auto it = angelegt.rbegin(); it != angelegt.rend(); ++it) (void)::rmdir(it->c_str());
 }
 
 void kopiere(const std::string& von, const std::string& nach) {
   struct stat da {};
   if (::lstat(nach.c_str(), &da) == 0) throw Fehler(Fehler::Schritt::kopieren, EEXIST, von, nach);
   const std::string teil = teilpfad(nach);
-  if (const int e = kopiereDatei(von, teil, true, true, nullptr); e != 0)
+  Deskriptor sperre;  // held until the copy has its name
+  if (const int e = kopiereDatei(von, teil, true, true, nullptr, &sperre); e != 0)
     throw Fehler(Fehler::Schritt::kopieren, e, von, nach);
   if (const int e = umbenennenOhneErsetzen(teil, nach); e != 0) {
     ::unlink(teil.c_str());
     throw Fehler(Fehler::Schritt::kopieren, e, von, nach);
   }
+  sperre.schliesse();
   ordnerSynchron(Pfadteile::ohneName(nach));
 }
 

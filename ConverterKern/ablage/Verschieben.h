@@ -20,6 +20,7 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace Verschieben {
 
@@ -74,7 +75,14 @@ void kopiere(const std::string& von, const std::string& nach);
 
 // Creates the folder with all missing parents (existing folders are fine; a
 // file in the way is an error). Throws Fehler with Schritt::ordner.
-void ordnerAnlegen(const std::string& pfad);
+// `angelegt`, when given, gets every folder this call created, parents
+// first, so that a caller whose move then fails can take them back
+// (ordnerZurueck).
+void ordnerAnlegen(const std::string& pfad, std::vector<std::string>* angelegt = nullptr);
+
+// Removes the folders of such a list again, children first, as far as they
+// are empty (anything that arrived in them meanwhile keeps them).
+void ordnerZurueck(const std::vector<std::string>& angelegt);
 
 // True only when the volumes of both paths are known and differ. A path
 // whose folders do not exist yet takes the volume of its nearest existing
@@ -84,5 +92,22 @@ bool getrennteDatentraeger(const std::string& a, const std::string& b);
 // The partial name of a target: its folder joined with "." + its last
 // component + ".teil".
 std::string teilpfad(const std::string& nach);
+
+// Whether `a` and `b` are two regular files (not one file under two names)
+// with the same bytes: how a rerun recognises the copy an interrupted move
+// across volumes left complete at its target.
+bool gleicherInhalt(const std::string& a, const std::string& b);
+
+// Completes a move across volumes that was cut short after the copy reached
+// `nach`: when `nach` holds a byte-identical copy of the file `von`, `von`
+// is removed (as the move would have done) and the answer is true. False,
+// with nothing changed, in every other case.
+bool vollendeDateiKopie(const std::string& von, const std::string& nach);
+
+// The same for a folder: when every file below `von` has a byte-identical
+// copy at its place below `nach` (links the same target), what is below
+// `von` is removed bottom-up (only what is unchanged since the check) and
+// the answer is true. A folder of which any entry has no copy stays whole.
+bool vollendeOrdnerKopie(const std::string& von, const std::string& nach);
 
 }  // namespace Verschieben

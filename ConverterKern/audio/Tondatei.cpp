@@ -334,6 +334,7 @@ std::optional<std::string> anhandDerBytes(const std::string& pfad) {
 std::string warumNicht(const std::string& pfad) {
   struct stat st {};
   if (::stat(pfad.c_str(), &st) != 0) return lok("grund.gibtEsNicht");
+  if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return lok("grund.keineDatei");
   if (::access(pfad.c_str(), R_OK) != 0) return lok("grund.keinLeserecht");
   const int64_t groesse = S_ISREG(st.st_mode) || S_ISDIR(st.st_mode) ? int64_t(st.st_size) : -1;
   if (groesse == 0) return lok("grund.leereDatei");

@@ -167,17 +167,41 @@ inline constexpr double restAlterMindestens = 600.0;
 // True when the UTF-8 encoding of `name` is 256 bytes or longer.
 bool nameZuLang(std::string_view name);
 
-// Whether `name` is the name of an intermediate file this program writes
-// beside results: "." + result stem + ".teil." + audio extension (conversion),
-// "." + name + ".teil." + 8 hex digits or "." + name + "." + 8 hex digits +
-// ".teil" (FLAC head rewrite).
+// Whether `name` is the name of a hidden file this program writes before it
+// moves it into place: "." + result stem + ".teil." + audio extension
+// (conversion); "." + name + ".teil." + 8 hex digits (FLAC head rewrite) of
+// an audio file; "." + name + "." + 8 hex digits + ".teil" (head rewrite,
+// cue sheets, notice files) and "." + name + ".teil" (copies across volumes,
+// reports), each of a file kind the program writes (audio, cue sheet, text,
+// picture); ".quenlar-" + UUID + ".m4a" (tag rewrite of an M4A result).
 bool istZwischenname(std::string_view name);
+// Whether `name` is that of the partial folder of a folder moved across
+// volumes: "." + name + "." + 8 hex digits + ".teil".
+bool istZwischenordner(std::string_view name);
 
-// Removes leftover intermediates directly inside the folders of the items'
-// sources: regular files only, recognised by istZwischenname, modified at
-// least restAlterMindestens before `jetzt`, and not locked by a writer (see
-// Zwischensperre). Returns how many were removed. Never fails.
-int raeumeReste(const std::vector<Posten>& posten, std::chrono::system_clock::time_point jetzt);
+// Removes leftovers directly inside the folders of the items' sources and
+// the further folders given (see schreibordner): regular files recognised by
+// istZwischenname and partial folders recognised by istZwischenordner (with
+// everything in them), modified at least restAlterMindestens before `jetzt`,
+// and not locked by a writer (see Zwischensperre). Never a link or a device.
+// Returns how many were removed. Never fails.
+int raeumeReste(const std::vector<Posten>& posten, std::chrono::system_clock::time_point jetzt,
+                const std::vector<std::string>& weitereOrdner = {});
+
+// What a run writes into besides the sources' folders.
+struct Schreibziele {
+  std::optional<std::string> ersetzenIn;  // the library whose originals are replaced
+  std::optional<std::string> sicherung;   // their backup root
+  std::optional<std::string> erledigt;    // the done folder of the inbox
+};
+
+// The folders a run writes into besides its sources' own, for the leftover
+// sweep: the done folder, the backup root and the backup folder of every
+// original replaced in place, and with a library (einpflegenNach) its notice
+// folders, every item's folder there and the backup folder of an original
+// displaced there. Standardised, each once.
+std::vector<std::string> schreibordner(const std::vector<Posten>& posten, const Einstellungen& einstellungen,
+                                       const Schreibziele& ziele);
 
 // The advisory lock a writer holds on its intermediate file while it writes
 // it, so that the sweep of another process never removes a file that is still

@@ -74,6 +74,15 @@ void raeumeLeeres(const std::string& pfad) {
   ::rmdir(pfad.c_str());
 }
 
+// The done folder holds a complete copy of the entry (file or folder): what
+// an interrupted move across volumes leaves; the rest of the entry goes now.
+bool schonUebertragen(const std::string& von, const std::string& ziel) {
+  struct stat st {};
+  if (::lstat(von.c_str(), &st) != 0) return false;
+  if (S_ISDIR(st.st_mode)) return Verschieben::vollendeOrdnerKopie(von, ziel);
+  return Verschieben::vollendeDateiKopie(von, ziel);
+}
+
 bool beginntMitOrdner(const std::string& pfad, const std::string& ordner) {
   const std::string praefix = ordner == "/" ? "/" : ordner + "/";
   return pfad.size() > praefix.size() && pfad.compare(0, praefix.size(), praefix) == 0;
@@ -146,7 +155,8 @@ std::vector<Geraeumt> leereEingang(const std::vector<Posten>& posten, const std:
       protokoll.push_back(Geraeumt{von, ziel,
                                    lok(offen.size() == 1 ? "eingang.nichtFertigEins" : "eingang.nichtFertig",
                                        static_cast<int>(offen.size()),
-                                       static_cast<int>(gruppe.size()), offen.front()->name)});
+                                       static_cast<int>(gruppe.size()), offen.front()->name),
+                                   true});
       continue;
     }
     if (nurNochLeer(von)) {
@@ -155,7 +165,11 @@ std::vector<Geraeumt> leereEingang(const std::vector<Posten>& posten, const std:
     }
     struct stat st {};
     if (::lstat(ziel.c_str(), &st) == 0) {
-      protokoll.push_back(Geraeumt{von, ziel, lok("eingang.dortSchon")});
+      if (schonUebertragen(von, ziel)) {
+        protokoll.push_back(Geraeumt{von, ziel, std::nullopt});
+      } else {
+        protokoll.push_back(Geraeumt{von, ziel, lok("eingang.dortSchon")});
+      }
       continue;
     }
     try {

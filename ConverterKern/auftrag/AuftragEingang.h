@@ -16,7 +16,11 @@ struct Geraeumt {
   std::string von;                   // the entry in the inbox
   std::string nach;                  // its place in the done folder
   std::optional<std::string> grund;  // why it stays; absent when it was moved
+  bool nichtFertig = false;          // it stays because items of it are not finished (no failure)
   bool gelungen() const { return !grund.has_value(); }
+  // It was to move and could not (a failed move, its place in the done
+  // folder taken): a failure of the run, unlike an unfinished entry.
+  bool gescheitert() const { return grund.has_value() && !nichtFertig; }
   bool operator==(const Geraeumt&) const = default;
 };
 
@@ -32,7 +36,9 @@ bool nurNochLeer(const std::string& pfad);
 
 // Moves the finished inbox entries to `nach` and removes empty ones. One
 // record per entry handled (moved or staying), entries in plain string
-// order. Never throws.
+// order. An entry whose place in the done folder holds a byte-identical copy
+// of it (a move across volumes cut short before the inbox was cleaned)
+// counts as moved: what is left of it in the inbox goes. Never throws.
 std::vector<Geraeumt> leereEingang(const std::vector<Posten>& posten, const std::string& eingang,
                                    const std::string& nach, const std::optional<std::string>& sammlung);
 

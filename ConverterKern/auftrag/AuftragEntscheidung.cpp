@@ -20,6 +20,7 @@
 #include "ConverterKern/allgemein/Zuschnitt.h"
 #include "TovraneCore/Utf8.h"
 #include "TovraneCore/Dateien.h"
+#include "TovraneCore/plattform/Deskriptor.h"
 
 namespace Auftrag {
 
@@ -35,6 +36,14 @@ std::optional<std::string> feld(const std::map<std::string, std::string>& etiket
 }
 
 Messung::Ergebnis missNormal(const std::string& datei, double sekunden) { return Messung::miss(datei, sekunden); }
+
+// False for a FIFO, a device or a link to one: told on the opened descriptor,
+// which is opened without blocking. (A file that cannot be opened for another
+// reason goes on to the checks that name that reason.)
+bool keineGewoehnlicheDatei(const std::string& pfad) {
+  Deskriptor datei(Dateien::oeffneDatei(pfad));
+  return !datei.offen() && errno == EINVAL;
+}
 
 }  // namespace
 
@@ -116,6 +125,10 @@ Posten entscheideRoh(const Eintrag& eintrag, const Einstellungen& einstellungen,
   // An extension no audio format has: nothing more to look at.
   const std::optional<Tondatei::Format> format = Tondatei::formatVon(endung);
   if (!format) return mitGrund(Absicht::formatUnbekannt, lok("grund.korb1"));
+
+  // Only a regular file is opened as audio; anything else named like one
+  // is left alone with its reason, at once.
+  if (keineGewoehnlicheDatei(p.pfad)) return mitGrund(Absicht::formatUnbekannt, lok("grund.keineDatei"));
 
   // The tags that name the album, the track and the artists.
   const std::map<std::string, std::string> etiketten = Metadaten::etiketten(p.pfad);

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "Etiketten/Hersteller.h"
+#include "ConverterKern/ablage/Einpflegen.h"
 #include "ConverterKern/ablage/Labelwerk.h"
 #include "Etiketten/Metadaten.h"
 #include "ConverterKern/allgemein/Pfad.h"
@@ -27,6 +28,7 @@
 #include "ConverterKern/audio/Tondatei.h"
 #include "ConverterKern/umrechnung/Umrechnung.h"
 #include "ConverterKern/audio/plattform/Klangdatei.h"
+#include "TovraneCore/Dateien.h"
 #include "TovraneCore/Utf8.h"
 #include "TovraneCore/Zeit.h"
 #include "ConverterKern/allgemein/Systemfehler.h"
@@ -368,7 +370,11 @@ Posten wandle(const Posten& posten, const Einstellungen& einstellungen, std::opt
     const std::string zielAnzeige = einstellungen.zielAnzeige();
     const std::string zeile = lok("herkunft.zeile", lok("grund.von_auf", quelleHz, zielHz) + " (" + zielAnzeige + "-Hz-Stimmung)",
                                   heute(), programmkennung());
-    const std::string daten = Metadaten::herkunftsDaten(quelleHz, zielHz, jetztIso(), programmkennung());
+    // The album's attenuation goes into the provenance data, so that a later
+    // run over the rest of the album attenuates it alike.
+    const bool fuerSich = stehtFuerSich(r);
+    const std::string daten = Metadaten::herkunftsDaten(quelleHz, zielHz, jetztIso(), programmkennung(),
+                                                        daempfung && !fuerSich ? daempfung : std::nullopt);
     const Metadaten::Uebernahme uebernahme = Metadaten::uebertrage(r.pfad, *zwischen, zeile, daten);
     if (!halt.halte()) belegt(ziel);
 
@@ -416,7 +422,7 @@ Posten wandle(const Posten& posten, const Einstellungen& einstellungen, std::opt
 
     if (r.gedaempftUm > 0) {
       const float db = -20.0f * std::log10(1.0f - r.gedaempftUm);
-      if (!daempfung || stehtFuerSich(r)) {
+      if (!daempfung || fuerSich) {
         notizen.push_back(lok("grund.gedaempft", static_cast<double>(db)));
       } else if (const auto album = albumname(r)) {
         notizen.push_back(lok("grund.gedaempftAlbumName", static_cast<double>(db), *album));
@@ -588,14 +594,59 @@ Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellun
 
 namespace {
 
+// The result of an item that an earlier run converted: the item itself when
+// it is one, else a marked file at its result's place beside it or in the
+// library. None for anything else.
+std::optional<std::string> vorhandenesErgebnis(const Posten& p, const Einstellungen& einstellungen) {
+  if (p.absicht == Absicht::bereitsUmgestimmt) return p.pfad;
+  if (p.absicht != Absicht::zielVorhanden) return std::nullopt;
+  std::vector<std::string> orte{zielFuer(p, einstellungen)};
+  if (einstellungen.einpflegenNach) {
+    Posten kopie = p;
+    kopie.ergebnisPfad = orte.front();
+    if (auto dort = Einpflegen::zielweg(kopie, *einstellungen.einpflegenNach,
+                                        einstellungen.einpflegenMuster.value_or(Einpflegen::musterVorgabe),
+                                        einstellungen.zielAnzeige()))
+      orte.push_back(*dort);
+  }
+  for (const std::string& o : orte)
+    if (Dateien::istDatei(o)) return o;
+  return std::nullopt;
+}
+
+}  // namespace
+
+Daempfungen fruehereAlbumDaempfungen(const std::vector<Posten>& posten, const Einstellungen& einstellungen) {
+  Daempfungen aus;
+  const std::string ziel = Texte::formatiere("%.1f", einstellungen.zielA4);
+  for (const Posten& p : posten) {
+    const std::optional<std::string> ergebnis = vorhandenesErgebnis(p, einstellungen);
+    if (!ergebnis) continue;
+    const std::optional<std::string> daten = Metadaten::herkunftsDatenVon(*ergebnis);
+    if (!daten || Metadaten::herkunftsWert(*daten, "auf") != ziel) continue;  // none, or for another target
+    const std::optional<float> g = Metadaten::albumDaempfungAus(*daten);
+    if (!g) continue;  // a result of an older version, or of a file without an album
+    const std::string schluessel = albumkennung(p);
+    if (schluessel.rfind("datei:", 0) == 0) continue;  // no album
+    const auto [it, neu] = aus.emplace(schluessel, *g);
+    if (!neu) it->second = std::min(it->second, *g);  // results that disagree: the stronger attenuation
+  }
+  return aus;
+}
+
+namespace {
+
 // The pass; `aufgeben` (the command line's Ctrl-C) is also asked while an
 // entry is measured, and gives that entry up at once.
 Daempfungen daempfungJeAlbumMit(const std::vector<Posten>& posten, const Einstellungen& einstellungen,
                                 const DaempfungsFortschritt& fortschritt, std::optional<int> gleichzeitig,
                                 const Abbrechen& abbrechen, const Abbrechen& aufgeben) {
+  // An album that has results in place keeps their attenuation; its other
+  // tracks need no peak pass.
+  const Daempfungen frueher = fruehereAlbumDaempfungen(posten, einstellungen);
   std::vector<const Posten*> arbeit;
   for (const Posten& p : posten)
-    if (p.absicht == Absicht::umrechnen) arbeit.push_back(&p);
+    if (p.absicht == Absicht::umrechnen && (frueher.empty() || !frueher.count(albumkennung(p)))) arbeit.push_back(&p);
 
   setzeKennung();
   const int gesamt = static_cast<int>(arbeit.size());
@@ -646,7 +697,7 @@ Daempfungen daempfungJeAlbumMit(const std::vector<Posten>& posten, const Einstel
     }
   });
 
-  Daempfungen ergebnis;
+  Daempfungen ergebnis = frueher;
   for (const auto& [schluessel, p] : spitzen)
     ergebnis[schluessel] = Umrechnung::daempfungFuer(p);  // the conversion's own rule, on the album's peak
   return ergebnis;

@@ -42,6 +42,9 @@ using Abbrechen = std::function<bool()>;
 // pitch) on parallel workers; the largest shifted peak of each album becomes
 // that album's gain (1 up to a peak of 1, else max(0.999 / peak,
 // Begrenzer::hoechsteDaempfung)). Albums without any peak have no entry.
+// An album with results of an earlier run in place (fruehereAlbumDaempfungen)
+// keeps the attenuation they were made with, so that an album converted in
+// several runs sounds as if converted in one; its tracks are not measured.
 Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellungen& einstellungen,
                              const DaempfungsFortschritt& fortschritt = {});
 // The same with a given number of workers (at most the number of entries,
@@ -57,6 +60,14 @@ Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellun
 // that will not run afterwards (the command line on Ctrl-C).
 Daempfungen daempfungJeAlbumBisHalt(const std::vector<Posten>& posten, const Einstellungen& einstellungen,
                                     const DaempfungsFortschritt& fortschritt, const Abbrechen& halt);
+
+// The album attenuation recorded by results already in place: for every item
+// that is such a result (bereitsUmgestimmt) or whose marked result lies at its
+// place (zielVorhanden; beside it or in the library), the gain in its
+// provenance data made for this target. Results without one (older versions,
+// files without an album) give nothing; results of one album that disagree
+// give the stronger attenuation.
+Daempfungen fruehereAlbumDaempfungen(const std::vector<Posten>& posten, const Einstellungen& einstellungen);
 
 // The gain stored under the item's album key, or none.
 std::optional<float> daempfung(const Posten& fuer, const Daempfungen& aus);

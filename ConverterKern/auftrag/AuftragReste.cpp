@@ -6,10 +6,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <filesystem>
+#include <set>
 #include <system_error>
 #include <unordered_set>
 
+#include "ConverterKern/ablage/Beiwerk.h"
+#include "ConverterKern/ablage/Einpflegen.h"
+#include "ConverterKern/ablage/EinpflegenLauf.h"
+#include "ConverterKern/ablage/Ersetzen.h"
+#include "ConverterKern/ablage/Meldung.h"
 #include "ConverterKern/auftrag/Auftrag.h"
 #include "ConverterKern/allgemein/Pfad.h"
 #include "ConverterKern/audio/Tondatei.h"
@@ -35,19 +43,63 @@ bool hatTonEndung(std::string_view name) {
   return !endung.empty() && Tondatei::formatVon(endung).has_value();
 }
 
+// The kinds of file this program writes under a hidden name first: audio,
+// cue sheets, texts (notices, reports) and the pictures it copies.
+bool hatEigeneEndung(std::string_view name) {
+  if (hatTonEndung(name)) return true;
+  const std::string endung = Pfad::klein(Pfadteile::endung(name));
+  if (endung == "cue" || endung == "txt") return true;
+  const std::vector<std::string>& bilder = Einpflegen::bildendungen();
+  return std::find(bilder.begin(), bilder.end(), endung) != bilder.end();
+}
+
+bool istUuid(std::string_view s) {
+  if (s.size() != 36) return false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (i == 8 || i == 13 || i == 18 || i == 23) {
+      if (c != '-') return false;
+    } else if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// "." + name + "." + 8 hex digits + ".teil": the name (none when the form
+// does not fit).
+std::optional<std::string_view> vorMarkeUndTeil(std::string_view rest) {
+  constexpr std::string_view teilEnde = ".teil";
+  if (rest.size() <= teilEnde.size() + 9 || rest.substr(rest.size() - teilEnde.size()) != teilEnde) return std::nullopt;
+  const std::string_view vorn = rest.substr(0, rest.size() - teilEnde.size());
+  if (vorn.size() <= 9 || vorn[vorn.size() - 9] != '.' || !istHex8(vorn.substr(vorn.size() - 8))) return std::nullopt;
+  return vorn.substr(0, vorn.size() - 9);
+}
+
 }  // namespace
+
+bool istZwischenordner(std::string_view name) {
+  if (name.size() < 2 || name[0] != '.') return false;
+  const std::optional<std::string_view> vorn = vorMarkeUndTeil(name.substr(1));
+  return vorn && !vorn->empty();
+}
 
 bool istZwischenname(std::string_view name) {
   if (name.size() < 2 || name[0] != '.') return false;
   const std::string_view rest = name.substr(1);
-  // FLAC head rewrite: "." + name + "." + 8 hex digits + ".teil".
+  // Tag rewrite of an M4A result: ".quenlar-" + UUID + ".m4a".
+  constexpr std::string_view m4aVorn = "quenlar-", m4aHinten = ".m4a";
+  if (rest.size() == m4aVorn.size() + 36 + m4aHinten.size() && rest.substr(0, m4aVorn.size()) == m4aVorn &&
+      rest.substr(rest.size() - m4aHinten.size()) == m4aHinten && istUuid(rest.substr(m4aVorn.size(), 36)))
+    return true;
+  // FLAC head rewrite, cue sheets, notice files: "." + name + "." + 8 hex
+  // digits + ".teil".
+  if (const std::optional<std::string_view> vorn = vorMarkeUndTeil(rest)) return hatEigeneEndung(*vorn);
+  // Copies across volumes, reports: "." + name + ".teil".
   constexpr std::string_view teilEnde = ".teil";
-  if (rest.size() > teilEnde.size() + 9 && rest.substr(rest.size() - teilEnde.size()) == teilEnde) {
-    const std::string_view vorn = rest.substr(0, rest.size() - teilEnde.size());
-    if (vorn.size() > 9 && vorn[vorn.size() - 9] == '.' && istHex8(vorn.substr(vorn.size() - 8)) &&
-        hatTonEndung(vorn.substr(0, vorn.size() - 9)))
-      return true;
-  }
+  if (rest.size() > teilEnde.size() && rest.substr(rest.size() - teilEnde.size()) == teilEnde &&
+      hatEigeneEndung(rest.substr(0, rest.size() - teilEnde.size())))
+    return true;
   // Conversion intermediate "." + stem + ".teil." + audio extension, and the
   // head rewrite's other form "." + name + ".teil." + 8 hex digits.
   constexpr std::string_view teil = ".teil.";
@@ -70,9 +122,45 @@ bool wirdGeschrieben(int fd) {
 
 }  // namespace
 
-int raeumeReste(const std::vector<Posten>& posten, std::chrono::system_clock::time_point jetzt) {
+namespace {
+
+std::chrono::system_clock::time_point zeitVon(const struct timespec& t) {
+  using namespace std::chrono;
+  return system_clock::time_point(duration_cast<system_clock::duration>(seconds(t.tv_sec) + nanoseconds(t.tv_nsec)));
+}
+
+// Removes one leftover of the folder `dfd` when it is old enough, still the
+// entry that was looked at, and nobody holds its lock: a file, or a partial
+// folder of a move with everything in it. Counts 1 when it went.
+int raeumeWeg(int dfd, const std::string& ordner, const std::string& name, const struct stat& st) {
+  const bool istOrdner = S_ISDIR(st.st_mode);
+  const int fd = ::openat(dfd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (istOrdner ? O_DIRECTORY : 0));
+  if (fd < 0) return 0;
+  int weg = 0;
+  struct stat offen {};
+  // Still the same entry, and nobody writing it: removed while its lock is
+  // held, so that a writer starting now waits and then sees it gone.
+  if (::fstat(fd, &offen) == 0 && offen.st_dev == st.st_dev && offen.st_ino == st.st_ino &&
+      (offen.st_mode & S_IFMT) == (st.st_mode & S_IFMT) && !wirdGeschrieben(fd)) {
+    if (!istOrdner) {
+      if (::unlinkat(dfd, name.c_str(), 0) == 0) weg = 1;
+    } else {
+      std::error_code ec;
+      std::filesystem::remove_all(Pfad::verbinde(ordner, name), ec);  // never follows a link
+      if (!ec) weg = 1;
+    }
+  }
+  ::close(fd);
+  return weg;
+}
+
+}  // namespace
+
+int raeumeReste(const std::vector<Posten>& posten, std::chrono::system_clock::time_point jetzt,
+                const std::vector<std::string>& weitereOrdner) {
   std::unordered_set<std::string> ordner;
   for (const Posten& p : posten) ordner.insert(Pfadteile::ohneName(p.pfad));
+  for (const std::string& o : weitereOrdner) ordner.insert(Pfad::standardisiert(o));
 
   int entfernt = 0;
   for (const std::string& o : ordner) {
@@ -80,30 +168,60 @@ int raeumeReste(const std::vector<Posten>& posten, std::chrono::system_clock::ti
     DIR* d = ::opendir(liste.c_str());
     if (!d) continue;
     const int dfd = ::dirfd(d);
+    std::vector<std::string> namen;
     while (struct dirent* e = ::readdir(d)) {
       const std::string name(e->d_name);
-      if (!istZwischenname(name)) continue;
+      if (istZwischenname(name) || istZwischenordner(name)) namen.push_back(name);
+    }
+    for (const std::string& name : namen) {
       struct stat st {};
       if (::fstatat(dfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-      if (!S_ISREG(st.st_mode)) continue;  // never a folder, link or device
-      const auto geaendert = std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
-          std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
-      if (std::chrono::duration<double>(jetzt - geaendert).count() < restAlterMindestens) continue;
-
-      const int fd = ::openat(dfd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-      if (fd < 0) continue;
-      struct stat offen {};
-      // Still the same file, and nobody writing it: remove it while holding
-      // its lock, so that a writer starting now waits and then sees it gone.
-      if (::fstat(fd, &offen) == 0 && offen.st_dev == st.st_dev && offen.st_ino == st.st_ino &&
-          S_ISREG(offen.st_mode) && !wirdGeschrieben(fd)) {
-        if (::unlinkat(dfd, name.c_str(), 0) == 0) ++entfernt;
-      }
-      ::close(fd);
+      // Never a link or a device; a folder only of the partial form.
+      const bool passt = S_ISREG(st.st_mode) ? istZwischenname(name) : S_ISDIR(st.st_mode) && istZwischenordner(name);
+      if (!passt) continue;
+      if (std::chrono::duration<double>(jetzt - zeitVon(st.st_mtim)).count() < restAlterMindestens) continue;
+      entfernt += raeumeWeg(dfd, liste, name, st);
     }
     ::closedir(d);
   }
   return entfernt;
+}
+
+std::vector<std::string> schreibordner(const std::vector<Posten>& posten, const Einstellungen& einstellungen,
+                                       const Schreibziele& ziele) {
+  std::set<std::string> aus;
+  const auto dazu = [&aus](const std::string& o) {
+    if (!o.empty()) aus.insert(Pfad::standardisiert(o));
+  };
+  if (ziele.erledigt) dazu(*ziele.erledigt);
+  if (ziele.sicherung) dazu(*ziele.sicherung);
+  const std::optional<std::string>& sammlung = einstellungen.einpflegenNach;
+  std::optional<std::string> sammlungsSicherung;
+  if (sammlung) {
+    dazu(Meldung::ordner(*sammlung));
+    dazu(Meldung::ordnerWeg(*sammlung));
+    sammlungsSicherung = Ersetzen::sicherungswurzel(*sammlung, einstellungen.zielAnzeige());
+  }
+  const std::string muster = einstellungen.einpflegenMuster.value_or(Einpflegen::musterVorgabe);
+  for (const Posten& p : posten) {
+    // The backup folder of an original replaced in place.
+    if (ziele.sicherung && ziele.ersetzenIn) {
+      const std::string q = Pfad::standardisiert(p.pfad), w = Pfad::standardisiert(*ziele.ersetzenIn);
+      if (!w.empty() && q.size() > w.size() + 1 && q.compare(0, w.size() + 1, w + "/") == 0)
+        dazu(Pfadteile::ohneName(Pfad::verbinde(*ziele.sicherung, q.substr(w.size() + 1))));
+    }
+    // The item's folder in the library, and the backup folder of an
+    // original displaced there.
+    if (sammlung) {
+      Posten kopie = p;
+      if (p.absicht == Absicht::umrechnen && !kopie.ergebnisPfad) kopie.ergebnisPfad = zielFuer(p, einstellungen);
+      if (const std::optional<std::string> z = Einpflegen::zielweg(kopie, *sammlung, muster, einstellungen.zielAnzeige())) {
+        dazu(Pfadteile::ohneName(*z));
+        dazu(Pfadteile::ohneName(Pfad::verbinde(*sammlungsSicherung, Einpflegen::sicherungsweg(*z, *sammlung))));
+      }
+    }
+  }
+  return std::vector<std::string>(aus.begin(), aus.end());
 }
 
 // ---------------------------------------------------------------------------

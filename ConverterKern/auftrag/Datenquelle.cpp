@@ -166,7 +166,7 @@ std::vector<Eintrag> LokalerOrdner::ordnerInhalt(const std::string& ordner) cons
 }
 
 std::vector<uint8_t> LokalerOrdner::bereich(const std::string& pfad, int64_t von, int64_t bis) const {
-  const int fd = ::open(pfad.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = Dateien::oeffneDatei(pfad);
   if (fd < 0) throw Fehler::nichtLesbar(pfad);
   Deskriptor datei(fd);
   const int64_t ab = std::max<int64_t>(von, 0);

@@ -123,9 +123,9 @@ class Bindung {
   bool bereit_ = false;
 };
 
-#define ABLAGE_BRAUCHT(bedingung)                                                                         \
-  if (bedingung) {                                                                                         \
-  } else                                                                                                  \
-    GTEST_SKIP() << "needs root to mount a second file system (tmpfs or bind mount); skipped"
+// Skipped where the second file system cannot be mounted (not root), failed
+// in CI, where the tests run as root.
+#define ABLAGE_BRAUCHT(bedingung) \
+  TESTHILFE_BRAUCHT(bedingung, "needs root to mount a second file system (tmpfs or bind mount)")
 
 }  // namespace ablagetest

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "TovraneCore/Dateien.h"
 #include "TovraneCore/Pfadteile.h"
 
 namespace Metadaten {
@@ -71,13 +72,8 @@ bool liesBis(int fd, Bytes& puffer, size_t bis) {
 std::optional<Bytes> kopfbereich(const std::string& pfad) {
   // Only regular files: a FIFO or device named like a music file must not
   // block or feed the reader endlessly.
-  const int fd = ::open(pfad.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const int fd = Dateien::oeffneDatei(pfad);
   if (fd < 0) return std::nullopt;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return std::nullopt;
-  }
   std::optional<Bytes> ergebnis;
   Bytes puffer;
   size_t n = 65536;

@@ -101,7 +101,7 @@ void haengeAn(BytesSicht kopfBytes, const std::string& tonAus, int64_t ab, const
     if (aus < 0 && errno != EEXIST) break;
   }
   if (aus < 0) throw Fehler::nichtZuSchreiben(nach);
-  const int ein = ::open(tonAus.c_str(), O_RDONLY | O_CLOEXEC);
+  const int ein = Dateien::oeffneDatei(tonAus);
   if (ein < 0) {
     ::close(aus);
     ::unlink(zwischen.c_str());

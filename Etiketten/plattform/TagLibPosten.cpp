@@ -14,16 +14,22 @@
 #include <taglib/mpegfile.h>
 #include <taglib/tdebuglistener.h>
 #include <taglib/textidentificationframe.h>
+#include <taglib/tfilestream.h>
 #include <taglib/wavfile.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <mutex>
 
 #include "Etiketten/Etikettenblock.h"
 #include "Etiketten/Metadaten.h"
 #include "Etiketten/plattform/Metadatenposten.h"
 #include "TovraneCore/Dateien.h"
+#include "TovraneCore/plattform/Deskriptor.h"
 
 namespace FremdPlattform {
 namespace {
@@ -310,10 +316,11 @@ enum class Art { mpeg, mp4, wav, aiff, flac };
 
 // The kind by the first bytes; an MP3 without ID3v2 tag starts with a frame
 // sync, and a bare MPEG stream is recognised by its extension as well.
-std::optional<Art> artVon(const std::string& pfad) {
-  const std::optional<std::string> anfang = Dateien::liesAnfang(pfad, 12);
-  if (!anfang) return std::nullopt;
-  const std::string_view s(*anfang);
+std::optional<Art> artVon(int fd) {
+  char k[12] = {};
+  const ssize_t n = ::pread(fd, k, sizeof k, 0);
+  if (n < 0) return std::nullopt;
+  const std::string_view s(k, size_t(n));
   if (s.size() >= 12 && s.substr(0, 4) == "RIFF" && s.substr(8, 4) == "WAVE") return Art::wav;
   if (s.size() >= 12 && s.substr(0, 4) == "FORM" && (s.substr(8, 4) == "AIFF" || s.substr(8, 4) == "AIFC"))
     return Art::aiff;
@@ -323,6 +330,20 @@ std::optional<Art> artVon(const std::string& pfad) {
   if (s.size() >= 2 && static_cast<uint8_t>(s[0]) == 0xFF && (static_cast<uint8_t>(s[1]) & 0xE0) == 0xE0)
     return Art::mpeg;
   return std::nullopt;
+}
+
+// A TagLib stream on a copy of the descriptor of the checked regular file
+// (TagLib closes its copy), read only.
+std::unique_ptr<TagLib::FileStream> strom(int fd) {
+  const int kopie = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (kopie < 0) return nullptr;
+  ::lseek(kopie, 0, SEEK_SET);
+  auto s = std::make_unique<TagLib::FileStream>(kopie, true);
+  if (!s->isOpen()) {
+    ::close(kopie);
+    return nullptr;
+  }
+  return s;
 }
 
 }  // namespace
@@ -345,42 +366,48 @@ std::string prozentKodiert(std::string_view text) {
 
 std::optional<std::vector<Metadatenposten>> posten(const std::string& pfad) {
   ruhigStellen();
-  const std::optional<Art> art = artVon(pfad);
+  // Only a regular file, told on the descriptor opened without blocking;
+  // TagLib reads that very file.
+  const Deskriptor datei(Dateien::oeffneDatei(pfad));
+  if (!datei.offen()) return std::nullopt;
+  const std::optional<Art> art = artVon(datei.get());
   if (!art) return std::nullopt;
   std::vector<Metadatenposten> aus;
   try {
+    const std::unique_ptr<TagLib::FileStream> s = strom(datei.get());
+    if (!s) return std::nullopt;
     switch (*art) {
       case Art::mpeg: {
-        TagLib::MPEG::File datei(pfad.c_str(), false);
-        if (!datei.isOpen()) return std::nullopt;
-        if (datei.hasID3v2Tag()) id3v2Posten(datei.ID3v2Tag(false), aus);
-        if (datei.hasID3v1Tag()) id3v1Posten(datei.ID3v1Tag(false), aus);
+        TagLib::MPEG::File d(s.get(), TagLib::ID3v2::FrameFactory::instance(), false);
+        if (!d.isOpen()) return std::nullopt;
+        if (d.hasID3v2Tag()) id3v2Posten(d.ID3v2Tag(false), aus);
+        if (d.hasID3v1Tag()) id3v1Posten(d.ID3v1Tag(false), aus);
         break;
       }
       case Art::mp4: {
-        TagLib::MP4::File datei(pfad.c_str(), false);
-        if (!datei.isOpen() || !datei.isValid()) return std::nullopt;
-        mp4Posten(datei.tag(), aus);
+        TagLib::MP4::File d(s.get(), false);
+        if (!d.isOpen() || !d.isValid()) return std::nullopt;
+        mp4Posten(d.tag(), aus);
         break;
       }
       case Art::flac: {
-        TagLib::FLAC::File datei(pfad.c_str(), false);
-        if (!datei.isOpen() || !datei.isValid()) return std::nullopt;
-        vorbisPosten(datei, aus);
+        TagLib::FLAC::File d(s.get(), TagLib::ID3v2::FrameFactory::instance(), false);
+        if (!d.isOpen() || !d.isValid()) return std::nullopt;
+        vorbisPosten(d, aus);
         break;
       }
       case Art::wav: {
         {
-          TagLib::RIFF::WAV::File datei(pfad.c_str(), false);
-          if (datei.isOpen() && datei.isValid() && datei.hasID3v2Tag()) id3v2Posten(datei.ID3v2Tag(), aus);
+          TagLib::RIFF::WAV::File d(s.get(), false);
+          if (d.isOpen() && d.isValid() && d.hasID3v2Tag()) id3v2Posten(d.ID3v2Tag(), aus);
         }
         textPosten(pfad, Etikettenblock::Behaelter::riff, aus);
         break;
       }
       case Art::aiff: {
         {
-          TagLib::RIFF::AIFF::File datei(pfad.c_str(), false);
-          if (datei.isOpen() && datei.isValid() && datei.hasID3v2Tag()) id3v2Posten(datei.tag(), aus);
+          TagLib::RIFF::AIFF::File d(s.get(), false);
+          if (d.isOpen() && d.isValid() && d.hasID3v2Tag()) id3v2Posten(d.tag(), aus);
         }
         textPosten(pfad, Etikettenblock::Behaelter::form, aus);
         break;

@@ -52,6 +52,22 @@ TEST(Herkunft, DatenWertUndLautheitsfelder) {
             "von=440.6;auf=432.0;am=2026-03-01T09:15:42Z;werkzeug=QUENLAR Converter 1.4");
   EXPECT_EQ(Metadaten::herkunftsDaten(439.96, 528.04, "a;b", ""), "von=440.0;auf=528.0;am=a;b;werkzeug=");
 
+  // The album's attenuation is an added key at the end; it reads back as the
+  // same float, and data without it (older results) read as before.
+  const float gain = 0.832519531f;
+  const std::string mit = Metadaten::herkunftsDaten(440.62, 432, "2026-03-01T09:15:42Z", "QUENLAR Converter 1.4", gain);
+  EXPECT_EQ(mit, "von=440.6;auf=432.0;am=2026-03-01T09:15:42Z;werkzeug=QUENLAR Converter 1.4;albumdaempfung=0.832519531");
+  EXPECT_EQ(Metadaten::albumDaempfungAus(mit), gain);
+  EXPECT_EQ(Metadaten::herkunftsWert(mit, "werkzeug"), "QUENLAR Converter 1.4");
+  EXPECT_EQ(Metadaten::herkunftsWert(mit, "auf"), "432.0");
+  const std::string alt = "von=440.6;auf=432.0;am=2026-03-01T09:15:42Z;werkzeug=QUENLAR Converter 1.4";
+  EXPECT_EQ(Metadaten::herkunftsWert(alt, "werkzeug"), "QUENLAR Converter 1.4");
+  EXPECT_FALSE(Metadaten::albumDaempfungAus(alt));
+  for (const char* kaputt : {"albumdaempfung=", "albumdaempfung=0.8x", "albumdaempfung=1.5", "albumdaempfung=0",
+                             "albumdaempfung=nan", "xalbumdaempfung=0.9"})
+    EXPECT_FALSE(Metadaten::albumDaempfungAus(kaputt)) << kaputt;
+  EXPECT_EQ(Metadaten::albumDaempfungAus("albumdaempfung=1"), 1.0f);
+
   struct Fall {
     const char* name;
     bool laut;

@@ -15,6 +15,7 @@
 #include "ConverterKern/ablage/Ersetzen.h"
 #include "ConverterKern/ablage/Meldung.h"
 #include "ConverterKern/allgemein/Pfad.h"
+#include "ConverterKern/allgemein/Sprache.h"
 #include "QuenlarConverter/gemeinsam/Ressourcen.h"
 #include "QuenlarConverter/kommandozeile/Messreihe.h"
 #include "QuenlarConverter/kommandozeile/plattform/Unterbrechung.h"
@@ -44,9 +45,35 @@ std::optional<std::vector<Posten>> entscheideAlle(const Anfrage& anfrage, const 
   return Messreihe::entscheide(sammlung.eintraege, einstellungen, umgebung.messer, halt);
 }
 
-void raeumeResteWeg(const std::vector<Posten>& posten) {
-  const int weg = Auftrag::raeumeReste(posten, std::chrono::system_clock::now());
+// Leftovers of an aborted run, in every folder this run writes into.
+void raeumeResteWeg(const std::vector<Posten>& posten, const Auftrag::Einstellungen& einstellungen,
+                    const Anfrage& anfrage, const std::optional<std::string>& sicherung) {
+  const std::vector<std::string> ordner = Auftrag::schreibordner(
+      posten, einstellungen, {.ersetzenIn = anfrage.ersetzenIn, .sicherung = sicherung, .erledigt = anfrage.erledigtNach});
+  const int weg = Auftrag::raeumeReste(posten, std::chrono::system_clock::now(), ordner);
   if (weg > 0) fehlerZeile("  " + std::to_string(weg) + " Zwischendatei(en) von einem abgebrochenen Lauf weggeraeumt");
+}
+
+// Replacements an interrupted run left half done (a result beside its filed
+// original, or a result whose original is already in the backup) are
+// completed before the run converts the rest; they count like the run's own.
+void holeErsetzungenNach(std::vector<Posten>& posten, const Auftrag::Einstellungen& einstellungen,
+                         const std::string& ersetzenIn, const std::string& sicherung, Tauschzaehler& zaehler) {
+  for (Posten& p : posten) {
+    if (halt()) break;
+    const std::optional<Ersetzen::Getauscht> t = Ersetzen::nachholen(p, einstellungen, sicherung, ersetzenIn);
+    if (!t) continue;
+    std::lock_guard<std::mutex> g(zaehler.schloss);
+    if (!t->grund) {
+      ++zaehler.ersetzt;
+      p.ergebnisPfad = t->ziel;
+      p.haengeBemerkungAn(::lok("ersetzen.nachgeholt", t->sicherung.value_or("")));
+    } else {
+      ++zaehler.liegengeblieben;
+      p.haengeBemerkungAn(*t->grund);
+      fehlerZeile("  nicht ersetzt: " + zeige(p.name) + " — " + zeige(*t->grund));
+    }
+  }
 }
 
 // The album pass before the run, with its progress ("  Spitzen 3/12").
@@ -62,11 +89,13 @@ Auftrag::Daempfungen daempfungen(const std::vector<Posten>& posten, const Auftra
 // takes the place of its filed original in `ersetzenIn`. A stop lets no new
 // item begin and gives up the ones in work (their intermediates go).
 std::vector<Posten> rechneUm(std::vector<Posten> posten, const Auftrag::Einstellungen& einstellungen,
-                             const std::optional<std::string>& ersetzenIn, const std::optional<std::string>& sicherung,
+                             const Anfrage& anfrage, const std::optional<std::string>& sicherung,
                              Tauschzaehler& zaehler) {
+  const std::optional<std::string>& ersetzenIn = anfrage.ersetzenIn;
   const Auftrag::Daempfungen daempfung = daempfungen(posten, einstellungen);
   if (halt()) return posten;
-  raeumeResteWeg(posten);
+  raeumeResteWeg(posten, einstellungen, anfrage, sicherung);
+  if (ersetzenIn && sicherung) holeErsetzungenNach(posten, einstellungen, *ersetzenIn, *sicherung, zaehler);
   int gesamt = 0;
   for (const Posten& p : Auftrag::markiereDoppelteZiele(posten, einstellungen))
     if (p.absicht == Absicht::umrechnen) ++gesamt;
@@ -105,12 +134,13 @@ void meldeErsetzungen(const std::string& sicherung, Tauschzaehler& zaehler) {
 }
 
 // Files every result (and every original that needs no conversion) into the
-// library by the pattern; a stop lets the file in hand finish.
-void pflegeEin(std::vector<Posten>& posten, const Anfrage& anfrage, const Auftrag::Einstellungen& einstellungen) {
+// library by the pattern; a stop lets the file in hand finish. Returns how
+// many could not be filed.
+int pflegeEin(std::vector<Posten>& posten, const Anfrage& anfrage, const Auftrag::Einstellungen& einstellungen) {
   const std::string& wurzel = *anfrage.einpflegenNach;
   if (auto w = Einpflegen::warnungFuer(wurzel, {})) fehlerZeile("  ACHTUNG: " + zeige(*w));
   Einpflegen::Lauf pass;
-  int eingepflegt = 0, uebersprungen = 0;
+  int eingepflegt = 0, uebersprungen = 0, gescheitert = 0;
   for (Posten& p : posten) {
     if (halt()) break;
     if (!Einpflegen::darfEinsortiertWerden(p)) continue;
@@ -122,6 +152,7 @@ void pflegeEin(std::vector<Posten>& posten, const Anfrage& anfrage, const Auftra
       p.ergebnisPfad = r->nach;
     } else {
       ++uebersprungen;
+      if (r->gescheitert()) ++gescheitert;
       const std::string grund = r->grund.value_or("");
       fehlerZeile("  uebersprungen: " + name(r->nach) + " — " + zeige(grund));
       p.haengeBemerkungAn(QuenlarConverter::lok("einpflegen.nicht", grund));
@@ -129,6 +160,7 @@ void pflegeEin(std::vector<Posten>& posten, const Anfrage& anfrage, const Auftra
     if (r->sicherung) fehlerZeile("  Original gesichert: " + zeige(*r->sicherung));
   }
   fehlerZeile("  eingepflegt: " + std::to_string(eingepflegt) + ", uebersprungen: " + std::to_string(uebersprungen));
+  return gescheitert;
 }
 
 // Cue sheets follow the results straight after filing, while the sources
@@ -155,20 +187,43 @@ void zieheBilderNach(const std::vector<Posten>& posten) {
     if (m.grund) fehlerZeile("  Bild nicht mitgenommen: " + name(m.von) + " — " + zeige(*m.grund));
 }
 
-void leereEingang(const std::vector<Posten>& posten, const Anfrage& anfrage) {
+// Returns how many entries could not be moved (entries that stay because
+// items of them are unfinished do not count).
+int leereEingang(const std::vector<Posten>& posten, const Anfrage& anfrage) {
+  int gescheitert = 0;
   for (const Auftrag::Geraeumt& g :
        Auftrag::leereEingang(posten, anfrage.ordner, *anfrage.erledigtNach, anfrage.einpflegenNach)) {
+    if (g.gescheitert()) ++gescheitert;
     if (g.grund) {
       fehlerZeile("  bleibt liegen: " + name(g.von) + " — " + zeige(*g.grund));
     } else {
       fehlerZeile("  weggeraeumt: " + name(g.von));
     }
   }
+  return gescheitert;
+}
+
+// The library must not be the inbox, lie inside it or hold it: emptying the
+// inbox would carry the library (or the inbox) away. None when they are
+// apart, else the message.
+std::optional<std::string> sammlungImEingang(const Anfrage& anfrage) {
+  if (!anfrage.einpflegenNach || !anfrage.erledigtNach) return std::nullopt;
+  const std::string sammlung = Pfad::aufgeloest(*anfrage.einpflegenNach);
+  const std::string eingang = Pfad::aufgeloest(anfrage.ordner);
+  if (!Pfad::gleicherOrt(sammlung, eingang) && !Pfad::liegtUnterOhneFall(sammlung, eingang) &&
+      !Pfad::liegtUnterOhneFall(eingang, sammlung))
+    return std::nullopt;
+  return "✘ Die Sammlung (" + zeige(*anfrage.einpflegenNach) + ") darf nicht der Eingang (" + zeige(anfrage.ordner) +
+         ") sein, nicht in ihm liegen und ihn nicht enthalten: Das Leeren des Eingangs trüge sonst die Sammlung fort.";
 }
 
 }  // namespace
 
 int lauf(const Anfrage& anfrage, const Umgebung& umgebung) {
+  if (const std::optional<std::string> nein = sammlungImEingang(anfrage)) {
+    fehlerZeile(*nein);
+    return 2;
+  }
   Auftrag::Einstellungen einstellungen(anfrage.zielA4, 1.0, {}, false, anfrage.zielName, anfrage.quelleVonHand);
   einstellungen.einpflegenNach = anfrage.einpflegenNach;
   einstellungen.einpflegenMuster = anfrage.muster;
@@ -193,18 +248,25 @@ int lauf(const Anfrage& anfrage, const Umgebung& umgebung) {
   Tauschzaehler zaehler;
   std::vector<Posten> posten = std::move(*entschieden);
   if (!halt()) {
-    posten = rechneUm(std::move(posten), einstellungen, anfrage.ersetzenIn, sicherung, zaehler);
+    posten = rechneUm(std::move(posten), einstellungen, anfrage, sicherung, zaehler);
     if (sicherung) meldeErsetzungen(*sicherung, zaehler);
   }
 
   // After a stop nothing further is begun; the notice of new files still
   // lists what the filing did put into the library.
+  // A file that could not be replaced, filed or moved out of the inbox is a
+  // failure of the run as much as one that could not be converted.
+  int gescheitert = 0;
+  {
+    std::lock_guard<std::mutex> g(zaehler.schloss);
+    gescheitert += zaehler.liegengeblieben;
+  }
   const bool einpflegen = anfrage.einpflegenNach && !halt();
-  if (einpflegen) pflegeEin(posten, anfrage, einstellungen);
+  if (einpflegen) gescheitert += pflegeEin(posten, anfrage, einstellungen);
   if (!halt()) zieheCuesNach(posten, einstellungen);
   if (einpflegen) meldeNeueDateien(posten, *anfrage.einpflegenNach);
   if (!halt()) zieheBilderNach(posten);
-  if (anfrage.erledigtNach && !halt()) leereEingang(posten, anfrage);
+  if (anfrage.erledigtNach && !halt()) gescheitert += leereEingang(posten, anfrage);
 
   const int signal = Unterbrechung::signal();
   if (signal != 0) {
@@ -213,6 +275,7 @@ int lauf(const Anfrage& anfrage, const Umgebung& umgebung) {
   }
   Ausgabe::ausZeile(Bericht::text(posten, einstellungen, anfrage.ordner, false));
   if (signal != 0) return Unterbrechung::code(signal);
+  if (gescheitert > 0) return 1;
   for (const Posten& p : posten)
     if (p.absicht == Absicht::fehler) return 1;
   return 0;

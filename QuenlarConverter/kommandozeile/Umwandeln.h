@@ -46,8 +46,10 @@ struct Umgebung {
 // Scans, measures and decides, converts (replacing filed originals when
 // asked), files, rewrites cue sheets, copies companion pictures, empties the
 // inbox and prints the report. Each long phase shows its progress on
-// standard error. Returns 0, 1 when an item ended with `fehler`, 2 when the
-// folder cannot be read.
+// standard error. Returns 0; 1 when an item ended with `fehler` or a
+// replacement, a filing or a move out of the inbox failed; 2 when the folder
+// cannot be read, or when the library is the inbox, lies in it or holds it
+// (refused before anything is read or changed).
 //
 // Once the dispatch has called Unterbrechung::fangeAb(), Ctrl-C or SIGTERM
 // stops the run: no new file is measured or converted, the conversions in

@@ -14,6 +14,7 @@
 #include "ConverterKern/ablage/Meldung.h"
 #include "ConverterKern/ablage/Ordnernamen.h"
 #include "ConverterKern/allgemein/Pfad.h"
+#include "ConverterKern/allgemein/Sprache.h"
 #include "ConverterKern/auftrag/AuftragLauf.h"
 #include "ConverterKern/auftrag/Datenquelle.h"
 #include "ConverterKern/auftrag/plattform/Freigaben.h"
@@ -119,6 +120,24 @@ Posten ersetze(const Posten& posten, const std::string& sammlung, const std::str
   return p;
 }
 
+// Completes the replacements an interrupted run left half done (a result
+// beside its filed original, or one whose original already went into the
+// backup) before the run converts the rest.
+void holeErsetzungenNach(Postenliste& liste, const Auftrag::Einstellungen& einstellungen, const std::string& sammlung,
+                         const std::string& sicherung, const Auftrag::Abbrechen& abbrechen) {
+  for (Posten& p : liste) {
+    if (abbrechen()) break;
+    const std::optional<Ersetzen::Getauscht> t = Ersetzen::nachholen(p, einstellungen, sicherung, sammlung);
+    if (!t) continue;
+    if (t->grund) {
+      p.haengeBemerkungAn(*t->grund);
+    } else {
+      p.ergebnisPfad = t->ziel;
+      p.haengeBemerkungAn(::lok("ersetzen.nachgeholt", t->sicherung.value_or("")));
+    }
+  }
+}
+
 // Files every item that has something to file; returns the new paths in
 // the collection, for the notice.
 std::vector<std::string> pflegeEin(Postenliste& liste, const std::string& sammlung, const std::string& muster,
@@ -162,7 +181,18 @@ std::function<void()> Modell::laufe(std::shared_ptr<const Laufbild> bild) {
         });
       },
       b.gleichzeitig, abbrechen);
-  Auftrag::raeumeReste(b.liste, std::chrono::system_clock::now());
+  // Leftovers of an interrupted run in every folder this run writes into,
+  // then the replacements such a run left half done.
+  Postenliste liste = b.liste;
+  const std::optional<std::string> sicherung =
+      b.ersetzenIn ? std::optional(Ersetzen::sicherungswurzel(*b.ersetzenIn, b.einstellungen.zielAnzeige()))
+                   : std::nullopt;
+  Auftrag::raeumeReste(liste, std::chrono::system_clock::now(),
+                       Auftrag::schreibordner(liste, b.einstellungen,
+                                              {.ersetzenIn = b.ersetzenIn,
+                                               .sicherung = sicherung,
+                                               .erledigt = b.eingangLeeren ? b.erledigt : std::nullopt}));
+  if (b.ersetzenIn && sicherung) holeErsetzungenNach(liste, b.einstellungen, *b.ersetzenIn, *sicherung, abbrechen);
 
   const auto drossel = std::make_shared<Drossel>();
   schicke([this] {
@@ -207,7 +237,7 @@ std::function<void()> Modell::laufe(std::shared_ptr<const Laufbild> bild) {
     });
   };
   optionen.abbrechen = abbrechen;
-  Postenliste ergebnis = Auftrag::fuehreAlleAus(b.liste, b.einstellungen, quelle, daempfung, optionen);
+  Postenliste ergebnis = Auftrag::fuehreAlleAus(std::move(liste), b.einstellungen, quelle, daempfung, optionen);
 
   CueErgebnisse cues;
   if (b.einpflegenIn) {

@@ -3,6 +3,7 @@
 // music files at a chosen concert pitch, and running the built program with
 // its output captured.
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -90,6 +92,12 @@ inline void musik(const std::string& pfad, double a4 = 440.0, double sekunden = 
   if (!tags.empty()) Metadaten::setzeEtiketten(tags, pfad);
 }
 
+// The tags of a track of the album "Platte" by "Kuenstlerin".
+inline std::map<std::string, std::string> albumEtiketten(const std::string& titel, const std::string& nr) {
+  return {{"ARTIST", "Kuenstlerin"}, {"ALBUMARTIST", "Kuenstlerin"}, {"ALBUM", "Platte"},
+          {"TITLE", titel},          {"TRACKNUMBER", nr}};
+}
+
 // Digital silence.
 inline void stille(const std::string& pfad, double sekunden = 1.0) {
   const size_t n = static_cast<size_t>(44100 * sekunden);
@@ -114,7 +122,9 @@ inline std::string programm() {
 }
 
 struct Lauf {
-  int code = -1;
+  int code = -1;          // -1 when the process did not end by itself (a signal)
+  bool getoetet = false;  // ended by a signal (a kill point, or the time limit)
+  double sekunden = 0;    // how long it ran
   std::string aus;
   std::string fehler;
 };
@@ -124,6 +134,8 @@ struct Optionen {
   bool alsNiemand = false;  // run as user "nobody" when the test runs as root (a copy of the program)
   std::string ausNach;      // standard output goes to this file (for example /dev/full) instead of being kept
   bool terminal = false;    // standard error is a terminal (a pseudo-terminal whose output the run keeps)
+  bool eineCpu = false;     // on one processor: one worker, items in list order
+  double hoechstensSekunden = 0;  // > 0: killed after that long (then getoetet)
 };
 
 // The program started in the background, its output collected in files (or
@@ -165,27 +177,34 @@ class Hintergrund {
     if (pid_ > 0) ::kill(pid_, nummer);
   }
   // Waits for the end; code is the exit code (-1 when killed by a signal).
+  // With a time limit the program is killed once it has run that long.
   Lauf ende() {
     int status = beendet_;
     // The terminal is drained while waiting, so that a full one never holds
     // the program up.
+    const bool warten = terminal_ < 0 && hoechstens_ <= 0;
     while (pid_ > 0) {
-      const pid_t r = ::waitpid(pid_, &status, terminal_ >= 0 ? WNOHANG : 0);
+      const pid_t r = ::waitpid(pid_, &status, warten ? 0 : WNOHANG);
       if (r == pid_ || (r < 0 && errno != EINTR)) {
         pid_ = -1;
         break;
       }
+      if (hoechstens_ > 0 && vergangen() > hoechstens_) ::kill(pid_, SIGKILL);
       lese();
       ::usleep(2000);
     }
     Lauf l;
+    l.sekunden = vergangen();
     l.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    l.getoetet = WIFSIGNALED(status);
     l.aus = ausPfad_.empty() ? std::string() : liesText(ausPfad_);
     l.fehler = fehlerBisher();
     return l;
   }
 
  private:
+  double vergangen() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count(); }
+
   // Takes what the pseudo-terminal holds now (never blocks).
   void lese() {
     if (terminal_ < 0) return;
@@ -204,9 +223,12 @@ class Hintergrund {
   int beendet_ = 0;
   int terminal_ = -1;
   std::string vomTerminal_;
+  double hoechstens_ = 0;
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
 inline Hintergrund::Hintergrund(const std::vector<std::string>& argumente, const Optionen& optionen) {
+  hoechstens_ = optionen.hoechstensSekunden;
   ausPfad_ = optionen.ausNach.empty() ? puffer_ / "aus" : std::string();
   fehlerPfad_ = puffer_ / "fehler";
   std::string prog = programm();
@@ -243,6 +265,17 @@ inline Hintergrund::Hintergrund(const std::vector<std::string>& argumente, const
     ::dup2(a, 1);
     ::dup2(f, 2);
     for (const auto& [k, v] : optionen.umgebung) ::setenv(k.c_str(), v.c_str(), 1);
+    if (optionen.eineCpu) {
+      cpu_set_t alle, eine;
+      CPU_ZERO(&eine);
+      if (::sched_getaffinity(0, sizeof alle, &alle) != 0) ::_exit(124);
+      for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &alle)) {
+          CPU_SET(c, &eine);
+          break;
+        }
+      if (::sched_setaffinity(0, sizeof eine, &eine) != 0) ::_exit(124);
+    }
     if (optionen.alsNiemand && ::geteuid() == 0) {
       if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(125);
     }

@@ -24,6 +24,8 @@ class Deskriptor {
   Deskriptor& operator=(const Deskriptor&) = delete;
 
   int get() const { return fd_; }
+  // Hands the descriptor over to the caller (who closes it from now on).
+  int loslassen() noexcept { return std::exchange(fd_, -1); }
   bool offen() const { return fd_ >= 0; }
   // Closes now; the error number of close, 0 when none (or nothing was open).
   int schliesse() {

@@ -235,6 +235,40 @@ TEST(EinpflegenLauf, UnverwandelteFlacBekommtTitelbild) {
 
 // --- failures: every original stays somewhere the result names -----------
 
+TEST(EinpflegenLauf, UnterbrocheneVerschiebungWirdVollendet) {
+  // A move across volumes cut short: the file's copy took its name in the
+  // library (or the displaced original's copy in the backup), the inbox copy
+  // (or the original) was not removed yet. The rerun completes it.
+  Ablage a;
+  const auto p = a.ergebnis("Reise", "01 Morgen", "neu");
+  schreibe(a.wurzel + "/Reise/01 Morgen.flac", "neu");
+  Einpflegen::Lauf lauf;
+  const auto e = a.sortiere(p, &lauf);
+  ASSERT_TRUE(e && !e->uebersprungen) << e->grund.value_or("");
+  EXPECT_EQ(e->nach, a.wurzel + "/Reise/01 Morgen.flac");
+  EXPECT_FALSE(da(*p.ergebnisPfad));
+  EXPECT_EQ(lies(e->nach), "neu");
+  EXPECT_TRUE(lauf.hat(e->nach));
+
+  const auto q = a.ergebnis("Reise", "02 Abend", "neu 2");
+  schreibe(a.wurzel + "/Reise/02 Abend.flac", "unverwandelt");
+  schreibe(a.sicherung + "/Reise/02 Abend.flac", "unverwandelt");
+  const auto f = a.sortiere(q);
+  ASSERT_TRUE(f && !f->uebersprungen) << f->grund.value_or("");
+  EXPECT_EQ(f->sicherung, a.sicherung + "/Reise/02 Abend.flac");
+  EXPECT_EQ(lies(a.wurzel + "/Reise/02 Abend.flac"), "neu 2");
+  EXPECT_EQ(lies(a.sicherung + "/Reise/02 Abend.flac"), "unverwandelt");
+
+  // A file that only looks alike stays where it is.
+  const auto r = a.ergebnis("Reise", "03 Nacht", "neu 3");
+  schreibe(a.wurzel + "/Reise/03 Nacht.flac", "neu 3 anders");
+  schreibe(a.sicherung + "/Reise/03 Nacht.flac", "etwas anderes");
+  const auto g = a.sortiere(r);
+  ASSERT_TRUE(g && g->uebersprungen);
+  EXPECT_EQ(g->grund, "liegt dort schon, Sicherung besetzt");
+  EXPECT_EQ(lies(*r.ergebnisPfad), "neu 3");
+}
+
 TEST(EinpflegenLaufFehler, ZielordnerNichtAnlegbar) {
   Ablage a;
   const auto p = a.ergebnis("Reise", "01 Morgen", "neu");
@@ -302,6 +336,22 @@ TEST(EinpflegenLaufFehler, ZweiterDatentraegerVoll) {
   EXPECT_EQ(lies(ergebnis), gross);
   EXPECT_EQ(lies(wurzel + "/Reise/01 Morgen.flac"), "unverwandelt");
   EXPECT_EQ(namen(wurzel + "/Reise"), std::vector<std::string>{"01 Morgen.flac"});
+}
+
+TEST(EinpflegenLaufFehler, KeineLeerenOrdnerBleiben) {
+  // The folders made for a file that then does not arrive go again.
+  TempOrdner t;
+  Tmpfs klein(t.pfad(), "64k");
+  ABLAGE_BRAUCHT(klein.bereit());
+  const std::string wurzel = klein / "M/L";
+  legeOrdnerAn(wurzel);
+  const std::string quelle = t / "E/Reise/01 Morgen.flac";
+  const std::string ergebnis = t / "E/Reise/01 Morgen (432 Hz).flac";
+  schreibe(quelle, "quelle");
+  schreibe(ergebnis, std::string(300000, 'g'));
+  const auto e = Einpflegen::sortiere(posten(quelle, Absicht::umrechnen, ergebnis), wurzel, muster, "432");
+  ASSERT_TRUE(e && e->uebersprungen && e->grund);
+  EXPECT_EQ(namen(wurzel), std::vector<std::string>{});
 }
 
 TEST(EinpflegenLaufFehler, SammlungSchreibgeschuetzt) {

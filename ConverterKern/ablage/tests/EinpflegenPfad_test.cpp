@@ -9,6 +9,7 @@
 #include "ConverterKern/ablage/Einpflegen.h"
 #include "ConverterKern/allgemein/Pfad.h"
 #include "ConverterKern/allgemein/Sprache.h"
+#include "TovraneCore/Utf8.h"
 
 namespace {
 
@@ -57,6 +58,8 @@ TEST(Einpflegen, Sauber) {
       {"", unbekannt},
       {"   ", unbekannt},
       {"AC/DC: Live", "AC-DC Live"},
+      {"Ti\ttel\x01 mit\x1F Steuer\x7Fzeichen", "Ti-tel- mit- Steuer-zeichen"},  // control characters inside
+      {"Zeile\neins", "Zeile-eins"},
       {"\xFF\xFE", "\xFF\xFE"},  // not UTF-8: kept as it is
   };
   for (const auto& f : faelle) {
@@ -102,6 +105,23 @@ TEST_F(EinpflegenPfad, MusterMitEtiketten) {
   for (const auto& f : faelle) EXPECT_EQ(rel(umgerechnet(f.name, f.tags)), f.erwartet) << f.name;
   EXPECT_EQ(rel(umgerechnet("g", voll), "{kuenstler}/../{titel} {jahr}.{endung}"), "Anna/Morgen {jahr}.flac");
   EXPECT_EQ(rel(umgerechnet("h", voll), "/{kuenstler}//./{titel}"), "Anna/Morgen.flac");  // the extension added
+}
+
+TEST_F(EinpflegenPfad, LangeNamenGekuerzt) {
+  // Tag values longer than a name may be: each folder cut to 255 bytes, the
+  // file name to 249 with its extension, at a character boundary (two-byte
+  // "ä" never split).
+  std::string lang;
+  for (int i = 0; i < 200; ++i) lang += "\xC3\xA4";  // 400 bytes
+  const auto r = rel(umgerechnet("l", {{"ALBUMARTIST", lang}, {"ALBUM", "Reise"}, {"TITLE", lang}}));
+  ASSERT_TRUE(r);
+  std::vector<std::string> teile;
+  for (const fs::path& t : fs::path(*r)) teile.push_back(t.string());
+  ASSERT_EQ(teile.size(), 3u) << *r;
+  EXPECT_EQ(teile[0], lang.substr(0, 254));
+  EXPECT_EQ(teile[1], "Reise (432 Hz)");
+  EXPECT_EQ(teile[2], lang.substr(0, 244) + ".flac");
+  EXPECT_TRUE(Utf8::gueltig(*r));
 }
 
 TEST_F(EinpflegenPfad, Rueckfaelle) {

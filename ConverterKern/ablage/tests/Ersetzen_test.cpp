@@ -231,3 +231,78 @@ TEST(ErsetzenGetrennt, SicherungVollOderSchreibgeschuetzt) {
     }
   }
 }
+
+TEST(Ersetzen, GleicheKopieInDerSicherungGiltAlsGesichert) {
+  // A move across volumes cut short after the copy took its name: the
+  // original lies in the library and, byte-identical, in the backup.
+  Sammlung s;
+  const std::string b = s.t / "Originale vor 432/Anna/Reise/01 Morgen.flac";
+  schreibe(b, "original");
+  const auto g = Ersetzen::tausche(s.posten(), s.sicherung(), s.wurzel);
+  ASSERT_TRUE(g && g->gelungen()) << g->grund.value_or("");
+  EXPECT_EQ(lies(s.original), "ergebnis");
+  EXPECT_EQ(lies(b), "original");
+  EXPECT_EQ(namen(s.album), std::vector<std::string>{"01 Morgen.flac"});
+}
+
+// Completing what an interrupted run left: tiny real FLAC files, since a
+// result is only put in place when it is a plausible conversion.
+TEST(ErsetzenNachholen, ErgebnisDanebenOderOriginalSchonGesichert) {
+  const Auftrag::Einstellungen e;
+  {
+    SCOPED_TRACE("result beside its original, not swapped");
+    Sammlung s;
+    const std::string o = flac(s.original, false), r = flac(s.ergebnis, true);
+    const auto g = Ersetzen::nachholen(posten(s.original, Absicht::zielVorhanden), e, s.sicherung(), s.wurzel);
+    ASSERT_TRUE(g && g->gelungen()) << g->grund.value_or("");
+    EXPECT_EQ(g->ziel, s.original);
+    EXPECT_EQ(lies(s.original), r);
+    EXPECT_EQ(lies(*g->sicherung), o);
+  }
+  {
+    SCOPED_TRACE("original in the backup, result under its own name");
+    Sammlung s;
+    const std::string b = s.t / "Originale vor 432/Anna/Reise/01 Morgen.flac";
+    const std::string o = flac(b, false), r = flac(s.ergebnis, true);
+    fs::remove(s.original);
+    const auto g = Ersetzen::nachholen(posten(s.ergebnis, Absicht::bereitsUmgestimmt), e, s.sicherung(), s.wurzel);
+    ASSERT_TRUE(g && g->gelungen()) << g->grund.value_or("");
+    EXPECT_EQ(g->ziel, s.original);
+    EXPECT_EQ(g->sicherung, b);
+    EXPECT_EQ(lies(s.original), r);
+    EXPECT_EQ(lies(b), o);
+    EXPECT_FALSE(da(s.ergebnis));
+  }
+}
+
+TEST(ErsetzenNachholen, NichtsZuVollendenOderUnplausibel) {
+  const Auftrag::Einstellungen e;
+  Sammlung s;
+  const std::string o = flac(s.original, false);
+  // A result that does not fit the original (a tenth of a second against a
+  // second) is never put in its place.
+  const std::string kurz = flac(s.ergebnis, true);
+  Tondatei::schreibe(Tondatei::Inhalt(std::vector<std::vector<float>>(2, std::vector<float>(44100, 0.1f)), 44100,
+                                      Tondatei::Format::flac, 16),
+                     s.original);
+  const std::string lang = *lies(s.original);
+  const auto g = Ersetzen::nachholen(posten(s.original, Absicht::zielVorhanden), e, s.sicherung(), s.wurzel);
+  ASSERT_TRUE(g && g->grund);
+  EXPECT_EQ(*g->grund, lok("ersetzen.unplausibel"));
+  EXPECT_EQ(lies(s.original), lang);
+  EXPECT_EQ(lies(s.ergebnis), kurz);
+  EXPECT_FALSE(da(s.sicherung()));
+  // Nothing half done: a result whose original is still in place, an item
+  // that this run converts, a marked file beside without a matching backup.
+  EXPECT_FALSE(Ersetzen::nachholen(posten(s.ergebnis, Absicht::bereitsUmgestimmt), e, s.sicherung(), s.wurzel));
+  EXPECT_FALSE(Ersetzen::nachholen(posten(s.original, Absicht::umrechnen), e, s.sicherung(), s.wurzel));
+  EXPECT_FALSE(Ersetzen::nachholen(posten(s.original, Absicht::zielVorhanden), e, s.sicherung(), s.t / "Andere"));
+  fs::remove(s.original);
+  EXPECT_FALSE(Ersetzen::nachholen(posten(s.ergebnis, Absicht::bereitsUmgestimmt), e, s.sicherung(), s.wurzel));
+  // Two originals in the backup that would both give this result: not ours
+  // to choose.
+  flac(s.t / "Originale vor 432/Anna/Reise/01 Morgen.wav", false);
+  flac(s.t / "Originale vor 432/Anna/Reise/01 Morgen.aiff", false);
+  EXPECT_FALSE(Ersetzen::nachholen(posten(s.ergebnis, Absicht::bereitsUmgestimmt), e, s.sicherung(), s.wurzel));
+  EXPECT_EQ(lies(s.ergebnis), kurz);
+}

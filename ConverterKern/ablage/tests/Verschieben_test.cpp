@@ -2,8 +2,11 @@
 // visible, nothing is replaced, and every failure leaves the source intact.
 #include "ConverterKern/ablage/Verschieben.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "ConverterKern/testhilfe/AblageTestHilfe.h"
 
@@ -147,6 +150,10 @@ TEST(Verschieben, KopiereErsetztNie) {
   legeOrdnerAn(t / "ordner.jpg");
   EXPECT_THROW(Verschieben::kopiere(t / "ordner.jpg", t / "d.jpg"), Verschieben::Fehler);
   EXPECT_FALSE(da(t / "d.jpg"));
+  // Nor is a FIFO under a picture's name: refused at once, not waited on.
+  ASSERT_EQ(::mkfifo((t / "rohr.jpg").c_str(), 0644), 0);
+  EXPECT_THROW(Verschieben::kopiere(t / "rohr.jpg", t / "e.jpg"), Verschieben::Fehler);
+  EXPECT_FALSE(da(t / "e.jpg"));
 }
 
 // --- across volumes ---------------------------------------------------------
@@ -273,4 +280,87 @@ TEST(VerschiebenGetrennt, OrdnerbaumUndVollerDatentraeger) {
   EXPECT_TRUE(namen(klein.pfad()).empty()) << namen(klein.pfad()).size();
   EXPECT_EQ(lies(zweit / "Album/gross.flac"), grosserInhalt(300000));
   EXPECT_EQ(lies(zweit / "Album/Scans/back.jpg"), "hinten");
+}
+
+// What a rerun needs to complete a move cut short: the identity of two
+// files' bytes, and the completion of a file's and a folder's move.
+TEST(Verschieben, GleicherInhaltUndVollendeteKopien) {
+  TempOrdner t;
+  schreibe(t / "a", "gleich");
+  schreibe(t / "b", "gleich");
+  schreibe(t / "c", "anders");
+  schreibe(t / "d", "gleich und mehr");
+  fs::create_hard_link(t / "a", t / "a-verknuepft");
+  EXPECT_TRUE(Verschieben::gleicherInhalt(t / "a", t / "b"));
+  EXPECT_FALSE(Verschieben::gleicherInhalt(t / "a", t / "c"));
+  EXPECT_FALSE(Verschieben::gleicherInhalt(t / "a", t / "d"));
+  EXPECT_FALSE(Verschieben::gleicherInhalt(t / "a", t / "a-verknuepft"));  // one file, not a copy
+  EXPECT_FALSE(Verschieben::gleicherInhalt(t / "a", t / "fehlt"));
+  const std::string gross = grosserInhalt(3 << 20);
+  schreibe(t / "g1", gross);
+  schreibe(t / "g2", gross);
+  EXPECT_TRUE(Verschieben::gleicherInhalt(t / "g1", t / "g2"));
+
+  // A file: the source goes when the target is its copy, else nothing changes.
+  EXPECT_FALSE(Verschieben::vollendeDateiKopie(t / "a", t / "c"));
+  EXPECT_TRUE(da(t / "a"));
+  EXPECT_TRUE(Verschieben::vollendeDateiKopie(t / "g1", t / "g2"));
+  EXPECT_FALSE(da(t / "g1"));
+  EXPECT_EQ(lies(t / "g2"), gross);
+
+  // A folder whose copy is complete (what is left of it in the source, a
+  // part already removed): the rest goes. Anything without its copy keeps
+  // the whole folder.
+  schreibe(t / "von/A/01.flac", "eins");
+  schreibe(t / "von/A/CD 2/02.flac", "zwei");
+  fs::create_symlink("01.flac", t / "von/A/verweis");
+  legeOrdnerAn(t / "nach");
+  fs::copy(t / "von/A", t / "nach/A", fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+  schreibe(t / "nach/A/03.flac", "schon entfernt an der alten Stelle");
+  schreibe(t / "von/A/neu.flac", "seither dazu");
+  EXPECT_FALSE(Verschieben::vollendeOrdnerKopie(t / "von/A", t / "nach/A"));
+  EXPECT_EQ(lies(t / "von/A/CD 2/02.flac"), "zwei");
+  fs::remove(t / "von/A/neu.flac");
+  EXPECT_TRUE(Verschieben::vollendeOrdnerKopie(t / "von/A", t / "nach/A"));
+  EXPECT_FALSE(da(t / "von/A"));
+  EXPECT_EQ(lies(t / "nach/A/CD 2/02.flac"), "zwei");
+  EXPECT_FALSE(Verschieben::vollendeOrdnerKopie(t / "nach/A", t / "nach/A"));
+}
+
+TEST(Verschieben, AngelegteOrdnerZurueck) {
+  TempOrdner t;
+  legeOrdnerAn(t / "da");
+  std::vector<std::string> angelegt;
+  Verschieben::ordnerAnlegen(t / "da/a/b/c", &angelegt);
+  EXPECT_EQ(angelegt, (std::vector<std::string>{t / "da/a", t / "da/a/b", t / "da/a/b/c"}));
+  schreibe(t / "da/a/datei", "kam dazu");
+  Verschieben::ordnerZurueck(angelegt);
+  EXPECT_FALSE(da(t / "da/a/b"));
+  EXPECT_TRUE(da(t / "da/a/datei"));  // a folder that holds something stays
+  EXPECT_TRUE(da(t / "da"));
+}
+
+TEST(VerschiebenGetrennt, FremdeTeildateiMitSperreBleibt) {
+  // Another run copies to the same target right now (it holds the partial
+  // file's lock): this move neither removes nor takes that file.
+  TempOrdner t;
+  Tmpfs zweit(t.pfad());
+  ABLAGE_BRAUCHT(zweit.bereit());
+  schreibe(t / "Lied.flac", "quelle");
+  schreibe(zweit / "Lied.flac.vorher", "");
+  const std::string teil = Verschieben::teilpfad(zweit / "Lied.flac");
+  schreibe(teil, "halb");
+  {
+    const int fd = ::open(teil.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    EXPECT_THROW(Verschieben::verschiebe(t / "Lied.flac", zweit / "Lied.flac"), Verschieben::Fehler);
+    EXPECT_EQ(lies(teil), "halb");
+    EXPECT_EQ(lies(t / "Lied.flac"), "quelle");
+    ::close(fd);
+  }
+  // Unlocked, it is a stale leftover and gives way.
+  Verschieben::verschiebe(t / "Lied.flac", zweit / "Lied.flac");
+  EXPECT_EQ(lies(zweit / "Lied.flac"), "quelle");
+  EXPECT_FALSE(da(teil));
 }

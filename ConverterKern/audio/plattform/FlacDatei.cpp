@@ -24,12 +24,13 @@ class FlacQuelle final : public GepufferteQuelle {
     if (dec_) FLAC__stream_decoder_delete(dec_);  // also closes the FILE
   }
 
-  bool oeffne(const std::string& pfad, std::string* grund) {
-    FILE* f = std::fopen(pfad.c_str(), "rbe");
+  bool oeffne(Deskriptor datei, std::string* grund) {
+    FILE* f = ::fdopen(datei.get(), "rb");
     if (!f) {
       if (grund) *grund = Systemfehler::text(errno);
       return false;
     }
+    datei.loslassen();  // the FILE closes it from now on
     dec_ = FLAC__stream_decoder_new();
     if (!dec_) {
       std::fclose(f);
@@ -337,8 +338,8 @@ class FlacZiel final : public Ziel {
 
 }  // namespace
 
-std::unique_ptr<Quelle> oeffneFlac(const std::string& pfad, std::string* grund) {
-  return oeffneAls<FlacQuelle>(pfad, grund);
+std::unique_ptr<Quelle> oeffneFlac(Deskriptor datei, std::string* grund) {
+  return oeffneAls<FlacQuelle>(std::move(datei), grund);
 }
 
 std::unique_ptr<Ziel> erzeugeFlac(const std::string& pfad, const Zielvorgabe& vorgabe) {

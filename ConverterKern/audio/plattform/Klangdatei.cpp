@@ -7,6 +7,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "ConverterKern/allgemein/Sprache.h"
+#include "ConverterKern/allgemein/Systemfehler.h"
+#include "TovraneCore/Dateien.h"
+
 namespace Tondatei::detail {
 
 std::optional<std::vector<uint8_t>> rohAusMaske(uint32_t maske, int kanalzahl) {
@@ -51,21 +55,26 @@ std::unique_ptr<Quelle> oeffne(const std::string& pfad, Format format, std::stri
       if (*art == a) return true;
     return false;
   };
+  Deskriptor datei(Dateien::oeffneDatei(pfad));
+  if (!datei.offen()) {
+    if (grund) *grund = errno == EINVAL ? lok("grund.keineDatei") : Systemfehler::text(errno);
+    return nullptr;
+  }
   try {
     switch (format) {
       case Format::flac:
         if (!familieStimmt({})) break;
-        return oeffneFlac(pfad, grund);
+        return oeffneFlac(std::move(datei), grund);
       case Format::wav:
       case Format::aiff:
         if (!familieStimmt({"WAV", "AIFF"})) break;
-        return oeffneSnd(pfad, grund);
+        return oeffneSnd(std::move(datei), grund);
       case Format::alac:
         if (!familieStimmt({})) break;
-        return oeffneM4a(pfad, grund);
+        return oeffneM4a(std::move(datei), grund);
       case Format::mp3:
         if (!familieStimmt({})) break;
-        return oeffneMp3(pfad, grund);
+        return oeffneMp3(std::move(datei), grund);
     }
   } catch (...) {
   }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ConverterKern/audio/Tondatei.h"
+#include "TovraneCore/plattform/Deskriptor.h"
 
 namespace Tondatei::detail {
 
@@ -72,11 +73,12 @@ class GepufferteQuelle : public Quelle {
   bool aufgeschoben_ = false;  // an error waits for the next read
 };
 
-// Opens a back-end's source: nullptr when its `oeffne(pfad, grund)` fails.
+// Opens a back-end's source on the descriptor of a regular file (which the
+// source owns from then on): nullptr when its `oeffne(datei, grund)` fails.
 template <class Art>
-std::unique_ptr<Quelle> oeffneAls(const std::string& pfad, std::string* grund) {
+std::unique_ptr<Quelle> oeffneAls(Deskriptor datei, std::string* grund) {
   auto q = std::make_unique<Art>();
-  if (!q->oeffne(pfad, grund)) return nullptr;
+  if (!q->oeffne(std::move(datei), grund)) return nullptr;
   return q;
 }
 
@@ -101,13 +103,17 @@ class Ziel {
 };
 
 // Opens a file of the given format for reading; nullptr when the library
-// cannot decode it (then `grund`, when given, gets the library's word).
+// cannot decode it (then `grund`, when given, gets the library's word). Only
+// a regular file is ever handed to a library: the path is opened without
+// blocking and checked on the opened descriptor, and the library reads that
+// descriptor, so a FIFO or device named like a music file is refused at once.
 std::unique_ptr<Quelle> oeffne(const std::string& pfad, Format format, std::string* grund = nullptr);
 
-std::unique_ptr<Quelle> oeffneFlac(const std::string& pfad, std::string* grund);
-std::unique_ptr<Quelle> oeffneSnd(const std::string& pfad, std::string* grund);
-std::unique_ptr<Quelle> oeffneM4a(const std::string& pfad, std::string* grund);
-std::unique_ptr<Quelle> oeffneMp3(const std::string& pfad, std::string* grund);
+// The back-ends, each on the descriptor of a regular file it takes over.
+std::unique_ptr<Quelle> oeffneFlac(Deskriptor datei, std::string* grund);
+std::unique_ptr<Quelle> oeffneSnd(Deskriptor datei, std::string* grund);
+std::unique_ptr<Quelle> oeffneM4a(Deskriptor datei, std::string* grund);
+std::unique_ptr<Quelle> oeffneMp3(Deskriptor datei, std::string* grund);
 
 // Creates an output (replacing what is at the path). Throws Plattformfehler
 // when the file cannot be created or the library refuses the settings.

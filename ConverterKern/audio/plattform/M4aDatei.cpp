@@ -8,7 +8,11 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -54,6 +58,28 @@ uint32_t kennungFuer(const AVCodecParameters* p) {
   return vierZeichen(k);
 }
 
+// The library reads the source through our descriptor (a regular file,
+// checked when it was opened).
+int liesAusDatei(void* datei, uint8_t* puffer, int n) {
+  const int fd = static_cast<Deskriptor*>(datei)->get();
+  ssize_t r;
+  do {
+    r = ::read(fd, puffer, size_t(n));
+  } while (r < 0 && errno == EINTR);
+  if (r == 0) return AVERROR_EOF;
+  return r < 0 ? AVERROR(errno) : int(r);
+}
+
+int64_t springeInDatei(void* datei, int64_t ab, int woher) {
+  const int fd = static_cast<Deskriptor*>(datei)->get();
+  if (woher & AVSEEK_SIZE) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 ? int64_t(st.st_size) : AVERROR(errno);
+  }
+  const off_t r = ::lseek(fd, off_t(ab), woher & ~AVSEEK_FORCE);
+  return r < 0 ? AVERROR(errno) : int64_t(r);
+}
+
 class M4aQuelle final : public GepufferteQuelle {
  public:
   ~M4aQuelle() override {
@@ -61,12 +87,26 @@ class M4aQuelle final : public GepufferteQuelle {
     av_packet_free(&paket_);
     avcodec_free_context(&dec_);
     avformat_close_input(&fmt_);
+    if (io_) av_freep(&io_->buffer);
+    avio_context_free(&io_);
   }
 
-  bool oeffne(const std::string& pfad, std::string* grund) {
+  bool oeffne(Deskriptor datei, std::string* grund) {
     stilleProtokolle();
+    datei_ = std::move(datei);
+    constexpr int puffergroesse = 1 << 16;
+    auto* puffer = static_cast<unsigned char*>(av_malloc(puffergroesse));
+    if (puffer) io_ = avio_alloc_context(puffer, puffergroesse, 0, &datei_, &liesAusDatei, nullptr, &springeInDatei);
+    if (!io_) {
+      av_free(puffer);
+      return false;
+    }
+    fmt_ = avformat_alloc_context();
+    if (!fmt_) return false;
+    fmt_->pb = io_;
+    fmt_->flags |= AVFMT_FLAG_CUSTOM_IO;
     const AVInputFormat* mov = av_find_input_format("mov");
-    int r = avformat_open_input(&fmt_, pfad.c_str(), mov, nullptr);
+    int r = avformat_open_input(&fmt_, "", mov, nullptr);  // frees fmt_ on failure
     if (r < 0) {
       if (grund) *grund = avText(r);
       return false;
@@ -221,6 +261,8 @@ class M4aQuelle final : public GepufferteQuelle {
     pufLaenge_ = m;
   }
 
+  Deskriptor datei_;
+  AVIOContext* io_ = nullptr;
   AVFormatContext* fmt_ = nullptr;
   AVCodecContext* dec_ = nullptr;
   AVPacket* paket_ = nullptr;
@@ -416,8 +458,8 @@ class M4aZiel final : public Ziel {
 
 }  // namespace
 
-std::unique_ptr<Quelle> oeffneM4a(const std::string& pfad, std::string* grund) {
-  return oeffneAls<M4aQuelle>(pfad, grund);
+std::unique_ptr<Quelle> oeffneM4a(Deskriptor datei, std::string* grund) {
+  return oeffneAls<M4aQuelle>(std::move(datei), grund);
 }
 
 std::unique_ptr<Ziel> erzeugeM4a(const std::string& pfad, const Zielvorgabe& vorgabe) {

@@ -1,6 +1,13 @@
 // MP3 through libmpg123: float output, gapless (encoder delay and padding
 // removed), the exact length by scanning the whole stream, sample-exact seeks.
+//
+// The length is what decodes: the scan resynchronises over damaged regions
+// (a zeroed stretch in the middle) instead of stopping there, as the reads
+// do. A stream whose Xing/Info frame states more frames than decode is cut
+// short; its stated length stays the header's length, so that readers see
+// the missing end the way they see it in a cut-off WAV or FLAC file.
 #include <mpg123.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +20,41 @@ namespace Tondatei::detail {
 
 namespace {
 
+// How far the decoder searches for the next frame after damage: far beyond
+// any gap a real file has (64 KiB zeroed is a few seconds of audio), and
+// finite, so that a large file of something else ends quickly.
+constexpr long resyncGrenze = 16L << 20;
+
+uint32_t be32(const unsigned char* p) {
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+// Whether the first MPEG frame (after an ID3v2 tag) is a Xing or Info frame
+// that states the number of frames. Reads with pread: the decoder's read
+// position is not touched.
+bool gibtRahmenzahlAn(int fd) {
+  unsigned char k[10];
+  if (::pread(fd, k, sizeof k, 0) != ssize_t(sizeof k)) return false;
+  off_t ab = 0;
+  if (std::memcmp(k, "ID3", 3) == 0) {
+    const uint32_t groesse = uint32_t(k[6] & 0x7F) << 21 | uint32_t(k[7] & 0x7F) << 14 |
+                             uint32_t(k[8] & 0x7F) << 7 | uint32_t(k[9] & 0x7F);
+    ab = 10 + off_t(groesse) + ((k[5] & 0x10) ? 10 : 0);
+  }
+  unsigned char r[4 + 2 + 32 + 8];
+  if (::pread(fd, r, sizeof r, ab) != ssize_t(sizeof r)) return false;
+  if (r[0] != 0xFF || (r[1] & 0xE0) != 0xE0) return false;
+  const int version = (r[1] >> 3) & 3;  // 3: MPEG-1, 2: MPEG-2, 0: MPEG-2.5
+  const int schicht = (r[1] >> 1) & 3;  // 1: Layer III
+  if (version == 1 || schicht != 1) return false;
+  const bool mono = ((r[3] >> 6) & 3) == 3;
+  const int seitenInfo = version == 3 ? (mono ? 17 : 32) : (mono ? 9 : 17);
+  const int stelle = 4 + ((r[1] & 1) ? 0 : 2) + seitenInfo;
+  const unsigned char* x = r + stelle;
+  if (std::memcmp(x, "Xing", 4) != 0 && std::memcmp(x, "Info", 4) != 0) return false;
+  return (be32(x + 4) & 1) != 0;
+}
+
 class Mp3Quelle final : public Quelle {
  public:
   ~Mp3Quelle() override {
@@ -22,7 +64,8 @@ class Mp3Quelle final : public Quelle {
     }
   }
 
-  bool oeffne(const std::string& pfad, std::string* grund) {
+  bool oeffne(Deskriptor datei, std::string* grund) {
+    datei_ = std::move(datei);
     static std::once_flag einmal;
     std::call_once(einmal, [] { mpg123_init(); });
     int fehler = 0;
@@ -32,16 +75,19 @@ class Mp3Quelle final : public Quelle {
       return false;
     }
     mpg123_param(h_, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS | MPG123_FORCE_FLOAT, 0);
-    mpg123_param(h_, MPG123_RESYNC_LIMIT, 4096, 0);
+    mpg123_param(h_, MPG123_RESYNC_LIMIT, resyncGrenze, 0);
     mpg123_format_none(h_);
     const long* raten = nullptr;
     size_t anzahl = 0;
     mpg123_rates(&raten, &anzahl);
     for (size_t i = 0; i < anzahl; ++i) mpg123_format(h_, raten[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
-    if (mpg123_open(h_, pfad.c_str()) != MPG123_OK) {
+    if (mpg123_open_fd(h_, datei_.get()) != MPG123_OK) {
       if (grund) *grund = mpg123_strerror(h_);
       return false;
     }
+    // Before the scan the length is the one the stream states (or an
+    // estimate from the file's size); the scan counts what decodes.
+    const off_t angegeben = gibtRahmenzahlAn(datei_.get()) ? mpg123_length(h_) : off_t(-1);
     if (mpg123_scan(h_) != MPG123_OK) {
       if (grund) *grund = mpg123_strerror(h_);
       return false;
@@ -67,7 +113,8 @@ class Mp3Quelle final : public Quelle {
     e_.formatKennung = info.layer == 2 ? vierZeichen(".mp2") : info.layer == 1 ? vierZeichen(".mp1") : vierZeichen(".mp3");
     e_.abtastrate = double(rate);
     e_.kanalzahl = kanaele;
-    e_.laenge = int64_t(laenge);
+    vorhanden_ = int64_t(laenge);
+    e_.laenge = std::max<int64_t>(vorhanden_, int64_t(angegeben));
     e_.bitsProKanal = 0;
     if (mpg123_seek(h_, 0, SEEK_SET) < 0) return false;
     return true;
@@ -114,20 +161,23 @@ class Mp3Quelle final : public Quelle {
 
   bool springeZu(int64_t rahmen) override {
     ende_ = false;
+    if (rahmen > vorhanden_) return false;  // past what decodes: a cut-off stream
     const off_t r = mpg123_seek(h_, off_t(rahmen), SEEK_SET);
     return r >= 0 && int64_t(r) == rahmen;
   }
 
  private:
+  Deskriptor datei_;  // closed after mpg123_close (members go after the destructor's body)
   mpg123_handle* h_ = nullptr;
+  int64_t vorhanden_ = 0;  // frames that decode
   std::vector<float> puf_;
   bool ende_ = false;
 };
 
 }  // namespace
 
-std::unique_ptr<Quelle> oeffneMp3(const std::string& pfad, std::string* grund) {
-  return oeffneAls<Mp3Quelle>(pfad, grund);
+std::unique_ptr<Quelle> oeffneMp3(Deskriptor datei, std::string* grund) {
+  return oeffneAls<Mp3Quelle>(std::move(datei), grund);
 }
 
 }  // namespace Tondatei::detail

@@ -30,22 +30,16 @@ struct Kopfangaben {
   std::optional<std::vector<uint8_t>> anordnungRoh;  // from an AIFF 'CHAN' chunk
 };
 
-Kopfangaben leseKopfangaben(const std::string& pfad) {
+// Reads with pread on the source's own descriptor, so the library's read
+// position stays where it is.
+Kopfangaben leseKopfangaben(int fd) {
   Kopfangaben k;
-  const int fd = ::open(pfad.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return k;
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return k;
-  }
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return k;
   const int64_t groesse = st.st_size;
   auto lies = [&](int64_t ab, void* z, size_t n) { return ::pread(fd, z, n, ab) == ssize_t(n); };
   unsigned char kopf[12];
-  if (!lies(0, kopf, 12)) {
-    ::close(fd);
-    return k;
-  }
+  if (!lies(0, kopf, 12)) return k;
   const bool riff = std::memcmp(kopf, "RIFF", 4) == 0 && std::memcmp(kopf + 8, "WAVE", 4) == 0;
   const bool form = std::memcmp(kopf, "FORM", 4) == 0 &&
                     (std::memcmp(kopf + 8, "AIFF", 4) == 0 || std::memcmp(kopf + 8, "AIFC", 4) == 0);
@@ -89,7 +83,6 @@ Kopfangaben leseKopfangaben(const std::string& pfad) {
     }
     pos = daten + int64_t(laenge) + (laenge & 1);
   }
-  ::close(fd);
   return k;
 }
 
@@ -119,9 +112,10 @@ class SndQuelle final : public Quelle {
     if (sf_) sf_close(sf_);
   }
 
-  bool oeffne(const std::string& pfad, std::string* grund) {
+  bool oeffne(Deskriptor datei, std::string* grund) {
+    datei_ = std::move(datei);
     SF_INFO info{};
-    sf_ = sf_open(pfad.c_str(), SFM_READ, &info);
+    sf_ = sf_open_fd(datei_.get(), SFM_READ, &info, SF_FALSE);
     if (!sf_) {
       if (grund) *grund = sf_strerror(nullptr);
       return false;
@@ -138,7 +132,7 @@ class SndQuelle final : public Quelle {
     e_.kanalzahl = info.channels;
     e_.laenge = std::max<int64_t>(0, info.frames);
     vorhanden_ = e_.laenge;
-    const Kopfangaben k = leseKopfangaben(pfad);
+    const Kopfangaben k = leseKopfangaben(datei_.get());
     if (k.behaupteteRahmen > e_.laenge) e_.laenge = k.behaupteteRahmen;
     if (k.maske) e_.anordnungRoh = rohAusMaske(*k.maske, e_.kanalzahl);
     if (k.anordnungRoh) {
@@ -186,6 +180,7 @@ class SndQuelle final : public Quelle {
   }
 
  private:
+  Deskriptor datei_;  // closed after the library let go of it (members go after the destructor's body)
   SNDFILE* sf_ = nullptr;
   bool ganzzahlig_ = false;
   int64_t vorhanden_ = 0;
@@ -355,8 +350,8 @@ class SndZiel final : public Ziel {
 
 }  // namespace
 
-std::unique_ptr<Quelle> oeffneSnd(const std::string& pfad, std::string* grund) {
-  return oeffneAls<SndQuelle>(pfad, grund);
+std::unique_ptr<Quelle> oeffneSnd(Deskriptor datei, std::string* grund) {
+  return oeffneAls<SndQuelle>(std::move(datei), grund);
 }
 
 std::unique_ptr<Ziel> erzeugeSnd(const std::string& pfad, const Zielvorgabe& vorgabe) {

@@ -2,15 +2,18 @@
 // more than the file holds, broken MP3 frames. Nothing crashes or hangs, only
 // Tondatei's own errors come out, and what can be read is read.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 #include "ConverterKern/testhilfe/TonTestHilfe.h"
 #include "ConverterKern/audio/Tondatei.h"
 #include "Testhilfe/Testhilfe.h"
 #include "TovraneCore/Utf8.h"
+#include "ConverterKern/allgemein/Sprache.h"
 
 using namespace Tondatei;
 using tontest::TempOrdner;
@@ -260,6 +263,79 @@ TEST(TondateiKaputt, Mp3MitKaputtenRahmen) {
   EXPECT_GT(in.kanaele[0].size(), 20000u);
   EXPECT_LT(in.kanaele[0].size(), 40000u);
   allesDurch(p);
+}
+
+// A FIFO and links to devices named like audio files: refused at once, on
+// the descriptor opened without blocking, with the reason that says so.
+TEST(TondateiKaputt, KeineGewoehnlicheDatei) {
+  TempOrdner o;
+  std::vector<std::string> pfade;
+  for (const char* e : {"flac", "wav", "aiff", "m4a", "mp3"}) {
+    const std::string fifo = o / (std::string("fifo.") + e);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const std::string null = o / (std::string("null.") + e);
+    std::filesystem::create_symlink("/dev/zero", null);
+    pfade.insert(pfade.end(), {fifo, null});
+  }
+  for (const std::string& p : pfade) {
+    SCOPED_TRACE(p);
+    try {
+      kopf(p);
+      ADD_FAILURE() << "öffnet";
+    } catch (const Fehler& f) {
+      EXPECT_EQ(f.fall(), Fehler::Fall::nichtLesbar);
+      EXPECT_EQ(f.text2(), lok("grund.keineDatei"));
+    }
+    EXPECT_EQ(warumNicht(p), lok("grund.keineDatei"));
+    EXPECT_EQ(pruefe(p), std::nullopt);
+    EXPECT_TRUE(endeLesbar(p));
+    EXPECT_THROW(lies(p), Fehler);
+    EXPECT_ANY_THROW(Leser(p, 4096));
+    allesDurch(p);
+  }
+}
+
+// An MP3 whose middle is zeroed (64 KiB) or whose end is cut off, against
+// the Xing/Info frame that states its length: the header keeps the stated
+// length, everything that decodes is read (past the damage too), and the
+// end tells that the file is short -- as for a cut-off WAV or FLAC file.
+// Without such a frame nothing states more than what decodes.
+TEST(TondateiKaputt, Mp3KuerzerAlsSeinInfoRahmen) {
+  TESTHILFE_BRAUCHT_WERKZEUGE("ffmpeg");
+  TempOrdner o;
+  const std::string wav = o / "ton.wav";
+  schreibe(Inhalt(tontest::signal(2, 441000, 44100, 16), 44100, Format::wav, 16), wav);
+  for (const bool mitInfo : {true, false}) {
+    SCOPED_TRACE(mitInfo ? "with Info frame" : "without Info frame");
+    const std::string mp3 = o / (mitInfo ? "mit.mp3" : "ohne.mp3");
+    ASSERT_EQ(tontest::fuehreAus("ffmpeg -v error -i " + tontest::zitiere(wav) + " -c:a libmp3lame -b:a 128k " +
+                                 (mitInfo ? "" : "-write_xing 0 ") + tontest::zitiere(mp3)),
+              0);
+    const int64_t ganz = kopf(mp3).laenge;
+    ASSERT_NEAR(double(ganz), 441000.0, 2000.0);
+    EXPECT_TRUE(endeLesbar(mp3));
+
+    auto b = tontest::liesBytes(mp3);
+    ASSERT_GT(b.size(), 2u * 65536);
+    std::fill_n(b.begin() + std::ptrdiff_t(b.size() / 2 - 32768), 65536, uint8_t(0));
+    const std::string genullt = o / (mitInfo ? "genullt-mit.mp3" : "genullt-ohne.mp3");
+    tontest::schreibeBytes(genullt, b);
+    const int64_t gelesen = int64_t(lies(genullt).kanaele[0].size());
+    EXPECT_GT(gelesen, ganz * 55 / 100);  // decoded on after the zeroed stretch
+    EXPECT_LT(gelesen, ganz * 90 / 100);
+    EXPECT_EQ(kopf(genullt).laenge, mitInfo ? ganz : gelesen);
+    EXPECT_EQ(endeLesbar(genullt), !mitInfo);
+
+    const auto voll = tontest::liesBytes(mp3);
+    const std::string kurz = o / (mitInfo ? "kurz-mit.mp3" : "kurz-ohne.mp3");
+    tontest::schreibeBytes(kurz, std::vector<uint8_t>(voll.begin(), voll.begin() + std::ptrdiff_t(voll.size() / 2)));
+    EXPECT_EQ(endeLesbar(kurz), !mitInfo);
+    Leser l(kurz, 4096);
+    std::vector<std::vector<float>> in(2, std::vector<float>(4096));
+    while (l.lies(in, 4096) > 0) {
+    }
+    EXPECT_EQ(l.fehlend() > 0, mitInfo);  // the missing end is counted
+  }
 }
 
 }  // namespace

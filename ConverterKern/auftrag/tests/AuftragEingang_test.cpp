@@ -104,9 +104,32 @@ TEST(AuftragEingang, UnfertigesBleibt) {
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0].grund, f.grund);
     EXPECT_FALSE(r[0].gelungen());
+    // Unfinished items are no failure of the emptying; a taken place is.
+    EXPECT_EQ(r[0].gescheitert(), f.grund == lok("eingang.dortSchon"));
     EXPECT_EQ(lies(g.e + "/Album/01.flac"), "ton Album/01.flac");
     EXPECT_FALSE(da(g.d + "/Album/01.flac"));
   }
+}
+
+TEST(AuftragEingang, UnterbrocheneVerschiebungWirdVollendet) {
+  // A move across volumes cut short after the entry's copy took its name in
+  // the done folder: the inbox still holds all of it (or, after part of the
+  // clean-up, some of it). The entry counts as moved and its rest goes.
+  Eingang g;
+  const std::vector<Auftrag::Posten> posten = {g.abgelegt("Album/01.flac"), g.abgelegt("Album/CD 2/02.flac"),
+                                               g.abgelegt("Single.flac")};
+  schreibe(g.e + "/Album/cover.jpg", "bild");
+  legeOrdnerAn(g.d);
+  fs::copy(g.e + "/Album", g.d + "/Album", fs::copy_options::recursive);
+  fs::copy_file(g.e + "/Single.flac", g.d + "/Single.flac");
+  fs::remove(g.e + "/Album/cover.jpg");
+  const auto r = Auftrag::leereEingang(posten, g.e, g.d, g.l);
+  ASSERT_EQ(r.size(), 2u);
+  for (const auto& e : r) EXPECT_TRUE(e.gelungen()) << e.von << ": " << e.grund.value_or("");
+  EXPECT_FALSE(da(g.e + "/Album"));
+  EXPECT_FALSE(da(g.e + "/Single.flac"));
+  EXPECT_EQ(lies(g.d + "/Album/CD 2/02.flac"), "ton Album/CD 2/02.flac");
+  EXPECT_EQ(lies(g.d + "/Album/cover.jpg"), "bild");
 }
 
 TEST(AuftragEingang, ReihenfolgeEinzeldateiUndFremdePosten) {

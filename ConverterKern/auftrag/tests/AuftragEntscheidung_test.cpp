@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -83,6 +84,16 @@ TEST_F(Entscheidung, BilligePruefungenVorDerMessung) {
   flac(t / "Ordner.flac");
   fs::create_directory(t / "Ordner (432 Hz).flac");
   EXPECT_EQ(entscheideDatei(t / "Ordner.flac").absicht, Absicht::zielVorhanden);
+
+  // A FIFO and a link to a device named like audio files: left alone with
+  // their reason, never opened as audio.
+  ASSERT_EQ(::mkfifo((t / "Rohr.flac").c_str(), 0644), 0);
+  fs::create_symlink("/dev/zero", t / "Null.wav");
+  for (const char* n : {"Rohr.flac", "Null.wav"}) {
+    p = entscheideDatei(t / n);
+    EXPECT_EQ(p.absicht, Absicht::formatUnbekannt) << n;
+    EXPECT_EQ(p.bemerkung, lok("grund.keineDatei")) << n;
+  }
 
   EXPECT_EQ(mess.aufrufe, 0);
 }

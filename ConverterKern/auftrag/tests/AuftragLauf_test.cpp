@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "ConverterKern/umrechnung/Begrenzer.h"
+#include "Etiketten/Metadaten.h"
 #include "Etiketten/Hersteller.h"
 #include "ConverterKern/testhilfe/LaufTestHilfe.h"
 #include "ConverterKern/allgemein/Sprache.h"
@@ -524,7 +525,52 @@ TEST_F(Lauf, EinAlbumEineDaempfung) {
     ASSERT_TRUE(istUmgerechnet(r[size_t(i)])) << r[size_t(i)].bemerkung.value_or("");
     EXPECT_FLOAT_EQ(r[size_t(i)].gedaempftUm, 1.0f - *g);
     EXPECT_NE(r[size_t(i)].bemerkung->find("\xE2\x80\x9EReise\xE2\x80\x9C"), std::string::npos) << *r[size_t(i)].bemerkung;
+    // The gain is recorded with the result, for a later run over the rest.
+    const auto daten = Metadaten::herkunftsDatenVon(*r[size_t(i)].ergebnisPfad);
+    ASSERT_TRUE(daten);
+    EXPECT_EQ(Metadaten::albumDaempfungAus(*daten), *g) << *daten;
   }
+  // A file without an album records none: its gain is its own.
+  ASSERT_TRUE(istUmgerechnet(r[3]));
+  EXPECT_FALSE(Metadaten::albumDaempfungAus(Metadaten::herkunftsDatenVon(*r[3].ergebnisPfad).value_or("")));
+}
+
+TEST_F(Lauf, SpaetererLaufBehaeltDieAlbumdaempfung) {
+  // The loudest track of an album is converted first; a later job over the
+  // folder sees its result (bereitsUmgestimmt) and its source (zielVorhanden)
+  // beside the two others and keeps the album's gain without a peak pass,
+  // although the two alone would need none.
+  const std::map<std::string, std::string> album = {{"ALBUM", "Reise"}, {"ALBUMARTIST", "Anna"}};
+  const float pegel[] = {1.3f, 0.6f, 0.5f};
+  std::vector<Posten> liste;
+  for (int i = 0; i < 3; ++i) {
+    const std::string p = ordner_ / ("0" + std::to_string(i + 1) + ".flac");
+    ton(p, 0.4, pegel[i], album);
+    liste.push_back(posten(p));
+  }
+  const Daempfungen ganz = daempfungJeAlbum(liste, einstellungen());
+  const Daempfungen rest = daempfungJeAlbum({liste[1], liste[2]}, einstellungen());
+  ASSERT_TRUE(daempfung(liste[0], ganz));
+  ASSERT_NE(daempfung(liste[1], rest), daempfung(liste[0], ganz));
+  const Posten erstes = fuehreAus(liste[0], einstellungen(), quelle_, daempfung(liste[0], ganz));
+  ASSERT_TRUE(istUmgerechnet(erstes));
+
+  Posten quelleDesErsten = liste[0];
+  quelleDesErsten.absicht = Absicht::zielVorhanden;
+  Posten ergebnis = posten(*erstes.ergebnisPfad);
+  ergebnis.absicht = Absicht::bereitsUmgestimmt;
+  for (const std::vector<Posten>& job : {std::vector<Posten>{quelleDesErsten, liste[1], liste[2]},
+                                         std::vector<Posten>{ergebnis, liste[1], liste[2]}}) {
+    EXPECT_EQ(fruehereAlbumDaempfungen(job, einstellungen()), (Daempfungen{{albumkennung(liste[0]), *daempfung(liste[0], ganz)}}));
+    int gemessen = 0;
+    const Daempfungen d = daempfungJeAlbum(job, einstellungen(), [&](int, int) { ++gemessen; });
+    EXPECT_EQ(daempfung(liste[1], d), daempfung(liste[0], ganz));
+    EXPECT_EQ(gemessen, 0);
+  }
+  // A result made for another target says nothing about this one.
+  Einstellungen anders = einstellungen();
+  anders.zielA4 = 440.0;
+  EXPECT_TRUE(fruehereAlbumDaempfungen({ergebnis}, anders).empty());
 }
 
 TEST_F(Lauf, AlbumpassHaeltAn) {

@@ -1,5 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <thread>
@@ -40,11 +42,26 @@ TEST(Reste, Namen) {
       {".Lied.teil.", false},
       {".Notizen.teil.1A2B3C4D", false},            // the rewritten file is no audio file
       {".Lied.flac.1A2B3C4.teil", false},
-      {".Lied.flac.teil", false},                   // copy across volumes: not a conversion leftover
+      {".Lied.flac.teil", true},                    // a copy across volumes (filing, backup, inbox)
+      {".cover.jpg.teil", true},                    // a companion picture's copy
+      {".2026-03-01-091542.txt.0a1b2c3d.teil", true},  // notice file
+      {".Platte.cue.0A1B2C3D.teil", true},          // cue sheet
+      {".Bericht.txt.teil", true},                  // report
+      {".quenlar-E621E1F8-C36C-495A-93FC-0C247A3E6E5F.m4a", true},  // tag rewrite of an M4A result
+      {".quenlar-E621E1F8-C36C-495A-93FC.m4a", false},
+      {".quenlar-E621E1F8-C36C-495A-93FC-0C247A3E6E5F.m4b", false},
+      {".Notizen.doc.teil", false},                 // no kind this program writes
+      {".bashrc.teil", false},
       {".DS_Store", false},
       {".quenlar-neu", false},
   };
   for (const auto& f : faelle) EXPECT_EQ(istZwischenname(f.name), f.zwischen) << f.name;
+  // The partial folder of a folder moved across volumes.
+  EXPECT_TRUE(istZwischenordner(".Platte.1a2b3c4d.teil"));
+  EXPECT_TRUE(istZwischenordner(".Best of 1999.0A1B2C3D.teil"));
+  EXPECT_FALSE(istZwischenordner(".Platte.teil"));
+  EXPECT_FALSE(istZwischenordner("..1a2b3c4d.teil"));
+  EXPECT_FALSE(istZwischenordner("Platte.1a2b3c4d.teil"));
 }
 
 TEST(Reste, NameZuLang) {
@@ -97,6 +114,73 @@ TEST(Reste, RaeumtNurAlteZwischendateienDerQuellordner) {
   EXPECT_EQ(raeumeReste({posten(t / "M/a.flac")}, jetzt), 0);
   EXPECT_EQ(raeumeReste({posten(t / "fehlt/a.flac")}, jetzt), 0);
   EXPECT_EQ(raeumeReste({}, jetzt), 0);
+}
+
+TEST(Reste, Schreibordner) {
+  // Every folder the run writes into besides the sources' own.
+  TempOrdner t;
+  fs::create_directories(t / "Musik/Sammlung/Anna/Platte");
+  const std::string q = t / "Musik/Sammlung/Anna/Platte/01 a.flac";
+  auftragtest::flac(q, {{"ALBUMARTIST", "Anna"}, {"ALBUM", "Reise"}, {"TITLE", "Morgen"}, {"TRACKNUMBER", "1"}});
+  Einstellungen e;
+  e.einpflegenNach = t / "Musik/Bib";
+  const std::vector<std::string> ordner =
+      schreibordner({posten(q)}, e, {.ersetzenIn = t / "Musik/Sammlung", .sicherung = t / "Sicherung", .erledigt = t / "Erledigt"});
+  const std::vector<std::string> erwartet = {
+      t / "Erledigt",
+      t / "Musik/Bib/.quenlar-neu",
+      t / "Musik/Bib/.quenlar-weg",
+      t / "Musik/Bib/Anna/Reise (432 Hz)",
+      t / "Originale vor 432/Anna/Reise (432 Hz)",  // an original displaced in the library
+      t / "Sicherung",
+      t / "Sicherung/Anna/Platte",  // the original replaced in place
+  };
+  EXPECT_EQ(ordner, erwartet);
+  EXPECT_TRUE(schreibordner({posten(q)}, Einstellungen{}, {}).empty());
+}
+
+TEST(Reste, WeitereOrdnerUndTeilordner) {
+  // The folders a run writes into besides the sources' (a library album, a
+  // done folder): their leftovers go too, a partial folder of a move with
+  // what is in it; a young one, and a folder of another shape, stay.
+  TempOrdner t;
+  const auto jetzt = std::chrono::system_clock::now();
+  fs::create_directories(t / "Q");
+  fs::create_directories(t / "L/Anna/Reise");
+  fs::create_directories(t / "D/.Platte.1a2b3c4d.teil/CD 1");
+  fs::create_directories(t / "D/.Jung.0a0b0c0d.teil");
+  fs::create_directories(t / "D/.Fremd.teil");
+  leer(t / "Q/a.flac");
+  leer(t / "D/.Platte.1a2b3c4d.teil/CD 1/01.flac", "x");
+  const struct {
+    const char* name;
+    double alterS;
+    bool bleibt;
+  } eintraege[] = {
+      {"L/Anna/Reise/.01 Morgen.flac.teil", 9999, false},
+      {"L/Anna/Reise/.quenlar-E621E1F8-C36C-495A-93FC-0C247A3E6E5F.m4a", 9999, false},
+      {"L/Anna/Reise/01 Morgen.flac", 9999, true},
+      {"D/.Platte.1a2b3c4d.teil", 9999, false},
+      {"D/.Jung.0a0b0c0d.teil", 10, true},
+      {"D/.Fremd.teil", 9999, true},
+  };
+  for (const auto& e : eintraege) {
+    if (!fs::is_directory(t / e.name)) leer(t / e.name, "x");
+    alter(t / e.name, jetzt, e.alterS);
+  }
+  EXPECT_EQ(raeumeReste({posten(t / "Q/a.flac")}, jetzt, {t / "L/Anna/Reise", t / "D", t / "fehlt"}), 3);
+  for (const auto& e : eintraege) EXPECT_EQ(da(t / e.name), e.bleibt) << e.name;
+  // A partial folder whose mover holds its lock stays, however old.
+  fs::create_directories(t / "D/.Offen.1a2b3c4d.teil");
+  alter(t / "D/.Offen.1a2b3c4d.teil", jetzt, 9999);
+  {
+    const int fd = ::open((t / "D/.Offen.1a2b3c4d.teil").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    EXPECT_EQ(raeumeReste({}, jetzt, {t / "D"}), 0);
+    ::close(fd);
+  }
+  EXPECT_EQ(raeumeReste({}, jetzt, {t / "D"}), 1);
 }
 
 TEST(Reste, GesperrteDateiBleibt) {

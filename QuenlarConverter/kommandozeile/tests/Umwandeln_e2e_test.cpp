@@ -16,10 +16,7 @@ using namespace clitest;
 
 namespace {
 
-std::map<std::string, std::string> tags(const std::string& titel, const std::string& nr) {
-  return {{"ARTIST", "Kuenstlerin"}, {"ALBUMARTIST", "Kuenstlerin"}, {"ALBUM", "Platte"},
-          {"TITLE", titel},          {"TRACKNUMBER", nr}};
-}
+const auto tags = albumEtiketten;
 
 bool gibtEs(const std::string& p) { return fs::exists(p); }
 

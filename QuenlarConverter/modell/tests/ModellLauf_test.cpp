@@ -266,6 +266,35 @@ TEST_F(Lauf, ErsetzenStattEinpflegen) {
   EXPECT_EQ(m.feier()->stuecke, 2);
 }
 
+TEST_F(Lauf, ErsetzenHoltEinenHalbenTauschNach) {
+  // A run without replacement left the results beside their filed
+  // originals, as a run interrupted before its swaps does; the next run with
+  // replacement swaps them before it converts anything.
+  const std::string sammlung = clitest::ordner(ordner_ / "Heim/Musik");
+  const std::string a = album(sammlung + "/Anna/Reise");
+  {
+    Modell m;
+    vorbereitet(m, {q(a)});
+    ASSERT_TRUE(laufBisZumEnde(m));
+    ASSERT_TRUE(fs::exists(a + "/01 a (432 Hz).flac"));
+  }
+  Modell m;
+  m.setzeEinpflegen(true);
+  m.setzeErsetzen(true);
+  m.setzeEinpflegenOrdner(q(sammlung));
+  vorbereitet(m, {q(a)});
+  EXPECT_EQ(zaehle(m, Absicht::umrechnen), 0);
+  ASSERT_TRUE(laufBisZumEnde(m));
+  const std::string sicherung = ordner_ / "Originale vor 432";
+  for (const char* n : {"01 a", "02 b"}) {
+    const std::string name = std::string(n) + ".flac";
+    EXPECT_TRUE(Metadaten::herkunft(a + "/" + name)) << n;
+    EXPECT_TRUE(fs::exists(sicherung + "/Anna/Reise/" + name)) << n;
+    EXPECT_FALSE(Metadaten::herkunft(sicherung + "/Anna/Reise/" + name)) << n;
+    EXPECT_FALSE(fs::exists(a + "/" + n + " (432 Hz).flac")) << n;
+  }
+}
+
 TEST_F(Lauf, EingangslaufRaeumtDasFenster) {
   const std::string eingang = clitest::ordner(ordner_ / "Eingang");
   album(eingang + "/Album");

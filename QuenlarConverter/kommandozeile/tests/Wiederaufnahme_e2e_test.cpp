@@ -1,0 +1,358 @@
+// Interrupted runs, end to end with the built program: a run killed at a
+// chosen file operation (the kill-point library bench/abbruchpunkt.c,
+// preloaded) and then run again with the same options ends as if it had
+// never been interrupted. Also: files that are not what their names claim,
+// and failures that must not read as success.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "ConverterKern/allgemein/Sprache.h"
+#include "ConverterKern/audio/Tondatei.h"
+#include "ConverterKern/testhilfe/AblageTestHilfe.h"
+#include "Etiketten/Metadaten.h"
+#include "QuenlarConverter/testhilfe/CliTestHilfe.h"
+
+using namespace clitest;
+
+namespace {
+
+const auto tags = albumEtiketten;
+
+bool gibtEs(const std::string& p) { return fs::exists(fs::symlink_status(p)); }
+
+// A kill point: the `bei`-th operation of the kinds `art` (comma list) that
+// touches a path containing `pfad` ends the process, before it or (`nach`)
+// right after it. On one processor, so that the run takes its items in
+// order.
+Optionen abbruch(int bei, const std::string& art, const std::string& pfad, bool nach) {
+  Optionen o;
+  o.eineCpu = true;
+  o.umgebung = {{"LD_PRELOAD", QUENLAR_ABBRUCHPUNKT},
+                {"QUENLAR_ABBRUCH_BEI", std::to_string(bei)},
+                {"QUENLAR_ABBRUCH_ART", art},
+                {"QUENLAR_ABBRUCH_PFAD", pfad},
+                {"QUENLAR_ABBRUCH_NACH", nach ? "1" : "0"}};
+  return o;
+}
+
+// The decoded samples of a file (empty when it does not read).
+std::vector<std::vector<float>> ton(const std::string& pfad) {
+  try {
+    return Tondatei::lies(pfad).kanaele;
+  } catch (...) {
+    return {};
+  }
+}
+
+// A folder on a volume of its own (a tmpfs), for moves across volumes.
+using ablagetest::Tmpfs;
+
+// An album that needs attenuation: every track's peak ends up above full
+// scale after the shift (a sawtooth overshoots), the first track's most, so
+// that the album's gain is the first track's; the rest alone would get less
+// attenuation.
+bool lautesAlbum(const std::string& ordner) {
+  const struct {
+    const char* name;
+    const char* pegel;
+    const char* titel;
+  } stuecke[] = {{"01 a", "0.8", "Erstes"}, {"02 b", "0.7", "Zweites"}, {"03 c", "0.7", "Drittes"}, {"04 d", "0.7", "Viertes"}};
+  int nr = 0;
+  for (const auto& s : stuecke) {
+    const std::string pfad = ordner + "/" + s.name + ".flac";
+    if (testhilfe::fuehreAus("sox -q -n -r 44100 -b 16 -c 2 " + testhilfe::zitiere(pfad) + " synth 1.5 sawtooth 440 vol " +
+                             s.pegel) != 0)
+      return false;
+    Metadaten::setzeEtiketten(tags(s.titel, std::to_string(++nr)), pfad);
+  }
+  return true;
+}
+
+const std::vector<std::string> albumErgebnisse = {"01 a (432 Hz).flac", "02 b (432 Hz).flac", "03 c (432 Hz).flac",
+                                                  "04 d (432 Hz).flac"};
+
+// Killed after 0, 2 and 3 of 4 results (0: before the first result took its
+// name, with its intermediate left behind), then run again: every track's
+// audio is identical to the uninterrupted run's, the album attenuated alike.
+TEST(Wiederaufnahme, AlbumWieInEinemLauf) {
+  TESTHILFE_BRAUCHT_WERKZEUGE("sox");
+  TempOrdner t;
+  const std::string ganz = ordner(t / "ganz");
+  ASSERT_TRUE(lautesAlbum(ganz));
+  for (const char* kopie : {"nach0", "nach2", "nach3"}) fs::copy(ganz, t / kopie, fs::copy_options::recursive);
+
+  const Lauf einmal = starte({"--umwandeln", ganz});
+  ASSERT_EQ(einmal.code, 0) << einmal.fehler;
+  // The precondition: every track carries the first track's attenuation.
+  const std::string note = ::lok("grund.gedaempftAlbumName", 2.2, std::string("Platte"));
+  size_t album = 0;
+  for (size_t ab = 0; (ab = einmal.aus.find(note, ab)) != std::string::npos; ++ab) ++album;
+  ASSERT_EQ(album, 4u) << einmal.aus;
+
+  const struct {
+    const char* ordner;
+    int bei;
+    bool nach;
+    size_t ergebnisse;
+  } faelle[] = {{"nach0", 1, false, 0}, {"nach2", 2, true, 2}, {"nach3", 3, true, 3}};
+  for (const auto& f : faelle) {
+    const std::string o = t / f.ordner;
+    const Lauf abgebrochen = starte({"--umwandeln", o}, abbruch(f.bei, "rename", " Hz).flac", f.nach));
+    ASSERT_TRUE(abgebrochen.getoetet) << f.ordner << abgebrochen.fehler;
+    size_t da = 0;
+    for (const std::string& e : albumErgebnisse) da += gibtEs(o + "/" + e) ? 1 : 0;
+    ASSERT_EQ(da, f.ergebnisse) << f.ordner << ::testing::PrintToString(TempOrdner::namenIn(o));
+
+    const Lauf weiter = starte({"--umwandeln", o});
+    EXPECT_EQ(weiter.code, 0) << f.ordner << weiter.fehler;
+    for (const std::string& e : albumErgebnisse) {
+      const auto soll = ton(ganz + "/" + e), ist = ton(o + "/" + e);
+      ASSERT_FALSE(soll.empty());
+      EXPECT_TRUE(ist == soll) << f.ordner << ": " << e << " klingt anders als nach einem Lauf";
+    }
+    // Nothing of the interrupted run is left over.
+    for (const std::string& n : TempOrdner::namenIn(o)) EXPECT_NE(n[0], '.') << f.ordner << ": " << n;
+  }
+}
+
+// A library album with one track, replaced in place with backup.
+struct Ersetzfall {
+  TempOrdner t;
+  std::string sammlung = ordner(t / "Musik/Sammlung");
+  std::string album = ordner(sammlung + "/Kuenstlerin/Platte");
+  std::string original = album + "/01 a.flac";
+  std::string sicherung;
+  std::string bytes;
+
+  explicit Ersetzfall(std::optional<std::string> eigeneSicherung = std::nullopt, double sekunden = 1.5) {
+    musik(original, 440.0, sekunden, tags("Erstes", "1"));
+    bytes = liesText(original);
+    sicherung = eigeneSicherung ? *eigeneSicherung : t / "Originale vor 432";
+  }
+  std::vector<std::string> argumente() const {
+    std::vector<std::string> a{"--umwandeln", album, "--ersetzen", sammlung};
+    if (sicherung != t / "Originale vor 432") a.insert(a.end(), {"--sicherung", sicherung});
+    return a;
+  }
+  // The swap is complete: the converted file in the original's place, the
+  // original byte for byte in the backup, nothing else left.
+  void pruefeFertig(const std::string& was) const {
+    EXPECT_TRUE(Metadaten::herkunft(original).has_value()) << was;
+    EXPECT_EQ(liesText(sicherung + "/Kuenstlerin/Platte/01 a.flac"), bytes) << was;
+    EXPECT_EQ(TempOrdner::namenIn(album), std::vector<std::string>{"01 a.flac"}) << was;
+    EXPECT_EQ(TempOrdner::namenIn(sicherung + "/Kuenstlerin/Platte"), std::vector<std::string>{"01 a.flac"}) << was;
+  }
+};
+
+// Each state a kill between the steps of a replacement leaves is completed
+// by one rerun with the same options.
+TEST(Wiederaufnahme, ErsetzenVollendet) {
+  const struct {
+    const char* was;
+    const char* art;
+    const char* pfad;
+    bool nach;
+  } faelle[] = {
+      // The result beside its filed original, not swapped yet.
+      {"vor dem Sichern", "rename", "Platte/01 a.flac", false},
+      // The original in the backup, the result still under its "(432 Hz)" name.
+      {"nach dem Sichern", "rename", "Platte/01 a.flac", true},
+  };
+  for (const auto& f : faelle) {
+    Ersetzfall e;
+    const Lauf abgebrochen = starte(e.argumente(), abbruch(1, f.art, f.pfad, f.nach));
+    ASSERT_TRUE(abgebrochen.getoetet) << f.was << abgebrochen.fehler;
+    ASSERT_TRUE(gibtEs(e.album + "/01 a (432 Hz).flac")) << f.was;
+    const Lauf weiter = starte(e.argumente());
+    EXPECT_EQ(weiter.code, 0) << f.was << weiter.fehler;
+    EXPECT_TRUE(enthaelt(weiter.fehler, "  ersetzt: 1, liegengeblieben: 0\n")) << f.was << weiter.fehler;
+    e.pruefeFertig(f.was);
+  }
+}
+
+// Across volumes: killed after the original's copy took its name in the
+// backup, before the original left the library (it lies in both then).
+TEST(Wiederaufnahme, ErsetzenUeberDatentraegerVollendet) {
+  TempOrdner fremd;
+  Tmpfs d(fremd.pfad(), "64m");
+  ABLAGE_BRAUCHT(d.bereit());
+  Ersetzfall e(ordner(d / "Sicherung"));
+  const Lauf abgebrochen = starte(e.argumente(), abbruch(1, "unlink", "Platte/01 a.flac", false));
+  ASSERT_TRUE(abgebrochen.getoetet) << abgebrochen.fehler;
+  ASSERT_EQ(liesText(e.sicherung + "/Kuenstlerin/Platte/01 a.flac"), e.bytes);
+  ASSERT_EQ(liesText(e.original), e.bytes);
+  const Lauf weiter = starte(e.argumente());
+  EXPECT_EQ(weiter.code, 0) << weiter.fehler;
+  e.pruefeFertig("über Datenträger");
+}
+
+// A result of an earlier run that does not fit its original (a short one,
+// as an older version made of a damaged file) is never put in its place.
+TEST(Wiederaufnahme, ErsetztNieDurchUnplausiblesErgebnis) {
+  Ersetzfall e(std::nullopt, 3.0);
+  const std::string kurz = ordner(e.t / "kurz");
+  musik(kurz + "/01 a.flac", 440.0, 1.5, tags("Erstes", "1"));
+  ASSERT_EQ(starte({"--umwandeln", kurz}).code, 0);
+  fs::copy_file(kurz + "/01 a (432 Hz).flac", e.album + "/01 a (432 Hz).flac");
+  const Lauf l = starte(e.argumente());
+  EXPECT_EQ(l.code, 1) << l.fehler;
+  EXPECT_TRUE(enthaelt(l.fehler, "  nicht ersetzt: 01 a.flac — ")) << l.fehler;
+  EXPECT_EQ(liesText(e.original), e.bytes);
+  EXPECT_FALSE(gibtEs(e.sicherung));
+}
+
+// Filing into a library on another volume: killed after the result took its
+// name in the library, before its inbox copy was removed. The rerun sees
+// the identical copy in place, completes the move and empties the inbox.
+TEST(Wiederaufnahme, EinpflegenUeberDatentraegerVollendet) {
+  TempOrdner t;
+  Tmpfs d(t.pfad(), "64m");
+  ABLAGE_BRAUCHT(d.bereit());
+  const std::string eingang = ordner(t / "Eingang");
+  const std::string album = ordner(eingang + "/Platte");
+  const std::string sammlung = ordner(d / "Sammlung");
+  const std::string erledigt = ordner(t / "Erledigt");
+  musik(album + "/01 a.flac", 440.0, 1.5, tags("Erstes", "1"));
+  const std::vector<std::string> argumente{"--umwandeln", eingang, "--einpflegen", sammlung, "--eingang-leeren", erledigt};
+
+  const Lauf abgebrochen = starte(argumente, abbruch(1, "unlink", "Platte/01 a (432 Hz).flac", false));
+  ASSERT_TRUE(abgebrochen.getoetet) << abgebrochen.fehler;
+  const std::string gefuehrt = sammlung + "/Kuenstlerin/Platte (432 Hz)/01 Erstes.flac";
+  ASSERT_TRUE(gibtEs(gefuehrt)) << ::testing::PrintToString(inhalt(sammlung));
+  ASSERT_TRUE(gibtEs(album + "/01 a (432 Hz).flac"));
+
+  const Lauf weiter = starte(argumente);
+  EXPECT_EQ(weiter.code, 0) << weiter.fehler;
+  EXPECT_TRUE(enthaelt(weiter.fehler, "  eingepflegt: 1, uebersprungen: 0\n")) << weiter.fehler;
+  EXPECT_TRUE(enthaelt(weiter.fehler, "  weggeraeumt: Platte\n")) << weiter.fehler;
+  EXPECT_TRUE(Metadaten::herkunft(gefuehrt).has_value());
+  EXPECT_FALSE(gibtEs(album));
+  EXPECT_EQ(TempOrdner::namenIn(erledigt + "/Platte"), std::vector<std::string>{"01 a.flac"});
+}
+
+// Emptying the inbox into a done folder on another volume: killed after the
+// album folder took its name there, before the inbox was cleaned. The rerun
+// finds the complete copy and clears the inbox.
+TEST(Wiederaufnahme, EingangUeberDatentraegerVollendet) {
+  TempOrdner t;
+  Tmpfs d(t.pfad(), "64m");
+  ABLAGE_BRAUCHT(d.bereit());
+  const std::string eingang = ordner(t / "Eingang");
+  const std::string album = ordner(eingang + "/Platte");
+  const std::string sammlung = ordner(t / "Musik/Sammlung");
+  const std::string erledigt = ordner(d / "Erledigt");
+  musik(album + "/01 a.flac", 440.0, 1.5, tags("Erstes", "1"));
+  musik(album + "/02 b.flac", 440.0, 1.5, tags("Zweites", "2"));
+  schreibeText(album + "/cover.jpg", "\xFF\xD8\xFF\xE0 kein echtes Bild");
+  const std::vector<std::string> argumente{"--umwandeln", eingang, "--einpflegen", sammlung, "--eingang-leeren", erledigt};
+
+  const Lauf abgebrochen = starte(argumente, abbruch(1, "rename", "Erledigt/Platte", true));
+  ASSERT_TRUE(abgebrochen.getoetet) << abgebrochen.fehler;
+  ASSERT_TRUE(gibtEs(erledigt + "/Platte/01 a.flac"));
+  ASSERT_TRUE(gibtEs(album + "/01 a.flac"));
+
+  const Lauf weiter = starte(argumente);
+  EXPECT_EQ(weiter.code, 0) << weiter.fehler;
+  EXPECT_TRUE(enthaelt(weiter.fehler, "  weggeraeumt: Platte\n")) << weiter.fehler;
+  EXPECT_FALSE(gibtEs(album));
+  EXPECT_EQ(TempOrdner::namenIn(erledigt + "/Platte"), (std::vector<std::string>{"01 a.flac", "02 b.flac", "cover.jpg"}));
+  EXPECT_TRUE(gibtEs(sammlung + "/Kuenstlerin/Platte (432 Hz)/01 Erstes.flac"));
+}
+
+// A FIFO and a link to /dev/zero named like audio files in an album folder:
+// skipped with their reason within seconds; the album's real file converted.
+TEST(Wiederaufnahme, FifoUndGeraetHaltenNichtAuf) {
+  TempOrdner t;
+  const std::string album = ordner(t / "Platte");
+  musik(album + "/01 a.flac", 440.0, 1.5, tags("Erstes", "1"));
+  ASSERT_EQ(::mkfifo((album + "/02 b.flac").c_str(), 0644), 0);
+  fs::create_symlink("/dev/zero", album + "/03 c.wav");
+  fs::create_symlink("/dev/urandom", album + "/04 d.mp3");
+  Optionen grenze;
+  grenze.hoechstensSekunden = 30;
+
+  const Lauf l = starte({"--umwandeln", album}, grenze);
+  ASSERT_FALSE(l.getoetet) << "hängt";
+  EXPECT_EQ(l.code, 0) << l.fehler;
+  EXPECT_LT(l.sekunden, 10);
+  EXPECT_TRUE(gibtEs(album + "/01 a (432 Hz).flac"));
+  for (const char* n : {"02 b.flac", "03 c.wav", "04 d.mp3"}) {
+    const size_t ab = l.aus.find(std::string(n) + "\n");
+    ASSERT_NE(ab, std::string::npos) << n << l.aus;
+    EXPECT_TRUE(enthaelt(l.aus.substr(ab, 300), "keine gewöhnliche Datei")) << n << l.aus.substr(ab, 300);
+  }
+  for (const std::vector<std::string>& befehl : std::vector<std::vector<std::string>>{
+           {"--probelauf", album}, {"--messen", album + "/02 b.flac"}, {"--messen", album + "/03 c.wav"}}) {
+    const Lauf m = starte(befehl, grenze);
+    EXPECT_FALSE(m.getoetet) << befehl[0] << " " << befehl[1] << " hängt";
+    EXPECT_LT(m.sekunden, 10) << befehl[1];
+  }
+}
+
+// An MP3 with 64 KiB zeroed in the middle decodes to less than its Info
+// frame states: not a full success, and it never replaces the filed
+// original; an intact MP3 beside it converts as always.
+TEST(Wiederaufnahme, BeschaedigteMp3ErsetztNichts) {
+  TESTHILFE_BRAUCHT_WERKZEUGE("ffmpeg");
+  TempOrdner t;
+  const std::string sammlung = ordner(t / "Musik/Sammlung");
+  const std::string album = ordner(sammlung + "/Kuenstlerin/Platte");
+  musik(t / "ton.wav", 440.0, 12.0);
+  for (const char* n : {"heil.mp3", "kaputt.mp3"})
+    ASSERT_EQ(testhilfe::fuehreAus("ffmpeg -loglevel error -i " + testhilfe::zitiere(t / "ton.wav") +
+                                   " -c:a libmp3lame -b:a 128k " + testhilfe::zitiere(album + "/" + n)),
+              0);
+  std::string bytes = liesText(album + "/kaputt.mp3");
+  ASSERT_GT(bytes.size(), 2u * 65536);
+  std::fill_n(bytes.begin() + static_cast<long>(bytes.size() / 2 - 32768), 65536, '\0');
+  schreibeText(album + "/kaputt.mp3", bytes);
+
+  const Lauf l = starte({"--umwandeln", album, "--ersetzen", sammlung});
+  EXPECT_EQ(l.code, 1) << l.fehler;
+  EXPECT_EQ(liesText(album + "/kaputt.mp3"), bytes);
+  EXPECT_FALSE(gibtEs(album + "/kaputt (432 Hz).flac"));
+  EXPECT_FALSE(gibtEs(album + "/kaputt.flac"));
+  const size_t ab = l.aus.find("kaputt.mp3\n");
+  ASSERT_NE(ab, std::string::npos) << l.aus;
+  const std::string eintrag = l.aus.substr(ab, l.aus.find("\n\n", ab) - ab);
+  EXPECT_TRUE(enthaelt(eintrag, "Die Quelle endet früher")) << eintrag;
+  EXPECT_FALSE(enthaelt(eintrag, "✔")) << eintrag;
+  // The intact one took its original's place.
+  EXPECT_TRUE(Metadaten::herkunft(album + "/heil.flac").has_value()) << ::testing::PrintToString(inhalt(album));
+}
+
+// A filing that fails (a name in the library taken by a file) ends with
+// code 1; the report and the lines stay as they are.
+TEST(Wiederaufnahme, GescheitertesEinpflegenIstFehler) {
+  TempOrdner t;
+  const std::string quelle = ordner(t / "Quelle");
+  const std::string sammlung = ordner(t / "Musik/Sammlung");
+  musik(quelle + "/01 a.flac", 440.0, 1.5, tags("Erstes", "1"));
+  schreibeText(sammlung + "/Kuenstlerin", "eine Datei, wo der Ordner hingehört");
+  const Lauf l = starte({"--umwandeln", quelle, "--einpflegen", sammlung});
+  EXPECT_EQ(l.code, 1) << l.fehler;
+  EXPECT_TRUE(enthaelt(l.fehler, "  eingepflegt: 0, uebersprungen: 1\n")) << l.fehler;
+  EXPECT_TRUE(gibtEs(quelle + "/01 a (432 Hz).flac"));
+}
+
+// A library that is the inbox, lies inside it or holds it is refused before
+// anything changes.
+TEST(Wiederaufnahme, SammlungAlsEingangAbgelehnt) {
+  TempOrdner t;
+  const std::string eingang = ordner(t / "Eingang");
+  const std::string erledigt = ordner(t / "Erledigt");
+  musik(eingang + "/01 a.flac", 440.0, 1.5, tags("Erstes", "1"));
+  const std::string innen = ordner(eingang + "/Sammlung");
+  for (const auto& [sammlung, ein] : std::vector<std::pair<std::string, std::string>>{
+           {eingang, eingang}, {innen, eingang}, {t.pfad(), eingang}}) {
+    const std::vector<std::string> vorher = inhalt(t.pfad());
+    const Lauf l = starte({"--umwandeln", ein, "--einpflegen", sammlung, "--eingang-leeren", erledigt});
+    EXPECT_EQ(l.code, 2) << sammlung << l.fehler;
+    EXPECT_TRUE(enthaelt(l.fehler, "✘ ")) << l.fehler;
+    EXPECT_TRUE(l.aus.empty()) << l.aus;
+    EXPECT_EQ(inhalt(t.pfad()), vorher) << sammlung;
+  }
+}
+
+}  // namespace
