@@ -308,6 +308,10 @@ std::vector<Posten> inAlbumReihenfolge(std::vector<Posten> posten);
 // Playlist position (table, leading number, track; else last), then name;
 // stable.
 std::vector<Posten> inListenReihenfolge(std::vector<Posten> posten);
+// The comparisons of these two orders: whether `a` comes before `b` (for a
+// list kept in order while items are added one by one).
+bool vorImAlbum(const Posten& a, const Posten& b);
+bool vorInListe(const Posten& a, const Posten& b);
 
 }  // namespace Auftrag
 

@@ -97,14 +97,22 @@ std::optional<int64_t> zahl(const std::optional<std::string>& wert) {
   return alsGanzzahl(stueck);
 }
 
+bool vorImAlbum(const Posten& a, const Posten& b) {
+  const int64_t cdA = zahl(a.cdNr).value_or(0), cdB = zahl(b.cdNr).value_or(0);
+  if (cdA != cdB) return cdA < cdB;
+  const int64_t nrA = zahl(a.stueckNr).value_or(INT64_MAX), nrB = zahl(b.stueckNr).value_or(INT64_MAX);
+  if (nrA != nrB) return nrA < nrB;
+  return Pfad::schlichtVor(a.pfad, b.pfad);
+}
+
+bool vorInListe(const Posten& a, const Posten& b) {
+  const int64_t pa = platz(a), pb = platz(b);
+  if (pa != pb) return pa < pb;
+  return Pfad::schlichtVor(a.name, b.name);
+}
+
 std::vector<Posten> inAlbumReihenfolge(std::vector<Posten> posten) {
-  std::stable_sort(posten.begin(), posten.end(), [](const Posten& a, const Posten& b) {
-    const int64_t cdA = zahl(a.cdNr).value_or(0), cdB = zahl(b.cdNr).value_or(0);
-    if (cdA != cdB) return cdA < cdB;
-    const int64_t nrA = zahl(a.stueckNr).value_or(INT64_MAX), nrB = zahl(b.stueckNr).value_or(INT64_MAX);
-    if (nrA != nrB) return nrA < nrB;
-    return Pfad::schlichtVor(a.pfad, b.pfad);
-  });
+  std::stable_sort(posten.begin(), posten.end(), vorImAlbum);
   return posten;
 }
 

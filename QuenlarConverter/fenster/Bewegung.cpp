@@ -105,7 +105,9 @@ void Uebergang::setze(double wert) {
 }
 
 double Uebergang::wert() const {
-  if (!anmeldung_) return ziel_;
+  // A view drawn into a picture shows the target, also of a movement that
+  // began before the flag was set.
+  if (!anmeldung_ || Vorlage::zeichnet(ansicht_)) return ziel_;
   const double t = Taktgeber::instanz().jetzt() - beginn_;
   return von_ + (ziel_ - von_) * kurve_.bei(t);
 }
@@ -131,7 +133,8 @@ void Uebergang::halte() {
 
 // ---- Zeitleiste --------------------------------------------------------------
 
-Zeitleiste::Zeitleiste(QWidget* ansicht) : QObject(ansicht), ansicht_(ansicht) {
+Zeitleiste::Zeitleiste(QWidget* ansicht, std::function<void()> takt)
+    : QObject(ansicht), ansicht_(ansicht), takt_(std::move(takt)) {
   if (ansicht) ansicht->installEventFilter(this);
 }
 
@@ -159,7 +162,11 @@ void Zeitleiste::melde() {
           anmeldung_ = 0;
           return false;
         }
-        ansicht_->update();
+        if (takt_) {
+          takt_();
+        } else {
+          ansicht_->update();
+        }
         return true;
       },
       this);

@@ -11,6 +11,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 #include "QuenlarConverter/fenster/Taktgeber.h"
 
 class QWidget;
@@ -70,9 +72,11 @@ class Uebergang {
 
 // Redraws its view on every tick while running and while the view is
 // visible; hiding the view stops the clock for it, showing it again resumes.
+// With `takt`, each tick calls it instead of repainting the whole view (a
+// view that repaints only the parts that move).
 class Zeitleiste : public QObject {
  public:
-  explicit Zeitleiste(QWidget* ansicht);
+  explicit Zeitleiste(QWidget* ansicht, std::function<void()> takt = {});
   ~Zeitleiste() override;
 
   // Runs from now on (the time of start() is 0 of sekunden()). Does nothing
@@ -93,6 +97,7 @@ class Zeitleiste : public QObject {
   void melde_ab();
 
   QPointer<QWidget> ansicht_;
+  std::function<void()> takt_;
   bool laeuft_ = false;
   double beginn_ = 0;
   Taktgeber::Anmeldung anmeldung_ = 0;

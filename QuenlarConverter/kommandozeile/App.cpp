@@ -463,8 +463,8 @@ int fuehreAus(Werkzeug w, const std::vector<std::string>& a, const std::vector<s
     case Werkzeug::abbildStore:
     case Werkzeug::abbild:
       Ausgabe::fehlerZeile(
-          "✘ Dieser Stand von QUENLAR Converter hat kein Fenster, also auch keine Fensterbilder "
-          "(--abbild, --abbild-store).");
+          "✘ Fensterbilder (--abbild, --abbild-store) kann dieser Stand von QUENLAR Converter noch nicht "
+          "zeichnen.");
       return 2;
   }
   return 2;
@@ -497,7 +497,7 @@ int mitAusgabe(int code) {
 
 }  // namespace
 
-int starte(const std::vector<std::string>& argumente) {
+int starte(const std::vector<std::string>& argumente, const Fenster& fenster) {
   const Aufruf::Plan plan = Aufruf::deute(argumente);
   // The snippet tool promises an empty standard error: no warning there.
   const bool json = plan.fall == Aufruf::Plan::Fall::werkzeug && plan.werkzeug == Werkzeug::ausschnitt;
@@ -513,6 +513,7 @@ int starte(const std::vector<std::string>& argumente) {
       return 2;
     }
     case Aufruf::Plan::Fall::fenster:
+      if (fenster) return fenster();
       Ausgabe::fehlerZeile(
           "Dieser Stand von QUENLAR Converter hat noch kein Fenster. "
           "Was er auf der Kommandozeile kann, zeigt: quenlar-converter --hilfe");
@@ -526,11 +527,11 @@ int starte(const std::vector<std::string>& argumente) {
   return mitAusgabe(fuehreAus(plan.werkzeug, argumente, plan.werte));
 }
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv, const Fenster& fenster) {
   std::vector<std::string> argumente;
   argumente.reserve(argc > 0 ? static_cast<size_t>(argc) : 0);
   for (int i = 0; i < argc; ++i) argumente.emplace_back(argv[i] ? argv[i] : "");
-  return starte(argumente);
+  return starte(argumente, fenster);
 }
 
 }  // namespace QuenlarConverterApp

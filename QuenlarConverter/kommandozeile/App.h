@@ -5,6 +5,7 @@
 //
 // Exit codes: 0 success; 1 a check failed or an item ended with `fehler`;
 // 2 wrong use (unknown option, missing or wrong folder or value).
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -105,8 +106,12 @@ int lauf(const std::string& ordner, double zielA4, const std::optional<std::stri
 }  // namespace Probelauf
 
 namespace QuenlarConverterApp {
-// The dispatch over a whole argument list; returns the exit code.
-int starte(const std::vector<std::string>& argumente);
+// The window application, run when the arguments name no option; returns
+// its exit code. The command line knows nothing of it beyond this call.
+using Fenster = std::function<int()>;
+// The dispatch over a whole argument list; returns the exit code. Without a
+// window to start, a call without options says so and returns 2.
+int starte(const std::vector<std::string>& argumente, const Fenster& fenster = {});
 // The process entry.
-int main(int argc, char** argv);
+int main(int argc, char** argv, const Fenster& fenster = {});
 }  // namespace QuenlarConverterApp

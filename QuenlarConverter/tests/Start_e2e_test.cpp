@@ -1,7 +1,10 @@
-// The start-up of the built program: help, unknown options, the missing
-// window, the folder checks and refused values of every tool, the dry run,
-// the installed layout and its warning, output that cannot be written.
+// The start-up of the built program: help, unknown options, the window
+// without a display, the folder checks and refused values of every tool,
+// the dry run, the installed layout and its warning, output that cannot be
+// written.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "QuenlarConverter/kommandozeile/App.h"
 #include "QuenlarConverter/gemeinsam/Warnung.h"
@@ -45,20 +48,33 @@ TEST(Start, HilfeUndUnbekannteWoerter) {
   }
 }
 
-TEST(Start, OhneSchalterKeinFensterUndKeineWarnung) {
+// Without options the window starts; without a display that can show it,
+// a German "✘ " line and code 2 instead of an abort inside Qt.
+TEST(Start, OhneSchalterOhneAnzeigeEineZeileUndCode2) {
+  Optionen ohneAnzeige;
+  ohneAnzeige.umgebung = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}};
   for (const auto& argumente : std::vector<std::vector<std::string>>{{}, {"-psn_0_4711"}, {"nur", "woerter"}}) {
-    const Lauf l = starte(argumente);
+    const Lauf l = starte(argumente, ohneAnzeige);
     EXPECT_EQ(l.code, 2);
     EXPECT_EQ(l.aus, "");
-    EXPECT_TRUE(enthaelt(l.fehler, "kein Fenster")) << l.fehler;
-    EXPECT_TRUE(enthaelt(l.fehler, "--hilfe")) << l.fehler;
+    EXPECT_EQ(l.fehler.rfind("✘ ", 0), 0u) << l.fehler;
+    EXPECT_TRUE(enthaelt(l.fehler, "grafische Oberfläche")) << l.fehler;
     EXPECT_FALSE(enthaelt(l.fehler, "ACHTUNG")) << l.fehler;
+    EXPECT_EQ(std::count(l.fehler.begin(), l.fehler.end(), '\n'), 1) << l.fehler;
+  }
+  // A display that does not answer, also when the platform is named.
+  for (const std::string plattform : {"", "xcb"}) {
+    Optionen stumm;
+    stumm.umgebung = {{"DISPLAY", ":97"}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", plattform}};
+    const Lauf l = starte({}, stumm);
+    EXPECT_EQ(l.code, 2);
+    EXPECT_TRUE(enthaelt(l.fehler, "✘ ")) << l.fehler;
+    EXPECT_TRUE(enthaelt(l.fehler, "„:97“ antwortet nicht")) << l.fehler;
   }
   for (const std::string bild : {"--abbild", "--abbild-store"}) {
     const Lauf l = starte({bild});
     EXPECT_EQ(l.code, 2);
-    EXPECT_TRUE(enthaelt(l.fehler, "✘ ")) << l.fehler;
-    EXPECT_TRUE(enthaelt(l.fehler, "kein Fenster")) << l.fehler;
+    EXPECT_TRUE(enthaelt(l.fehler, "✘ Fensterbilder")) << l.fehler;
   }
 }
 

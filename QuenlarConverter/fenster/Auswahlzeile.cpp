@@ -1,0 +1,91 @@
+#include "QuenlarConverter/fenster/Auswahlzeile.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "QuenlarConverter/fenster/Ablagefeld.h"
+#include "QuenlarConverter/fenster/Schaltflaeche.h"
+#include "QuenlarConverter/fenster/Textzeile.h"
+#include "QuenlarConverter/gemeinsam/Ressourcen.h"
+#include "TovraneCore/Stil/Schriften.h"
+
+using Auftrag::Absicht;
+
+namespace {
+
+QString text(const std::string& s) { return QString::fromStdString(s); }
+
+}  // namespace
+
+Auswahlzeile::Auswahlzeile(std::function<void()> waehlen, QWidget* eltern) : QWidget(eltern) {
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  auto* spalte = new QVBoxLayout(this);
+  spalte->setContentsMargins(18, 8, 18, 8);
+  spalte->setSpacing(3);
+  auto* reihe = new QHBoxLayout;
+  reihe->setSpacing(8);
+  reihe->addWidget(new Symbolansicht(QStringLiteral("folder"), 13, static_cast<int>(Schriften::Gewicht::normal), this));
+  titel_ = new Textzeile({}, Schriften::system(12, Schriften::Gewicht::mittel), Textzeile::Farbe::primaer, this);
+  titel_->setzeKuerzen(Textzeile::Kuerzen::mitte);
+  anzahl_ = new Textzeile({}, Schriften::system(11), Textzeile::Farbe::sekundaer, this);
+  reihe->addWidget(titel_);
+  reihe->addWidget(anzahl_);
+  reihe->addStretch(1);
+  knopf_ = new Schaltflaeche(text(QuenlarConverter::lok("knopf.andereWaehlen")), Schaltflaeche::Art::schlicht,
+                             Schaltflaeche::Groesse::klein, std::move(waehlen), this);
+  reihe->addWidget(knopf_);
+  spalte->addLayout(reihe);
+  zusammenfassung_ = new Textzeile({}, Schriften::system(11), Textzeile::Farbe::sekundaer, this);
+  zusammenfassung_->setzeUmbruch(true);
+  spalte->addWidget(zusammenfassung_);
+  zeige();
+}
+
+Auswahlzeile::Zaehler Auswahlzeile::zaehle(const Postenliste& posten) {
+  Zaehler z{};
+  for (const auto& p : posten) ++z[static_cast<size_t>(p.absicht)];
+  return z;
+}
+
+std::optional<QString> Auswahlzeile::uebersicht(const Zaehler& z) {
+  using QuenlarConverter::lok;
+  const std::pair<Absicht, std::string> teile[] = {
+      {Absicht::umrechnen, lok("liste.zahl.umrechnen")},     {Absicht::schonAmZiel, lok("liste.zahl.amZiel")},
+      {Absicht::bereitsUmgestimmt, lok("liste.zahl.umgestimmt")}, {Absicht::unsicher, lok("liste.zahl.unsicher")},
+      {Absicht::sprache, lok("liste.zahl.sprache")},         {Absicht::ausgenommen, lok("liste.zahl.ausgenommen")},
+      {Absicht::zielVorhanden, lok("liste.zahl.zielDa")},    {Absicht::fehler, lok("liste.zahl.fehler")},
+  };
+  QStringList aus;
+  for (const auto& [a, wort] : teile) {
+    const int n = z[static_cast<size_t>(a)];
+    if (n >= 1) aus << QString::number(n) + QLatin1Char(' ') + text(wort);
+  }
+  if (aus.isEmpty()) return std::nullopt;
+  return aus.join(QStringLiteral(" · "));
+}
+
+void Auswahlzeile::setzeTitel(const QString& titel) {
+  titel_->setzeText(titel.isEmpty() ? QStringLiteral("Auswahl") : titel);
+  titel_->setToolTip(titel);
+}
+
+void Auswahlzeile::setzePosten(const Postenliste& posten) {
+  zaehler_ = zaehle(posten);
+  gesamt_ = static_cast<int>(posten.size());
+  zeige();
+}
+
+void Auswahlzeile::haengeAn(const Postenliste& neue) {
+  for (const auto& p : neue) ++zaehler_[static_cast<size_t>(p.absicht)];
+  gesamt_ += static_cast<int>(neue.size());
+  zeige();
+}
+
+void Auswahlzeile::zeige() {
+  if (titel_->text().isEmpty()) titel_->setzeText(QStringLiteral("Auswahl"));
+  anzahl_->setzeText(QStringLiteral("· ") + QString::number(gesamt_) + QLatin1Char(' ') +
+                     text(QuenlarConverter::lok("kurz.dateien")));
+  const auto u = gesamt_ > 0 ? uebersicht(zaehler_) : std::nullopt;
+  zusammenfassung_->setzeText(u.value_or(QString()));
+  zusammenfassung_->setVisible(u.has_value());
+}

@@ -1,0 +1,96 @@
+#pragma once
+// Hauptfenster: the one view of the program's window. It owns the window's
+// view model and arranges, top to bottom, the header band, the source area
+// and the footer; the completion screen covers everything under the header
+// while the model holds a completion record. The source area is the drop
+// zone while the model holds no items, else the selection row and the
+// result list. The whole window takes drops of files and folders; a faint
+// watermark lies behind the content.
+//
+// Keys: Return presses the footer's main button (unless the focused control
+// takes it), Escape closes the completion screen.
+//
+// The initialiser also draws fixed states for pictures: sample items
+// (`vorgabe`), an inbox, a closing line, a completion record, a fixed
+// running state and a title. Nothing is started for them.
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+#include "QuenlarConverter/fenster/LaufVorgabe.h"
+#include "QuenlarConverter/modell/Modell.h"
+
+class Ablagefeld;
+class Auswahlzeile;
+class Ergebnisliste;
+class FertigBild;
+class Fusszeile;
+class Kopfzeile;
+class QStackedWidget;
+class Wasserzeichen;
+
+class Hauptfenster : public QWidget {
+  Q_OBJECT
+
+ public:
+  // The window's smallest content size.
+  static constexpr int mindestBreite = 720, mindestHoehe = 480;
+
+  explicit Hauptfenster(Postenliste vorgabe = {}, std::optional<QString> eingang = std::nullopt,
+                        std::optional<Modell::Abschluss> abschluss = std::nullopt,
+                        std::optional<Feier> feier = std::nullopt,
+                        std::optional<LaufVorgabe> laufVorgabe = std::nullopt,
+                        std::optional<QString> titel = std::nullopt, QWidget* eltern = nullptr);
+  ~Hauptfenster() override;
+
+  Modell& modell() const { return *modell_; }
+  // A drag of file locations is over the window.
+  bool zieheDarueber() const { return zieheDarueber_; }
+  // The list (selection row and result list) is shown, not the drop zone.
+  bool zeigtListe() const;
+
+  Kopfzeile* kopfzeile() const { return kopfzeile_; }
+  Ablagefeld* ablagefeld() const { return ablagefeld_; }
+  Auswahlzeile* auswahlzeile() const { return auswahlzeile_; }
+  Ergebnisliste* ergebnisliste() const { return ergebnisliste_; }
+  Fusszeile* fusszeile() const { return fusszeile_; }
+  // The completion screen, while one is shown.
+  FertigBild* fertigBild() const { return fertigBild_; }
+
+  QSize sizeHint() const override { return QSize(760, 560); }
+  // The window's height is its own; the parts inside follow it (a wrapped
+  // line inside does not make the whole window's height depend on its width).
+  bool hasHeightForWidth() const override { return false; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void resizeEvent(QResizeEvent*) override;
+  void dragEnterEvent(QDragEnterEvent*) override;
+  void dragMoveEvent(QDragMoveEvent*) override;
+  void dragLeaveEvent(QDragLeaveEvent*) override;
+  void dropEvent(QDropEvent*) override;
+  void keyPressEvent(QKeyEvent*) override;
+  void closeEvent(QCloseEvent*) override;
+
+ private:
+  void verbinde();
+  void zeigeForm();
+  void zeigeFeier();
+  void setzeZiehen(bool an);
+  void legeDeckelAn();
+
+  QPointer<Modell> modell_;
+  bool zieheDarueber_ = false;
+  Wasserzeichen* wasserzeichen_;
+  Kopfzeile* kopfzeile_;
+  QStackedWidget* bereich_;
+  Ablagefeld* ablagefeld_;
+  QWidget* liste_;
+  Auswahlzeile* auswahlzeile_;
+  Ergebnisliste* ergebnisliste_;
+  Fusszeile* fusszeile_;
+  QWidget* deckel_ = nullptr;  // the completion screen's ground, over the content
+  FertigBild* fertigBild_ = nullptr;
+  std::optional<Feier> gezeigteFeier_;
+};

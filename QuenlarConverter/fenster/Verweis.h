@@ -1,0 +1,27 @@
+#pragma once
+// Verweis: an underlined line of text that acts like a link (a click, or
+// Space or Enter with the keyboard focus, runs its action).
+#include <QAbstractButton>
+
+#include <functional>
+
+class Verweis : public QAbstractButton {
+  Q_OBJECT
+
+ public:
+  Verweis(QString text, QFont schrift, std::function<void()> aktion, QWidget* eltern = nullptr);
+
+  void setzeText(const QString& text);
+  void setzeAktion(std::function<void()> aktion) { aktion_ = std::move(aktion); }
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void keyPressEvent(QKeyEvent*) override;
+
+ private:
+  QFont schrift_;
+  std::function<void()> aktion_;
+};

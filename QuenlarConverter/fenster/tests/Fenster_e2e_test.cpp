@@ -1,0 +1,147 @@
+// The real window over generated music files, driven like a user: a folder
+// dropped onto the window, the dry run filling cards and rows, the main
+// button converting, the results on disk and the rows done; and a run
+// stopped with the running strip's stop button.
+#include <QMimeData>
+#include <QTest>
+
+#include "QuenlarConverter/fenster/Ergebnisliste.h"
+#include "QuenlarConverter/fenster/FertigBild.h"
+#include "QuenlarConverter/fenster/Fusszeile.h"
+#include "QuenlarConverter/fenster/Knopf.h"
+#include "QuenlarConverter/fenster/LaufLeiste.h"
+#include "QuenlarConverter/fenster/Schaltflaeche.h"
+#include "QuenlarConverter/fenster/testhilfe/FensterTestHilfe.h"
+#include "QuenlarConverter/gemeinsam/Ressourcen.h"
+#include "QuenlarConverter/testhilfe/CliTestHilfe.h"
+
+using namespace fenstertest;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::map<std::string, std::string> tags(const std::string& titel, const std::string& nr) {
+  return {{"ARTIST", "Anna"}, {"ALBUMARTIST", "Anna"}, {"ALBUM", "Reise"}, {"TITLE", titel}, {"TRACKNUMBER", nr}};
+}
+
+// A drop of one folder onto the window, as the platform delivers it.
+void lassFallen(Hauptfenster& f, const std::string& ordner) {
+  QMimeData daten;
+  daten.setUrls({QUrl::fromLocalFile(QString::fromStdString(ordner))});
+  const QPoint mitte = f.rect().center();
+  QDragEnterEvent rein(mitte, Qt::CopyAction, &daten, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&f, &rein);
+  ASSERT_TRUE(rein.isAccepted());
+  QDropEvent drop(QPointF(mitte), Qt::CopyAction, &daten, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&f, &drop);
+  ASSERT_TRUE(drop.isAccepted());
+}
+
+class FensterLauf : public FensterTest {
+ protected:
+  void zeige(Hauptfenster& f) {
+    f.resize(760, 620);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+  }
+  testhilfe::TempOrdner t_{"quenlar-fenster-lauf"};
+};
+
+}  // namespace
+
+TEST_F(FensterLauf, AblegenProbelaufUmstimmen) {
+  const std::string album = clitest::ordner(t_ / "Musik/Reise");
+  clitest::musik(album + "/01 a.flac", 440.0, 2.0, tags("Erstes", "1"));
+  clitest::musik(album + "/02 b.flac", 440.0, 2.0, tags("Zweites", "2"));
+  clitest::musik(album + "/03 c.flac", 432.0, 2.0, tags("Drittes", "3"));
+  const std::string lose = clitest::ordner(t_ / "Musik/Lose");
+  clitest::musik(lose + "/ohne.flac", 440.0, 2.0);
+
+  Hauptfenster f;
+  zeige(f);
+  lassFallen(f, t_ / "Musik");
+  EXPECT_EQ(f.modell().titel(), "Musik");
+  ASSERT_TRUE(f.fusszeile()->haupt()->isEnabled());
+  EXPECT_EQ(f.fusszeile()->haupt()->titel(), QString::fromStdString(QuenlarConverter::lok("knopf.probelauf")));
+
+  // The main button starts the dry run; the list fills card by card.
+  QTest::mouseClick(f.fusszeile()->haupt(), Qt::LeftButton);
+  EXPECT_TRUE(f.fusszeile()->zeigtLauf());
+  ASSERT_TRUE(warte([&] { return !f.modell().laeuft(); }, 120));
+  ASSERT_TRUE(f.zeigtListe());
+  EXPECT_FALSE(f.fusszeile()->zeigtLauf());
+  const Ergebnisliste& liste = *f.ergebnisliste();
+  ASSERT_EQ(liste.anzahlPosten(), 4u);
+  ASSERT_EQ(liste.gruppen().size(), 2u);
+  const Gruppe* reise = nullptr;
+  for (const auto& g : liste.gruppen())
+    if (g.titel == "Anna — Reise") reise = &g;
+  ASSERT_NE(reise, nullptr);
+  ASSERT_EQ(reise->posten.size(), 3u);
+  EXPECT_EQ(reise->posten[0].name, "01 a.flac");
+  EXPECT_EQ(liste.zustand(reise->posten[0]), StueckZustand::wartet());
+  EXPECT_EQ(liste.zustand(reise->posten[2]), StueckZustand::bleibt(Auftrag::Absicht::schonAmZiel));
+  EXPECT_EQ(f.fusszeile()->haupt()->titel(), QString::fromStdString(QuenlarConverter::lok("knopf.umwandeln")));
+
+  // Return presses the main button: the run.
+  QTest::keyClick(&f, Qt::Key_Return);
+  EXPECT_TRUE(f.modell().laeuft());
+  ASSERT_TRUE(warte([&] { return !f.modell().laeuft(); }, 300));
+  ASSERT_TRUE(f.modell().feier());
+  EXPECT_EQ(f.modell().feier()->stuecke, 3);
+  EXPECT_FALSE(f.modell().feier()->angehalten);
+  ASSERT_NE(f.fertigBild(), nullptr);
+  EXPECT_TRUE(f.fertigBild()->isVisible());
+
+  for (const std::string& ziel : {album + "/01 a (432 Hz).flac", album + "/02 b (432 Hz).flac", lose + "/ohne (432 Hz).flac"})
+    EXPECT_TRUE(fs::is_regular_file(ziel)) << ziel;
+  EXPECT_FALSE(fs::exists(album + "/03 c (432 Hz).flac"));
+
+  // The completion screen closes; the rows show what was done.
+  QTest::keyClick(&f, Qt::Key_Escape);
+  EXPECT_EQ(f.fertigBild(), nullptr);
+  for (const auto& g : liste.gruppen())
+    for (const auto& p : g.posten)
+      EXPECT_EQ(liste.zustand(p), p.name == "03 c.flac" ? StueckZustand::bleibt(Auftrag::Absicht::schonAmZiel)
+                                                        : StueckZustand::fertig())
+          << p.name;
+  // The album's card: everything done, its border green.
+  std::vector<StueckZustand> zs;
+  for (const auto& p : reise->posten) zs.push_back(liste.zustand(p));
+  EXPECT_TRUE(AlbumKarte::werte(zs).gruenerRand());
+}
+
+TEST_F(FensterLauf, AnhaltenMitDemKnopfDerLaufleiste) {
+  const std::string a = clitest::ordner(t_ / "Album");
+  for (int i = 1; i <= 5; ++i) clitest::musik(a + "/0" + std::to_string(i) + ".flac", 440.0, 4.0);
+  Hauptfenster f;
+  f.modell().setzeGleichzeitig(1);
+  zeige(f);
+  f.modell().uebernimm(QStringList{QString::fromStdString(a)});
+  QTest::mouseClick(f.fusszeile()->haupt(), Qt::LeftButton);
+  ASSERT_TRUE(warte([&] { return !f.modell().laeuft(); }, 120));
+  ASSERT_EQ(f.ergebnisliste()->anzahlPosten(), 5u);
+
+  QTest::mouseClick(f.fusszeile()->haupt(), Qt::LeftButton);
+  ASSERT_TRUE(warte([&] { return !f.modell().inArbeit().empty(); }, 120));
+  ASSERT_TRUE(f.fusszeile()->zeigtLauf());
+  Knopf* halt = f.fusszeile()->laufLeiste()->knopf();
+  ASSERT_TRUE(halt->aktiv());
+  QTest::mouseClick(halt, Qt::LeftButton, {}, halt->kapsel().center().toPoint());
+  EXPECT_TRUE(f.modell().haeltAn());
+  EXPECT_FALSE(halt->aktiv());
+  EXPECT_EQ(halt->titel(), QString::fromStdString(QuenlarConverter::lok("knopf.haeltAn")));
+  ASSERT_TRUE(warte([&] { return !f.modell().laeuft(); }, 300));
+  ASSERT_TRUE(f.modell().feier());
+  EXPECT_TRUE(f.modell().feier()->angehalten);
+  EXPECT_GE(f.modell().feier()->stuecke, 1);
+  EXPECT_LT(f.modell().feier()->stuecke, 5);
+  int fertig = 0, warten = 0;
+  for (const auto& p : f.modell().posten()) {
+    const StueckZustand z = f.ergebnisliste()->zustand(p);
+    fertig += z == StueckZustand::fertig();
+    warten += z == StueckZustand::wartet();
+  }
+  EXPECT_EQ(fertig, f.modell().feier()->stuecke);
+  EXPECT_EQ(fertig + warten, 5);
+}

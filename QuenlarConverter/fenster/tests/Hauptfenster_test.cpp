@@ -1,0 +1,410 @@
+// The main window over its model, on the offscreen platform: which form
+// the content takes, drags and drops of files anywhere on the window, the
+// fixed states for pictures (a running state, a completion record, a
+// title), the keys (Return starts, Escape closes the completion screen and
+// the filing sheet, Tab reaches every control), and the window drawn in
+// its states in both appearances.
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTest>
+
+#include <set>
+
+#include "QuenlarConverter/fenster/Ablagefeld.h"
+#include "QuenlarConverter/fenster/Auswahlzeile.h"
+#include "QuenlarConverter/fenster/Balken.h"
+#include "QuenlarConverter/fenster/Einsortierblatt.h"
+#include "QuenlarConverter/fenster/Ergebnisliste.h"
+#include "QuenlarConverter/fenster/Farben.h"
+#include "QuenlarConverter/fenster/FertigBild.h"
+#include "QuenlarConverter/fenster/Fusszeile.h"
+#include "QuenlarConverter/fenster/Knopf.h"
+#include "QuenlarConverter/fenster/Kopfzeile.h"
+#include "QuenlarConverter/fenster/LaufLeiste.h"
+#include "QuenlarConverter/fenster/Ring.h"
+#include "QuenlarConverter/fenster/Schaltflaeche.h"
+#include "QuenlarConverter/fenster/Textzeile.h"
+#include "QuenlarConverter/fenster/Verweis.h"
+#include "QuenlarConverter/fenster/testhilfe/FensterTestHilfe.h"
+#include "QuenlarConverter/gemeinsam/Ressourcen.h"
+#include "TovraneCore/Stil/Farben.h"
+#include "TovraneCore/Stil/Stimmungswahl.h"
+
+using namespace fenstertest;
+
+namespace {
+
+QString lok(const char* k) { return QString::fromStdString(QuenlarConverter::lok(k)); }
+
+const QString eingang = QStringLiteral("/home/nutzer/Musik/Neu eingetroffen");
+
+// Sends a drag of `urls` over the window and, with `fallen`, drops it.
+bool ziehe(Hauptfenster& f, const QList<QUrl>& urls, QPoint wo, bool fallen, const QString& textStatt = {}) {
+  QMimeData daten;
+  if (textStatt.isEmpty()) {
+    daten.setUrls(urls);
+  } else {
+    daten.setText(textStatt);
+  }
+  QDragEnterEvent rein(wo, Qt::CopyAction, &daten, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&f, &rein);
+  if (!rein.isAccepted() || !fallen) return rein.isAccepted();
+  QDropEvent drop(QPointF(wo), Qt::CopyAction, &daten, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&f, &drop);
+  return drop.isAccepted();
+}
+
+class Fenster : public FensterTest {
+ protected:
+  void zeige(Hauptfenster& f) {
+    f.resize(760, 560);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+  }
+};
+
+}  // namespace
+
+TEST_F(Fenster, LeerMitKopfAblagefeldUndFusszeileInRuhe) {
+  Hauptfenster f;
+  zeige(f);
+  EXPECT_EQ(f.windowTitle(), "QUENLAR Converter");
+  EXPECT_EQ(f.kopfzeile()->titel()->text(), "QUENLAR Converter");
+  EXPECT_EQ(f.kopfzeile()->untertitel()->text(), lok("kopf.untertitel"));
+  EXPECT_FALSE(f.zeigtListe());
+  EXPECT_TRUE(f.ablagefeld()->isVisible());
+  EXPECT_EQ(f.ablagefeld()->ersteZeile()->text(), lok("ablage.titel"));
+  EXPECT_EQ(f.ablagefeld()->zweiteZeile()->text(), lok("ablage.formate"));
+  EXPECT_FALSE(f.ablagefeld()->eingangKnopf()->isVisible());
+  EXPECT_FALSE(f.fusszeile()->zeigtLauf());
+  EXPECT_EQ(f.fusszeile()->haupt()->titel(), lok("knopf.probelauf"));
+  EXPECT_FALSE(f.fusszeile()->haupt()->isEnabled());  // nothing chosen
+  EXPECT_FALSE(f.fusszeile()->bericht()->isVisible());
+  EXPECT_FALSE(f.fusszeile()->zusammenfassung()->isVisible());
+  EXPECT_GE(f.minimumWidth(), 720);
+  EXPECT_GE(f.minimumHeight(), 480);
+}
+
+TEST_F(Fenster, ZiehenHebtHervorUndFallenlassenUebergibtDieOrte) {
+  testhilfe::TempOrdner t("quenlar-fenster-ziehen");
+  const std::string b = t / "b.flac", a = t / "a.flac";
+  testhilfe::schreibeText(a, "x");
+  testhilfe::schreibeText(b, "x");
+  Hauptfenster f;
+  zeige(f);
+  // Text without file locations is no drop for the window.
+  EXPECT_FALSE(ziehe(f, {}, QPoint(300, 300), false, "nur Text"));
+  EXPECT_FALSE(f.zieheDarueber());
+
+  const QList<QUrl> urls = {QUrl::fromLocalFile(QString::fromStdString(b)), QUrl::fromLocalFile(QString::fromStdString(a))};
+  EXPECT_TRUE(ziehe(f, urls, QPoint(300, 300), false));
+  EXPECT_TRUE(f.zieheDarueber());
+  EXPECT_TRUE(f.ablagefeld()->aktiv());
+  // The drop zone turns gold: its border at the inset, left of the middle.
+  QImage hervor = f.grab().toImage();
+  const QPoint rand = f.ablagefeld()->mapTo(&f, QPoint(int(Ablagefeld::randAbstand) + 1, f.ablagefeld()->height() / 2));
+  EXPECT_LE(qttest::abstand(hervor.pixelColor(rand * hervor.devicePixelRatio()), Farben::gold(&f)), 40);
+  QDragLeaveEvent raus;
+  QCoreApplication::sendEvent(&f, &raus);
+  EXPECT_FALSE(f.zieheDarueber());
+  EXPECT_FALSE(f.ablagefeld()->aktiv());
+
+  // Dropped in reverse order: taken sorted by path.
+  EXPECT_TRUE(ziehe(f, urls, QPoint(300, 300), true));
+  EXPECT_FALSE(f.zieheDarueber());
+  EXPECT_EQ(f.modell().quellen(), (QStringList{QString::fromStdString(a), QString::fromStdString(b)}));
+  EXPECT_EQ(f.modell().titel(), "2 Auswahl");
+  EXPECT_EQ(f.ablagefeld()->ersteZeile()->text(), "2 Auswahl");
+  EXPECT_EQ(f.ablagefeld()->zweiteZeile()->text(), lok("ablage.bereit"));
+  EXPECT_TRUE(f.fusszeile()->haupt()->isEnabled());
+}
+
+TEST_F(Fenster, FallenlassenAufDieListeGehtAnsModell) {
+  testhilfe::TempOrdner t("quenlar-fenster-liste");
+  Hauptfenster f(beispielposten(), eingang);
+  zeige(f);
+  ASSERT_TRUE(f.zeigtListe());
+  // Nothing inside the window takes drops itself: they all reach the window.
+  for (QWidget* w : f.findChildren<QWidget*>()) EXPECT_FALSE(w->acceptDrops()) << w->metaObject()->className();
+  EXPECT_TRUE(f.acceptDrops());
+  const QPoint ueberListe = f.ergebnisliste()->mapTo(&f, f.ergebnisliste()->rect().center());
+  EXPECT_TRUE(ziehe(f, {QUrl::fromLocalFile(QString::fromStdString(t.pfad()))}, ueberListe, false));
+  // The highlight is the drop zone's alone, and it is not shown now.
+  EXPECT_FALSE(f.ablagefeld()->isVisible());
+  EXPECT_TRUE(ziehe(f, {QUrl::fromLocalFile(QString::fromStdString(t.pfad()))}, ueberListe, true));
+  EXPECT_EQ(f.modell().quellen(), QStringList{QString::fromStdString(t.pfad())});
+  EXPECT_FALSE(f.zeigtListe());  // new sources empty the list
+}
+
+TEST_F(Fenster, ListeMitAuswahlzeileUndZusammenfassung) {
+  Hauptfenster f(beispielposten(), eingang);
+  zeige(f);
+  EXPECT_TRUE(f.zeigtListe());
+  EXPECT_EQ(f.modell().titel(), "Musik");  // no title given: the model's own
+  EXPECT_EQ(f.auswahlzeile()->titel()->text(), "Musik");
+  EXPECT_EQ(f.auswahlzeile()->anzahl()->text(), "· 6 " + lok("kurz.dateien"));
+  // Six decisions, five counted: formatUnbekannt counts in the number only.
+  EXPECT_EQ(f.auswahlzeile()->zusammenfassung()->text(),
+            "1 " + lok("liste.zahl.umrechnen") + " · 1 " + lok("liste.zahl.amZiel") + " · 1 " +
+                lok("liste.zahl.unsicher") + " · 1 " + lok("liste.zahl.sprache") + " · 1 " + lok("liste.zahl.zielDa"));
+  EXPECT_EQ(f.fusszeile()->haupt()->titel(), lok("knopf.umwandeln"));
+  EXPECT_TRUE(f.fusszeile()->bericht()->isVisible());
+  EXPECT_EQ(f.fusszeile()->zusammenfassung()->text(), f.modell().uebersicht());
+  EXPECT_EQ(f.fusszeile()->zusammenfassung()->toolTip(), f.modell().uebersicht());
+  EXPECT_EQ(f.ergebnisliste()->gruppen().size(), 5u);
+
+  Hauptfenster mitTitel(beispielposten(), eingang, std::nullopt, std::nullopt, std::nullopt, "Sommer");
+  EXPECT_EQ(mitTitel.modell().titel(), "Sommer");
+
+  // Another target empties the list: back to the drop zone and the dry run.
+  f.fusszeile()->zielwahl()->setzeGewaehlt("528");
+  EXPECT_EQ(f.modell().zielID(), "528");
+  EXPECT_FALSE(f.zeigtListe());
+  EXPECT_EQ(f.fusszeile()->haupt()->titel(), lok("knopf.probelauf"));
+}
+
+TEST_F(Fenster, ZusammenfassungNichtBeiKeinemGezaehltenPosten) {
+  Hauptfenster f({posten("/M/a.flac", Absicht::keinTon), posten("/M/b.flac", Absicht::keinTon)}, eingang);
+  zeige(f);
+  EXPECT_FALSE(f.auswahlzeile()->zusammenfassung()->isVisible());
+  EXPECT_EQ(f.auswahlzeile()->anzahl()->text(), "· 2 " + lok("kurz.dateien"));
+}
+
+TEST_F(Fenster, FesterLaufzustand) {
+  const Postenliste l = laufposten();
+  std::vector<Auftrag::Kennung> lauf;
+  for (const auto& p : l)
+    if (p.absicht == Absicht::umrechnen) lauf.push_back(p.id());
+  LaufVorgabe v;
+  v.inArbeit = {lauf[2], lauf[3]};
+  v.fertig = {lauf[0], lauf[1]};
+  v.teil = {{lauf[2], 0.4}};
+  v.gesamt = 0.85;
+  v.sekunden = 70;
+  Hauptfenster f(l, eingang, std::nullopt, std::nullopt, v);
+  Vorlage::setze(&f, true);
+  zeige(f);
+  EXPECT_TRUE(f.modell().laeuft());
+  EXPECT_FALSE(f.modell().vorbereiten());
+  ASSERT_TRUE(f.fusszeile()->zeigtLauf());
+  const LaufLeiste& leiste = *f.fusszeile()->laufLeiste();
+  EXPECT_DOUBLE_EQ(leiste.stand().wert, 0.7);
+  EXPECT_EQ(leiste.stand().fertigZahl, 2);
+  // The total is the list's items to convert, not a bare 1 ("2 of 1").
+  EXPECT_EQ(leiste.stand().gesamt, 7);
+  EXPECT_EQ(leiste.zaehler()->text(), QString::fromStdString(QuenlarConverter::lok("lauf.zaehler", 2, 7)));
+  EXPECT_DOUBLE_EQ(leiste.ring()->wert(), 0.7);
+  EXPECT_DOUBLE_EQ(leiste.balken()->wert(), 0.7);
+  EXPECT_EQ(leiste.titel()->text(), lok("lauf.titel"));
+  EXPECT_FALSE(leiste.rest()->text().isEmpty());  // 70 s for 70 %: about half a minute left
+  EXPECT_TRUE(f.modell().laufBeginn().has_value());
+  EXPECT_NEAR(double(f.modell().laufBeginn()->secsTo(QDateTime::currentDateTime())), 70, 2);
+  EXPECT_EQ(f.ergebnisliste()->zustand(l[2]), StueckZustand::laeuft(0.4));
+  EXPECT_EQ(f.ergebnisliste()->zustand(l[3]), StueckZustand::laeuft(0));
+  EXPECT_EQ(f.ergebnisliste()->zustand(l[0]), StueckZustand::fertig());
+  EXPECT_EQ(f.ergebnisliste()->zustand(l[4]), StueckZustand::bleibt(Absicht::schonAmZiel));
+  // A picture: nothing sweeps.
+  EXPECT_FALSE(leiste.balken()->schimmert());
+}
+
+TEST_F(Fenster, AbschlusszeileMitBerichtsverweis) {
+  Hauptfenster f({}, eingang, Modell::Abschluss{"2 Alben · 18 Stücke", "/home/nutzer/Musik-432/Bericht.txt"});
+  zeige(f);
+  EXPECT_TRUE(f.ablagefeld()->zeigtAbschluss());
+  EXPECT_EQ(f.ablagefeld()->ersteZeile()->text(), "2 Alben · 18 Stücke");
+  EXPECT_TRUE(f.ablagefeld()->bericht()->isVisible());
+  EXPECT_EQ(f.ablagefeld()->bericht()->toolTip(), "Bericht.txt");
+  EXPECT_TRUE(f.ablagefeld()->eingangKnopf()->isVisible());
+  EXPECT_EQ(f.ablagefeld()->eingangKnopf()->titel(),
+            QString::fromStdString(QuenlarConverter::lok("knopf.eingang", std::string("Neu eingetroffen"))));
+  // Without a report: no link; with a title: the title, not the closing line.
+  f.modell().setzeAbschluss(Modell::Abschluss{"1 Album · 1 Stück", std::nullopt});
+  EXPECT_FALSE(f.ablagefeld()->bericht()->isVisible());
+  f.modell().setzeTitel("Neu");
+  EXPECT_FALSE(f.ablagefeld()->zeigtAbschluss());
+  EXPECT_EQ(f.ablagefeld()->ersteZeile()->text(), "Neu");
+  EXPECT_FALSE(f.ablagefeld()->eingangKnopf()->isVisible());
+}
+
+TEST_F(Fenster, FertigBildDecktDenInhaltBisEscapeOderWeiter) {
+  const Feier feier{3, 1, 0, 12, "432", false, std::nullopt};
+  Hauptfenster f(beispielposten(), eingang, std::nullopt, feier);
+  zeige(f);
+  ASSERT_NE(f.fertigBild(), nullptr);
+  EXPECT_EQ(f.fertigBild()->feier(), feier);
+  // It covers everything under the header.
+  const QRect deckt(f.fertigBild()->mapTo(&f, QPoint(0, 0)), f.fertigBild()->size());
+  EXPECT_EQ(deckt.top(), f.kopfzeile()->height());
+  EXPECT_EQ(deckt.bottom(), f.height() - 1);
+  EXPECT_EQ(deckt.width(), f.width());
+
+  QTest::keyClick(&f, Qt::Key_Escape);
+  EXPECT_FALSE(f.modell().feier());
+  EXPECT_EQ(f.fertigBild(), nullptr);
+  EXPECT_TRUE(f.zeigtListe());
+
+  // The continue button clears the record.
+  f.modell().setzeFeier(feier);
+  ASSERT_NE(f.fertigBild(), nullptr);
+  Knopf* weiter = f.fertigBild()->weiterKnopf();
+  ASSERT_NE(weiter, nullptr);
+  weiter->click();
+  EXPECT_FALSE(f.modell().feier());
+  EXPECT_EQ(f.fertigBild(), nullptr);
+}
+
+TEST_F(Fenster, ReturnStartetDenProbelauf) {
+  testhilfe::TempOrdner t("quenlar-fenster-return");
+  Hauptfenster f;
+  zeige(f);
+  QTest::keyClick(&f, Qt::Key_Return);  // nothing chosen: the button is disabled
+  EXPECT_FALSE(f.modell().laeuft());
+  f.modell().uebernimm(QStringList{QString::fromStdString(t.pfad())});
+  bool lief = false;
+  QObject::connect(&f.modell(), &Modell::laeuftGeaendert, [&] { lief = lief || f.modell().laeuft(); });
+  QTest::keyClick(&f, Qt::Key_Return);
+  EXPECT_TRUE(lief);
+  ASSERT_TRUE(warte([&] { return !f.modell().laeuft(); }, 30));
+  EXPECT_EQ(f.modell().stand(), f.modell().uebersicht());  // an empty folder: 0 files
+}
+
+TEST_F(Fenster, TabErreichtJedesBedienelement) {
+  Hauptfenster f(beispielposten(), eingang);
+  zeige(f);
+  QApplication::setActiveWindow(&f);
+  f.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+  f.fusszeile()->zielwahl()->setFocus();
+  std::set<QWidget*> erreicht;
+  for (int i = 0; i < 30; ++i) {
+    erreicht.insert(QApplication::focusWidget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  }
+  for (QWidget* w : std::vector<QWidget*>{f.fusszeile()->zielwahl(), f.fusszeile()->einsortieren(),
+                                          f.fusszeile()->bericht(), f.fusszeile()->haupt(), f.auswahlzeile()->knopf(),
+                                          f.ergebnisliste()})
+    EXPECT_TRUE(erreicht.count(w)) << w->metaObject()->className();
+
+  // The drop zone's buttons, with an inbox and a report link.
+  Hauptfenster leer({}, eingang, Modell::Abschluss{"x", "/tmp/b.txt"});
+  zeige(leer);
+  QApplication::setActiveWindow(&leer);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&leer));
+  leer.fusszeile()->zielwahl()->setFocus();
+  erreicht.clear();
+  for (int i = 0; i < 30; ++i) {
+    erreicht.insert(QApplication::focusWidget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  }
+  for (QWidget* w : std::vector<QWidget*>{leer.ablagefeld()->eingangKnopf(), leer.ablagefeld()->waehlenKnopf(),
+                                          leer.ablagefeld()->bericht(), leer.fusszeile()->einsortieren()})
+    EXPECT_TRUE(erreicht.count(w)) << w->metaObject()->className();
+  // The disabled main button is skipped.
+  EXPECT_FALSE(erreicht.count(leer.fusszeile()->haupt()));
+}
+
+TEST_F(Fenster, EinsortierblattOeffnetUndEscapeSchliesstEs) {
+  Hauptfenster f(beispielposten(), eingang);
+  zeige(f);
+  QTest::mouseClick(f.fusszeile()->einsortieren(), Qt::LeftButton);
+  Einsortierblatt* blatt = nullptr;
+  ASSERT_TRUE(warte([&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* b = qobject_cast<Einsortierblatt*>(w); b && b->isVisible()) blatt = b;
+    return blatt != nullptr;
+  }, 5));
+  EXPECT_EQ(blatt->parentWidget(), &f);
+  EXPECT_EQ(blatt->windowModality(), Qt::WindowModal);
+  QPointer<Einsortierblatt> offen(blatt);
+  QTest::keyClick(blatt, Qt::Key_Escape);
+  EXPECT_TRUE(offen.isNull() || !offen->isVisible());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(offen.isNull());  // closed and gone
+}
+
+TEST_F(Fenster, SchliessenGibtDasModellFrei) {
+  auto* f = new Hauptfenster;
+  zeige(*f);
+  QPointer<Modell> m(&f->modell());
+  f->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(m.isNull());
+  delete f;
+}
+
+TEST_F(Fenster, BilderInBeidenErscheinungen) {
+  for (Erscheinung e : {Erscheinung::hell, Erscheinung::dunkel}) {
+    const QColor grund = Systemfarben::fenster(e);
+    auto pruefe = [&](const QImage& b, int hoehe) {
+      ASSERT_FALSE(b.isNull());
+      EXPECT_EQ(b.width(), 1520);
+      EXPECT_EQ(b.height(), 2 * hoehe);
+      // The header band's colour at its left edge.
+      EXPECT_LE(qttest::abstand(qttest::punkt(b, 4, 4), Markenfarbe::kopfband()), 2);
+    };
+    {
+      Hauptfenster f;
+      const QImage b = bild(f, e, 520, "1-leer");
+      pruefe(b, 520);
+      EXPECT_LE(qttest::abstand(qttest::punkt(b, 4, 300), grund), 2);
+    }
+    {
+      Hauptfenster f(beispielposten(), eingang);
+      pruefe(bild(f, e, 520, "2-probelauf"), 520);
+    }
+    {
+      Hauptfenster f(schriftposten(), eingang);
+      pruefe(bild(f, e, 520, "3-schriften"), 520);
+    }
+    {
+      Hauptfenster f({}, eingang, Modell::Abschluss{"2 Alben · 18 Stücke einsortiert", "/home/nutzer/Bericht.txt"});
+      pruefe(bild(f, e, 520, "5-abschluss"), 520);
+    }
+    {
+      Postenliste l = laufposten();
+      std::vector<Auftrag::Kennung> lauf;
+      for (const auto& p : l)
+        if (p.absicht == Absicht::umrechnen) lauf.push_back(p.id());
+      LaufVorgabe v;
+      v.fertig = {lauf[0], lauf[1]};
+      v.inArbeit = {lauf[2], lauf[3], lauf[5]};
+      v.teil = {{lauf[2], 0.64}, {lauf[3], 0.31}, {lauf[5], 0.12}};
+      v.gesamt = (2 + 0.64 + 0.31 + 0.12) / double(lauf.size()) * 0.5 + 0.5;
+      v.sekunden = 70;
+      Hauptfenster f(l, eingang, std::nullopt, std::nullopt, v);
+      pruefe(bild(f, e, 900, "6-laeuft"), 900);
+    }
+    {
+      Hauptfenster f(listenposten(), eingang);
+      pruefe(bild(f, e, 760, "8-liste"), 760);
+    }
+    {
+      Hauptfenster f({}, eingang, std::nullopt, Feier{156, 12, 126, 2280, "432", false, "/home/nutzer/Bericht.txt"});
+      const QImage b = bild(f, e, 520, "7-fertig");
+      pruefe(b, 520);
+      // The completion screen's ground hides the drop zone's dashed border.
+      EXPECT_LE(qttest::abstand(qttest::punkt(b, 21, 300), grund), 2);
+    }
+  }
+}
+
+TEST_F(Fenster, MeldungenDesModellsStehenInDerFusszeile) {
+  testhilfe::TempOrdner t("quenlar-fenster-meldung");
+  // An inbox that has gone: the button says why nothing happens.
+  Hauptfenster f({}, QString::fromStdString(t / "Eingang fehlt"));
+  zeige(f);
+  EXPECT_FALSE(f.fusszeile()->zusammenfassung()->isVisible());
+  QTest::mouseClick(f.ablagefeld()->eingangKnopf(), Qt::LeftButton);
+  EXPECT_TRUE(f.fusszeile()->zusammenfassung()->isVisible());
+  EXPECT_EQ(f.fusszeile()->zusammenfassung()->text(),
+            QString::fromStdString(QuenlarConverter::lok("eingang.weg", std::string("Eingang fehlt"))));
+
+  // With a list: the summary, until the model reports something else.
+  Hauptfenster liste(beispielposten(), eingang);
+  zeige(liste);
+  EXPECT_EQ(liste.fusszeile()->zusammenfassung()->text(), liste.modell().uebersicht());
+  liste.modell().setzeStand("Bericht: QUENLAR-Bericht.txt");
+  EXPECT_EQ(liste.fusszeile()->zusammenfassung()->text(), "Bericht: QUENLAR-Bericht.txt");
+  EXPECT_EQ(liste.fusszeile()->zusammenfassung()->toolTip(), "Bericht: QUENLAR-Bericht.txt");
+}
