@@ -12,7 +12,7 @@
 # Also printed: the two-stretch job (ZWEIMAL=1, the default: once, for
 # comparison), the extra disk the kept signals take, and the load average
 # around each round (the machine may be shared). Runs alternate; the best of
-# ROUNDS rounds counts.
+# ROUNDS rounds on each side counts (each round's own ratios are printed too).
 # Usage: bench/lauf-album.sh [BUILD_DIR] [WORKERS] [ROUNDS] [CORE]
 #        (default: build, 4, 2, the last core; LAENGE=20 makes 20 ... 139 s
 #        tracks for a quick look, no figure for the targets)
@@ -107,7 +107,8 @@ for ((runde = 1; runde <= ROUNDS; runde++)); do
   [ -n "${m1:-}" ] || { echo "Job fehlgeschlagen"; cat "$TMP/ours.txt"; exit 1; }
   kleiner "$w1" "$eins" && eins=$w1
   [ "$m1" -gt "$kb" ] && kb=$m1
-  echo "Runde $runde (Last $l0 -> $(last)): Album rubberband+flac ${t} s, Job ${w} s; eine Datei rubberband+flac ${t1} s, Job ${w1} s"
+  echo "Runde $runde (Last $l0 -> $(last)): Album rubberband+flac ${t} s, Job ${w} s ($(awk -v a="$w" -v b="$t" 'BEGIN{printf "%.2f", a/b}')x);" \
+    "eine Datei rubberband+flac ${t1} s, Job ${w1} s ($(awk -v a="$w1" -v b="$t1" 'BEGIN{printf "%.2f", a/b}')x)"
 done
 
 albumfaktor=$(awk -v a="$album" -v b="$ralbum" 'BEGIN{printf "%.2f", a/b}')
