@@ -42,10 +42,10 @@
 #include <string>
 #include <vector>
 
-#include "QuenlarConverter/fenster/Coverlager.h"
-#include "QuenlarConverter/fenster/Ergebnisliste.h"
+#include "QuenlarConverter/fenster/karten/Coverlager.h"
+#include "QuenlarConverter/fenster/karten/Ergebnisliste.h"
 #include "QuenlarConverter/fenster/Hauptfenster.h"
-#include "QuenlarConverter/fenster/Taktgeber.h"
+#include "QuenlarConverter/fenster/bausteine/Taktgeber.h"
 #include "QuenlarConverter/fenster/testhilfe/Beispielposten.h"
 #include "TovraneCore/Stil/Schriften.h"
 

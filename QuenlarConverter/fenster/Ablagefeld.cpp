@@ -5,10 +5,10 @@
 
 #include <cmath>
 
-#include "QuenlarConverter/fenster/Farbsatz.h"
-#include "QuenlarConverter/fenster/Schaltflaeche.h"
-#include "QuenlarConverter/fenster/Textzeile.h"
-#include "QuenlarConverter/fenster/Verweis.h"
+#include "QuenlarConverter/fenster/bausteine/Farbsatz.h"
+#include "QuenlarConverter/fenster/bausteine/Schaltflaeche.h"
+#include "QuenlarConverter/fenster/bausteine/Textzeile.h"
+#include "QuenlarConverter/fenster/bausteine/Verweis.h"
 #include "QuenlarConverter/gemeinsam/Ressourcen.h"
 #include "QuenlarConverter/modell/Pfadtext.h"
 #include "QuenlarConverter/modell/plattform/Dateiansicht.h"

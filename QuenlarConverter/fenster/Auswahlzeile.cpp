@@ -4,8 +4,8 @@
 #include <QVBoxLayout>
 
 #include "QuenlarConverter/fenster/Ablagefeld.h"
-#include "QuenlarConverter/fenster/Schaltflaeche.h"
-#include "QuenlarConverter/fenster/Textzeile.h"
+#include "QuenlarConverter/fenster/bausteine/Schaltflaeche.h"
+#include "QuenlarConverter/fenster/bausteine/Textzeile.h"
 #include "QuenlarConverter/gemeinsam/Ressourcen.h"
 #include "TovraneCore/Stil/Schriften.h"
 

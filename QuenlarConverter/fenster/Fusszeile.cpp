@@ -9,11 +9,11 @@
 #include <cmath>
 
 #include "ConverterKern/umrechnung/Zielstimmung.h"
-#include "QuenlarConverter/fenster/Einsortierblatt.h"
-#include "QuenlarConverter/fenster/Farbsatz.h"
+#include "QuenlarConverter/fenster/einsortieren/Einsortierblatt.h"
+#include "QuenlarConverter/fenster/bausteine/Farbsatz.h"
 #include "QuenlarConverter/fenster/LaufLeiste.h"
-#include "QuenlarConverter/fenster/Schaltflaeche.h"
-#include "QuenlarConverter/fenster/Textzeile.h"
+#include "QuenlarConverter/fenster/bausteine/Schaltflaeche.h"
+#include "QuenlarConverter/fenster/bausteine/Textzeile.h"
 #include "QuenlarConverter/gemeinsam/Ressourcen.h"
 #include "QuenlarConverter/modell/Modell.h"
 #include "TovraneCore/Stil/Malen.h"

@@ -5,7 +5,7 @@
 #include <QPalette>
 #include <QVBoxLayout>
 
-#include "QuenlarConverter/fenster/Textzeile.h"
+#include "QuenlarConverter/fenster/bausteine/Textzeile.h"
 #include "QuenlarConverter/gemeinsam/Ressourcen.h"
 #include "TovraneCore/Stil/Farben.h"
 #include "TovraneCore/Stil/Marke.h"

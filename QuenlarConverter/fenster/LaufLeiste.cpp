@@ -5,10 +5,10 @@
 
 #include <cmath>
 
-#include "QuenlarConverter/fenster/Balken.h"
-#include "QuenlarConverter/fenster/Knopf.h"
-#include "QuenlarConverter/fenster/Ring.h"
-#include "QuenlarConverter/fenster/Textzeile.h"
+#include "QuenlarConverter/fenster/bausteine/Balken.h"
+#include "QuenlarConverter/fenster/bausteine/Knopf.h"
+#include "QuenlarConverter/fenster/bausteine/Ring.h"
+#include "QuenlarConverter/fenster/bausteine/Textzeile.h"
 #include "QuenlarConverter/gemeinsam/Ressourcen.h"
 #include "TovraneCore/Stil/Schriften.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "QuenlarConverter/fenster/Hauptfenster.h"
-#include "QuenlarConverter/fenster/Vorlage.h"
+#include "QuenlarConverter/fenster/bausteine/Vorlage.h"
 #include "QuenlarConverter/fenster/testhilfe/Beispielposten.h"
 #include "QuenlarConverter/modell/Ordnermerker.h"
 #include "Testhilfe/QtTesthilfe.h"

@@ -4,12 +4,12 @@
 // time, the progress shown and the counter's total.
 #include <cmath>
 
-#include "QuenlarConverter/fenster/AlbumKarte.h"
-#include "QuenlarConverter/fenster/Balken.h"
+#include "QuenlarConverter/fenster/karten/AlbumKarte.h"
+#include "QuenlarConverter/fenster/bausteine/Balken.h"
 #include "QuenlarConverter/fenster/Fusszeile.h"
 #include "QuenlarConverter/fenster/LaufLeiste.h"
-#include "QuenlarConverter/fenster/Ring.h"
-#include "QuenlarConverter/fenster/StueckZeile.h"
+#include "QuenlarConverter/fenster/bausteine/Ring.h"
+#include "QuenlarConverter/fenster/karten/StueckZeile.h"
 #include "QuenlarConverter/fenster/testhilfe/FensterTestHilfe.h"
 #include "QuenlarConverter/gemeinsam/Ressourcen.h"
 

@@ -5,12 +5,12 @@
 #include <QMimeData>
 #include <QTest>
 
-#include "QuenlarConverter/fenster/Ergebnisliste.h"
-#include "QuenlarConverter/fenster/FertigBild.h"
+#include "QuenlarConverter/fenster/karten/Ergebnisliste.h"
+#include "QuenlarConverter/fenster/feier/FertigBild.h"
 #include "QuenlarConverter/fenster/Fusszeile.h"
-#include "QuenlarConverter/fenster/Knopf.h"
+#include "QuenlarConverter/fenster/bausteine/Knopf.h"
 #include "QuenlarConverter/fenster/LaufLeiste.h"
-#include "QuenlarConverter/fenster/Schaltflaeche.h"
+#include "QuenlarConverter/fenster/bausteine/Schaltflaeche.h"
 #include "QuenlarConverter/fenster/testhilfe/FensterTestHilfe.h"
 #include "QuenlarConverter/gemeinsam/Ressourcen.h"
 #include "QuenlarConverter/testhilfe/CliTestHilfe.h"

@@ -1,0 +1,46 @@
+#pragma once
+// Schaltflaeche: the window's small push button (the platform's button of
+// small control size): a plain one on a faint grey ground with a hairline
+// edge, or a prominent one on the brand gold (the window's main action and
+// the inbox button). It takes the keyboard focus; Space, Return and Enter
+// press it. A disabled button is drawn faint and skipped by Tab.
+#include <QAbstractButton>
+
+#include <functional>
+
+#include "QuenlarConverter/fenster/bausteine/Bewegung.h"
+
+class Schaltflaeche : public QAbstractButton {
+  Q_OBJECT
+
+ public:
+  enum class Art { schlicht, vorrang };
+  enum class Groesse { klein, normal };
+
+  Schaltflaeche(QString titel, Art art, Groesse groesse, std::function<void()> aktion, QWidget* eltern = nullptr);
+
+  const QString& titel() const { return titel_; }
+  void setzeTitel(const QString& titel);
+  Art art() const { return art_; }
+  void setzeArt(Art art);
+  void setzeAktion(std::function<void()> aktion) { aktion_ = std::move(aktion); }
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void keyPressEvent(QKeyEvent*) override;
+  void enterEvent(QEnterEvent*) override;
+  void leaveEvent(QEvent*) override;
+  void changeEvent(QEvent*) override;
+
+ private:
+  QFont schrift() const;
+
+  QString titel_;
+  Art art_;
+  Groesse groesse_;
+  std::function<void()> aktion_;
+  Uebergang schweben_;
+};

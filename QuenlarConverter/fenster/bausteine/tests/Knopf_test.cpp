@@ -1,0 +1,109 @@
+// The capsule button: clicks and keys call the action once when active and
+// never when inactive, Tab skips an inactive one, hovering grows the glow,
+// and the label stands alone without a symbol.
+#include <gtest/gtest.h>
+
+#include <QHBoxLayout>
+#include <QTest>
+#include <QWidget>
+
+#include "QuenlarConverter/fenster/bausteine/Knopf.h"
+#include "QuenlarConverter/fenster/bausteine/Vorlage.h"
+#include "Testhilfe/QtTesthilfe.h"
+#include "TovraneCore/Stil/Farben.h"
+
+namespace {
+
+QPoint mitte(const Knopf& k) { return k.kapsel().center().toPoint(); }
+
+}  // namespace
+
+TEST(Knopf, KlickUndTastenRufenDieAktionGenauEinmal) {
+  for (bool aktiv : {true, false}) {
+    int gerufen = 0;
+    Knopf k("Weiter", QString("arrow.right"), Knopf::Art::gold, aktiv, [&] { ++gerufen; });
+    k.show();
+    QTest::mouseClick(&k, Qt::LeftButton, {}, mitte(k));
+    const int nachKlick = gerufen;
+    k.setFocus();
+    QTest::keyClick(&k, Qt::Key_Space);
+    QTest::keyClick(&k, Qt::Key_Return);
+    QTest::keyClick(&k, Qt::Key_Enter);
+    QTest::qWait(300);  // Space clicks on release
+    if (aktiv) {
+      EXPECT_EQ(nachKlick, 1);
+      EXPECT_EQ(gerufen, 4);
+    } else {
+      EXPECT_EQ(gerufen, 0);
+    }
+  }
+}
+
+TEST(Knopf, KlickNebenDieKapselZaehltNicht) {
+  int gerufen = 0;
+  Knopf k("Bericht", QString("doc.text"), Knopf::Art::leise, true, [&] { ++gerufen; });
+  k.show();
+  QTest::mouseClick(&k, Qt::LeftButton, {}, QPoint(1, 1));  // in the glow margin
+  EXPECT_EQ(gerufen, 0);
+}
+
+TEST(Knopf, TabUeberspringtInaktive) {
+  QWidget w;
+  auto* l = new QHBoxLayout(&w);
+  auto* a = new Knopf("A", std::nullopt, Knopf::Art::leise, true, [] {});
+  auto* b = new Knopf("B", std::nullopt, Knopf::Art::leise, false, [] {});
+  auto* c = new Knopf("C", std::nullopt, Knopf::Art::gold, true, [] {});
+  l->addWidget(a);
+  l->addWidget(b);
+  l->addWidget(c);
+  w.show();
+  QApplication::setActiveWindow(&w);
+  a->setFocus();
+  QTest::keyClick(&w, Qt::Key_Tab);
+  EXPECT_TRUE(c->hasFocus());
+  b->setzeAktiv(true);
+  a->setFocus();
+  QTest::keyClick(&w, Qt::Key_Tab);
+  EXPECT_TRUE(b->hasFocus());
+}
+
+TEST(Knopf, OhneSymbolSchmalerUndGleichHoch) {
+  Knopf mit("Weiter", QString("arrow.right"), Knopf::Art::gold, true, [] {});
+  Knopf ohne("Weiter", std::nullopt, Knopf::Art::gold, true, [] {});
+  EXPECT_EQ(mit.kapsel().height(), ohne.kapsel().height());
+  EXPECT_GT(mit.kapsel().width(), ohne.kapsel().width() + 6);
+  EXPECT_EQ(mit.sizeHint().height(),
+            static_cast<int>(mit.kapsel().height() + Knopf::randOben + Knopf::randUnten));
+}
+
+TEST(Knopf, SchwebenLaesstDasGoldLeuchtenUndInaktivHalbDurchsichtig) {
+  for (Erscheinung e : {Erscheinung::hell, Erscheinung::dunkel}) {
+    QWidget huelle;
+    Vorlage::setze(&huelle, true);  // end states at once
+    auto* l = new QHBoxLayout(&huelle);
+    l->setContentsMargins(0, 0, 0, 0);
+    auto* k = new Knopf("Weiter", std::nullopt, Knopf::Art::gold, true, [] {});
+    l->addWidget(k);
+    const QImage ruhig = qttest::bildVon(huelle, e);
+    QEnterEvent rein(QPointF(mitte(*k)), QPointF(mitte(*k)), QPointF(mitte(*k)));
+    QApplication::sendEvent(k, &rein);
+    EXPECT_TRUE(k->schwebt());
+    const QImage hell = qttest::bildVon(huelle, e);
+    // Just below the capsule the glow is stronger while hovered.
+    const double x = k->kapsel().center().x(), y = k->kapsel().bottom() + 3;
+    const QColor grund = Systemfarben::fenster(e);
+    EXPECT_GT(qttest::abstand(qttest::punkt(hell, x, y), grund), qttest::abstand(qttest::punkt(ruhig, x, y), grund))
+        << Erscheinungen::name(e);
+
+    k->setzeAktiv(false);
+    QEvent raus(QEvent::Leave);
+    QApplication::sendEvent(k, &raus);
+    const QImage halb = qttest::bildVon(huelle, e);
+    const QColor innen = qttest::punkt(halb, k->kapsel().left() + 4, k->kapsel().center().y());
+    const QColor voll = qttest::punkt(ruhig, k->kapsel().left() + 4, k->kapsel().center().y());
+    // Half opacity: the capsule lies between the background and its full
+    // colour, nearer the background than the full colour does.
+    EXPECT_LT(qttest::abstand(innen, grund), qttest::abstand(voll, grund) * 3 / 4) << Erscheinungen::name(e);
+    EXPECT_GT(qttest::abstand(innen, grund), qttest::abstand(voll, grund) / 4) << Erscheinungen::name(e);
+  }
+}

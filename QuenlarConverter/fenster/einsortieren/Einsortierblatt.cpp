@@ -1,0 +1,741 @@
+#include "QuenlarConverter/fenster/einsortieren/Einsortierblatt.h"
+
+#include <QDir>
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QTextLayout>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "ConverterKern/ablage/Einpflegen.h"
+#include "ConverterKern/ablage/EinpflegenLauf.h"
+#include "ConverterKern/ablage/Ersetzen.h"
+#include "QuenlarConverter/fenster/bausteine/Farben.h"
+#include "QuenlarConverter/fenster/plattform/Ordnerdialog.h"
+#include "QuenlarConverter/gemeinsam/Ressourcen.h"
+#include "QuenlarConverter/modell/Ordnermerker.h"
+#include "QuenlarConverter/modell/Pfadtext.h"
+#include "TovraneCore/Pfadteile.h"
+#include "TovraneCore/Stil/Erscheinung.h"
+#include "TovraneCore/Stil/Farben.h"
+#include "TovraneCore/Stil/Malen.h"
+#include "TovraneCore/Stil/Marke.h"
+#include "TovraneCore/Stil/Schalterstil.h"
+#include "TovraneCore/Stil/Schriften.h"
+#include "TovraneCore/Stil/Symbol.h"
+
+namespace {
+
+using G = Schriften::Gewicht;
+using A = Schriften::Art;
+
+QString text(const std::string& s) { return QString::fromStdString(s); }
+
+// Lengths of the sheet (logical pixels).
+constexpr int aussen = 18;
+constexpr int zeilenLuecke = 16, innenLuecke = 5, knopfLuecke = 8;
+
+// The sample values of the example before any run.
+constexpr char beispielKuenstler[] = "Clara Wendt";
+constexpr char beispielAlbum[] = "Lichter über dem Wasser";
+constexpr char beispielTitel[] = "Morgenlied";
+
+// A path with the home folder written as "~".
+QString mitTilde(const QString& pfad) {
+  const QString heim = QDir::homePath();
+  if (heim.isEmpty() || heim == QLatin1String("/")) return pfad;
+  if (pfad == heim) return QStringLiteral("~");
+  if (pfad.startsWith(heim + QLatin1Char('/'))) return QLatin1Char('~') + pfad.mid(heim.size());
+  return pfad;
+}
+
+// Colours resolved when painting, for the appearance of the widget.
+using Farbwahl = std::function<QColor(const QWidget*)>;
+QColor primaer(const QWidget* w) { return Systemfarben::text(Erscheinungen::von(w)); }
+QColor leise(const QWidget* w) { return Systemfarben::textLeise(Erscheinungen::von(w)); }
+QColor gold(const QWidget* w) { return Farben::gold(w); }
+QColor rot(const QWidget* w) { return Signalfarben::rot(Erscheinungen::von(w)); }
+QColor aufKopfband(const QWidget*) { return Markenfarbe::aufKopfband(); }
+QColor aufKopfbandLeise(const QWidget*) { return Markenfarbe::aufKopfbandLeise(); }
+
+QColor mitDeckkraft(QColor c, double a) {
+  c.setAlphaF(static_cast<float>(c.alphaF() * a));
+  return c;
+}
+
+// A text that paints itself: one line cut at its head (paths), one line as
+// it is, or wrapped (at word boundaries, else anywhere) over as many lines
+// as it needs or at most `hoechstens`, the last one cut at its end.
+class Text : public QWidget {
+ public:
+  enum class Art { zeile, kopfGekuerzt, umbruch };
+
+  Text(QFont schrift, Farbwahl farbe, Art art, QWidget* eltern, int hoechstens = 0)
+      : QWidget(eltern), schrift_(std::move(schrift)), farbe_(std::move(farbe)), art_(art), hoechstens_(hoechstens) {
+    setFont(schrift_);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    // A wrapped text grows with its lines: its height comes from
+    // heightForWidth, which a fixed vertical policy would cap at one line.
+    QSizePolicy politik(art_ == Art::umbruch ? QSizePolicy::Preferred : QSizePolicy::Ignored,
+                        art_ == Art::umbruch ? QSizePolicy::Preferred : QSizePolicy::Fixed);
+    politik.setHeightForWidth(art_ == Art::umbruch);
+    setSizePolicy(politik);
+  }
+
+  void setzeText(const QString& text) {
+    if (text == text_) return;
+    text_ = text;
+    setAccessibleName(text);
+    updateGeometry();
+    update();
+  }
+  void setzeFarbe(Farbwahl farbe) {
+    farbe_ = std::move(farbe);
+    update();
+  }
+  const QString& text() const { return text_; }
+
+  bool hasHeightForWidth() const override { return art_ == Art::umbruch; }
+  int heightForWidth(int w) const override { return static_cast<int>(std::ceil(zeilen(w).hoehe)); }
+  QSize sizeHint() const override {
+    const QFontMetricsF m(schrift_);
+    const int b = static_cast<int>(std::ceil(m.horizontalAdvance(text_)));
+    if (art_ == Art::umbruch) {
+      const int w = std::min(b, Einsortierblatt::breite - 2 * aussen);
+      return QSize(w, heightForWidth(w));
+    }
+    return QSize(b, static_cast<int>(std::ceil(m.height())));
+  }
+  QSize minimumSizeHint() const override {
+    const QFontMetricsF m(schrift_);
+    return QSize(art_ == Art::zeile ? sizeHint().width() : 40, static_cast<int>(std::ceil(m.height())));
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setFont(schrift_);
+    p.setPen(farbe_(this));
+    const QFontMetricsF m(schrift_);
+    if (art_ != Art::umbruch) {
+      const QString zeile = art_ == Art::kopfGekuerzt ? m.elidedText(text_, Qt::ElideLeft, width()) : text_;
+      p.drawText(QPointF(0, (height() - m.height()) / 2 + m.ascent()), zeile);
+      return;
+    }
+    const Umbruch u = zeilen(width());
+    for (size_t i = 0; i < u.texte.size(); ++i)
+      p.drawText(QPointF(0, static_cast<double>(i) * m.lineSpacing() + m.ascent()), u.texte[i]);
+  }
+
+ private:
+  struct Umbruch {
+    std::vector<QString> texte;
+    double hoehe = 0;
+  };
+
+  Umbruch zeilen(int breite) const {
+    Umbruch u;
+    const QFontMetricsF m(schrift_);
+    if (text_.isEmpty() || breite <= 0) {
+      u.hoehe = m.height();
+      return u;
+    }
+    QTextLayout satz(text_, schrift_);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    satz.setTextOption(option);
+    satz.beginLayout();
+    for (;;) {
+      QTextLine zeile = satz.createLine();
+      if (!zeile.isValid()) break;
+      zeile.setLineWidth(breite);
+      QString stueck = text_.mid(zeile.textStart(), zeile.textLength());
+      if (hoechstens_ > 0 && static_cast<int>(u.texte.size()) == hoechstens_ - 1 &&
+          zeile.textStart() + zeile.textLength() < text_.size()) {
+        // The last line allowed takes the rest, cut at its end.
+        stueck = m.elidedText(text_.mid(zeile.textStart()), Qt::ElideRight, breite);
+        u.texte.push_back(stueck);
+        break;
+      }
+      while (stueck.endsWith(QLatin1Char(' ')) || stueck.endsWith(QLatin1Char('\n'))) stueck.chop(1);
+      u.texte.push_back(stueck);
+    }
+    satz.endLayout();
+    const double n = static_cast<double>(std::max<size_t>(u.texte.size(), 1));
+    u.hoehe = (n - 1) * m.lineSpacing() + m.height();
+    return u;
+  }
+
+  QFont schrift_;
+  Farbwahl farbe_;
+  Art art_;
+  int hoechstens_;
+  QString text_;
+};
+
+// A thin line across the sheet.
+class Trenner : public QWidget {
+ public:
+  explicit Trenner(QWidget* eltern) : QWidget(eltern) {
+    setFixedHeight(1);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), mitDeckkraft(Systemfarben::text(Erscheinungen::von(this)), 0.12));
+  }
+};
+
+// A widget that paints a background of its own behind its children.
+class Flaeche : public QWidget {
+ public:
+  Flaeche(std::function<void(QPainter&, const QWidget&)> male, QWidget* eltern)
+      : QWidget(eltern), male_(std::move(male)) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    male_(p, *this);
+  }
+
+ private:
+  std::function<void(QPainter&, const QWidget&)> male_;
+};
+
+// A pictogram beside a line of text of `schriftgroesse`.
+class Zeichen : public QWidget {
+ public:
+  Zeichen(std::string name, double schriftgroesse, Farbwahl farbe, QWidget* eltern)
+      : QWidget(eltern), name_(std::move(name)), farbe_(std::move(farbe)) {
+    const int s = static_cast<int>(std::ceil(Symbol::seite(schriftgroesse)));
+    setFixedSize(s, s);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    Symbol::male(p, QRectF(rect()), name_, farbe_(this), G::fett);
+  }
+
+ private:
+  std::string name_;
+  Farbwahl farbe_;
+};
+
+QVBoxLayout* stapel(QWidget* w, int luecke, int umher = 0) {
+  auto* l = new QVBoxLayout(w);
+  l->setSpacing(luecke);
+  l->setContentsMargins(umher, umher, umher, umher);
+  return l;
+}
+
+QPushButton* kleinerKnopf(const QString& text, const char* name, QWidget* eltern) {
+  auto* k = new QPushButton(text, eltern);
+  k->setObjectName(QLatin1String(name));
+  k->setFont(Schriften::system(11));
+  // Return belongs to the done button, wherever the focus is.
+  k->setAutoDefault(false);
+  k->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  return k;
+}
+
+Schalterstil* schalter(const QString& text, const char* name, QWidget* eltern) {
+  auto* s = new Schalterstil(text, eltern);
+  s->setObjectName(QLatin1String(name));
+  s->setFont(Schriften::system(12, G::mittel));
+  s->setAccessibleName(text);
+  return s;
+}
+
+Text* ueberschrift(const QString& text, QWidget* eltern) {
+  auto* t = new Text(Schriften::system(11, G::halbfett), primaer, Text::Art::zeile, eltern);
+  t->setzeText(text);
+  return t;
+}
+
+Text* hinweis(double groesse, QWidget* eltern, const char* name = nullptr) {
+  auto* t = new Text(Schriften::system(groesse), leise, Text::Art::umbruch, eltern);
+  if (name) t->setObjectName(QLatin1String(name));
+  return t;
+}
+
+}  // namespace
+
+// The parts of the sheet that change with the model.
+struct Einsortierblatt::Teile {
+  // Inbox row.
+  Text* eingangPfad = nullptr;
+  QPushButton* eingangLoeschen = nullptr;
+  QPushButton* eingangWaehlen = nullptr;
+  QWidget* leerenTeil = nullptr;
+  Schalterstil* leeren = nullptr;
+  Text* leerenHinweis = nullptr;
+  // Filing switch.
+  Schalterstil* einpflegen = nullptr;
+  // Only while filing.
+  QWidget* ordnerzeile = nullptr;
+  Text* ordnerPfad = nullptr;
+  QPushButton* ordnerWaehlen = nullptr;
+  QWidget* ersetzenzeile = nullptr;
+  Schalterstil* ersetzen = nullptr;
+  Text* ersetzenHinweis = nullptr;
+  QWidget* musterzeile = nullptr;
+  QLineEdit* muster = nullptr;
+  QWidget* vorschauzeile = nullptr;
+  Text* beispiel = nullptr;
+  Text* ablehnung = nullptr;
+  QWidget* warnbox = nullptr;
+  Text* warnung = nullptr;
+  // Bottom bar.
+  QPushButton* fertig = nullptr;
+  // What the warning box shows now.
+  std::optional<QString> warnungstext;
+};
+
+Einsortierblatt::Einsortierblatt(Modell& modell, QWidget* eltern)
+    : QDialog(eltern), modell_(&modell), t_(std::make_unique<Teile>()) {
+  // Window-modal over the main window; QDialog centres itself over it.
+  setWindowModality(Qt::WindowModal);
+  setWindowTitle(text(QuenlarConverter::lok("blatt.titel")));
+  setFont(Schriften::system(13));
+  waehler_ = std::make_shared<Ordnerdialog>(this);
+  baue();
+
+  connect(&modell, &QObject::destroyed, this, &QDialog::reject);
+  for (auto signal :
+       {&Modell::eingangsordnerGeaendert, &Modell::eingangLeerenGeaendert, &Modell::erledigtOrdnerGeaendert,
+        &Modell::einpflegenGeaendert, &Modell::einpflegenOrdnerGeaendert, &Modell::ersetzenGeaendert,
+        &Modell::musterGeaendert, &Modell::zielIDGeaendert})
+    connect(&modell, signal, this, &Einsortierblatt::aktualisiere);
+  // The list only feeds the example (a dry run appends to it file by file:
+  // the collection folder is not read again for each).
+  connect(&modell, &Modell::postenGeaendert, this, &Einsortierblatt::zeigeBeispiel);
+  connect(&modell, &Modell::postenAngehaengt, this, &Einsortierblatt::zeigeBeispiel);
+  aktualisiere();
+}
+
+Einsortierblatt::~Einsortierblatt() = default;
+
+void Einsortierblatt::setzeWaehler(std::shared_ptr<Waehler> waehler) {
+  waehler_ = waehler ? std::move(waehler) : std::make_shared<Ordnerdialog>(this);
+}
+
+// ---- Building ----------------------------------------------------------------
+
+void Einsortierblatt::baue() {
+  Teile& t = *t_;
+  auto* wasser = new Wasserzeichen(1.35, QSizeF(0.28, 0.24), this);
+  wasser->lower();
+
+  auto* ganz = stapel(this, 0);
+
+  // Header band.
+  auto* kopf = new Flaeche([](QPainter& p, const QWidget& w) { p.fillRect(w.rect(), Markenfarbe::kopfband()); }, this);
+  {
+    auto* l = new QHBoxLayout(kopf);
+    l->setContentsMargins(aussen, 13, aussen, 13);
+    l->setSpacing(12);
+    l->addWidget(new Marke(26, kopf), 0, Qt::AlignVCenter);
+    auto* texte = new QVBoxLayout;
+    texte->setSpacing(1);
+    auto* titel = new Text(Schriften::system(14, G::halbfett), aufKopfband, Text::Art::zeile, kopf);
+    titel->setzeText(text(QuenlarConverter::lok("blatt.titel")));
+    auto* unter = new Text(Schriften::system(11), aufKopfbandLeise, Text::Art::zeile, kopf);
+    unter->setzeText(text(QuenlarConverter::lok("blatt.untertitel")));
+    texte->addWidget(titel);
+    texte->addWidget(unter);
+    l->addLayout(texte, 1);
+  }
+  ganz->addWidget(kopf);
+  ganz->addWidget(new Trenner(this));
+
+  auto* einstellungen = new QWidget(this);
+  auto* e = stapel(einstellungen, zeilenLuecke, aussen);
+
+  // A row: a vertical stack of its own.
+  auto zeile = [&](const char* name) {
+    auto* w = new QWidget(einstellungen);
+    w->setObjectName(QLatin1String(name));
+    e->addWidget(w);
+    return w;
+  };
+  // A folder line: the path, a gap of at least 8, then the buttons.
+  auto ordnerlinie = [](QWidget* eltern, Text*& pfad, const char* pfadname) {
+    auto* l = new QHBoxLayout;
+    l->setSpacing(knopfLuecke);
+    pfad = new Text(Schriften::system(11, G::normal, A::festbreit), primaer, Text::Art::kopfGekuerzt, eltern);
+    pfad->setObjectName(QLatin1String(pfadname));
+    l->addWidget(pfad, 1);
+    return l;
+  };
+
+  // Inbox row.
+  {
+    QWidget* w = zeile("eingangszeile");
+    auto* l = stapel(w, innenLuecke);
+    l->addWidget(ueberschrift(text(QuenlarConverter::lok("blatt.eingang")), w));
+    auto* linie = ordnerlinie(w, t.eingangPfad, "eingangPfad");
+    t.eingangLoeschen = kleinerKnopf(text(QuenlarConverter::lok("blatt.eingangLoeschen")), "eingangLoeschen", w);
+    t.eingangWaehlen = kleinerKnopf(text(QuenlarConverter::lok("blatt.ordnerWaehlen")), "eingangWaehlen", w);
+    linie->addWidget(t.eingangLoeschen);
+    linie->addWidget(t.eingangWaehlen);
+    l->addLayout(linie);
+    auto* h = hinweis(10, w);
+    h->setzeText(text(QuenlarConverter::lok("blatt.eingangHinweis")));
+    l->addWidget(h);
+    t.leerenTeil = new QWidget(w);
+    auto* ll = stapel(t.leerenTeil, innenLuecke);
+    t.leeren = schalter(text(QuenlarConverter::lok("blatt.leeren")), "leeren", t.leerenTeil);
+    t.leerenHinweis = hinweis(10, t.leerenTeil, "leerenHinweis");
+    ll->addWidget(t.leeren);
+    ll->addWidget(t.leerenHinweis);
+    l->addWidget(t.leerenTeil);
+
+    connect(t.eingangLoeschen, &QPushButton::clicked, this, [this] {
+      if (modell_) modell_->setzeEingangsordner(std::nullopt);
+    });
+    connect(t.eingangWaehlen, &QPushButton::clicked, this, &Einsortierblatt::waehleEingang);
+    connect(t.leeren, &QAbstractButton::toggled, this, [this](bool an) {
+      if (modell_ && modell_->eingangLeeren() != an) modell_->setzeEingangLeeren(an);
+    });
+  }
+
+  e->addWidget(new Trenner(einstellungen));
+
+  // Filing switch.
+  {
+    QWidget* w = zeile("schalterzeile");
+    auto* l = stapel(w, innenLuecke);
+    t.einpflegen = schalter(text(QuenlarConverter::lok("blatt.schalter")), "einpflegen", w);
+    auto* h = hinweis(11, w);
+    h->setzeText(text(QuenlarConverter::lok("blatt.hinweis")));
+    l->addWidget(t.einpflegen);
+    l->addWidget(h);
+    connect(t.einpflegen, &QAbstractButton::toggled, this, [this](bool an) {
+      if (modell_ && modell_->einpflegen() != an) modell_->setzeEinpflegen(an);
+    });
+  }
+
+  // Collection row.
+  {
+    t.ordnerzeile = zeile("ordnerzeile");
+    auto* l = stapel(t.ordnerzeile, innenLuecke);
+    l->addWidget(ueberschrift(text(QuenlarConverter::lok("blatt.wohin")), t.ordnerzeile));
+    auto* linie = ordnerlinie(t.ordnerzeile, t.ordnerPfad, "ordnerPfad");
+    t.ordnerWaehlen = kleinerKnopf(text(QuenlarConverter::lok("blatt.ordnerWaehlen")), "ordnerWaehlen", t.ordnerzeile);
+    linie->addWidget(t.ordnerWaehlen);
+    l->addLayout(linie);
+    connect(t.ordnerWaehlen, &QPushButton::clicked, this, &Einsortierblatt::waehleOrdner);
+  }
+
+  // Replace row.
+  {
+    t.ersetzenzeile = zeile("ersetzenzeile");
+    auto* l = stapel(t.ersetzenzeile, innenLuecke);
+    t.ersetzen = schalter(text(QuenlarConverter::lok("blatt.ersetzen")), "ersetzen", t.ersetzenzeile);
+    t.ersetzenHinweis = hinweis(10, t.ersetzenzeile, "ersetzenHinweis");
+    l->addWidget(t.ersetzen);
+    l->addWidget(t.ersetzenHinweis);
+    connect(t.ersetzen, &QAbstractButton::toggled, this, [this](bool an) {
+      if (modell_ && modell_->ersetzen() != an) modell_->setzeErsetzen(an);
+    });
+  }
+
+  // Pattern row: the field, the placeholders and their legend.
+  {
+    t.musterzeile = zeile("musterzeile");
+    auto* l = stapel(t.musterzeile, innenLuecke);
+    l->addWidget(ueberschrift(text(QuenlarConverter::lok("blatt.muster")), t.musterzeile));
+    t.muster = new QLineEdit(t.musterzeile);
+    t.muster->setObjectName(QStringLiteral("muster"));
+    t.muster->setFont(Schriften::system(11, G::normal, A::festbreit));
+    t.muster->setPlaceholderText(QString());
+    t.muster->setAccessibleName(text(QuenlarConverter::lok("blatt.muster")));
+    l->addWidget(t.muster);
+    QStringList namen, legende;
+    for (const Einpflegen::Platzhalter& p : Einpflegen::platzhalter()) {
+      namen << QString::fromStdString(p.name);
+      legende << QString::fromStdString(p.name) + QLatin1Char(' ') + QString::fromStdString(p.was);
+    }
+    auto* platz = new Text(Schriften::system(10, G::normal, A::festbreit), leise, Text::Art::umbruch, t.musterzeile);
+    platz->setzeText(namen.join(QStringLiteral("  ")));
+    auto* erklaerung = hinweis(10, t.musterzeile);
+    erklaerung->setzeText(legende.join(QStringLiteral(" · ")));
+    l->addWidget(platz);
+    l->addWidget(erklaerung);
+    connect(t.muster, &QLineEdit::textEdited, this, [this](const QString& text) {
+      if (modell_) modell_->setzeMuster(text);
+    });
+  }
+
+  // Example row.
+  {
+    t.vorschauzeile = zeile("vorschauzeile");
+    auto* l = stapel(t.vorschauzeile, innenLuecke);
+    l->addWidget(ueberschrift(text(QuenlarConverter::lok("blatt.vorschau")), t.vorschauzeile));
+    auto* kasten = new Flaeche(
+        [](QPainter& p, const QWidget& w) {
+          Malen::fuelleRund(p, QRectF(w.rect()), 6, mitDeckkraft(Systemfarben::text(Erscheinungen::von(&w)), 0.06));
+        },
+        t.vorschauzeile);
+    auto* kl = stapel(kasten, 0);
+    kl->setContentsMargins(9, 7, 9, 7);
+    t.beispiel = new Text(Schriften::system(11, G::normal, A::festbreit), gold, Text::Art::umbruch, kasten, 2);
+    t.beispiel->setObjectName(QStringLiteral("beispiel"));
+    kl->addWidget(t.beispiel);
+    // In its place, the refusal of a pattern that names no file, whole.
+    t.ablehnung = new Text(Schriften::system(11, G::mittel), rot, Text::Art::umbruch, kasten);
+    t.ablehnung->setObjectName(QStringLiteral("ablehnung"));
+    kl->addWidget(t.ablehnung);
+    l->addWidget(kasten);
+  }
+
+  // Warning box.
+  {
+    t.warnbox = new Flaeche(
+        [](QPainter& p, const QWidget& w) {
+          Malen::fuelleRund(p, QRectF(w.rect()), 6, mitDeckkraft(Signalfarben::orange(Erscheinungen::von(&w)), 0.12));
+        },
+        einstellungen);
+    t.warnbox->setObjectName(QStringLiteral("warnbox"));
+    auto* l = new QHBoxLayout(t.warnbox);
+    l->setContentsMargins(10, 10, 10, 10);
+    l->setSpacing(8);
+    l->addWidget(new Zeichen(
+                     "exclamationmark.triangle.fill", 11,
+                     [](const QWidget* w) { return Signalfarben::orange(Erscheinungen::von(w)); }, t.warnbox),
+                 0, Qt::AlignTop);
+    t.warnung = new Text(Schriften::system(11), primaer, Text::Art::umbruch, t.warnbox);
+    t.warnung->setObjectName(QStringLiteral("warnung"));
+    l->addWidget(t.warnung, 1);
+    e->addWidget(t.warnbox);
+  }
+
+  ganz->addWidget(einstellungen);
+  ganz->addStretch(0);
+  ganz->addWidget(new Trenner(this));
+
+  // Bottom bar: the done button at the trailing end.
+  {
+    auto* unten = new QHBoxLayout;
+    unten->setContentsMargins(aussen, 11, aussen, 11);
+    unten->addStretch(1);
+    t.fertig = new QPushButton(text(QuenlarConverter::lok("knopf.fertig")), this);
+    t.fertig->setObjectName(QStringLiteral("fertig"));
+    t.fertig->setFont(Schriften::system(13));
+    t.fertig->setDefault(true);
+    connect(t.fertig, &QPushButton::clicked, this, &QDialog::accept);
+    unten->addWidget(t.fertig);
+    ganz->addLayout(unten);
+  }
+
+  // Return on a switch presses the done button too (Space flips it).
+  for (Schalterstil* s : {t.leeren, t.einpflegen, t.ersetzen}) s->installEventFilter(this);
+
+  const QWidget* reihe[] = {t.eingangLoeschen, t.eingangWaehlen, t.leeren, t.einpflegen,
+                            t.ordnerWaehlen,   t.ersetzen,       t.muster, t.fertig};
+  for (size_t i = 1; i < std::size(reihe); ++i)
+    setTabOrder(const_cast<QWidget*>(reihe[i - 1]), const_cast<QWidget*>(reihe[i]));
+}
+
+bool Einsortierblatt::eventFilter(QObject* objekt, QEvent* ereignis) {
+  if (ereignis->type() == QEvent::KeyPress) {
+    const auto* taste = static_cast<QKeyEvent*>(ereignis);
+    if ((taste->key() == Qt::Key_Return || taste->key() == Qt::Key_Enter) && taste->modifiers() == Qt::NoModifier &&
+        qobject_cast<Schalterstil*>(objekt)) {
+      t_->fertig->click();
+      return true;
+    }
+  }
+  return QDialog::eventFilter(objekt, ereignis);
+}
+
+// ---- Following the model -----------------------------------------------------
+
+void Einsortierblatt::aktualisiere() {
+  if (!modell_) return;
+  const Modell& m = *modell_;
+  Teile& t = *t_;
+
+  // Inbox.
+  const bool mitEingang = m.eingangsordner().has_value();
+  t.eingangPfad->setzeText(mitEingang ? mitTilde(*m.eingangsordner())
+                                      : text(QuenlarConverter::lok("blatt.keinEingang")));
+  t.eingangPfad->setzeFarbe(mitEingang ? Farbwahl(primaer) : Farbwahl(leise));
+  t.eingangLoeschen->setVisible(mitEingang);
+  t.leerenTeil->setVisible(mitEingang);
+  {
+    const QSignalBlocker halt(t.leeren);
+    t.leeren->setChecked(m.eingangLeeren());
+  }
+  t.leerenHinweis->setVisible(mitEingang && m.eingangLeeren());
+  if (m.eingangLeeren()) {
+    const std::optional<QString> erledigt = m.erledigtOrdner() ? m.erledigtOrdner() : m.erledigtVorgabe();
+    const std::string name = erledigt ? Pfadteile::name(Pfadtext::roh(*erledigt)) : std::string();
+    t.leerenHinweis->setzeText(text(QuenlarConverter::lok("blatt.leerenHinweis", Pfadtext::text(name).toStdString())));
+  }
+
+  // Filing.
+  {
+    const QSignalBlocker halt(t.einpflegen);
+    t.einpflegen->setChecked(m.einpflegen());
+  }
+  const bool pflegen = m.einpflegen();
+  t.ordnerzeile->setVisible(pflegen);
+  t.ersetzenzeile->setVisible(pflegen);
+  t.musterzeile->setVisible(pflegen && !m.ersetzen());
+  t.vorschauzeile->setVisible(pflegen && !m.ersetzen());
+
+  const bool mitOrdner = m.einpflegenOrdner().has_value();
+  t.ordnerPfad->setzeText(mitOrdner ? mitTilde(*m.einpflegenOrdner())
+                                    : text(QuenlarConverter::lok("blatt.keinOrdner")));
+  t.ordnerPfad->setzeFarbe(mitOrdner ? Farbwahl(primaer) : Farbwahl(leise));
+
+  {
+    const QSignalBlocker halt(t.ersetzen);
+    t.ersetzen->setChecked(m.ersetzen());
+  }
+  t.ersetzenHinweis->setVisible(m.ersetzen());
+  if (m.ersetzen()) {
+    const std::string sicherung = Ersetzen::sicherungswurzel(Pfadtext::roh(m.einpflegenOrdner().value_or(QString())),
+                                                             m.einstellungen().zielAnzeige());
+    t.ersetzenHinweis->setzeText(text(QuenlarConverter::lok("blatt.ersetzenHinweis", sicherung)));
+  }
+
+  // Warning for the collection folder, read afresh from the disk.
+  t.warnungstext.reset();
+  if (pflegen && mitOrdner) {
+    std::vector<std::string> medien;
+    for (const QString& o : Ordnermerker::medienordner()) medien.push_back(Pfadtext::roh(o));
+    if (const auto w = Einpflegen::warnungFuer(Pfadtext::roh(*m.einpflegenOrdner()), medien))
+      t.warnungstext = QString::fromStdString(*w);
+  }
+  t.warnbox->setVisible(t.warnungstext.has_value());
+  t.warnung->setzeText(t.warnungstext.value_or(QString()));
+
+  // Pattern and example (and the height); the field keeps its cursor while
+  // the user types.
+  if (t.muster->text() != m.muster()) t.muster->setText(m.muster());
+  zeigeBeispiel();
+}
+
+void Einsortierblatt::zeigeBeispiel() {
+  if (!modell_) return;
+  Teile& t = *t_;
+  const std::optional<QString> fehler = modell_->musterFehler();
+  (fehler ? t.ablehnung : t.beispiel)->setzeText(beispielpfad());
+  t.beispiel->setVisible(!fehler);
+  t.ablehnung->setVisible(fehler.has_value());
+  t.muster->setAccessibleDescription(fehler.value_or(QString()));
+  passeHoeheAn();
+}
+
+void Einsortierblatt::passeHoeheAn() {
+  // Rows shown or hidden while the sheet is not on screen reach the outer
+  // layouts only through posted events: drop every cached size now, so the
+  // height fits at once (also for a sheet drawn without being shown).
+  for (QWidget* w : findChildren<QWidget*>()) {
+    w->updateGeometry();
+    if (w->layout()) w->layout()->invalidate();
+  }
+  QLayout* l = layout();
+  l->invalidate();
+  const int hoehe = l->hasHeightForWidth() ? l->totalHeightForWidth(breite) : l->totalSizeHint().height();
+  setFixedSize(breite, hoehe);
+  l->activate();
+}
+
+QString Einsortierblatt::beispielpfad() const {
+  if (!modell_) return {};
+  const Modell& m = *modell_;
+  if (const std::optional<QString> fehler = m.musterFehler())
+    return *fehler + QLatin1Char(' ') + text(QuenlarConverter::lok("blatt.musterGesperrt"));
+
+  const std::string ziel = m.ziel().name;
+  if (m.einpflegenOrdner()) {
+    for (const Auftrag::Posten& p : m.posten()) {
+      if (p.absicht != Auftrag::Absicht::umrechnen || !p.ergebnisPfad) continue;
+      if (const auto weg =
+              Einpflegen::zielweg(p, Pfadtext::roh(*m.einpflegenOrdner()), Pfadtext::roh(m.muster()), ziel))
+        return mitTilde(Pfadtext::text(*weg));
+      break;
+    }
+  }
+
+  const QString wurzel = m.einpflegenOrdner() ? mitTilde(*m.einpflegenOrdner()) : QStringLiteral("<Ordner>");
+  QString muster = m.muster();
+  const std::pair<const char*, QString> ersatz[] = {
+      {"{kuenstler}", QString::fromUtf8(beispielKuenstler)},
+      {"{album}", QString::fromUtf8(beispielAlbum)},
+      {"{nr}", QStringLiteral("07")},
+      {"{titel}", QString::fromUtf8(beispielTitel)},
+      {"{stimmung}", QString::fromStdString(ziel)},
+      {"{endung}", QStringLiteral("flac")},
+  };
+  for (const auto& [platz, wert] : ersatz) muster.replace(QLatin1String(platz), wert);
+  return wurzel + QLatin1Char('/') + muster + QStringLiteral("     (Beispiel)");
+}
+
+QString Einsortierblatt::beispiel() const { return (t_->ablehnung->isHidden() ? t_->beispiel : t_->ablehnung)->text(); }
+
+std::optional<QString> Einsortierblatt::musterFehler() const {
+  if (!modell_) return std::nullopt;
+  return modell_->musterFehler();
+}
+
+std::optional<QString> Einsortierblatt::warnung() const { return t_->warnungstext; }
+
+// ---- Folder choosers ---------------------------------------------------------
+
+// The panel opens at the folder set now (else the home folder); only a
+// chosen folder changes the model (the sheet may outlive the model while
+// the panel is open).
+void Einsortierblatt::waehle(const std::optional<QString>& jetzt, const QString& frage,
+                             void (Modell::*setze)(const std::optional<QString>&)) {
+  if (!modell_ || !waehler_) return;
+  const Waehler::Ordnerfrage f{jetzt.value_or(QDir::homePath()), text(QuenlarConverter::lok("blatt.waehlen")), frage};
+  const std::optional<QString> ordner = waehler_->waehleOrdner(f);
+  if (ordner && modell_) (modell_.data()->*setze)(ordner);
+}
+
+void Einsortierblatt::waehleEingang() {
+  if (modell_)
+    waehle(modell_->eingangsordner(), text(QuenlarConverter::lok("blatt.eingangFrage")), &Modell::setzeEingangsordner);
+}
+
+void Einsortierblatt::waehleOrdner() {
+  if (modell_)
+    waehle(modell_->einpflegenOrdner(), text(QuenlarConverter::lok("blatt.wohinFrage")),
+           &Modell::setzeEinpflegenOrdner);
+}
+
+// ---- Events ------------------------------------------------------------------
+
+void Einsortierblatt::showEvent(QShowEvent* ereignis) {
+  // The folders may have changed on disk since the sheet was last shown.
+  aktualisiere();
+  QDialog::showEvent(ereignis);
+}
+
+void Einsortierblatt::changeEvent(QEvent* ereignis) {
+  if (ereignis->type() == QEvent::ActivationChange && isActiveWindow()) aktualisiere();
+  QDialog::changeEvent(ereignis);
+}
+
+void Einsortierblatt::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), Farben::grund(this));
+}

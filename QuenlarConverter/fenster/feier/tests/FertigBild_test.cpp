@@ -1,0 +1,228 @@
+// The completion screen: the figures and texts of a record, the duration
+// text, the continue button clearing the model's record (by mouse and by
+// keyboard), the report button, the entrance on the clock, and the end
+// state of a picture in the colours of a finished and a stopped run.
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <limits>
+
+#include "QuenlarConverter/fenster/bausteine/Farben.h"
+#include "QuenlarConverter/fenster/feier/FertigBild.h"
+#include "QuenlarConverter/fenster/bausteine/Knopf.h"
+#include "QuenlarConverter/fenster/feier/Konfetti.h"
+#include "QuenlarConverter/fenster/bausteine/Taktgeber.h"
+#include "QuenlarConverter/fenster/bausteine/Vorlage.h"
+#include "QuenlarConverter/gemeinsam/Ressourcen.h"
+#include "QuenlarConverter/modell/Modell.h"
+#include "Testhilfe/QtTesthilfe.h"
+#include "TovraneCore/Stil/Farben.h"
+
+namespace {
+
+using Zahl = FertigBild::Kennzahl;
+using F = Zahl::Farbe;
+
+QString wort(const char* schluessel) { return QString::fromStdString(QuenlarConverter::lok(schluessel)); }
+
+Feier feier(int64_t stuecke, int64_t alben, int64_t passt, double dauer, bool angehalten,
+            std::optional<QString> bericht = std::nullopt) {
+  return Feier{stuecke, alben, passt, dauer, QStringLiteral("432"), angehalten, std::move(bericht)};
+}
+
+// The screen in a plain window of the main window's content size.
+struct Huelle {
+  QWidget fenster;
+  FertigBild* bild;
+  explicit Huelle(
+      const Feier& f, std::function<void()> weiter = [] {}, bool vorlage = false) {
+    fenster.resize(760, 462);
+    Vorlage::setze(&fenster, vorlage);
+    auto* l = new QVBoxLayout(&fenster);
+    l->setContentsMargins(0, 0, 0, 0);
+    bild = new FertigBild(f, std::move(weiter));
+    l->addWidget(bild);
+  }
+};
+
+template <class B>
+bool warteBis(B fertig, double sekunden) {
+  const double ende = Taktgeber::instanz().jetzt() + sekunden;
+  while (!fertig() && Taktgeber::instanz().jetzt() < ende) QTest::qWait(Taktgeber::taktMs);
+  return fertig();
+}
+
+}  // namespace
+
+TEST(FertigBild, Dauertexte) {
+  const std::pair<double, const char*> faelle[] = {
+      {0, "0 s"},
+      {59.4, "59 s"},
+      {59.5, "1 Min."},
+      {119.4, "1 Min."},
+      {119.5, "2 Min."},
+      {3599.4, "59 Min."},
+      {3599.5, "1:00 h"},
+      {3725, "1:02 h"},
+      {36000, "10:00 h"},
+      {-5, "0 s"},
+      {std::numeric_limits<double>::quiet_NaN(), "0 s"},
+  };
+  for (const auto& [sekunden, text] : faelle) EXPECT_EQ(FertigBild::dauerText(sekunden), text) << sekunden;
+}
+
+TEST(FertigBild, KennzahlenNachDemDatensatz) {
+  struct Fall {
+    Feier f;
+    std::vector<Zahl> zahlen;
+  };
+  const Fall faelle[] = {
+      {feier(0, 0, 0, 12, false), {{"0", wort("feier.stuecke"), F::gruen}, {"12 s", wort("feier.dauer"), F::text}}},
+      {feier(5, 2, 0, 75, false),
+       {{"5", wort("feier.stuecke"), F::gruen},
+        {"2", wort("feier.alben"), F::gold},
+        {"1 Min.", wort("feier.dauer"), F::text}}},
+      {feier(3, 0, 4, 3725, true),
+       {{"3", wort("feier.stuecke"), F::gruen},
+        {"4", wort("feier.passt"), F::leise},
+        {"1:02 h", wort("feier.dauer"), F::text}}},
+      {feier(15600, 1200, 12600, 2280, false),
+       {{"15600", wort("feier.stuecke"), F::gruen},  // no grouping
+        {"1200", wort("feier.alben"), F::gold},
+        {"12600", wort("feier.passt"), F::leise},
+        {"38 Min.", wort("feier.dauer"), F::text}}},
+  };
+  for (const Fall& fall : faelle) {
+    FertigBild b(fall.f, [] {});
+    EXPECT_EQ(b.kennzahlen(), fall.zahlen) << fall.f.stuecke;
+  }
+}
+
+TEST(FertigBild, TitelKonfettiUndKnoepfeFertigOderAngehalten) {
+  FertigBild fertig(feier(4, 1, 0, 30, false, QStringLiteral("/tmp/QUENLAR-Bericht.txt")), [] {});
+  EXPECT_EQ(fertig.titel(), wort("feier.titel"));
+  EXPECT_EQ(fertig.untertitel(), QString::fromStdString(QuenlarConverter::lok("feier.untertitel", "432")));
+  EXPECT_TRUE(fertig.untertitel().contains("432"));
+  EXPECT_NE(fertig.konfetti(), nullptr);
+  ASSERT_NE(fertig.berichtKnopf(), nullptr);
+  EXPECT_EQ(fertig.berichtKnopf()->titel(), wort("abschluss.bericht"));
+  EXPECT_EQ(fertig.berichtKnopf()->art(), Knopf::Art::leise);
+  EXPECT_EQ(fertig.weiterKnopf()->art(), Knopf::Art::gold);
+
+  FertigBild halt(feier(4, 1, 0, 30, true), [] {});
+  EXPECT_EQ(halt.titel(), wort("feier.angehalten"));
+  EXPECT_EQ(halt.untertitel(), wort("feier.untertitelHalt"));
+  EXPECT_EQ(halt.konfetti(), nullptr);
+  EXPECT_EQ(halt.berichtKnopf(), nullptr);  // no report: only the continue button
+  EXPECT_EQ(halt.findChildren<Knopf*>().size(), 1);
+}
+
+TEST(FertigBild, WeiterLeertDenDatensatzDesModells) {
+  Modell modell({}, QStringLiteral("/tmp/quenlar-eingang"));  // preview mode: stores nothing
+  const Feier f = feier(7, 2, 1, 90, false);
+  modell.setzeFeier(f);
+  int geleert = 0;
+  QObject::connect(&modell, &Modell::feierGeaendert, [&] { geleert += !modell.feier().has_value(); });
+
+  // With the mouse.
+  {
+    Huelle h(f, [&] { modell.setzeFeier(std::nullopt); });
+    h.fenster.show();
+    Knopf* w = h.bild->weiterKnopf();
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->kapsel().center().toPoint());
+    EXPECT_FALSE(modell.feier());
+    EXPECT_EQ(geleert, 1);
+  }
+  // With the keyboard: the continue button has the focus when the screen shows.
+  modell.setzeFeier(f);
+  {
+    Huelle h(f, [&] { modell.setzeFeier(std::nullopt); });
+    h.fenster.show();
+    QApplication::setActiveWindow(&h.fenster);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&h.fenster));
+    EXPECT_TRUE(h.bild->weiterKnopf()->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(modell.feier());
+    EXPECT_EQ(geleert, 2);
+  }
+}
+
+TEST(FertigBild, BerichtKnopfZeigtDieDateiJedesMal) {
+  const QString pfad = QStringLiteral("/tmp/QUENLAR-Berichte/QUENLAR-Bericht-2024-01-01-120000.txt");
+  Huelle h(feier(1, 1, 0, 5, false, pfad));
+  QStringList gezeigt;
+  h.bild->setzeAnzeiger([&](const QString& d) { gezeigt << d; });
+  h.fenster.show();
+  Knopf* b = h.bild->berichtKnopf();
+  ASSERT_NE(b, nullptr);
+  QTest::mouseClick(b, Qt::LeftButton, {}, b->kapsel().center().toPoint());
+  QTest::mouseClick(b, Qt::LeftButton, {}, b->kapsel().center().toPoint());
+  EXPECT_EQ(gezeigt, (QStringList{pfad, pfad}));
+}
+
+TEST(FertigBild, AuftrittFedertEinUndDerTaktStehtDanach) {
+  Huelle h(feier(2, 1, 0, 5, true));  // stopped: no confetti keeps the clock going
+  EXPECT_EQ(h.bild->auftritt(), 0);
+  h.fenster.show();
+  EXPECT_TRUE(h.bild->trittAuf());
+  EXPECT_LT(h.bild->auftritt(), 0.5);
+  h.fenster.hide();  // gone from the screen: no ticks
+  EXPECT_FALSE(h.bild->trittAuf());
+  EXPECT_FALSE(Taktgeber::instanz().laeuft());
+  h.fenster.show();
+  EXPECT_TRUE(h.bild->trittAuf());
+  double hoechstens = 0;
+  ASSERT_TRUE(warteBis(
+      [&] {
+        hoechstens = std::max(hoechstens, h.bild->auftritt());
+        return !h.bild->trittAuf();
+      },
+      3));
+  EXPECT_GT(hoechstens, 1.0);  // the spring overshoots on its way
+  EXPECT_EQ(h.bild->auftritt(), 1);
+  EXPECT_FALSE(Taktgeber::instanz().laeuft());
+
+  // A finished run starts its confetti with the entrance.
+  Huelle f(feier(2, 1, 0, 5, false));
+  ASSERT_NE(f.bild->konfetti(), nullptr);
+  EXPECT_FALSE(f.bild->konfetti()->laeuft());
+  f.fenster.show();
+  EXPECT_TRUE(f.bild->konfetti()->laeuft());
+  EXPECT_TRUE(f.bild->konfetti()->tickt());
+}
+
+TEST(FertigBild, ImBildSofortImEndzustandInDerFarbeDesLaufs) {
+  for (Erscheinung e : {Erscheinung::hell, Erscheinung::dunkel}) {
+    for (bool angehalten : {false, true}) {
+      Huelle h(
+          feier(156, 12, 126, 2280, angehalten, QStringLiteral("/tmp/b.txt")), [] {}, true);
+      const QImage bild = qttest::bildVon(h.fenster, e);
+      ASSERT_FALSE(bild.isNull());
+      EXPECT_EQ(h.bild->auftritt(), 1);
+      EXPECT_FALSE(h.bild->trittAuf());
+      if (!angehalten) {
+        EXPECT_FALSE(h.bild->konfetti()->tickt());
+      }
+
+      // The top of the ring, full drawn, in the run's accent.
+      const QRectF a = h.bild->abzeichen();
+      const QColor oben = qttest::punkt(bild, a.center().x(), a.center().y() - 48);
+      const QColor gruen = Signalfarben::gruen(e), gold = Farben::gold(&h.fenster);
+      const QColor erwartet = angehalten ? gold : gruen, andere = angehalten ? gruen : gold;
+      EXPECT_LT(qttest::abstand(oben, erwartet), qttest::abstand(oben, andere))
+          << Erscheinungen::name(e) << " angehalten=" << angehalten;
+      // The ring closes: its left point is drawn too (the end of the sweep).
+      const QColor links = qttest::punkt(bild, a.center().x() - 48, a.center().y());
+      EXPECT_GT(qttest::abstand(links, Systemfarben::fenster(e)), 60) << Erscheinungen::name(e);
+      // The buttons stand in full opacity.
+      Knopf* w = h.bild->weiterKnopf();
+      const QPointF innen =
+          w->mapTo(&h.fenster, w->kapsel().center().toPoint()) + QPointF(w->kapsel().width() / 2 - 3, 0);
+      EXPECT_LT(qttest::abstand(qttest::punkt(bild, innen.x(), innen.y()), QColor::fromRgbF(0.99f, 0.8f, 0.38f)), 40)
+          << Erscheinungen::name(e);
+    }
+  }
+}

@@ -1,0 +1,448 @@
+#include "QuenlarConverter/fenster/karten/Ergebnisliste.h"
+
+#include <QCursor>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QToolTip>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <set>
+
+#include "QuenlarConverter/fenster/bausteine/Balken.h"
+#include "QuenlarConverter/fenster/karten/Coverlager.h"
+#include "QuenlarConverter/fenster/karten/StueckZeile.h"
+#include "QuenlarConverter/fenster/bausteine/Taktgeber.h"
+#include "QuenlarConverter/fenster/bausteine/Vorlage.h"
+#include "QuenlarConverter/modell/Pfadtext.h"
+#include "TovraneCore/Pfadteile.h"
+#include "TovraneCore/Stil/Malen.h"
+
+using Art = StueckZustand::Art;
+
+namespace {
+
+// The pulse of a running glyph: its pictogram's opacity between 0.35 and 1,
+// once a second, the same phase for every row.
+double pulsBei(double jetzt) { return 0.675 + 0.325 * std::cos(2 * std::numbers::pi * jetzt / 1.0); }
+
+bool mitBalken(const StueckZustand& z) { return z.art == Art::laeuft || z.art == Art::fertig; }
+
+template <class Karte, class Menge>
+void behalteNur(Karte& karte, const Menge& gesehen) {
+  for (auto it = karte.begin(); it != karte.end();) {
+    if (gesehen.count(it->first)) {
+      ++it;
+    } else {
+      it = karte.erase(it);
+    }
+  }
+}
+
+}  // namespace
+
+Ergebnisliste::Ergebnisliste(QWidget* eltern) : QAbstractScrollArea(eltern) {
+  setFrameShape(QFrame::NoFrame);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  // Reached with Tab (then the arrow and page keys scroll); a click does not
+  // take the focus, so the focus ring shows only for the keyboard.
+  setFocusPolicy(Qt::TabFocus);
+  viewport()->setAutoFillBackground(false);
+  viewport()->setMouseTracking(true);
+  setAttribute(Qt::WA_TranslucentBackground);
+  verticalScrollBar()->setSingleStep(40);
+  schweben_ = std::make_unique<Uebergang>(viewport(), 0);
+  puls_ = new Zeitleiste(viewport(), [this] { pulsTakt(); });
+  // A cover that arrives for a card in view is drawn; others wait for their card.
+  connect(&Coverlager::gemeinsam(), &Coverlager::angekommen, viewport(), [this](const QString& ordner) {
+    if (erwarteteCover_.contains(ordner)) viewport()->update();
+  });
+}
+
+Ergebnisliste::~Ergebnisliste() = default;
+
+// ---------------------------------------------------------------------------
+// The content
+
+void Ergebnisliste::setzePosten(const Postenliste& posten) {
+  gruppierung_.setze(posten);
+  allesNeu();
+  veraltet();
+}
+
+void Ergebnisliste::haengeAn(const Postenliste& neue) {
+  if (neue.empty()) return;
+  for (size_t g : gruppierung_.haengeAn(neue)) {
+    ortsNeu(g);
+    veralteteKarten_.insert(g);
+  }
+  passeLeisteAn();
+  viewport()->update();
+}
+
+void Ergebnisliste::allesNeu() {
+  ort_.clear();
+  for (size_t g = 0; g < gruppen().size(); ++g) ortsNeu(g);
+}
+
+void Ergebnisliste::ortsNeu(size_t g) {
+  const Postenliste& posten = gruppen()[g].posten;
+  for (size_t r = 0; r < posten.size(); ++r) ort_[posten[r].id()] = {g, r};
+}
+
+void Ergebnisliste::setzeLauf(const Kennungen* inArbeit, const Kennungen* fertig, const Teilfortschritte* teil) {
+  inArbeit_ = inArbeit;
+  fertig_ = fertig;
+  teil_ = teil;
+  vorigeInArbeit_ = inArbeit ? *inArbeit : Kennungen();
+  vorigeFertig_ = fertig ? fertig->size() : 0;
+  veraltet();
+}
+
+void Ergebnisliste::laufGeaendert() {
+  // In a run an item goes from waiting into work and from work to done:
+  // what changed lies among the items in work before and now (a handful).
+  // A done set that changed otherwise (a new run, a fixed state) means all.
+  const Kennungen jetzt = inArbeit_ ? *inArbeit_ : Kennungen();
+  const size_t fertig = fertig_ ? fertig_->size() : 0;
+  std::set<Auftrag::Kennung> betroffen(vorigeInArbeit_.begin(), vorigeInArbeit_.end());
+  betroffen.insert(jetzt.begin(), jetzt.end());
+  if (fertig < vorigeFertig_ || fertig - vorigeFertig_ > betroffen.size()) {
+    veraltet();
+  } else {
+    for (const auto& id : betroffen) veraltet(id);
+    passeLeisteAn();
+    viewport()->update();
+  }
+  vorigeInArbeit_ = jetzt;
+  vorigeFertig_ = fertig;
+}
+
+void Ergebnisliste::setzeZielHz(double hz) {
+  zielHz_ = hz;
+  viewport()->update();
+}
+
+StueckZustand Ergebnisliste::zustand(const Auftrag::Posten& p) const {
+  static const Kennungen keine;
+  static const Teilfortschritte keinTeil;
+  return StueckZustand::von(p, inArbeit_ ? *inArbeit_ : keine, fertig_ ? *fertig_ : keine, teil_ ? *teil_ : keinTeil);
+}
+
+void Ergebnisliste::veraltet() {
+  veraltet_ = true;
+  passeLeisteAn();
+  viewport()->update();
+}
+
+void Ergebnisliste::veraltet(const Auftrag::Kennung& id) {
+  if (const auto it = ort_.find(id); it != ort_.end()) veralteteKarten_.insert(it->second.first);
+}
+
+// ---------------------------------------------------------------------------
+// Layout
+
+void Ergebnisliste::legeAus() const {
+  const double breite = std::max(0.0, double(viewport()->width()) - 2 * randSeite);
+  const auto& gruppen = gruppierung_.gruppen();
+  if (breite != breite_ || (lagen_.size() != gruppen.size() && veralteteKarten_.empty())) veraltet_ = true;
+  if (!veraltet_ && veralteteKarten_.empty()) return;
+  breite_ = breite;
+  lagen_.resize(gruppen.size());
+  if (veraltet_) {
+    for (size_t i = 0; i < gruppen.size(); ++i) messe(i);
+  } else {
+    for (size_t i : veralteteKarten_)
+      if (i < gruppen.size()) messe(i);
+  }
+  veraltet_ = false;
+  veralteteKarten_.clear();
+  // The cards one under the other.
+  double y = randOben;
+  for (Lage& l : lagen_) {
+    l.y = y;
+    y += l.hoehe + kartenAbstand;
+  }
+  hoehe_ = gruppen.empty() ? 0 : y - kartenAbstand + randOben;
+}
+
+void Ergebnisliste::messe(size_t i) const {
+  const Gruppe& g = gruppierung_.gruppen()[i];
+  Lage& l = lagen_[i];
+  l.kopf = AlbumKarte::kopfhoehe(g);
+  l.mehrereCds = AlbumKarte::mehrereCds(g);
+  l.zustaende.resize(g.posten.size());
+  l.zeilenY.resize(g.posten.size());
+  l.zeilenH.resize(g.posten.size());
+  double zy = l.kopf;
+  for (size_t r = 0; r < g.posten.size(); ++r) {
+    const Auftrag::Posten& p = g.posten[r];
+    const StueckZustand z = zustand(p);
+    bool detail = false;
+    if (schwebt_ && *schwebt_ == p.id() && !mitBalken(z)) detail = !StueckZeile::detail(p, z, zielHz_).isEmpty();
+    l.zustaende[r] = z;
+    l.zeilenY[r] = zy;
+    l.zeilenH[r] = StueckZeile::hoehe(z, detail);
+    zy += l.zeilenH[r] + (r + 1 < g.posten.size() ? AlbumKarte::zeilenAbstand : 0);
+  }
+  l.werte = AlbumKarte::werte(l.zustaende);
+  l.hoehe = zy + AlbumKarte::zeilenUnten;
+}
+
+double Ergebnisliste::inhaltshoehe() const {
+  legeAus();
+  return hoehe_;
+}
+
+QRectF Ergebnisliste::karte(size_t gruppe) const {
+  legeAus();
+  if (gruppe >= lagen_.size()) return {};
+  return QRectF(randSeite, lagen_[gruppe].y, breite_, lagen_[gruppe].hoehe);
+}
+
+std::optional<QRectF> Ergebnisliste::zeile(const Auftrag::Kennung& id) const {
+  legeAus();
+  const auto it = ort_.find(id);
+  if (it == ort_.end()) return std::nullopt;
+  const auto [g, r] = it->second;
+  const Lage& l = lagen_[g];
+  return QRectF(randSeite + AlbumKarte::zeilenSeite, l.y + l.zeilenY[r], breite_ - 2 * AlbumKarte::zeilenSeite,
+                l.zeilenH[r]);
+}
+
+int Ergebnisliste::versatz() const { return Vorlage::zeichnet(this) ? 0 : verticalScrollBar()->value(); }
+
+void Ergebnisliste::passeLeisteAn() const {
+  legeAus();
+  QScrollBar* leiste = verticalScrollBar();
+  const int sicht = viewport()->height();
+  leiste->setPageStep(std::max(1, sicht));
+  leiste->setRange(0, std::max(0, static_cast<int>(std::ceil(hoehe_)) - sicht));
+}
+
+std::optional<std::pair<size_t, int>> Ergebnisliste::treffer(double y) const {
+  legeAus();
+  const auto it = std::partition_point(lagen_.begin(), lagen_.end(), [y](const Lage& l) { return l.y + l.hoehe < y; });
+  if (it == lagen_.end() || y < it->y) return std::nullopt;
+  const size_t g = static_cast<size_t>(it - lagen_.begin());
+  const double innen = y - it->y;
+  const auto z = std::partition_point(it->zeilenY.begin(), it->zeilenY.end(), [&](double top) { return top <= innen; });
+  if (z == it->zeilenY.begin()) return std::pair{g, -1};
+  const size_t r = static_cast<size_t>(z - it->zeilenY.begin()) - 1;
+  if (innen > it->zeilenY[r] + it->zeilenH[r]) return std::pair{g, -1};
+  return std::pair{g, static_cast<int>(r)};
+}
+
+void Ergebnisliste::resizeEvent(QResizeEvent* e) {
+  QAbstractScrollArea::resizeEvent(e);
+  passeLeisteAn();
+}
+
+void Ergebnisliste::showEvent(QShowEvent* e) {
+  // A picture shows the start of the list and no scroll bar.
+  setVerticalScrollBarPolicy(Vorlage::zeichnet(this) ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+  QAbstractScrollArea::showEvent(e);
+  passeLeisteAn();
+}
+
+// ---------------------------------------------------------------------------
+// Pointer
+
+void Ergebnisliste::schwebeUeber(const QPoint& punkt) {
+  std::optional<Auftrag::Kennung> neu;
+  if (viewport()->rect().contains(punkt)) {
+    if (const auto t = treffer(punkt.y() + versatz()); t && t->second >= 0) {
+      const double x = punkt.x();
+      if (x >= randSeite && x <= randSeite + breite_) neu = gruppen()[t->first].posten[size_t(t->second)].id();
+    }
+  }
+  if (neu == schwebt_) return;
+  if (schwebt_) veraltet(*schwebt_);
+  if (neu) veraltet(*neu);
+  schwebt_ = neu;
+  schweben_->setze(0);
+  if (neu) schweben_->zu(1, Kurve::ausfahren(0.15));
+  passeLeisteAn();
+  viewport()->update();
+}
+
+void Ergebnisliste::mouseMoveEvent(QMouseEvent* e) {
+  schwebeUeber(e->position().toPoint());
+  QAbstractScrollArea::mouseMoveEvent(e);
+}
+
+void Ergebnisliste::scrollContentsBy(int dx, int dy) {
+  QAbstractScrollArea::scrollContentsBy(dx, dy);
+  if (viewport()->underMouse()) schwebeUeber(viewport()->mapFromGlobal(QCursor::pos()));
+}
+
+bool Ergebnisliste::viewportEvent(QEvent* e) {
+  if (e->type() == QEvent::Leave) {
+    if (schwebt_) {
+      veraltet(*schwebt_);
+      schwebt_.reset();
+      passeLeisteAn();
+      viewport()->update();
+    }
+  } else if (e->type() == QEvent::ToolTip) {
+    auto* hilfe = static_cast<QHelpEvent*>(e);
+    const auto t = treffer(hilfe->pos().y() + versatz());
+    if (t && t->second >= 0) {
+      const Auftrag::Posten& p = gruppen()[t->first].posten[size_t(t->second)];
+      QToolTip::showText(hilfe->globalPos(), StueckZeile::tooltip(p, zustand(p), zielHz_), viewport());
+    } else {
+      QToolTip::hideText();
+    }
+    return true;
+  }
+  return QAbstractScrollArea::viewportEvent(e);
+}
+
+void Ergebnisliste::focusInEvent(QFocusEvent* e) {
+  QAbstractScrollArea::focusInEvent(e);
+  viewport()->update();
+}
+
+void Ergebnisliste::focusOutEvent(QFocusEvent* e) {
+  QAbstractScrollArea::focusOutEvent(e);
+  viewport()->update();
+}
+
+// ---------------------------------------------------------------------------
+// Painting
+
+double Ergebnisliste::wertFuer(std::map<Auftrag::Kennung, std::unique_ptr<Uebergang>>& werte,
+                               const Auftrag::Kennung& id, double ziel, const Kurve& kurve) {
+  auto& u = werte[id];
+  if (!u) {
+    u = std::make_unique<Uebergang>(viewport(), ziel);
+    return ziel;
+  }
+  if (u->ziel() != ziel) u->zu(ziel, kurve);
+  return u->wert();
+}
+
+bool Ergebnisliste::pulsiert() const { return puls_->tickt(); }
+
+double Ergebnisliste::glyphSkala(const Auftrag::Kennung& id) const {
+  const auto pop = pops_.find(id);
+  return pop == pops_.end() || Vorlage::zeichnet(this) ? 1.0 : pop->second->wert();
+}
+
+void Ergebnisliste::pulsTakt() {
+  for (const QRect& r : laufend_) viewport()->update(r);
+}
+
+void Ergebnisliste::paintEvent(QPaintEvent*) {
+  legeAus();
+  QPainter p(viewport());
+  p.setRenderHint(QPainter::Antialiasing);
+  const Farbsatz& f = Farbsatz::von(this);
+  const bool vorlage = Vorlage::zeichnet(this);
+  const double oben = versatz();
+  const double sicht = viewport()->height();
+  const double jetzt = Taktgeber::instanz().jetzt();
+  const double puls = vorlage ? 1.0 : pulsBei(jetzt);
+  const double phase = Schimmer::phase(jetzt);
+  const auto& gruppen = gruppierung_.gruppen();
+
+  std::set<Auftrag::Kennung> gesehen;
+  std::set<std::string> gesehenKarten;
+  laufend_.clear();
+  erwarteteCover_.clear();
+  gemalteKarten_ = 0;
+  gemalteZeilen_ = 0;
+
+  auto it = std::partition_point(lagen_.begin(), lagen_.end(), [oben](const Lage& l) { return l.y + l.hoehe < oben; });
+  for (; it != lagen_.end() && it->y < oben + sicht; ++it) {
+    const size_t i = static_cast<size_t>(it - lagen_.begin());
+    const Gruppe& g = gruppen[i];
+    const Lage& l = *it;
+    ++gemalteKarten_;
+    const QRectF karte(randSeite, l.y - oben, breite_, l.hoehe);
+    AlbumKarte::maleGrund(p, karte, l.werte.gruenerRand(), f);
+
+    const QRectF kopf(karte.left(), karte.top(), karte.width(), l.kopf);
+    if (kopf.bottom() >= 0) {
+      gesehenKarten.insert(g.schluessel);
+      std::optional<Coverlager::Antwort> cover;
+      if (!g.posten.empty()) {
+        const QString pfad = Pfadtext::text(g.posten.front().pfad);
+        cover = Coverlager::gemeinsam().bild(pfad);
+        if (cover->stand == Coverlager::Stand::gesucht)
+          erwarteteCover_.insert(Pfadtext::text(Pfadteile::ohneName(g.posten.front().pfad)));
+      }
+      const QImage* bild = cover && cover->stand == Coverlager::Stand::da ? &cover->bild : nullptr;
+      double ring = l.werte.gesamtwert, haken = l.werte.allesFertig ? 1 : 0;
+      if (!vorlage) {
+        auto wert = [&](auto& karte, double ziel, const Kurve& kurve) {
+          auto& u = karte[g.schluessel];
+          if (!u) {
+            u = std::make_unique<Uebergang>(viewport(), ziel);
+            return ziel;
+          }
+          if (u->ziel() != ziel) u->zu(ziel, kurve);
+          return u->wert();
+        };
+        ring = wert(ringe_, ring, Kurve::ausfahren(0.45));
+        haken = wert(haken_, haken, Kurve::feder(0.4, 0.55));
+      }
+      AlbumKarte::maleKopf(p, kopf, g, l.werte, ring, haken, bild, f);
+    }
+
+    // The rows in view.
+    const double ab = oben - l.y;
+    auto z = std::partition_point(l.zeilenY.begin(), l.zeilenY.end(), [&](double top) { return top < ab; });
+    size_t r = static_cast<size_t>(z - l.zeilenY.begin());
+    if (r > 0) --r;
+    for (; r < g.posten.size() && l.y + l.zeilenY[r] < oben + sicht; ++r) {
+      if (l.y + l.zeilenY[r] + l.zeilenH[r] < oben) continue;
+      const Auftrag::Posten& posten = g.posten[r];
+      const StueckZustand& zs = l.zustaende[r];
+      const QRectF zeile(karte.left() + AlbumKarte::zeilenSeite, karte.top() + l.zeilenY[r],
+                         karte.width() - 2 * AlbumKarte::zeilenSeite, l.zeilenH[r]);
+      StueckZeile::Zeilenbild bild;
+      const bool unterZeiger = schwebt_ && *schwebt_ == posten.id();
+      bild.schweben = unterZeiger ? schweben_->wert() : 0;
+      bild.mitDetail = unterZeiger && l.zeilenH[r] > StueckZeile::hoehe(zs, false);
+      bild.puls = puls;
+      if (mitBalken(zs)) {
+        const double ziel = zs.art == Art::fertig ? 1.0 : zs.wert;
+        bild.balken = vorlage ? ziel : wertFuer(balken_, posten.id(), ziel, Kurve::ausfahren(0.35));
+        if (Balken::mitSchimmer(bild.balken, zs.art == Art::fertig, vorlage)) bild.schimmer = phase;
+      }
+      // A row that turns to done pops its glyph once.
+      const auto vorher = zuletzt_.find(posten.id());
+      if (!vorlage && vorher != zuletzt_.end() && vorher->second != Art::fertig && zs.art == Art::fertig) {
+        auto& pop = pops_[posten.id()];
+        pop = std::make_unique<Uebergang>(viewport(), Zustandszeichen::popSkala);
+        pop->zu(1, Kurve::feder(0.32, 0.45));
+      }
+      zuletzt_[posten.id()] = zs.art;
+      if (const auto pop = pops_.find(posten.id()); pop != pops_.end() && !vorlage) bild.glyphSkala = pop->second->wert();
+      StueckZeile::male(p, zeile, posten, zs, zielHz_, l.mehrereCds, g.liste.has_value(), bild, f);
+      gesehen.insert(posten.id());
+      if (zs.art == Art::laeuft) laufend_.push_back(zeile.toAlignedRect().adjusted(-4, -4, 4, 4));
+      ++gemalteZeilen_;
+    }
+  }
+
+  if (hasFocus() && !vorlage) Malen::fokusring(p, QRectF(viewport()->rect()).adjusted(1, 1, -1, -1), 6, f.erscheinung);
+
+  // Only what is in view keeps its animations.
+  behalteNur(balken_, gesehen);
+  behalteNur(pops_, gesehen);
+  behalteNur(zuletzt_, gesehen);
+  behalteNur(ringe_, gesehenKarten);
+  behalteNur(haken_, gesehenKarten);
+
+  if (!laufend_.empty() && !vorlage) {
+    if (!puls_->laeuft()) puls_->starte();
+  } else if (puls_->laeuft()) {
+    puls_->halte();
+  }
+}

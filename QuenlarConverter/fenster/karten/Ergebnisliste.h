@@ -1,0 +1,138 @@
+#pragma once
+// Ergebnisliste: the main window's list of items, grouped into cards (one
+// per album, playlist folder or plain folder; Gruppe.h), each card telling
+// the state of each of its items. One scrolling view that lays out cards
+// and rows itself and paints only what is in view: a list of thousands of
+// items costs nothing while it lies off screen. Appending items (a dry run
+// in progress) and the run's changes re-measure only the cards they touch
+// (the cards below only move), once before the next paint.
+//
+// While the window is drawn into a picture (Vorlage.h) the list has no
+// scroll bar and shows its first cards, cut at the bottom edge; every
+// animated value shows its end.
+#include <QAbstractScrollArea>
+#include <QSet>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "QuenlarConverter/fenster/karten/AlbumKarte.h"
+#include "QuenlarConverter/fenster/bausteine/Bewegung.h"
+#include "QuenlarConverter/fenster/karten/Gruppe.h"
+#include "QuenlarConverter/fenster/karten/StueckZustand.h"
+
+class Ergebnisliste : public QAbstractScrollArea {
+  Q_OBJECT
+
+ public:
+  // Margins around the cards and the space between them.
+  static constexpr double randSeite = 18, randOben = 16, kartenAbstand = 14;
+
+  explicit Ergebnisliste(QWidget* eltern = nullptr);
+  ~Ergebnisliste() override;
+
+  // The whole list replaced.
+  void setzePosten(const Postenliste& posten);
+  // Items appended at the end of the list.
+  void haengeAn(const Postenliste& neue);
+  // The run's sets, read where they lie (the model's fields, which outlive
+  // the list); null for none. Call laufGeaendert() after every change.
+  void setzeLauf(const Kennungen* inArbeit, const Kennungen* fertig, const Teilfortschritte* teil);
+  void laufGeaendert();
+  // The job's target A4, shown in the detail lines.
+  void setzeZielHz(double hz);
+
+  const std::vector<Gruppe>& gruppen() const { return gruppierung_.gruppen(); }
+  size_t anzahlPosten() const { return gruppierung_.anzahlPosten(); }
+  // The state of an item in the current run.
+  StueckZustand zustand(const Auftrag::Posten& p) const;
+
+  // Geometry, in the list's content coordinates (0: the top of the list
+  // scrolled to its start), laid out afresh when needed.
+  double inhaltshoehe() const;
+  QRectF karte(size_t gruppe) const;
+  std::optional<QRectF> zeile(const Auftrag::Kennung& id) const;
+  // The item under the pointer.
+  std::optional<Auftrag::Kennung> schwebt() const { return schwebt_; }
+  // The scroll offset (content y at the viewport's top).
+  int versatz() const;
+
+  // What the last paint drew (the benchmark and the tests read it).
+  int gemalteKarten() const { return gemalteKarten_; }
+  int gemalteZeilen() const { return gemalteZeilen_; }
+  // Whether the pulse of running rows is driven by the clock now.
+  bool pulsiert() const;
+  // The scale of an item's glyph as drawn now (above 1 while it pops).
+  double glyphSkala(const Auftrag::Kennung& id) const;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void resizeEvent(QResizeEvent*) override;
+  void showEvent(QShowEvent*) override;
+  void mouseMoveEvent(QMouseEvent*) override;
+  bool viewportEvent(QEvent*) override;
+  void scrollContentsBy(int dx, int dy) override;
+  void focusInEvent(QFocusEvent*) override;
+  void focusOutEvent(QFocusEvent*) override;
+
+ private:
+  struct Lage {
+    double y = 0, hoehe = 0, kopf = 0;
+    std::vector<double> zeilenY;  // per row: top, relative to the card
+    std::vector<double> zeilenH;  // per row: height
+    std::vector<StueckZustand> zustaende;
+    AlbumKarte::Werte werte;
+    bool mehrereCds = false;
+  };
+
+  void allesNeu();
+  void ortsNeu(size_t gruppe);
+  void legeAus() const;
+  void messe(size_t gruppe) const;
+  // Marks the whole layout, or the cards of some items, to be measured
+  // again before the next use.
+  void veraltet();
+  void veraltet(const Auftrag::Kennung& id);
+  void passeLeisteAn() const;
+  void schwebeUeber(const QPoint& punkt);
+  // The card and row at content y (row -1: the header or a gap).
+  std::optional<std::pair<size_t, int>> treffer(double y) const;
+  double wertFuer(std::map<Auftrag::Kennung, std::unique_ptr<Uebergang>>& werte, const Auftrag::Kennung& id,
+                  double ziel, const Kurve& kurve);
+  void pulsTakt();
+
+  Gruppierung gruppierung_;
+  std::map<Auftrag::Kennung, std::pair<size_t, size_t>> ort_;  // item -> card, row
+  const Kennungen* inArbeit_ = nullptr;
+  const Kennungen* fertig_ = nullptr;
+  const Teilfortschritte* teil_ = nullptr;
+  double zielHz_ = 432;
+
+  mutable std::vector<Lage> lagen_;
+  mutable double hoehe_ = 0;
+  mutable double breite_ = -1;
+  mutable bool veraltet_ = true;            // every card
+  mutable std::set<size_t> veralteteKarten_;  // only these
+  Kennungen vorigeInArbeit_;                  // the run's items in work at the last change
+  size_t vorigeFertig_ = 0;
+
+  std::optional<Auftrag::Kennung> schwebt_;
+  std::unique_ptr<Uebergang> schweben_;
+  // Animated values of what was in view at the last paint.
+  std::map<Auftrag::Kennung, std::unique_ptr<Uebergang>> balken_;
+  std::map<Auftrag::Kennung, std::unique_ptr<Uebergang>> pops_;
+  std::map<Auftrag::Kennung, StueckZustand::Art> zuletzt_;
+  std::unordered_map<std::string, std::unique_ptr<Uebergang>> ringe_;
+  std::unordered_map<std::string, std::unique_ptr<Uebergang>> haken_;
+  Zeitleiste* puls_;
+  std::vector<QRect> laufend_;  // viewport rectangles of running rows at the last paint
+  QSet<QString> erwarteteCover_;  // folders in view whose cover was asked for at the last paint
+
+  int gemalteKarten_ = 0;
+  int gemalteZeilen_ = 0;
+};
