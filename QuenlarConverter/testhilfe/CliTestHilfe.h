@@ -136,6 +136,7 @@ struct Optionen {
   bool terminal = false;    // standard error is a terminal (a pseudo-terminal whose output the run keeps)
   bool eineCpu = false;     // on one processor: one worker, items in list order
   double hoechstensSekunden = 0;  // > 0: killed after that long (then getoetet)
+  std::string arbeitsordner;      // the program starts in this folder (default: the test's own)
 };
 
 // The program started in the background, its output collected in files (or
@@ -265,6 +266,7 @@ inline Hintergrund::Hintergrund(const std::vector<std::string>& argumente, const
     ::dup2(a, 1);
     ::dup2(f, 2);
     for (const auto& [k, v] : optionen.umgebung) ::setenv(k.c_str(), v.c_str(), 1);
+    if (!optionen.arbeitsordner.empty() && ::chdir(optionen.arbeitsordner.c_str()) != 0) ::_exit(123);
     if (optionen.eineCpu) {
       cpu_set_t alle, eine;
       CPU_ZERO(&eine);

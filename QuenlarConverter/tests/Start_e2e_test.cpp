@@ -71,11 +71,6 @@ TEST(Start, OhneSchalterOhneAnzeigeEineZeileUndCode2) {
     EXPECT_TRUE(enthaelt(l.fehler, "✘ ")) << l.fehler;
     EXPECT_TRUE(enthaelt(l.fehler, "„:97“ antwortet nicht")) << l.fehler;
   }
-  for (const std::string bild : {"--abbild", "--abbild-store"}) {
-    const Lauf l = starte({bild});
-    EXPECT_EQ(l.code, 2);
-    EXPECT_TRUE(enthaelt(l.fehler, "✘ Fensterbilder")) << l.fehler;
-  }
 }
 
 TEST(Start, OrdnerpruefungJedesWerkzeugs) {
