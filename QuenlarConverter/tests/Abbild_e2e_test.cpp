@@ -210,22 +210,15 @@ TEST_F(Bilder, BenanntePlattformOhneAnzeigeEineZeileUndCode2) {
 TEST_F(Bilder, AusDerInstallation) {
   TempOrdner t;
   const std::string praefix = t / "prefix";
-  const std::string bauordner = fs::path(programm()).parent_path().parent_path().string();
   std::string protokoll;
-  ASSERT_EQ(testhilfe::fuehreAus(testhilfe::zitiere(QUENLAR_CMAKE) + " --install " + testhilfe::zitiere(bauordner) +
-                                     " --prefix " + testhilfe::zitiere(praefix),
-                                 &protokoll),
-            0)
-      << protokoll;
-  const char* alt = ::getenv("QUENLAR_BIN_DIR");
-  const std::string vorher = alt ? alt : "";
-  ::setenv("QUENLAR_BIN_DIR", (praefix + "/bin").c_str(), 1);
+  ASSERT_TRUE(installiere(praefix, &protokoll)) << protokoll;
+  Optionen installiert = ohneAnzeige();
+  installiert.programm = praefix + "/bin/quenlar-converter";
   const std::string fenster = t / "Fenster", store = t / "Store";
   fs::create_directories(fenster);
   fs::create_directories(store);
-  const Lauf f = starte({"--abbild", fenster}, ohneAnzeige());
-  const Lauf s = starte({"--abbild-store", store}, ohneAnzeige());
-  ::setenv("QUENLAR_BIN_DIR", vorher.c_str(), 1);
+  const Lauf f = starte({"--abbild", fenster}, installiert);
+  const Lauf s = starte({"--abbild-store", store}, installiert);
   EXPECT_EQ(f.code, 0) << f.fehler;
   EXPECT_EQ(f.fehler, "");
   EXPECT_EQ(zeilen(f.aus), erwarteteZeilen(fenster, erwarteteDateien()));
@@ -233,6 +226,11 @@ TEST_F(Bilder, AusDerInstallation) {
   EXPECT_EQ(s.fehler, "");
   EXPECT_EQ(inhalt(store), storebilder);
   EXPECT_EQ(zeilen(s.aus), erwarteteZeilen(store, storebilder));
+  // The same bytes as the build tree draws.
+  const std::string bau = t / "Bau";
+  fs::create_directories(bau);
+  ASSERT_EQ(starte({"--abbild-store", bau}, ohneAnzeige()).code, 0);
+  for (const auto& d : storebilder) EXPECT_TRUE(liesText(bau + "/" + d) == liesText(store + "/" + d)) << d;
 }
 
 }  // namespace
