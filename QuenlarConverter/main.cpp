@@ -1,10 +1,20 @@
 // quenlar-converter: every command-line tool is dispatched here, before
 // anything else of the program exists; without an option the window starts.
+// The window pictures ("--abbild", "--abbild-store") are drawn by the window
+// part, with their lines through the command line's output.
 #include <cstdlib>
 
 #include "QuenlarConverter/fenster/Fensterstart.h"
+#include "QuenlarConverter/fenster/abbild/Abbild.h"
 #include "QuenlarConverter/kommandozeile/App.h"
+#include "QuenlarConverter/kommandozeile/Ausgabe.h"
 
 int main(int argc, char** argv) {
-  std::exit(QuenlarConverterApp::main(argc, argv, [argc, argv] { return Fensterstart::lauf(argc, argv); }));
+  const Abbild::Ausgaben ausgaben{Ausgabe::ausZeile, Ausgabe::fehlerZeile};
+  const QuenlarConverterApp::Fenster fenster{
+      .oeffnen = [argc, argv] { return Fensterstart::lauf(argc, argv); },
+      .abbild = [&ausgaben](const std::string& ordner) { return Abbild::schreibe(ordner, ausgaben); },
+      .abbildStore = [&ausgaben](const std::string& ordner) { return Abbild::schreibeStore(ordner, ausgaben); },
+  };
+  std::exit(QuenlarConverterApp::main(argc, argv, fenster));
 }

@@ -20,7 +20,8 @@ QString text(const std::string& s) { return QString::fromStdString(s); }
 Auswahlzeile::Auswahlzeile(std::function<void()> waehlen, QWidget* eltern) : QWidget(eltern) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   auto* spalte = new QVBoxLayout(this);
-  spalte->setContentsMargins(18, 8, 18, 8);
+  // 18 and 8 from the button's face (its focus ring lies in the margin).
+  spalte->setContentsMargins(18, 8 - Schaltflaeche::ringRaum, 18 - Schaltflaeche::ringRaum, 8);
   spalte->setSpacing(3);
   auto* reihe = new QHBoxLayout;
   reihe->setSpacing(8);

@@ -119,7 +119,8 @@ Fusszeile::Fusszeile(Modell& modell, QWidget* eltern) : QWidget(eltern), modell_
 
   ruhe_ = new QWidget(this);
   auto* reihe = new QHBoxLayout(ruhe_);
-  reihe->setContentsMargins(18, 11, 15, 11);
+  // 18 and 11 from the buttons' faces (their focus rings lie in the margin).
+  reihe->setContentsMargins(18, 11 - Schaltflaeche::ringRaum, 18 - Schaltflaeche::ringRaum, 11 - Schaltflaeche::ringRaum);
   reihe->setSpacing(14);
   zielwahl_ = new Stimmungswahl(zielknoepfe(), modell.zielID(), 62, ruhe_);
   reihe->addWidget(zielwahl_, 0, Qt::AlignVCenter);

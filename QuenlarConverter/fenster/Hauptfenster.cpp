@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>
-#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
@@ -13,6 +12,7 @@
 
 #include "QuenlarConverter/fenster/Ablagefeld.h"
 #include "QuenlarConverter/fenster/Auswahlzeile.h"
+#include "QuenlarConverter/fenster/bausteine/Auftritt.h"
 #include "QuenlarConverter/fenster/bausteine/Bewegung.h"
 #include "QuenlarConverter/fenster/karten/Ergebnisliste.h"
 #include "QuenlarConverter/fenster/bausteine/Farbsatz.h"
@@ -54,16 +54,18 @@ class Deckblatt : public QWidget {
   }
 };
 
-// Fades `w` from `von` to `zu` over 0.3 s (ease in and out) on the
-// window's clock, then runs `danach`; at once while drawn into a picture.
+// Brings `w` from `von` to `zu` (0: gone, 1: there) over 0.3 s (ease in
+// and out) on the window's clock: it fades and scales from 0.98 about its
+// centre together (Auftritt.h); then runs `danach`. At once while drawn into
+// a picture.
 void blende(QWidget* w, double von, double zu, std::function<void()> danach = {}) {
   if (Vorlage::zeichnet(w)) {
     w->setGraphicsEffect(nullptr);
     if (danach) danach();
     return;
   }
-  auto* effekt = new QGraphicsOpacityEffect(w);
-  effekt->setOpacity(von);
+  auto* effekt = new Auftritt(0.98, w);
+  effekt->setzeStand(von);
   w->setGraphicsEffect(effekt);
   Taktgeber& takt = Taktgeber::instanz();
   const double beginn = takt.jetzt();
@@ -74,8 +76,8 @@ void blende(QWidget* w, double von, double zu, std::function<void()> danach = {}
         if (!ziel) return false;
         const double t = jetzt - beginn;
         const bool ende = t >= kurve.ende() || Vorlage::zeichnet(ziel);
-        if (auto* e = qobject_cast<QGraphicsOpacityEffect*>(ziel->graphicsEffect()))
-          e->setOpacity(ende ? zu : von + (zu - von) * kurve.bei(t));
+        if (auto* e = qobject_cast<Auftritt*>(ziel->graphicsEffect()))
+          e->setzeStand(ende ? zu : von + (zu - von) * kurve.bei(t));
         if (!ende) return true;
         if (zu >= 1) ziel->setGraphicsEffect(nullptr);
         if (danach) danach();

@@ -7,6 +7,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <locale.h>
 
 #include "QuenlarConverter/kommandozeile/Abgeschnitten.h"
@@ -431,7 +432,15 @@ int probelauf(const std::vector<std::string>& a, const std::vector<std::string>&
   return Probelauf::lauf(ordner, ziel, name, quelle);
 }
 
-int fuehreAus(Werkzeug w, const std::vector<std::string>& a, const std::vector<std::string>& werte) {
+// The current working directory ("." when it cannot be named).
+std::string arbeitsordner() {
+  std::error_code ec;
+  const std::filesystem::path p = std::filesystem::current_path(ec);
+  return ec ? std::string(".") : p.string();
+}
+
+int fuehreAus(Werkzeug w, const std::vector<std::string>& a, const std::vector<std::string>& werte,
+              const Fenster& fenster) {
   switch (w) {
     case Werkzeug::ausschnitt:
       return Ausschnittslauf::lauf(werte[0], werte[1], Aufruf::zahlAn(werte, 2).value_or(90.0));
@@ -461,11 +470,14 @@ int fuehreAus(Werkzeug w, const std::vector<std::string>& a, const std::vector<s
       return Speicherprobe::lauf(werte[0], anzahl);
     }
     case Werkzeug::abbildStore:
-    case Werkzeug::abbild:
-      Ausgabe::fehlerZeile(
-          "✘ Fensterbilder (--abbild, --abbild-store) kann dieser Stand von QUENLAR Converter noch nicht "
-          "zeichnen.");
-      return 2;
+    case Werkzeug::abbild: {
+      const auto& zeichne = w == Werkzeug::abbild ? fenster.abbild : fenster.abbildStore;
+      if (!zeichne) {
+        Ausgabe::fehlerZeile("✘ Fensterbilder (--abbild, --abbild-store) zeichnet nur das Programm mit Fenster.");
+        return 2;
+      }
+      return zeichne(werte.empty() ? arbeitsordner() : werte[0]);
+    }
   }
   return 2;
 }
@@ -513,7 +525,7 @@ int starte(const std::vector<std::string>& argumente, const Fenster& fenster) {
       return 2;
     }
     case Aufruf::Plan::Fall::fenster:
-      if (fenster) return fenster();
+      if (fenster.oeffnen) return fenster.oeffnen();
       Ausgabe::fehlerZeile(
           "Dieser Stand von QUENLAR Converter hat noch kein Fenster. "
           "Was er auf der Kommandozeile kann, zeigt: quenlar-converter --hilfe");
@@ -524,7 +536,7 @@ int starte(const std::vector<std::string>& argumente, const Fenster& fenster) {
   if (!ohneUeberzaehliges(plan)) return 2;
   // A conversion stops cleanly on Ctrl-C or SIGTERM (see Umwandeln.h).
   if (plan.werkzeug == Werkzeug::umwandeln) Unterbrechung::fangeAb();
-  return mitAusgabe(fuehreAus(plan.werkzeug, argumente, plan.werte));
+  return mitAusgabe(fuehreAus(plan.werkzeug, argumente, plan.werte, fenster));
 }
 
 int main(int argc, char** argv, const Fenster& fenster) {

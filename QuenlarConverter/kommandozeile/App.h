@@ -106,11 +106,19 @@ int lauf(const std::string& ordner, double zielA4, const std::optional<std::stri
 }  // namespace Probelauf
 
 namespace QuenlarConverterApp {
-// The window application, run when the arguments name no option; returns
-// its exit code. The command line knows nothing of it beyond this call.
-using Fenster = std::function<int()>;
+// What the window part of the program does for the dispatch; each returns
+// its exit code. The command line knows nothing of the window beyond these
+// calls (the program's entry fills them in).
+struct Fenster {
+  // The window application, run when the arguments name no option.
+  std::function<int()> oeffnen;
+  // "--abbild" and "--abbild-store": the pictures into a folder (the word
+  // after the option, else the current working directory).
+  std::function<int(const std::string& ordner)> abbild;
+  std::function<int(const std::string& ordner)> abbildStore;
+};
 // The dispatch over a whole argument list; returns the exit code. Without a
-// window to start, a call without options says so and returns 2.
+// window part, a call without options or for pictures says so and returns 2.
 int starte(const std::vector<std::string>& argumente, const Fenster& fenster = {});
 // The process entry.
 int main(int argc, char** argv, const Fenster& fenster = {});

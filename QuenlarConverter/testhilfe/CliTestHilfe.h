@@ -136,6 +136,8 @@ struct Optionen {
   bool terminal = false;    // standard error is a terminal (a pseudo-terminal whose output the run keeps)
   bool eineCpu = false;     // on one processor: one worker, items in list order
   double hoechstensSekunden = 0;  // > 0: killed after that long (then getoetet)
+  std::string arbeitsordner;      // the program starts in this folder (default: the test's own)
+  std::string programm;           // another copy of the program (an installed one) instead of programm()
 };
 
 // The program started in the background, its output collected in files (or
@@ -231,7 +233,7 @@ inline Hintergrund::Hintergrund(const std::vector<std::string>& argumente, const
   hoechstens_ = optionen.hoechstensSekunden;
   ausPfad_ = optionen.ausNach.empty() ? puffer_ / "aus" : std::string();
   fehlerPfad_ = puffer_ / "fehler";
-  std::string prog = programm();
+  std::string prog = optionen.programm.empty() ? programm() : optionen.programm;
   // Another user may not reach the build tree (a checkout in a home folder
   // of mode 0700): that run starts a copy in a folder everyone can enter.
   if (optionen.alsNiemand && ::geteuid() == 0) {
@@ -265,6 +267,7 @@ inline Hintergrund::Hintergrund(const std::vector<std::string>& argumente, const
     ::dup2(a, 1);
     ::dup2(f, 2);
     for (const auto& [k, v] : optionen.umgebung) ::setenv(k.c_str(), v.c_str(), 1);
+    if (!optionen.arbeitsordner.empty() && ::chdir(optionen.arbeitsordner.c_str()) != 0) ::_exit(123);
     if (optionen.eineCpu) {
       cpu_set_t alle, eine;
       CPU_ZERO(&eine);
@@ -290,6 +293,18 @@ inline Lauf starte(const std::vector<std::string>& argumente, const Optionen& op
 }
 
 inline bool enthaelt(const std::string& text, const std::string& teil) { return text.find(teil) != std::string::npos; }
+
+#ifdef QUENLAR_CMAKE
+// Installs the build the program comes from (cmake --install) into
+// `praefix`; its program is then `praefix` + "/bin/quenlar-converter".
+// False, with cmake's output in `protokoll`, when that fails.
+inline bool installiere(const std::string& praefix, std::string* protokoll) {
+  const std::string bauordner = fs::path(programm()).parent_path().parent_path().string();
+  return testhilfe::fuehreAus(testhilfe::zitiere(QUENLAR_CMAKE) + " --install " + testhilfe::zitiere(bauordner) +
+                                  " --prefix " + testhilfe::zitiere(praefix),
+                              protokoll) == 0;
+}
+#endif
 
 // An ALAC copy (M4A) of an audio file with its tags, made by ffmpeg.
 inline bool alacKopie(const std::string& von, const std::string& nach) {

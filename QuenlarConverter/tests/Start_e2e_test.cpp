@@ -71,11 +71,6 @@ TEST(Start, OhneSchalterOhneAnzeigeEineZeileUndCode2) {
     EXPECT_TRUE(enthaelt(l.fehler, "✘ ")) << l.fehler;
     EXPECT_TRUE(enthaelt(l.fehler, "„:97“ antwortet nicht")) << l.fehler;
   }
-  for (const std::string bild : {"--abbild", "--abbild-store"}) {
-    const Lauf l = starte({bild});
-    EXPECT_EQ(l.code, 2);
-    EXPECT_TRUE(enthaelt(l.fehler, "✘ Fensterbilder")) << l.fehler;
-  }
 }
 
 TEST(Start, OrdnerpruefungJedesWerkzeugs) {
@@ -216,25 +211,17 @@ TEST(Start, WarnungUndInstallation) {
   EXPECT_TRUE(enthaelt(json.aus, "\"fehler\"")) << json.aus;
 
   const std::string praefix = t / "prefix";
-  const std::string bauordner = fs::path(programm()).parent_path().parent_path().string();
   std::string protokoll;
-  ASSERT_EQ(testhilfe::fuehreAus(testhilfe::zitiere(QUENLAR_CMAKE) + " --install " + testhilfe::zitiere(bauordner) +
-                                     " --prefix " + testhilfe::zitiere(praefix),
-                                 &protokoll),
-            0)
-      << protokoll;
+  ASSERT_TRUE(installiere(praefix, &protokoll)) << protokoll;
   const std::string share = praefix + "/share/quenlar-converter";
   EXPECT_TRUE(fs::is_regular_file(share + "/installiert"));
   for (const char* modul : {"QuenlarConverter", "ConverterKern", "Etiketten", "TovraneCore"})
     EXPECT_TRUE(fs::is_directory(share + "/" + modul)) << modul;
   // The installed program, started by its path in the prefix.
   const auto installiert = [&](const std::vector<std::string>& argumente) {
-    const char* alt = ::getenv("QUENLAR_BIN_DIR");
-    const std::string vorher = alt ? alt : "";
-    ::setenv("QUENLAR_BIN_DIR", (praefix + "/bin").c_str(), 1);
-    const Lauf l = starte(argumente);
-    ::setenv("QUENLAR_BIN_DIR", vorher.c_str(), 1);
-    return l;
+    Optionen o;
+    o.programm = praefix + "/bin/quenlar-converter";
+    return starte(argumente, o);
   };
   const Lauf inst = installiert({"--hilfe"});
   EXPECT_EQ(inst.code, 0);

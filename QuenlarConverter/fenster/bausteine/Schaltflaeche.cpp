@@ -14,7 +14,7 @@
 namespace {
 
 constexpr double radius = 5;
-constexpr double aussen = 3;  // room for the focus ring around the button's face
+constexpr double aussen = Schaltflaeche::ringRaum;
 
 }  // namespace
 

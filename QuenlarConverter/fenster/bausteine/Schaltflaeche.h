@@ -16,6 +16,10 @@ class Schaltflaeche : public QAbstractButton {
  public:
   enum class Art { schlicht, vorrang };
   enum class Groesse { klein, normal };
+  // The room for the focus ring on every side of the button's face; it is
+  // part of the button's size, so a row that wants its margins measured from
+  // the face takes it off them.
+  static constexpr int ringRaum = 3;
 
   Schaltflaeche(QString titel, Art art, Groesse groesse, std::function<void()> aktion, QWidget* eltern = nullptr);
 

@@ -249,6 +249,9 @@ QPushButton* kleinerKnopf(const QString& text, const char* name, QWidget* eltern
   // Return belongs to the done button, wherever the focus is.
   k->setAutoDefault(false);
   k->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  // Some room beside the text, which a long title would otherwise touch the
+  // edges with.
+  k->setMinimumWidth(k->sizeHint().width() + 12);
   return k;
 }
 

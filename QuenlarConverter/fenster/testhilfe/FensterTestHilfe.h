@@ -1,19 +1,16 @@
 #pragma once
 // Fixtures of the window tests: a settings folder of their own, the sample
-// items (Beispielposten.h), waiting in the event loop, and the window drawn
-// into a picture (with QUENLAR_FENSTERBILDER set to a folder, every picture a
-// test draws is also written there as PNG, to look at).
+// items (Beispielposten.h) and waiting in the event loop. The window in its
+// picture states is drawn by the renderer (abbild/Abbild.h: szenen(),
+// vorschau()); "quenlar-converter --abbild <folder>" writes those pictures.
 #include <QCoreApplication>
-#include <QDir>
 #include <QEventLoop>
 #include <QTimer>
 
-#include <cstdlib>
 #include <functional>
 #include <string>
 
 #include "QuenlarConverter/fenster/Hauptfenster.h"
-#include "QuenlarConverter/fenster/bausteine/Vorlage.h"
 #include "QuenlarConverter/fenster/testhilfe/Beispielposten.h"
 #include "QuenlarConverter/modell/Ordnermerker.h"
 #include "Testhilfe/QtTesthilfe.h"
@@ -48,19 +45,6 @@ inline bool warte(const std::function<bool()>& fertig, double sekunden = 60) {
   QTimer::singleShot(static_cast<int>(sekunden * 1000), &schleife, &QEventLoop::quit);
   schleife.exec();
   return fertig();
-}
-
-// The window drawn into a picture at 760 × `hoehe` under `e`, at scale 2.
-inline QImage bild(Hauptfenster& f, Erscheinung e, int hoehe, const std::string& name = {}) {
-  Vorlage::setze(&f, true);
-  f.setFixedSize(760, hoehe);
-  QImage b = qttest::bildVon(f, e, 2);
-  if (const char* ordner = std::getenv("QUENLAR_FENSTERBILDER"); ordner && *ordner && !name.empty()) {
-    QDir().mkpath(QString::fromLocal8Bit(ordner));
-    b.save(QString::fromLocal8Bit(ordner) + "/" + QString::fromStdString(name) + "-" +
-           QString::fromLatin1(Erscheinungen::name(e).data()) + ".png");
-  }
-  return b;
 }
 
 }  // namespace fenstertest

@@ -13,6 +13,7 @@
 
 #include "QuenlarConverter/fenster/Ablagefeld.h"
 #include "QuenlarConverter/fenster/Auswahlzeile.h"
+#include "QuenlarConverter/fenster/bausteine/Auftritt.h"
 #include "QuenlarConverter/fenster/bausteine/Balken.h"
 #include "QuenlarConverter/fenster/einsortieren/Einsortierblatt.h"
 #include "QuenlarConverter/fenster/karten/Ergebnisliste.h"
@@ -26,6 +27,7 @@
 #include "QuenlarConverter/fenster/bausteine/Schaltflaeche.h"
 #include "QuenlarConverter/fenster/bausteine/Textzeile.h"
 #include "QuenlarConverter/fenster/bausteine/Verweis.h"
+#include "QuenlarConverter/fenster/bausteine/Vorlage.h"
 #include "QuenlarConverter/fenster/testhilfe/FensterTestHilfe.h"
 #include "QuenlarConverter/gemeinsam/Ressourcen.h"
 #include "TovraneCore/Stil/Farben.h"
@@ -152,7 +154,7 @@ TEST_F(Fenster, ListeMitAuswahlzeileUndZusammenfassung) {
   EXPECT_TRUE(f.fusszeile()->bericht()->isVisible());
   EXPECT_EQ(f.fusszeile()->zusammenfassung()->text(), f.modell().uebersicht());
   EXPECT_EQ(f.fusszeile()->zusammenfassung()->toolTip(), f.modell().uebersicht());
-  EXPECT_EQ(f.ergebnisliste()->gruppen().size(), 5u);
+  EXPECT_EQ(f.ergebnisliste()->gruppen().size(), 4u);  // three folders of untagged files, one album
 
   Hauptfenster mitTitel(beispielposten(), eingang, std::nullopt, std::nullopt, std::nullopt, "Sommer");
   EXPECT_EQ(mitTitel.modell().titel(), "Sommer");
@@ -254,6 +256,35 @@ TEST_F(Fenster, FertigBildDecktDenInhaltBisEscapeOderWeiter) {
   EXPECT_EQ(f.fertigBild(), nullptr);
 }
 
+// The completion screen comes in and goes out faded and scaled from 0.98
+// about its centre, on the window's clock.
+TEST_F(Fenster, FertigBildKommtUndGehtMitBlendeUndSkala) {
+  const Feier feier{3, 1, 0, 12, "432", false, std::nullopt};
+  Hauptfenster f(beispielposten(), eingang);
+  zeige(f);
+  f.modell().setzeFeier(feier);
+  ASSERT_NE(f.fertigBild(), nullptr);
+  QPointer<QWidget> deckel = f.fertigBild()->parentWidget();
+  QPointer<Auftritt> rein = qobject_cast<Auftritt*>(deckel->graphicsEffect());
+  ASSERT_TRUE(rein);
+  EXPECT_EQ(rein->stand(), 0);
+  EXPECT_DOUBLE_EQ(rein->skala(), 0.98);
+  ASSERT_TRUE(warte([&] { return !rein || rein->stand() > 0.2; }, 5));
+  if (rein && rein->stand() < 1) {
+    EXPECT_GT(rein->skala(), 0.98);
+    EXPECT_LT(rein->skala(), 1);
+  }
+  // At its end the screen is drawn as it is.
+  ASSERT_TRUE(warte([&] { return deckel->graphicsEffect() == nullptr; }, 5));
+
+  f.modell().setzeFeier(std::nullopt);
+  ASSERT_TRUE(deckel);
+  QPointer<Auftritt> raus = qobject_cast<Auftritt*>(deckel->graphicsEffect());
+  ASSERT_TRUE(raus);
+  EXPECT_EQ(raus->stand(), 1);
+  ASSERT_TRUE(warte([&] { return deckel.isNull(); }, 5));
+}
+
 TEST_F(Fenster, ReturnStartetDenProbelauf) {
   testhilfe::TempOrdner t("quenlar-fenster-return");
   Hauptfenster f;
@@ -331,62 +362,6 @@ TEST_F(Fenster, SchliessenGibtDasModellFrei) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(m.isNull());
   delete f;
-}
-
-TEST_F(Fenster, BilderInBeidenErscheinungen) {
-  for (Erscheinung e : {Erscheinung::hell, Erscheinung::dunkel}) {
-    const QColor grund = Systemfarben::fenster(e);
-    auto pruefe = [&](const QImage& b, int hoehe) {
-      ASSERT_FALSE(b.isNull());
-      EXPECT_EQ(b.width(), 1520);
-      EXPECT_EQ(b.height(), 2 * hoehe);
-      // The header band's colour at its left edge.
-      EXPECT_LE(qttest::abstand(qttest::punkt(b, 4, 4), Markenfarbe::kopfband()), 2);
-    };
-    {
-      Hauptfenster f;
-      const QImage b = bild(f, e, 520, "1-leer");
-      pruefe(b, 520);
-      EXPECT_LE(qttest::abstand(qttest::punkt(b, 4, 300), grund), 2);
-    }
-    {
-      Hauptfenster f(beispielposten(), eingang);
-      pruefe(bild(f, e, 520, "2-probelauf"), 520);
-    }
-    {
-      Hauptfenster f(schriftposten(), eingang);
-      pruefe(bild(f, e, 520, "3-schriften"), 520);
-    }
-    {
-      Hauptfenster f({}, eingang, Modell::Abschluss{"2 Alben · 18 Stücke einsortiert", "/home/nutzer/Bericht.txt"});
-      pruefe(bild(f, e, 520, "5-abschluss"), 520);
-    }
-    {
-      Postenliste l = laufposten();
-      std::vector<Auftrag::Kennung> lauf;
-      for (const auto& p : l)
-        if (p.absicht == Absicht::umrechnen) lauf.push_back(p.id());
-      LaufVorgabe v;
-      v.fertig = {lauf[0], lauf[1]};
-      v.inArbeit = {lauf[2], lauf[3], lauf[5]};
-      v.teil = {{lauf[2], 0.64}, {lauf[3], 0.31}, {lauf[5], 0.12}};
-      v.gesamt = (2 + 0.64 + 0.31 + 0.12) / double(lauf.size()) * 0.5 + 0.5;
-      v.sekunden = 70;
-      Hauptfenster f(l, eingang, std::nullopt, std::nullopt, v);
-      pruefe(bild(f, e, 900, "6-laeuft"), 900);
-    }
-    {
-      Hauptfenster f(listenposten(), eingang);
-      pruefe(bild(f, e, 760, "8-liste"), 760);
-    }
-    {
-      Hauptfenster f({}, eingang, std::nullopt, Feier{156, 12, 126, 2280, "432", false, "/home/nutzer/Bericht.txt"});
-      const QImage b = bild(f, e, 520, "7-fertig");
-      pruefe(b, 520);
-      // The completion screen's ground hides the drop zone's dashed border.
-      EXPECT_LE(qttest::abstand(qttest::punkt(b, 21, 300), grund), 2);
-    }
-  }
 }
 
 TEST_F(Fenster, MeldungenDesModellsStehenInDerFusszeile) {

@@ -1,5 +1,5 @@
 // The built program without options on a real X display (ctest runs this
-// under xvfb-run): its window maps with the title "QUENLAR Converter" at
+// under xvfb-run), from the build tree and from an installed copy: its window maps with the title "QUENLAR Converter" at
 // least 720 × 480 large, draws its header band and its background, and the
 // program ends cleanly with code 0 when the window is asked to close (the
 // way a window manager does it: WM_DELETE_WINDOW).
@@ -99,7 +99,9 @@ int abstand(const QColor& a, const QColor& b) {
   return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
 }
 
-TEST(Fensterstart, FensterErscheintZeichnetUndSchliesstSauber) {
+// The program at `p` started without options: its window comes up, draws
+// and closes cleanly.
+void pruefeFenster(const std::string& p) {
   ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs under xvfb-run";
   TempOrdner konfig("quenlar-xvfb-konfig");
   TempOrdner ausgabe("quenlar-xvfb-ausgabe");
@@ -110,7 +112,6 @@ TEST(Fensterstart, FensterErscheintZeichnetUndSchliesstSauber) {
     ::setenv("XDG_CONFIG_HOME", konfig.pfad().c_str(), 1);
     ::unsetenv("QT_QPA_PLATFORM");
     if (std::FILE* f = std::freopen(fehlerPfad.c_str(), "w", stderr); !f) ::_exit(126);
-    const std::string p = programm();
     ::execl(p.c_str(), p.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
@@ -195,6 +196,21 @@ TEST(Fensterstart, FensterErscheintZeichnetUndSchliesstSauber) {
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(testhilfe::liesText(fehlerPfad).find("✘"), std::string::npos) << testhilfe::liesText(fehlerPfad);
+}
+
+TEST(Fensterstart, FensterErscheintZeichnetUndSchliesstSauber) { pruefeFenster(programm()); }
+
+// The same from an installed copy (cmake --install into a fresh prefix).
+TEST(Fensterstart, AusDerInstallation) {
+  TempOrdner t("quenlar-xvfb-installation");
+  const std::string bauordner = std::string(QUENLAR_BIN_DIR) + "/..";
+  std::string protokoll;
+  ASSERT_EQ(testhilfe::fuehreAus(testhilfe::zitiere(QUENLAR_CMAKE) + " --install " + testhilfe::zitiere(bauordner) +
+                                     " --prefix " + testhilfe::zitiere(t.pfad()),
+                                 &protokoll),
+            0)
+      << protokoll;
+  pruefeFenster(t / "bin/quenlar-converter");
 }
 
 }  // namespace

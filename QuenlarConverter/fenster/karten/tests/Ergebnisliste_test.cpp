@@ -11,6 +11,7 @@
 #include "QuenlarConverter/fenster/karten/Ergebnisliste.h"
 #include "QuenlarConverter/fenster/karten/StueckZeile.h"
 #include "QuenlarConverter/fenster/bausteine/Taktgeber.h"
+#include "QuenlarConverter/fenster/bausteine/Vorlage.h"
 #include "QuenlarConverter/fenster/testhilfe/FensterTestHilfe.h"
 
 using namespace fenstertest;
