@@ -10,7 +10,8 @@
 # the rubberband-plus-flac figure; peak memory under 300 MB (/usr/bin/time);
 # CPU/wall at least 0.8 x workers while more files than workers remain.
 # Also printed: the two-stretch job (ZWEIMAL=1, the default: once, for
-# comparison), the extra disk the kept signals take, and the load average
+# comparison), rubberband in its real-time mode, the mode our stretcher
+# runs in (ECHTZEIT=1, the default: once, for comparison), the extra disk the kept signals take, and the load average
 # around each round (the machine may be shared). Runs alternate; the best of
 # ROUNDS rounds on each side counts (each round's own ratios are printed too).
 # Usage: bench/lauf-album.sh [BUILD_DIR] [WORKERS] [ROUNDS] [CORE]
@@ -23,6 +24,7 @@ ARBEITER=${2:-4}
 ROUNDS=${3:-2}
 KERN=${4:-$(($(nproc) - 1))}
 ZWEIMAL=${ZWEIMAL:-1}
+ECHTZEIT=${ECHTZEIT:-1}
 LAENGE=${LAENGE:-180}
 cmake --build "$BUILD" --target lauf-album >/dev/null
 PROG="$PWD/$BUILD/bench/lauf-album"
@@ -59,6 +61,8 @@ flac -s -5 -f -o "\$2" "\$2.wav"
 rm -f "\$2.wav"
 EOF
 chmod +x "$TMP/rb.sh"
+sed 's/ -3 / -3 --realtime /' "$TMP/rb.sh" >"$TMP/rt.sh"
+chmod +x "$TMP/rt.sh"
 
 last() { cut -d' ' -f1 /proc/loadavg; }
 kleiner() { awk -v a="$1" -v b="$2" 'BEGIN{exit !(a<b)}'; }
@@ -77,7 +81,7 @@ unsere() {  # folder workers mode [taskset core]
   echo "$(zeitVon "$TMP/zeit.txt") $(speicherVon "$TMP/zeit.txt")"
 }
 
-ralbum=999999; album=999999; reins=999999; eins=999999; zweimal=""; kb=0
+ralbum=999999; album=999999; reins=999999; eins=999999; zweimal=""; echtzeit=""; kb=0
 for ((runde = 1; runde <= ROUNDS; runde++)); do
   l0=$(last)
   # The album, ARBEITER at a time on both sides.
@@ -97,6 +101,11 @@ for ((runde = 1; runde <= ROUNDS; runde++)); do
   [ "$m" -gt "$kb" ] && kb=$m
   if [ "$ZWEIMAL" = 1 ] && [ "$runde" = 1 ]; then
     read -r zweimal _ < <(unsere "$TMP/album" "$ARBEITER" zweimal)
+  fi
+  if [ "$ECHTZEIT" = 1 ] && [ "$runde" = 1 ]; then
+    echtzeit=$( { /usr/bin/time -f "%e" bash -c \
+      "cd '$TMP/album' && ls *.flac | xargs -P $ARBEITER -I{} '$TMP/rt.sh' '{}' '$TMP/rb/{}'"; } 2>&1 | tail -1)
+    rm -f "$TMP/rb/"*
   fi
 
   # One file, one worker, the same core on both sides.
@@ -119,6 +128,8 @@ printf 'Album, %d parallel:   rubberband -3 --pitch + flac %7.2f s   Job %7.2f s
 printf '                      CPU rubberband + flac %.1f s, Job %.1f s\n' "$rcpu" "$cpu"
 [ -n "$zweimal" ] && printf '                      zweimal gestreckt (zum Vergleich)       %7.2f s   Faktor %s\n' \
   "$zweimal" "$(awk -v a="$zweimal" -v b="$ralbum" 'BEGIN{printf "%.2f", a/b}')"
+[ -n "$echtzeit" ] && printf '                      rubberband -3 --realtime --pitch + flac %7.2f s   Faktor %s (dieselbe Betriebsart)\n' \
+  "$echtzeit" "$(awk -v a="$album" -v b="$echtzeit" 'BEGIN{printf "%.2f", a/b}')"
 printf 'Eine Datei, Kern %d:   rubberband -3 --pitch + flac %7.2f s   Job %7.2f s   Faktor %s (Ziel 1,15)\n' \
   "$KERN" "$reins" "$eins" "$einsfaktor"
 printf 'Speicher: hoechstens %d MB (Ziel unter 300 MB)\n' $((kb / 1024))
