@@ -16,6 +16,11 @@
 //     offset latenz.
 // The engine is fed in pieces of at most kZufuhr frames whatever the caller's
 // block, so its own buffers and the queues stay small.
+// The engine's own reset does not clear everything (its resampler keeps
+// history and phase), so a reset after real audio replaces the engine by a
+// new one brought up like a new handle's: every pass after a reset gives the
+// same samples for the same input, which lets the conversion keep what one
+// pass stretched instead of stretching again.
 //
 // The engine picks its own analysis windows: the block and interval lengths
 // of the creation arguments are validated and kept, but not handed on, and
@@ -35,6 +40,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <vector>
 
 #include "TovraneStretch/TovraneStretchProbe.h"
@@ -90,6 +96,9 @@ struct TNStretch {
 
   uint32_t blockFrames = 0;
   uint32_t intervallFrames = 0;
+  bool billig = false;
+  // Real audio went through the engine since it was built.
+  bool benutzt = false;
 
   std::unique_ptr<RubberBandStretcher> kern;
   unsigned latenz = 0;
@@ -194,19 +203,83 @@ struct TNStretch {
   }
 
   void setzeKernFaktor(double f) { kern->setPitchScale(static_cast<double>(static_cast<float>(f))); }
+
+  // The start of a pass at factor f: engine reset, scratch and queues
+  // cleared, the start pad fed.
+  void beginneDurchgang(double f) {
+    kern->reset();
+    std::fill(einScratch.begin(), einScratch.end(), 0.0f);
+    std::fill(ausScratch.begin(), ausScratch.end(), 0.0f);
+    geglaettet = f;
+    setzeKernFaktor(f);
+    angewandt = f;
+    leereSchlange();
+    fuettereStartpolster();
+  }
+
+  // A new engine: configured, and its largest lag over the factor range
+  // (start pad plus start delay, largest at the extreme factors) probed.
+  // Throws when it cannot be set up or is not the R3 engine.
+  std::unique_ptr<RubberBandStretcher> neuerKern(size_t* groesste, size_t* polster) const {
+    RubberBandStretcher::Options optionen =
+        RubberBandStretcher::OptionProcessRealTime | RubberBandStretcher::OptionEngineFiner |
+        RubberBandStretcher::OptionChannelsTogether | RubberBandStretcher::OptionThreadingNever |
+        RubberBandStretcher::OptionPitchHighConsistency | RubberBandStretcher::OptionFormantShifted;
+    if (billig) optionen |= RubberBandStretcher::OptionWindowShort;
+    auto k = std::make_unique<RubberBandStretcher>(static_cast<size_t>(std::lround(rate)), kanaele,
+                                                   std::make_shared<StillerLogger>(), optionen, 1.0, 1.0);
+    if (k->getEngineVersion() != 3) throw std::runtime_error("R3");
+    k->setMaxProcessSize(kZufuhr);
+    for (double f : {kMinFaktor, 0.5, 1.0, 2.0, kMaxFaktor}) {
+      k->setPitchScale(f);
+      *polster = std::max(*polster, k->getPreferredStartPad());
+      *groesste = std::max(*groesste, k->getPreferredStartPad() + k->getStartDelay());
+    }
+    k->setPitchScale(1.0);
+    return k;
+  }
+
+  // Warm-up over silence at factor 1, so every buffer of the engine has been
+  // touched before the first real pass.
+  void waermeAuf() {
+    std::fill(einScratch.begin(), einScratch.end(), 0.0f);
+    angewandt = 1.0;
+    leereSchlange();
+    fuettereStartpolster();
+    const size_t warm = std::min<size_t>(maxBlock, kAufwaermen);
+    for (int i = 0; i < 4; ++i) verarbeiteScratch(warm);
+    benutzt = false;
+  }
+
+  // The engine's own reset keeps part of what it processed (its resampler's
+  // history and phase), so that a pass after it would differ from a pass on
+  // a new handle. Once real audio went through, the engine is replaced by a
+  // new one taken through the same steps as on a new handle; when that
+  // cannot be had, the old one stays with its own reset.
+  void erneuereKern() {
+    if (!benutzt) return;
+    const size_t spitzeVorher = spitze;
+    const uint64_t unterlaeufeVorher = unterlaeufe, vollVorher = voll;
+    try {
+      size_t groesste = 0, polster = 0;
+      std::unique_ptr<RubberBandStretcher> neu = neuerKern(&groesste, &polster);
+      std::swap(kern, neu);
+      waermeAuf();
+      beginneDurchgang(1.0);
+    } catch (...) {
+      benutzt = false;
+    }
+    spitze = spitzeVorher;
+    unterlaeufe = unterlaeufeVorher;
+    voll = vollVorher;
+  }
 };
 
 namespace {
 
 void neuerDurchgang(TNStretch* h) {
-  h->kern->reset();
-  std::fill(h->einScratch.begin(), h->einScratch.end(), 0.0f);
-  std::fill(h->ausScratch.begin(), h->ausScratch.end(), 0.0f);
-  h->geglaettet = h->ziel;
-  h->setzeKernFaktor(h->ziel);
-  h->angewandt = h->ziel;
-  h->leereSchlange();
-  h->fuettereStartpolster();
+  h->erneuereKern();
+  h->beginneDurchgang(h->ziel);
 }
 
 }  // namespace
@@ -241,26 +314,10 @@ TNStretch* tn_stretch_make(double sample_rate, unsigned channels, unsigned max_b
     h->blockFrames = static_cast<uint32_t>(std::clamp(blockF, 0.0, 4294967295.0));
     h->intervallFrames = static_cast<uint32_t>(std::clamp(intervallF, 0.0, 4294967295.0));
 
-    RubberBandStretcher::Options optionen =
-        RubberBandStretcher::OptionProcessRealTime | RubberBandStretcher::OptionEngineFiner |
-        RubberBandStretcher::OptionChannelsTogether | RubberBandStretcher::OptionThreadingNever |
-        RubberBandStretcher::OptionPitchHighConsistency | RubberBandStretcher::OptionFormantShifted;
-    if (cheaper) optionen |= RubberBandStretcher::OptionWindowShort;
-    h->kern = std::make_unique<RubberBandStretcher>(static_cast<size_t>(std::lround(sample_rate)), channels,
-                                                    std::make_shared<StillerLogger>(), optionen, 1.0, 1.0);
-    if (h->kern->getEngineVersion() != 3) return nullptr;
-    h->kern->setMaxProcessSize(kZufuhr);
-
-    // The engine's lag between input and aligned output is its start pad
-    // plus start delay, which is largest at the extreme factors; on top of
-    // that, output arrives hop by hop.
+    h->billig = cheaper != 0;
     size_t groesste = 0, polster = 0;
-    for (double f : {kMinFaktor, 0.5, 1.0, 2.0, kMaxFaktor}) {
-      h->kern->setPitchScale(f);
-      polster = std::max(polster, h->kern->getPreferredStartPad());
-      groesste = std::max(groesste, h->kern->getPreferredStartPad() + h->kern->getStartDelay());
-    }
-    h->kern->setPitchScale(1.0);
+    h->kern = h->neuerKern(&groesste, &polster);
+    // On top of the engine's lag, output arrives hop by hop.
     h->latenz = static_cast<unsigned>(groesste + std::max<size_t>(polster, kZufuhr));
     h->kapazitaet = 2 * static_cast<size_t>(h->latenz) + 4 * kZufuhr;
 
@@ -280,13 +337,7 @@ TNStretch* tn_stretch_make(double sample_rate, unsigned channels, unsigned max_b
     h->stille.assign(kZufuhr, 0.0f);
     h->stilleZeiger.assign(channels, h->stille.data());
 
-    // Warm-up over silence, so every buffer of the engine has been touched
-    // before the first real pass; then back to a clean state.
-    h->angewandt = 1.0;
-    h->leereSchlange();
-    h->fuettereStartpolster();
-    const size_t warm = std::min<size_t>(max_block, kAufwaermen);
-    for (int i = 0; i < 4; ++i) h->verarbeiteScratch(warm);
+    h->waermeAuf();
     neuerDurchgang(h.get());
     h->spitze = 0;
     h->unterlaeufe = 0;
@@ -360,6 +411,7 @@ void tn_stretch_process(TNStretch* handle, uint32_t frames) {
       }
     }
 
+    h.benutzt = true;
     try {
       h.verarbeiteScratch(n);
     } catch (...) {

@@ -41,7 +41,8 @@ TNStretch* tn_stretch_make(double sample_rate, unsigned channels, unsigned max_b
 void tn_stretch_destroy(TNStretch* handle);
 
 // Clears all audio state and makes the target factor the applied one at once
-// (no glide after a reset); null is ignored.
+// (no glide after a reset): the pass that follows gives bit for bit what the
+// same pass gives on a new handle. Null is ignored.
 void tn_stretch_reset(TNStretch* handle);
 
 // Stores the target factor, clamped to 0.25 ... 4: 1 when it was clamped,

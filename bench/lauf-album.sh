@@ -1,77 +1,147 @@
 #!/usr/bin/env bash
-# A whole conversion job over one generated album (8 tracks of 3 minutes,
-# stereo 44.1 kHz FLAC): the per-album peak pass and the parallel run
-# (Auftrag::daempfungJeAlbum + Auftrag::fuehreAlleAus, bench program
-# lauf-album), against `rubberband -3` over the same files with the same
-# number of parallel processes.
-# Targets: the job at most 2.3 times the rubberband figure (two passes plus
-# tags and checks); CPU/wall at least 0.8 x workers while more files than
-# workers remain; peak memory under 300 MB.
-# The CPU/wall target applies while more files than workers remain, so it is
-# checked only with fewer workers than files. Runs alternate, best of ROUNDS
-# each (the machine may be shared).
-# Usage: bench/lauf-album.sh [BUILD_DIR] [WORKERS] [TRACK_SECONDS] [ROUNDS]
-#        (default: build, 4, 180, 1)
+# A whole conversion job, as the command line runs it (album pass that keeps
+# what it stretched, then the parallel run that writes it: bench program
+# lauf-album), against `rubberband -3 --pitch` plus `flac` over the same
+# files with the same number of parallel processes:
+#   - an album of 8 generated tracks of 3 to 5 minutes (stereo 44.1 kHz FLAC)
+#     with WORKERS workers on both sides;
+#   - one of those tracks, one worker, both sides pinned to the same core.
+# Targets: the album at most 1.2 times, the single file at most 1.15 times
+# the rubberband-plus-flac figure; peak memory under 300 MB (/usr/bin/time);
+# CPU/wall at least 0.8 x workers while more files than workers remain.
+# Also printed: the two-stretch job (ZWEIMAL=1, the default: once, for
+# comparison), rubberband in its real-time mode, the mode our stretcher
+# runs in (ECHTZEIT=1, the default: once, for comparison), the extra disk the kept signals take, and the load average
+# around each round (the machine may be shared). Runs alternate; the best of
+# ROUNDS rounds on each side counts (each round's own ratios are printed too).
+# Usage: bench/lauf-album.sh [BUILD_DIR] [WORKERS] [ROUNDS] [CORE]
+#        (default: build, 4, 2, the last core; LAENGE=20 makes 20 ... 139 s
+#        tracks for a quick look, no figure for the targets)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${1:-build}
 ARBEITER=${2:-4}
-SEKUNDEN=${3:-180}
-ROUNDS=${4:-1}
+ROUNDS=${3:-2}
+KERN=${4:-$(($(nproc) - 1))}
+ZWEIMAL=${ZWEIMAL:-1}
+ECHTZEIT=${ECHTZEIT:-1}
+LAENGE=${LAENGE:-180}
 cmake --build "$BUILD" --target lauf-album >/dev/null
-PROG="$BUILD/bench/lauf-album"
-command -v rubberband >/dev/null || { echo "rubberband (rubberband-cli) fehlt"; exit 2; }
+PROG="$PWD/$BUILD/bench/lauf-album"
+for w in rubberband flac sox metaflac taskset; do
+  command -v "$w" >/dev/null || { echo "$w fehlt"; exit 2; }
+done
 TMP=$(mktemp -d)
 trap 'rm -rf "$TMP"' EXIT
-mkdir "$TMP/album" "$TMP/rb"
+mkdir "$TMP/album" "$TMP/rb" "$TMP/eins" "$TMP/rb1"
 
-FAKTOR=$(awk 'BEGIN{printf "%.10f", 432/440}')
+HALBTON=$(awk 'BEGIN{printf "%.6f", 12*log(432/440)/log(2)}')
 
 # Music-like material per track: a chord of harmonic tones with a slow
-# tremolo over pink noise, a different chord on every track.
+# tremolo over pink noise, a different chord and length (180 ... 299 s) on
+# every track (by default).
 for i in 1 2 3 4 5 6 7 8; do
+  sekunden=$((LAENGE + (i - 1) * 17))
   f1=$(awk -v i="$i" 'BEGIN{printf "%.2f", 220*2^((i-1)/12)}')
   f2=$(awk -v i="$i" 'BEGIN{printf "%.2f", 220*2^((i+3)/12)}')
-  sox -n -r 44100 -b 16 -c 2 "$TMP/ton.wav" synth "$SEKUNDEN" sawtooth "$f1" sawtooth "$f2" tremolo 0.3 40 vol 0.25 2>/dev/null
-  sox -n -r 44100 -b 16 -c 2 "$TMP/rauschen.wav" synth "$SEKUNDEN" pinknoise vol 0.15 2>/dev/null
+  sox -n -r 44100 -b 16 -c 2 "$TMP/ton.wav" synth "$sekunden" sawtooth "$f1" sawtooth "$f2" tremolo 0.3 40 vol 0.25 2>/dev/null
+  sox -n -r 44100 -b 16 -c 2 "$TMP/rauschen.wav" synth "$sekunden" pinknoise vol 0.15 2>/dev/null
   sox -m "$TMP/ton.wav" "$TMP/rauschen.wav" "$TMP/album/0$i Stueck.flac" 2>/dev/null
   metaflac --set-tag=ALBUM=Probe --set-tag=ARTIST=Bank --set-tag=TRACKNUMBER="$i" "$TMP/album/0$i Stueck.flac"
 done
 rm -f "$TMP/ton.wav" "$TMP/rauschen.wav"
+cp "$TMP/album/04 Stueck.flac" "$TMP/eins/"
 
-rwand=999999; wand=999999
+# rubberband -3 --pitch, then flac, per file.
+cat >"$TMP/rb.sh" <<EOF
+#!/usr/bin/env bash
+set -e
+rubberband -q -3 --pitch $HALBTON "\$1" "\$2.wav" >/dev/null 2>&1
+flac -s -5 -f -o "\$2" "\$2.wav"
+rm -f "\$2.wav"
+EOF
+chmod +x "$TMP/rb.sh"
+sed 's/ -3 / -3 --realtime /' "$TMP/rb.sh" >"$TMP/rt.sh"
+chmod +x "$TMP/rt.sh"
+
+last() { cut -d' ' -f1 /proc/loadavg; }
+kleiner() { awk -v a="$1" -v b="$2" 'BEGIN{exit !(a<b)}'; }
+# Seconds of "Elapsed (wall clock) time" and kB of "Maximum resident set size" from /usr/bin/time -v.
+zeitVon() { awk -F': ' '/Elapsed \(wall clock\)/{n=split($2,t,":"); s=0; for(i=1;i<=n;i++) s=s*60+t[i]; print s}' "$1"; }
+speicherVon() { awk -F': ' '/Maximum resident set size/{print $2}' "$1"; }
+# Our job over a folder: wall seconds, CPU/wall lines, peak kB, signal MB.
+unsere() {  # folder workers mode [taskset core]
+  local ordner=$1 arbeiter=$2 modus=$3 kern=${4:-}
+  local vor=()
+  [ -n "$kern" ] && vor=(taskset -c "$kern")
+  "${vor[@]}" /usr/bin/time -v -o "$TMP/zeit.txt" "$PROG" "$ordner" "$arbeiter" "$modus" >"$TMP/ours.txt"
+  [ -z "$(ls -A "$ordner" | grep '^\.' || true)" ] || { echo "Zwischendateien liegen geblieben" >&2; exit 1; }
+  grep -q "^nicht umgerechnet" "$TMP/ours.txt" && { cat "$TMP/ours.txt" >&2; exit 1; }
+  rm -f "$ordner/"*" Hz).flac"
+  echo "$(zeitVon "$TMP/zeit.txt") $(speicherVon "$TMP/zeit.txt")"
+}
+
+ralbum=999999; album=999999; reins=999999; eins=999999; zweimal=""; echtzeit=""; kb=0
 for ((runde = 1; runde <= ROUNDS; runde++)); do
-  # rubberband: one process per file, ARBEITER at a time.
-  read -r rw ruser rsys rkb < <( { /usr/bin/time -f "%e %U %S %M" bash -c \
-    "cd '$TMP/album' && ls *.flac | xargs -P $ARBEITER -I{} rubberband -q -3 -f $FAKTOR '{}' '$TMP/rb/{}' >/dev/null 2>&1"; } 2>&1 | tail -1)
-  if awk -v a="$rw" -v b="$rwand" 'BEGIN{exit !(a<b)}'; then
-    rwand=$rw; rcpu=$(awk -v a="$ruser" -v b="$rsys" 'BEGIN{printf "%.2f", a+b}')
-  fi
+  l0=$(last)
+  # The album, ARBEITER at a time on both sides.
+  read -r t tu ts < <( { /usr/bin/time -f "%e %U %S" bash -c \
+    "cd '$TMP/album' && ls *.flac | xargs -P $ARBEITER -I{} '$TMP/rb.sh' '{}' '$TMP/rb/{}'"; } 2>&1 | tail -1)
+  [ "$(ls "$TMP/rb" | wc -l)" = 8 ] || { echo "rubberband+flac: nicht alle Dateien"; exit 1; }
   rm -f "$TMP/rb/"*
-
-  # Our job.
-  "$PROG" "$TMP/album" "$ARBEITER" | tee "$TMP/ours.txt"
-  read -r w c m < <(sed -n 's/^ERGEBNIS wand=\([0-9.]*\) cpu=\([0-9.]*\) mb=\([0-9.]*\)$/\1 \2 \3/p' "$TMP/ours.txt")
-  [ -z "$(ls -A "$TMP/album" | grep '^\.' || true)" ] || { echo "Zwischendateien liegen geblieben"; exit 1; }
-  if awk -v a="$w" -v b="$wand" 'BEGIN{exit !(a<b)}'; then
-    wand=$w; cpu=$c; mb=$m
+  if kleiner "$t" "$ralbum"; then ralbum=$t; rcpu=$(awk -v a="$tu" -v b="$ts" 'BEGIN{printf "%.1f", a+b}'); fi
+  read -r w m < <(unsere "$TMP/album" "$ARBEITER" einmal)
+  [ -n "${m:-}" ] || { echo "Job fehlgeschlagen"; cat "$TMP/ours.txt"; exit 1; }
+  if kleiner "$w" "$album"; then
+    album=$w
     voll=$(sed -n 's/^Lauf .*solange mehr Dateien als Arbeiter: *\([0-9.]*\) = \([0-9.]*\) x.*/\2/p' "$TMP/ours.txt")
     albumvoll=$(sed -n 's/^Albumpass .*solange mehr Dateien als Arbeiter: *\([0-9.]*\) = \([0-9.]*\) x.*/\2/p' "$TMP/ours.txt")
+    read -r cpu signalmb minuten < <(sed -n 's/^ERGEBNIS .* cpu=\([0-9.]*\) .* signalmb=\([0-9.]*\) minuten=\([0-9.]*\)$/\1 \2 \3/p' "$TMP/ours.txt")
   fi
-  rm -f "$TMP/album/"*" Hz).flac"
-  echo "Runde $runde: rubberband ${rw} s, Job ${w} s"
+  [ "$m" -gt "$kb" ] && kb=$m
+  if [ "$ZWEIMAL" = 1 ] && [ "$runde" = 1 ]; then
+    read -r zweimal _ < <(unsere "$TMP/album" "$ARBEITER" zweimal)
+  fi
+  if [ "$ECHTZEIT" = 1 ] && [ "$runde" = 1 ]; then
+    echtzeit=$( { /usr/bin/time -f "%e" bash -c \
+      "cd '$TMP/album' && ls *.flac | xargs -P $ARBEITER -I{} '$TMP/rt.sh' '{}' '$TMP/rb/{}'"; } 2>&1 | tail -1)
+    rm -f "$TMP/rb/"*
+  fi
+
+  # One file, one worker, the same core on both sides.
+  t1=$( { /usr/bin/time -f "%e" taskset -c "$KERN" "$TMP/rb.sh" "$TMP/eins/04 Stueck.flac" "$TMP/rb1/04.flac"; } 2>&1 | tail -1)
+  rm -f "$TMP/rb1/"*
+  kleiner "$t1" "$reins" && reins=$t1
+  read -r w1 m1 < <(unsere "$TMP/eins" 1 einmal "$KERN")
+  [ -n "${m1:-}" ] || { echo "Job fehlgeschlagen"; cat "$TMP/ours.txt"; exit 1; }
+  kleiner "$w1" "$eins" && eins=$w1
+  [ "$m1" -gt "$kb" ] && kb=$m1
+  echo "Runde $runde (Last $l0 -> $(last)): Album rubberband+flac ${t} s, Job ${w} s ($(awk -v a="$w" -v b="$t" 'BEGIN{printf "%.2f", a/b}')x);" \
+    "eine Datei rubberband+flac ${t1} s, Job ${w1} s ($(awk -v a="$w1" -v b="$t1" 'BEGIN{printf "%.2f", a/b}')x)"
 done
 
-ratio=$(awk -v a="$wand" -v b="$rwand" 'BEGIN{printf "%.2f", a/b}')
+albumfaktor=$(awk -v a="$album" -v b="$ralbum" 'BEGIN{printf "%.2f", a/b}')
+einsfaktor=$(awk -v a="$eins" -v b="$reins" 'BEGIN{printf "%.2f", a/b}')
 echo
-printf 'rubberband -3, %d parallel:  wand %7.2f s  cpu %7.2f s  Spitze je Prozess %d MB (zusammen bis %d MB)\n' \
-  "$ARBEITER" "$rwand" "$rcpu" $((rkb / 1024)) $((rkb * ARBEITER / 1024))
-printf 'Job (Albumpass + Lauf):     wand %7.2f s  cpu %7.2f s  Spitze %s MB   Faktor %s\n' "$wand" "$cpu" "$mb" "$ratio"
+printf 'Album, %d parallel:   rubberband -3 --pitch + flac %7.2f s   Job %7.2f s   Faktor %s (Ziel 1,2)\n' \
+  "$ARBEITER" "$ralbum" "$album" "$albumfaktor"
+printf '                      CPU rubberband + flac %.1f s, Job %.1f s\n' "$rcpu" "$cpu"
+[ -n "$zweimal" ] && printf '                      zweimal gestreckt (zum Vergleich)       %7.2f s   Faktor %s\n' \
+  "$zweimal" "$(awk -v a="$zweimal" -v b="$ralbum" 'BEGIN{printf "%.2f", a/b}')"
+[ -n "$echtzeit" ] && printf '                      rubberband -3 --realtime --pitch + flac %7.2f s   Faktor %s (dieselbe Betriebsart)\n' \
+  "$echtzeit" "$(awk -v a="$album" -v b="$echtzeit" 'BEGIN{printf "%.2f", a/b}')"
+printf 'Eine Datei, Kern %d:   rubberband -3 --pitch + flac %7.2f s   Job %7.2f s   Faktor %s (Ziel 1,15)\n' \
+  "$KERN" "$reins" "$eins" "$einsfaktor"
+printf 'Speicher: hoechstens %d MB (Ziel unter 300 MB)\n' $((kb / 1024))
+printf 'Platte: behaltene Signale bis %s MB zusaetzlich fuer %s min Ton = %s MB je Minute\n' "$signalmb" "$minuten" \
+  "$(awk -v a="$signalmb" -v b="$minuten" 'BEGIN{printf "%.1f", a/b}')"
 printf 'CPU/Wand je Arbeiter, solange mehr Dateien als Arbeiter: Albumpass %s, Lauf %s\n' "${albumvoll:-–}" "${voll:-–}"
 status=0
-awk -v r="$ratio" 'BEGIN{exit !(r<=2.3)}' || { echo "Ziel verfehlt: mehr als 2,3-mal rubberband"; status=1; }
+awk -v r="$albumfaktor" 'BEGIN{exit !(r<=1.2)}' || { echo "Ziel verfehlt: Album mehr als 1,2-mal rubberband+flac"; status=1; }
+awk -v r="$einsfaktor" 'BEGIN{exit !(r<=1.15)}' || { echo "Ziel verfehlt: eine Datei mehr als 1,15-mal rubberband+flac"; status=1; }
 for v in $albumvoll $voll; do
   awk -v v="$v" 'BEGIN{exit !(v>=0.8)}' || { echo "Ziel verfehlt: CPU/Wand unter 0,8 je Arbeiter"; status=1; }
 done
-awk -v m="$mb" 'BEGIN{exit !(m<300)}' || { echo "Ziel verfehlt: Speicher ab 300 MB"; status=1; }
+[ "$kb" -lt $((300 * 1024)) ] || { echo "Ziel verfehlt: Speicher ab 300 MB"; status=1; }
+[ $status -eq 0 ] && echo "Ziele erreicht"
 exit $status

@@ -2,11 +2,14 @@
 // pass and the parallel run, as the command line does them (the decision's
 // measurement is left out: every file is taken as measured at 440 Hz).
 //
-//   lauf-album <folder> [workers]
+//   lauf-album <folder> [workers] [einmal|zweimal]
 //
-// Prints wall time, CPU time, CPU/wall overall and while more files than
-// workers were left, and the process's peak memory. Results are written
-// beside the sources ("... (432 Hz).flac"); the caller removes them.
+// "einmal" (the default) keeps what the album pass stretched and writes it
+// in the run, as the command line does; "zweimal" stretches every file again
+// in the run. Prints wall time, CPU time, CPU/wall overall and while more
+// files than workers were left, the process's peak memory, and the most disk
+// the kept signals took at once (and per minute of audio). Results are
+// written beside the sources ("... (432 Hz).flac"); the caller removes them.
 #include <sys/resource.h>
 
 #include <atomic>
@@ -18,6 +21,8 @@
 #include <vector>
 
 #include "ConverterKern/auftrag/AuftragLauf.h"
+#include "ConverterKern/auftrag/Signalvorrat.h"
+#include "ConverterKern/audio/Tondatei.h"
 #include "ConverterKern/allgemein/Pfad.h"
 
 namespace {
@@ -52,11 +57,12 @@ void zeige(const char* was, const Messpunkt& a, const Messpunkt& b, const Messpu
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "Aufruf: lauf-album <ordner> [arbeiter]\n");
+    std::fprintf(stderr, "Aufruf: lauf-album <ordner> [arbeiter] [einmal|zweimal]\n");
     return 2;
   }
   const std::string ordner = argv[1];
   const int arbeiter = argc > 2 ? std::max(1, std::atoi(argv[2])) : Auftrag::empfohleneGleichzeitigkeit();
+  const bool einmal = argc <= 3 || std::string(argv[3]) != "zweimal";
 
   std::vector<std::string> dateien;
   for (const auto& e : std::filesystem::directory_iterator(ordner)) {
@@ -72,7 +78,14 @@ int main(int argc, char** argv) {
                         "440.0 \xE2\x86\x92 432.0 Hz", std::nullopt, 0, false, std::nullopt);
   const int n = static_cast<int>(posten.size());
   const Auftrag::Einstellungen einstellungen(432.0, 1.0, {}, false, std::nullopt, std::nullopt);
-  std::printf("%d Dateien, %d Arbeiter\n", n, arbeiter);
+  double minuten = 0;
+  for (const std::string& d : dateien) {
+    const Tondatei::Kopf k = Tondatei::kopf(d);
+    minuten += double(k.laenge) / k.abtastrate / 60.0;
+  }
+  std::printf("%d Dateien (%.1f min), %d Arbeiter, %s gestreckt\n", n, minuten, arbeiter, einmal ? "einmal" : "zweimal");
+  Auftrag::Signalvorrat vorrat;
+  Auftrag::Signalvorrat* behalten = einmal ? &vorrat : nullptr;
 
   // Per-album peak pass. The last entry is handed out when n - arbeiter
   // entries are done; from then on fewer files than workers remain.
@@ -87,7 +100,7 @@ int main(int argc, char** argv) {
           albumVoll = Messpunkt::nehmen();
         }
       },
-      arbeiter);
+      arbeiter, {}, behalten);
   const Messpunkt a1 = Messpunkt::nehmen();
 
   // The run.
@@ -100,7 +113,8 @@ int main(int argc, char** argv) {
                                                     std::lock_guard<std::mutex> l(m);
                                                     laufVoll = Messpunkt::nehmen();
                                                   }
-                                                }});
+                                                },
+                                               .vorrat = behalten});
   const Messpunkt a2 = Messpunkt::nehmen();
 
   int umgerechnet = 0;
@@ -119,6 +133,11 @@ int main(int argc, char** argv) {
   zeige("Ganzer Job", a0, a2, Messpunkt{}, arbeiter);
   std::printf("Album-Daempfungen: %zu, umgerechnet: %d von %d\n", d.size(), umgerechnet, n);
   std::printf("Spitzenspeicher: %.1f MB\n", double(r.ru_maxrss) / 1024.0);
-  std::printf("ERGEBNIS wand=%.3f cpu=%.3f mb=%.1f\n", a2.wand - a0.wand, a2.cpu - a0.cpu, double(r.ru_maxrss) / 1024.0);
+  const Auftrag::Signalvorrat::Stand stand = vorrat.stand();
+  const double signalMb = double(stand.hoechstensBytes) / 1e6;
+  std::printf("Behaltene Signale: %d benutzt, %d ohne Platz; Platte bis %.1f MB zusaetzlich (%.1f MB je Minute Ton)\n",
+              stand.benutzt, stand.ohnePlatz, signalMb, minuten > 0 ? signalMb / minuten : 0.0);
+  std::printf("ERGEBNIS wand=%.3f cpu=%.3f mb=%.1f signalmb=%.1f minuten=%.3f\n", a2.wand - a0.wand, a2.cpu - a0.cpu,
+              double(r.ru_maxrss) / 1024.0, signalMb, minuten);
   return umgerechnet == n ? 0 : 1;
 }

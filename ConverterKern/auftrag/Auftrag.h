@@ -167,9 +167,14 @@ inline constexpr double restAlterMindestens = 600.0;
 // True when the UTF-8 encoding of `name` is 256 bytes or longer.
 bool nameZuLang(std::string_view name);
 
+// Extension of the signal the album pass keeps for the run: "." + result
+// stem + ".teil." + signalEndung (32-bit float samples).
+inline constexpr std::string_view signalEndung = "f32";
+
 // Whether `name` is the name of a hidden file this program writes before it
-// moves it into place: "." + result stem + ".teil." + audio extension
-// (conversion); "." + name + ".teil." + 8 hex digits (FLAC head rewrite) of
+// moves it into place or removes it: "." + result stem + ".teil." + audio
+// extension (conversion) or + signalEndung (signal kept for the run);
+// "." + name + ".teil." + 8 hex digits (FLAC head rewrite) of
 // an audio file; "." + name + "." + 8 hex digits + ".teil" (head rewrite,
 // cue sheets, notice files) and "." + name + ".teil" (copies across volumes,
 // reports), each of a file kind the program writes (audio, cue sheet, text,

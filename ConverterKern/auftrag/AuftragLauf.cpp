@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <stdio.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,9 +14,12 @@
 #include <ctime>
 #include <exception>
 #include <mutex>
+#include <set>
 #include <system_error>
 #include <thread>
 
+#include "ConverterKern/auftrag/Signalvorrat.h"
+#include "ConverterKern/auftrag/Zwischenhalt.h"
 #include "Etiketten/Hersteller.h"
 #include "ConverterKern/ablage/Einpflegen.h"
 #include "ConverterKern/ablage/Labelwerk.h"
@@ -27,11 +29,9 @@
 #include "ConverterKern/allgemein/Sprache.h"
 #include "ConverterKern/audio/Tondatei.h"
 #include "ConverterKern/umrechnung/Umrechnung.h"
-#include "ConverterKern/audio/plattform/Klangdatei.h"
 #include "TovraneCore/Dateien.h"
 #include "TovraneCore/Utf8.h"
 #include "TovraneCore/Zeit.h"
-#include "ConverterKern/allgemein/Systemfehler.h"
 
 namespace Auftrag {
 
@@ -39,7 +39,6 @@ namespace {
 
 // ---------------------------------------------------------------------------
 // Small helpers
-
 
 // The tags module reads the producer identifier without a lock; it is only
 // ever written here, before workers read it, and only when it differs.
@@ -53,149 +52,6 @@ void setzeKennung() {
 std::string heute() { return Zeit::ortszeit("%d.%m.%Y"); }
 // ISO 8601 internet date-time in UTC.
 std::string jetztIso() { return Zeit::weltzeit("%Y-%m-%dT%H:%M:%SZ"); }
-
-bool gleicheDatei(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
-// Error of one item that is not an audio, conversion or tag error: the move
-// into place, or an intermediate that another run is writing.
-class Ablagefehler : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// The intermediate's name is someone else's now (another run writes it, or
-// took it): the failing item leaves whatever lies there alone.
-class Belegt : public Ablagefehler {
- public:
-  using Ablagefehler::Ablagefehler;
-};
-
-[[noreturn]] void belegt(const std::string& ergebnis) {
-  throw Belegt(lok("fehler.zwischenBelegt", Pfadteile::name(ergebnis)));
-}
-
-[[noreturn]] void ablagefehler(const std::string& ergebnis, int e) {
-  throw Ablagefehler(lok("fehler.ablegen", Pfadteile::name(ergebnis), Systemfehler::text(e)));
-}
-
-// ---------------------------------------------------------------------------
-// The intermediate file and the advisory lock that marks it as being written.
-//
-// The lock (flock, exclusive) is the one the leftover sweep tests: a locked
-// intermediate is never removed by the sweep, nor by another run that wants
-// the same name. The writer of the audio holds it on the file it creates;
-// around the writer and after every step that puts a new file under the name
-// (the tag rewrites), this holder takes it on whatever file now carries the
-// name, so that the intermediate is never unlocked for longer than a system
-// call while it is old enough for the sweep (its date is the source's from
-// the date copy on).
-class Zwischenhalt {
- public:
-  explicit Zwischenhalt(std::string pfad) : pfad_(std::move(pfad)) {}
-  ~Zwischenhalt() { schliesse(); }
-  Zwischenhalt(const Zwischenhalt&) = delete;
-  Zwischenhalt& operator=(const Zwischenhalt&) = delete;
-
-  const std::string& pfad() const { return pfad_; }
-  int fd() const { return fd_; }
-
-  // Removes a leftover of an earlier attempt at the name (one nobody holds)
-  // and creates the name anew, exclusively, under our lock. Throws when
-  // another writer holds the name or the name cannot be created.
-  void beanspruche(const std::string& ergebnis) {
-    struct stat st {};
-    if (::lstat(pfad_.c_str(), &st) == 0) {
-      if (!S_ISREG(st.st_mode)) belegt(ergebnis);  // a folder, link or device is nothing of ours
-      const int fd = ::open(pfad_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-      if (fd >= 0) {
-        struct stat offen {};
-        const bool frei = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-        if (!frei) {
-          ::close(fd);
-          belegt(ergebnis);
-        }
-        if (::fstat(fd, &offen) == 0 && gleicheDatei(offen, st)) (void)::unlink(pfad_.c_str());
-        ::close(fd);
-      }
-    }
-    const int fd = ::open(pfad_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) {
-      if (errno == EEXIST) belegt(ergebnis);
-      ablagefehler(ergebnis, errno);
-    }
-    int r;
-    do {
-      r = ::flock(fd, LOCK_EX);
-    } while (r != 0 && errno == EINTR);
-    struct stat offen {}, benannt {};
-    if (r != 0 || ::fstat(fd, &offen) != 0 || ::lstat(pfad_.c_str(), &benannt) != 0 || !gleicheDatei(offen, benannt)) {
-      // Someone took the fresh name from under us before our lock: leave
-      // whatever lies there now alone.
-      ::close(fd);
-      belegt(ergebnis);
-    }
-    schliesse();
-    fd_ = fd;
-  }
-
-  // Takes the lock on the file that carries the name now. False when there is
-  // none, or when someone else holds it (then it is not our file any more).
-  bool halte() {
-    struct stat benannt {};
-    if (::lstat(pfad_.c_str(), &benannt) != 0 || !S_ISREG(benannt.st_mode)) return false;
-    if (haeltDatei(benannt)) return true;
-    const int fd = ::open(pfad_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat offen {};
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &offen) != 0 || !gleicheDatei(offen, benannt)) {
-      ::close(fd);
-      return false;
-    }
-    schliesse();
-    fd_ = fd;
-    return true;
-  }
-
-  // Removes the file under the name when it is ours (held, or free and
-  // relockable); a file another writer holds stays. Never throws.
-  void entferne() {
-    if (!aufgegeben_ && halte()) (void)::unlink(pfad_.c_str());
-    schliesse();
-  }
-
-  // What lies under the name now is not ours to remove (a file swapped in
-  // that could not be swapped back): entferne leaves it.
-  void gibAuf() {
-    aufgegeben_ = true;
-    schliesse();
-  }
-  bool aufgegeben() const { return aufgegeben_; }
-
-  void schliesse() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  bool haeltDatei(const struct stat& benannt) const {
-    struct stat offen {};
-    return fd_ >= 0 && ::fstat(fd_, &offen) == 0 && gleicheDatei(offen, benannt);
-  }
-
-  std::string pfad_;
-  int fd_ = -1;
-  bool aufgegeben_ = false;
-};
-
-// FNV-1a, for the mark of a shortened intermediate name.
-uint32_t streuwert(std::string_view s) {
-  uint32_t h = 2166136261u;
-  for (unsigned char c : s) {
-    h ^= c;
-    h *= 16777619u;
-  }
-  return h;
-}
 
 // Moves the finished intermediate to the result location. An existing
 // converted file (carrying the marker) is replaced in one step; anything else
@@ -289,19 +145,7 @@ int empfohleneGleichzeitigkeit() {
 bool istUmgerechnet(const Posten& p) { return p.absicht == Absicht::umrechnen && p.ergebnisPfad.has_value(); }
 
 std::string zwischenpfad(const std::string& ergebnisPfad) {
-  const std::string ordner = Pfadteile::ohneName(ergebnisPfad);
-  const std::string name = Pfadteile::name(ergebnisPfad);
-  const std::string stamm = Pfadteile::stamm(name);
-  const std::string endung = Pfadteile::endung(name);
-  const std::string hinten = ".teil." + endung;
-  std::string zname = "." + stamm + hinten;
-  if (zname.size() > hoechsteNamenslaenge) {
-    char marke[16];
-    std::snprintf(marke, sizeof marke, "~%08x", streuwert(stamm));
-    const size_t platz = hoechsteNamenslaenge - 1 - hinten.size() - std::char_traits<char>::length(marke);
-    zname = "." + stamm.substr(0, Utf8::grenze(stamm, platz)) + marke + hinten;
-  }
-  return ordner.empty() ? zname : Pfad::verbinde(ordner, zname);
+  return verborgenerPfad(ergebnisPfad, Pfadteile::endung(Pfadteile::name(ergebnisPfad)));
 }
 
 bool ergebnisPlausibel(const std::string& quelle, const std::string& ergebnis) {
@@ -329,10 +173,44 @@ bool ergebnisPlausibel(const std::string& quelle, const std::string& ergebnis) {
 
 namespace {
 
+// A signal an interrupted run kept for this result and left behind (one
+// nobody holds: a signal this run keeps is held) goes before the item is
+// converted, like a leftover intermediate; the run may well not measure the
+// item again (its album's gain comes from the results already in place).
+void raeumeVerwaistesSignalWeg(const std::string& ergebnis) {
+  Zwischenhalt verwaist(signalpfad(ergebnis));
+  verwaist.entferne();
+}
+
+// The writing pass of one item into its intermediate: from the signal the
+// album pass kept for it when there is a usable one (it has the album's
+// gain), else by stretching the source. The kept signal goes either way.
+Umrechnung::Ergebnis schreibpass(const std::string& quelle, const std::string& zwischen, double faktor,
+                                 std::optional<float> daempfung, std::optional<Tondatei::Format> format,
+                                 const Fortschritt& fortschritt, Signalvorrat* vorrat) {
+  if (vorrat) {
+    struct Frei {
+      Signalvorrat& vorrat;
+      const std::string& quelle;
+      ~Frei() { vorrat.gibFrei(quelle); }
+    } frei{*vorrat, quelle};
+    if (daempfung) {
+      try {
+        if (auto e = vorrat->rechne(quelle, faktor, zwischen, *daempfung, format, fortschritt)) return *e;
+      } catch (const Signalvorrat::Lesefehler&) {
+        // The kept signal failed us part-way: the intermediate is written
+        // again from the source below.
+      }
+    }
+  }
+  return Umrechnung::rechne(quelle, zwischen, faktor, daempfung, false, format, fortschritt);
+}
+
 // One conversion; `aufgegeben` (when given) is set when the progress gave the
 // item up, which then comes back unchanged with its intermediate removed.
+// `vorrat` (when given) holds the signals the album pass kept.
 Posten wandle(const Posten& posten, const Einstellungen& einstellungen, std::optional<float> daempfung,
-              const Fortschritt& fortschritt, bool* aufgegebenVonAussen) {
+              const Fortschritt& fortschritt, bool* aufgegebenVonAussen, Signalvorrat* vorrat) {
   setzeKennung();
   Posten r = posten;
   r.grundbemerkung = posten.grundbemerkung ? posten.grundbemerkung : posten.bemerkung;
@@ -350,11 +228,12 @@ Posten wandle(const Posten& posten, const Einstellungen& einstellungen, std::opt
     zwischen = zwischenpfad(ziel);
     Zwischenhalt halt(*zwischen);
     halt.beanspruche(ziel);
+    raeumeVerwaistesSignalWeg(ziel);
 
     const std::optional<Tondatei::Format> format =
         zielendung(r, r.pfad) == "flac" ? std::optional(Tondatei::Format::flac) : std::nullopt;
     const Umrechnung::Ergebnis erg =
-        Umrechnung::rechne(r.pfad, *zwischen, zielHz / quelleHz, daempfung, false, format, fortschritt);
+        schreibpass(r.pfad, *zwischen, zielHz / quelleHz, daempfung, format, fortschritt, vorrat);
     r.gedaempftUm = erg.gedaempftUm;
     r.begrenzt = erg.begrenzt;
     if (!halt.halte()) belegt(ziel);
@@ -468,7 +347,7 @@ Posten wandle(const Posten& posten, const Einstellungen& einstellungen, std::opt
 
 Posten fuehreAus(const Posten& posten, const Einstellungen& einstellungen, const Datenquelle& /*quelle*/,
                  std::optional<float> daempfung, const Fortschritt& fortschritt) {
-  return wandle(posten, einstellungen, daempfung, fortschritt, nullptr);
+  return wandle(posten, einstellungen, daempfung, fortschritt, nullptr, nullptr);
 }
 
 // ---------------------------------------------------------------------------
@@ -507,7 +386,15 @@ void aufArbeitern(int anzahl, const std::function<void()>& arbeit) {
 std::vector<Posten> fuehreAlleAus(std::vector<Posten> posten, const Einstellungen& einstellungen,
                                   const Datenquelle& quelle, const Daempfungen& daempfungen,
                                   const Laufoptionen& optionen) {
-  const auto& [gleichzeitig, beginnt, beendet, nachbehandlung, fortschrittJe, abbrechen, aufgeben] = optionen;
+  const auto& [gleichzeitig, beginnt, beendet, nachbehandlung, fortschrittJe, abbrechen, aufgeben, vorrat] = optionen;
+  // Signals of items that were not taken (a stop) or not converted go when
+  // the run returns.
+  struct Leeren {
+    Signalvorrat* vorrat;
+    ~Leeren() {
+      if (vorrat) vorrat->gibAllesFrei();
+    }
+  } leeren{vorrat};
   std::vector<Posten> liste = markiereDoppelteZiele(std::move(posten), einstellungen);
   std::vector<size_t> arbeit;
   for (size_t i = 0; i < liste.size(); ++i)
@@ -546,8 +433,10 @@ std::vector<Posten> fuehreAlleAus(std::vector<Posten> posten, const Einstellunge
           const Kennung id = eintrag.id();
           fortschritt = [&fortschrittJe, id](double f) { fortschrittJe(id, f); };
         }
-        ergebnis = wandle(eintrag, einstellungen, gain, mitAufgeben(aufgeben, std::move(fortschritt)), &aufgegeben);
+        ergebnis = wandle(eintrag, einstellungen, gain, mitAufgeben(aufgeben, std::move(fortschritt)), &aufgegeben,
+                          vorrat);
         (void)quelle;
+        if (vorrat) vorrat->gibFrei(eintrag.pfad);
         if (aufgegeben) return;  // the item stays as it is in the list; this worker takes no more
         if (nachbehandlung) ergebnis = nachbehandlung(ergebnis);
       } catch (const std::exception& e) {
@@ -586,6 +475,35 @@ std::optional<float> daempfung(const Posten& fuer, const Daempfungen& aus) {
   if (it == aus.end()) return std::nullopt;
   return it->second;
 }
+
+namespace {
+
+// The sources whose signal the album pass keeps: the items the run will
+// convert, duplicate targets left out.
+std::set<std::string> zuBehalten(const std::vector<Posten>& posten, const Einstellungen& einstellungen) {
+  std::set<std::string> pfade;
+  for (const Posten& p : markiereDoppelteZiele(posten, einstellungen))
+    if (p.absicht == Absicht::umrechnen) pfade.insert(p.pfad);
+  return pfade;
+}
+
+// The album pass over one item: its measure-only conversion, keeping the
+// shifted signal for the run when asked to.
+Umrechnung::Ergebnis spitzeFuer(const Posten& p, const Einstellungen& einstellungen, double faktor,
+                                const Fortschritt& fortschritt, Signalvorrat* vorrat) {
+  std::optional<std::string> ziel;
+  if (vorrat) {
+    try {
+      ziel = zielFuer(p, einstellungen);
+    } catch (...) {
+      // No result location: the peak alone.
+    }
+  }
+  if (ziel) return vorrat->missUndBehalte(p.pfad, *ziel, faktor, fortschritt);
+  return Umrechnung::rechne(p.pfad, std::string(), faktor, std::nullopt, true, std::nullopt, fortschritt);
+}
+
+}  // namespace
 
 Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellungen& einstellungen,
                              const DaempfungsFortschritt& fortschritt) {
@@ -637,16 +555,18 @@ Daempfungen fruehereAlbumDaempfungen(const std::vector<Posten>& posten, const Ei
 namespace {
 
 // The pass; `aufgeben` (the command line's Ctrl-C) is also asked while an
-// entry is measured, and gives that entry up at once.
+// entry is measured, and gives that entry up at once (its signal, when one
+// was being kept, goes).
 Daempfungen daempfungJeAlbumMit(const std::vector<Posten>& posten, const Einstellungen& einstellungen,
                                 const DaempfungsFortschritt& fortschritt, std::optional<int> gleichzeitig,
-                                const Abbrechen& abbrechen, const Abbrechen& aufgeben) {
+                                const Abbrechen& abbrechen, const Abbrechen& aufgeben, Signalvorrat* vorrat) {
   // An album that has results in place keeps their attenuation; its other
-  // tracks need no peak pass.
+  // tracks need no peak pass (and keep no signal: the run stretches them).
   const Daempfungen frueher = fruehereAlbumDaempfungen(posten, einstellungen);
   std::vector<const Posten*> arbeit;
   for (const Posten& p : posten)
     if (p.absicht == Absicht::umrechnen && (frueher.empty() || !frueher.count(albumkennung(p)))) arbeit.push_back(&p);
+  const std::set<std::string> behalten = vorrat ? zuBehalten(posten, einstellungen) : std::set<std::string>();
 
   setzeKennung();
   const int gesamt = static_cast<int>(arbeit.size());
@@ -671,9 +591,8 @@ Daempfungen daempfungJeAlbumMit(const std::vector<Posten>& posten, const Einstel
       try {
         const std::optional<double> q = p->quelleZumRechnen();
         if (q && std::isfinite(*q) && *q > 0) {
-          const Umrechnung::Ergebnis e =
-              Umrechnung::rechne(p->pfad, std::string(), einstellungen.zielA4 / *q, std::nullopt, true, std::nullopt,
-                                 messfortschritt);
+          const Umrechnung::Ergebnis e = spitzeFuer(*p, einstellungen, einstellungen.zielA4 / *q, messfortschritt,
+                                                    behalten.count(p->pfad) ? vorrat : nullptr);
           const std::string schluessel = albumkennung(*p);
           std::lock_guard<std::mutex> h(schloss);
           float& s = spitzen[schluessel];
@@ -707,13 +626,14 @@ Daempfungen daempfungJeAlbumMit(const std::vector<Posten>& posten, const Einstel
 
 Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellungen& einstellungen,
                              const DaempfungsFortschritt& fortschritt, std::optional<int> gleichzeitig,
-                             const Abbrechen& abbrechen) {
-  return daempfungJeAlbumMit(posten, einstellungen, fortschritt, gleichzeitig, abbrechen, {});
+                             const Abbrechen& abbrechen, Signalvorrat* vorrat) {
+  return daempfungJeAlbumMit(posten, einstellungen, fortschritt, gleichzeitig, abbrechen, {}, vorrat);
 }
 
 Daempfungen daempfungJeAlbumBisHalt(const std::vector<Posten>& posten, const Einstellungen& einstellungen,
-                                    const DaempfungsFortschritt& fortschritt, const Abbrechen& halt) {
-  return daempfungJeAlbumMit(posten, einstellungen, fortschritt, std::nullopt, halt, halt);
+                                    const DaempfungsFortschritt& fortschritt, const Abbrechen& halt,
+                                    Signalvorrat* vorrat) {
+  return daempfungJeAlbumMit(posten, einstellungen, fortschritt, std::nullopt, halt, halt, vorrat);
 }
 
 }  // namespace Auftrag

@@ -18,6 +18,8 @@
 
 namespace Auftrag {
 
+class Signalvorrat;
+
 // Album key (albumkennung) -> linear gain in Begrenzer::hoechsteDaempfung ... 1.
 using Daempfungen = std::map<std::string, float>;
 
@@ -51,15 +53,20 @@ Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellun
 // at least 1; none: empfohleneGleichzeitigkeit()) and a stop request: once
 // `abbrechen` says so, the workers take no further entry and the gains come
 // from the entries measured so far (a throwing `abbrechen` counts as a stop).
+// With a Signalvorrat the pass also keeps the shifted signal of every item
+// the run will convert (not of duplicate targets), for fuehreAlleAus with the
+// same Signalvorrat.
 Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellungen& einstellungen,
                              const DaempfungsFortschritt& fortschritt, std::optional<int> gleichzeitig,
-                             const Abbrechen& abbrechen = {});
+                             const Abbrechen& abbrechen = {}, Signalvorrat* vorrat = nullptr);
 // The same on the recommended number of workers, stopping at once: `halt` is
 // asked before a worker takes its next entry and also while an entry is
-// measured (that entry then yields no peak and is not counted). For a caller
-// that will not run afterwards (the command line on Ctrl-C).
+// measured (that entry then yields no peak and is not counted, and its
+// signal is not kept). For a caller that will not run afterwards (the
+// command line on Ctrl-C).
 Daempfungen daempfungJeAlbumBisHalt(const std::vector<Posten>& posten, const Einstellungen& einstellungen,
-                                    const DaempfungsFortschritt& fortschritt, const Abbrechen& halt);
+                                    const DaempfungsFortschritt& fortschritt, const Abbrechen& halt,
+                                    Signalvorrat* vorrat = nullptr);
 
 // The album attenuation recorded by results already in place: for every item
 // that is such a result (bereitsUmgestimmt) or whose marked result lies at its
@@ -110,13 +117,18 @@ struct Laufoptionen {
   // called for it). The command line passes its Ctrl-C here; a window's stop
   // button goes to `abbrechen` and lets the items in work finish.
   Abbrechen aufgeben{};
+  Signalvorrat* vorrat{};  // signals the album pass kept; emptied by the run
 };
 
 // Marks duplicate targets, then converts every umrechnen item on
 // max(1, min(items, gleichzeitig or empfohleneGleichzeitigkeit())) workers.
 // Returns the list in its order, converted items replaced by their outcome.
 // Items not taken because of a stop keep umrechnen without ergebnisPfad
-// (they count as not converted: see istUmgerechnet).
+// (they count as not converted: see istUmgerechnet). With a Signalvorrat,
+// an item with its album gain is written from the signal the album pass
+// kept for it, when there is one, instead of being stretched again; each
+// signal goes once its item is done, and every one left when the run
+// returns.
 std::vector<Posten> fuehreAlleAus(std::vector<Posten> posten, const Einstellungen& einstellungen,
                                   const Datenquelle& quelle, const Daempfungen& daempfung,
                                   const Laufoptionen& optionen = {});

@@ -100,14 +100,15 @@ bool istZwischenname(std::string_view name) {
   if (rest.size() > teilEnde.size() && rest.substr(rest.size() - teilEnde.size()) == teilEnde &&
       hatEigeneEndung(rest.substr(0, rest.size() - teilEnde.size())))
     return true;
-  // Conversion intermediate "." + stem + ".teil." + audio extension, and the
-  // head rewrite's other form "." + name + ".teil." + 8 hex digits.
+  // Conversion intermediate "." + stem + ".teil." + audio extension, the kept
+  // signal "." + stem + ".teil.f32", and the head rewrite's other form "." +
+  // name + ".teil." + 8 hex digits.
   constexpr std::string_view teil = ".teil.";
   const size_t pos = rest.rfind(teil);
   if (pos == std::string_view::npos || pos == 0) return false;
   const std::string_view nach = rest.substr(pos + teil.size());
   if (nach.empty() || nach.find('.') != std::string_view::npos) return false;
-  if (Tondatei::formatVon(nach)) return true;
+  if (Tondatei::formatVon(nach) || nach == signalEndung) return true;
   return istHex8(nach) && hatTonEndung(rest.substr(0, pos));
 }
 

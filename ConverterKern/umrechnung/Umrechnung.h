@@ -9,6 +9,8 @@
 // limiter (Begrenzer) into the writer. Without a given attenuation a first
 // pass measures the peak the shifted audio reaches and derives the
 // attenuation from it; the same pass alone serves as a measure-only run.
+// A measuring pass can hand its shifted signal on (miss with a Mitschnitt),
+// and a writing pass can take it from there (rechneAusSignal).
 //
 // Stateless; every call owns its reader, writer, stretcher, limiter and
 // buffers. Calls on different threads are independent. Memory use is a few
@@ -99,5 +101,47 @@ Ergebnis rechne(const Tondatei::Inhalt& inhalt, double faktor, const Fortschritt
 // Throws kanaeleUngleich unless there is at least one channel and all
 // channels have the same length.
 void pruefeKanaele(const std::vector<std::vector<float>>& kanaele);
+
+// ---------------------------------------------------------------------------
+// Stretching once: the measuring pass hands its shifted signal on, and the
+// writing pass can take it from there instead of stretching again. The
+// stretcher gives the same samples for the same input on every pass, so the
+// result is sample for sample the one of rechne with the same gain.
+
+// Takes the shifted, not yet attenuated signal of a measuring pass as the
+// pass produces it.
+class Mitschnitt {
+ public:
+  virtual ~Mitschnitt() = default;
+  // Before the pass: the source's header as the reader gives it and the
+  // stretcher's latency. False: the pass runs without handing anything on.
+  virtual bool beginne(const Tondatei::Kopf& quelle, int64_t latenz) = 0;
+  // Every range the pass emits, in order, kopf.laenge frames in all: channel
+  // c's frames at puffer[c * kanalabstand + ab], ..., [... + ab + anzahl - 1].
+  virtual void nimm(const float* puffer, int64_t kanalabstand, int64_t ab, int64_t anzahl) = 0;
+};
+
+// What the writing pass needs of the measuring pass that made a signal.
+struct Vorlage {
+  Tondatei::Kopf quelle;       // the source's header as the reader gave it
+  int64_t latenz = 0;          // the stretcher's latency in that pass
+  int64_t quelleFehlend = 0;   // the measuring pass's missing source frames
+  bool quelleGestolpert = false;
+};
+
+// Delivers the next `anzahl` frames of a kept signal, in order: channel c's
+// frames at puffer[c * kanalabstand], ... Throws when it cannot.
+using Wiedergabe = std::function<void(float* puffer, int64_t kanalabstand, int64_t anzahl)>;
+
+// The measure-only rechne (no gain, nothing written at a target) whose
+// shifted signal also goes to `mitschnitt`. Same result, same errors.
+Ergebnis miss(const std::string& von, double faktor, Mitschnitt& mitschnitt, const Fortschritt& fortschritt = {});
+
+// The writing pass of rechne(von, nach, faktor, daempfung, false, format)
+// with the shifted signal taken from `signal` (kept by miss from the same
+// source and factor) in place of the stretcher: the same file, the same
+// result. Throws the writer's errors and those of `signal`.
+Ergebnis rechneAusSignal(const Vorlage& vorlage, const Wiedergabe& signal, const std::string& nach, float daempfung,
+                         std::optional<Tondatei::Format> format, const Fortschritt& fortschritt = {});
 
 }  // namespace Umrechnung

@@ -6,6 +6,7 @@
 
 #include "ConverterKern/auftrag/AuftragEingang.h"
 #include "ConverterKern/auftrag/AuftragLauf.h"
+#include "ConverterKern/auftrag/Signalvorrat.h"
 #include "QuenlarConverter/kommandozeile/Ausgabe.h"
 #include "ConverterKern/ablage/Beiwerk.h"
 #include "ConverterKern/bericht/Bericht.h"
@@ -76,11 +77,13 @@ void holeErsetzungenNach(std::vector<Posten>& posten, const Auftrag::Einstellung
   }
 }
 
-// The album pass before the run, with its progress ("  Spitzen 3/12").
-Auftrag::Daempfungen daempfungen(const std::vector<Posten>& posten, const Auftrag::Einstellungen& einstellungen) {
+// The album pass before the run, with its progress ("  Spitzen 3/12"),
+// keeping what it stretched in `vorrat`.
+Auftrag::Daempfungen daempfungen(const std::vector<Posten>& posten, const Auftrag::Einstellungen& einstellungen,
+                                 Auftrag::Signalvorrat& vorrat) {
   Ausgabe::Zaehlwerk spitzen("Spitzen");
   const Auftrag::Daempfungen d = Auftrag::daempfungJeAlbumBisHalt(
-      posten, einstellungen, [&spitzen](int fertig, int gesamt) { spitzen.zeige(fertig, gesamt); }, halt);
+      posten, einstellungen, [&spitzen](int fertig, int gesamt) { spitzen.zeige(fertig, gesamt); }, halt, &vorrat);
   Ausgabe::standEnde();
   return d;
 }
@@ -92,7 +95,11 @@ std::vector<Posten> rechneUm(std::vector<Posten> posten, const Auftrag::Einstell
                              const Anfrage& anfrage, const std::optional<std::string>& sicherung,
                              Tauschzaehler& zaehler) {
   const std::optional<std::string>& ersetzenIn = anfrage.ersetzenIn;
-  const Auftrag::Daempfungen daempfung = daempfungen(posten, einstellungen);
+  // The album pass keeps what it stretched, and the run writes that instead
+  // of stretching every file a second time; what the run leaves (also on a
+  // stop) goes with `vorrat`.
+  Auftrag::Signalvorrat vorrat;
+  const Auftrag::Daempfungen daempfung = daempfungen(posten, einstellungen, vorrat);
   if (halt()) return posten;
   raeumeResteWeg(posten, einstellungen, anfrage, sicherung);
   if (ersetzenIn && sicherung) holeErsetzungenNach(posten, einstellungen, *ersetzenIn, *sicherung, zaehler);
@@ -119,9 +126,14 @@ std::vector<Posten> rechneUm(std::vector<Posten> posten, const Auftrag::Einstell
     }
     return q;
   };
-  std::vector<Posten> fertig = Auftrag::fuehreAlleAus(
-      std::move(posten), einstellungen, LokalerOrdner(), daempfung,
-      {.beginnt = beginnt, .beendet = beendet, .nachbehandlung = ersetze, .abbrechen = halt, .aufgeben = halt});
+  std::vector<Posten> fertig =
+      Auftrag::fuehreAlleAus(std::move(posten), einstellungen, LokalerOrdner(), daempfung,
+                             {.beginnt = beginnt,
+                              .beendet = beendet,
+                              .nachbehandlung = ersetze,
+                              .abbrechen = halt,
+                              .aufgeben = halt,
+                              .vorrat = &vorrat});
   Ausgabe::standEnde();
   return fertig;
 }

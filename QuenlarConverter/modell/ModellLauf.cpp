@@ -17,6 +17,7 @@
 #include "ConverterKern/allgemein/Sprache.h"
 #include "ConverterKern/auftrag/AuftragLauf.h"
 #include "ConverterKern/auftrag/Datenquelle.h"
+#include "ConverterKern/auftrag/Signalvorrat.h"
 #include "ConverterKern/auftrag/plattform/Freigaben.h"
 #include "ConverterKern/bericht/Bericht.h"
 #include "QuenlarConverter/gemeinsam/Ressourcen.h"
@@ -169,6 +170,9 @@ std::function<void()> Modell::laufe(std::shared_ptr<const Laufbild> bild) {
   const Auftrag::Abbrechen abbrechen = [this] { return anhaltWunsch_.wert(); };
   const int n = b.anzahl;
 
+  // The album pass keeps what it stretched and the run writes it, instead of
+  // stretching every file twice; what the run leaves goes with `vorrat`.
+  Auftrag::Signalvorrat vorrat;
   const Auftrag::Daempfungen daempfung = Auftrag::daempfungJeAlbum(
       b.liste, b.einstellungen,
       [this](int fertig, int gesamt) {
@@ -180,7 +184,7 @@ std::function<void()> Modell::laufe(std::shared_ptr<const Laufbild> bild) {
           setzeFortschritt(anteil);
         });
       },
-      b.gleichzeitig, abbrechen);
+      b.gleichzeitig, abbrechen, &vorrat);
   // Leftovers of an interrupted run in every folder this run writes into,
   // then the replacements such a run left half done.
   Postenliste liste = b.liste;
@@ -237,6 +241,7 @@ std::function<void()> Modell::laufe(std::shared_ptr<const Laufbild> bild) {
     });
   };
   optionen.abbrechen = abbrechen;
+  optionen.vorrat = &vorrat;
   Postenliste ergebnis = Auftrag::fuehreAlleAus(std::move(liste), b.einstellungen, quelle, daempfung, optionen);
 
   CueErgebnisse cues;

@@ -1,12 +1,15 @@
 // The tn_stretch_ handle interface: validation, clamping, smoothing, chunking,
-// strides, non-finite samples and the lockstep output with its constant
-// latency.
+// strides, non-finite samples, the lockstep output with its constant
+// latency, and the same output for the same input on every handle.
 #include "TovraneStretch/TovraneStretch.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
+#include <thread>
 #include <vector>
 
 #include "TovraneStretch/TovraneStretchProbe.h"
@@ -317,6 +320,65 @@ TEST(TovraneStretch, CheaperProcessingHasItsOwnShorterLatency) {
   Handle billig(tn_stretch_create(2, 4096, 1, 44100));
   ASSERT_TRUE(normal.h && billig.h);
   EXPECT_LT(tn_stretch_latency_frames(billig), tn_stretch_latency_frames(normal));
+}
+
+TEST(TovraneStretch, SameInputGivesTheSameSamplesOnEveryHandle) {
+  // The album pass keeps what it stretched and the write pass uses it in
+  // place of a second stretch: that is only sound when a pass after a reset
+  // gives bit for bit what a pass on a fresh handle gives, whatever the handle
+  // did before and on whichever thread it runs.
+  const double rate = 44100;
+  const size_t L = 3 * 44100;
+  std::mt19937 zufall(11);
+  std::normal_distribution<float> rauschen(0.0f, 0.05f);
+  std::vector<float> stereo(2 * L);
+  for (size_t i = 0; i < L; ++i) {
+    const float t = static_cast<float>(std::sin(2 * M_PI * 220 * i / rate) + 0.5 * std::sin(2 * M_PI * 331 * i / rate));
+    stereo[2 * i] = 0.4f * t + rauschen(zufall);
+    stereo[2 * i + 1] = 0.3f * t + rauschen(zufall);
+  }
+  // One pass as the conversion runs it: factor, reset, chunks of 4096
+  // frames, channels interleaved.
+  const auto pass = [&](TNStretch* h, const std::vector<float>& x, double faktor) {
+    tn_stretch_set_factor(h, faktor);
+    tn_stretch_reset(h);
+    std::vector<float> y(x.size(), 0.0f);
+    for (size_t d = 0; d < x.size() / 2; d += 4096) {
+      const size_t n = std::min<size_t>(4096, x.size() / 2 - d);
+      for (uint32_t c = 0; c < 2; ++c) tn_stretch_set_channel(h, c, x.data() + 2 * d + c, 2, y.data() + 2 * d + c, 2);
+      tn_stretch_process(h, static_cast<uint32_t>(n));
+    }
+    return y;
+  };
+  const double faktor = 432.0 / 440.6;
+  const auto frisch = [&] {
+    Handle h(tn_stretch_create(2, 4096, 0, rate));
+    EXPECT_TRUE(h.h);
+    return h.h ? pass(h, stereo, faktor) : std::vector<float>();
+  };
+  const std::vector<float> erste = frisch();
+  ASSERT_EQ(erste.size(), stereo.size());
+  float spitze = 0;
+  for (float v : erste) spitze = std::max(spitze, std::fabs(v));
+  ASSERT_GT(spitze, 0.1f);  // something came out
+
+  // A second fresh handle, on another thread.
+  std::vector<float> zweite;
+  std::thread([&] { zweite = frisch(); }).join();
+  // A handle that stretched other audio by another factor first.
+  Handle benutzt(tn_stretch_create(2, 4096, 0, rate));
+  ASSERT_TRUE(benutzt.h);
+  std::vector<float> anderes(stereo.size());
+  for (size_t i = 0; i < anderes.size(); ++i) anderes[i] = 0.8f * rauschen(zufall);
+  (void)pass(benutzt, anderes, 1.07);
+  const std::vector<float> dritte = pass(benutzt, stereo, faktor);
+  // And the same handle once more.
+  const std::vector<float> vierte = pass(benutzt, stereo, faktor);
+
+  for (const std::vector<float>* y : std::initializer_list<const std::vector<float>*>{&zweite, &dritte, &vierte}) {
+    ASSERT_EQ(y->size(), erste.size());
+    EXPECT_EQ(std::memcmp(y->data(), erste.data(), erste.size() * sizeof(float)), 0);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -12,6 +13,7 @@
 #include <set>
 #include <thread>
 
+#include "ConverterKern/auftrag/Zwischenregister.h"
 #include "ConverterKern/umrechnung/Begrenzer.h"
 #include "Etiketten/Metadaten.h"
 #include "Etiketten/Hersteller.h"
@@ -397,6 +399,34 @@ TEST_F(Lauf, DieSperreHaeltDenAufraeumerFern) {
   EXPECT_TRUE(gesehen.load());
   EXPECT_EQ(weggeraeumt.load(), 0);
   EXPECT_TRUE(istUmgerechnet(r)) << r.bemerkung.value_or("");
+}
+
+TEST_F(Lauf, DasRegisterKenntDieZwischendateiUndRaeumtSieWeg) {
+  // While a conversion writes, its intermediate is noted in the register;
+  // clearing the register (as on a request to end) removes it, the item
+  // fails and nothing is left.
+  const std::string q = ordner_ / "Lied.flac";
+  ton(q, 3.2);
+  const std::string zw = zwischenpfad(zielFuer(posten(q), einstellungen()));
+  int entfernt = -1;
+  bool gemeldet = false;
+  const Posten r = fuehreAus(posten(q), einstellungen(), quelle_, 1.0f, [&](double) {
+    if (entfernt >= 0) return;
+    const auto noch = Zwischenregister::gemeldet();
+    gemeldet = std::find(noch.begin(), noch.end(), zw) != noch.end();
+    entfernt = Zwischenregister::raeumeAuf();
+  });
+  EXPECT_TRUE(gemeldet);
+  EXPECT_EQ(entfernt, 1);
+  EXPECT_EQ(r.absicht, Absicht::fehler);
+  EXPECT_FALSE(r.ergebnisPfad);
+  EXPECT_FALSE(lauftest::da(ordner_ / "Lied (432 Hz).flac"));
+  EXPECT_TRUE(zwischendateien(ordner_.pfad()).empty());
+  EXPECT_TRUE(Zwischenregister::gemeldet().empty());
+
+  // A finished conversion leaves nothing noted.
+  EXPECT_TRUE(istUmgerechnet(fuehreAus(posten(q), einstellungen(), quelle_, 1.0f)));
+  EXPECT_TRUE(Zwischenregister::gemeldet().empty());
 }
 
 TEST_F(Lauf, NachbehandlungErsetztDasErgebnis) {

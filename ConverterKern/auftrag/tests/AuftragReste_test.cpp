@@ -32,6 +32,7 @@ TEST(Reste, Namen) {
       {".Lied (432 Hz).teil.FLAC", true},
       {".Lied (432 Hz).teil.m4a", true},
       {".a.teil.aifc", true},
+      {".Lied (432 Hz).teil.f32", true},            // signal kept by the album pass
       {".Lied (432 Hz).flac.teil.1A2B3C4D", true},  // head rewrite, as written by the tag code
       {".Lied (432 Hz).flac.1a2b3c4d.teil", true},  // head rewrite, other spelling
       {"Lied.teil.flac", false},                    // not hidden

@@ -1,11 +1,14 @@
 // The conversion pipeline: exact length, attenuation and limiting, missing
-// source frames, measure-only, progress, errors, and the in-memory variant.
+// source frames, measure-only, progress, errors, the in-memory variant, and
+// writing from the signal a measuring pass handed on.
 #include "ConverterKern/umrechnung/Umrechnung.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -347,6 +350,121 @@ TEST_F(UmrechnungTest, ImSpeicherLautWirdBegrenzt) {
   // The limiter's delay is compensated: the tone still starts at frame 0's
   // neighbourhood and fills the whole length.
   EXPECT_GT(std::fabs(e.kanaele[0][n - 100]), 0.0f);
+}
+
+// Collects the shifted signal a measuring pass hands on.
+struct Sammler : Umrechnung::Mitschnitt {
+  bool nehmen = true;
+  Tondatei::Kopf kopf;
+  int64_t latenz = -1;
+  Kanaele k;
+  int bloecke = 0;
+  bool beginne(const Tondatei::Kopf& quelle, int64_t l) override {
+    kopf = quelle;
+    latenz = l;
+    k.assign(static_cast<size_t>(quelle.kanalzahl), {});
+    return nehmen;
+  }
+  void nimm(const float* puffer, int64_t kanalabstand, int64_t ab, int64_t anzahl) override {
+    ++bloecke;
+    for (size_t c = 0; c < k.size(); ++c) {
+      const float* p = puffer + static_cast<int64_t>(c) * kanalabstand + ab;
+      k[c].insert(k[c].end(), p, p + anzahl);
+    }
+  }
+};
+
+TEST_F(UmrechnungTest, AusDemMitschnittGeschriebenWieNeuGestreckt) {
+  // The measuring pass hands its shifted signal on; writing from it gives
+  // sample for sample the file a fresh stretch with the same gain writes,
+  // with the same figures and progress, and so does the file's own rule
+  // (measuring and writing on one stretcher).
+  struct Fall {
+    const char* name;
+    double rate;
+    double pegel;  // peak of the source; above 1 needs attenuation and the limiter
+    std::optional<Tondatei::Format> format;
+    const char* endung;  // of the results
+    uint32_t fehlend;    // frames the header claims beyond what the file holds
+  };
+  const Fall faelle[] = {
+      {"leise", 44100, 0.5, std::nullopt, ".wav", 0},
+      {"laut", 44100, 1.8, Tondatei::Format::flac, ".flac", 0},
+      {"etwas", 48000, 1.1, Tondatei::Format::aiff, ".aiff", 0},
+      {"fehlend", 22050, 0.6, std::nullopt, ".wav", 11025},
+  };
+  const double faktor = 432.0 / 440.6;
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    const size_t n = static_cast<size_t>(1.6 * f.rate);
+    const std::string q = ordner_ / (std::string(f.name) + ".wav");
+    schreibeWav(q, {harmonisch(n, f.rate, 220, f.pegel), harmonisch(n, f.rate, 330, f.pegel * 0.8)},
+                static_cast<int>(f.rate), f.fehlend == 0);
+    if (f.fehlend) behaupteMehr(q, f.fehlend);
+    const int64_t L = static_cast<int64_t>(n + f.fehlend);
+
+    Sammler s;
+    std::vector<double> messMeldungen;
+    const Umrechnung::Ergebnis e = Umrechnung::miss(q, faktor, s, [&](double p) { messMeldungen.push_back(p); });
+    const Umrechnung::Ergebnis m = Umrechnung::rechne(q, "", faktor, std::nullopt, true, std::nullopt);
+    EXPECT_EQ(e.spitzeNachher, m.spitzeNachher);
+    EXPECT_EQ(e.gedaempftUm, m.gedaempftUm);
+    EXPECT_EQ(e.quelleFehlend, static_cast<int64_t>(f.fehlend));
+    EXPECT_EQ(e.quelleGestolpert, m.quelleGestolpert);
+    EXPECT_EQ(s.kopf.laenge, L);
+    ASSERT_EQ(s.k.size(), 2u);
+    ASSERT_EQ(s.k[0].size(), static_cast<size_t>(L));
+    EXPECT_EQ(spitzeVon(s.k), e.spitzeNachher);
+
+    const float g = Umrechnung::daempfungFuer(e.spitzeNachher);
+    const std::string neu = ordner_ / (std::string(f.name) + "-neu" + f.endung);
+    const std::string mit = ordner_ / (std::string(f.name) + "-mit" + f.endung);
+    std::vector<double> neuMeldungen, mitMeldungen;
+    const Umrechnung::Ergebnis zwei =
+        Umrechnung::rechne(q, neu, faktor, g, false, f.format, [&](double p) { neuMeldungen.push_back(p); });
+    size_t gelesen = 0;
+    const Umrechnung::Wiedergabe signal = [&](float* puffer, int64_t kanalabstand, int64_t anzahl) {
+      ASSERT_LE(gelesen + static_cast<size_t>(anzahl), s.k[0].size());
+      for (size_t c = 0; c < 2; ++c)
+        std::copy_n(s.k[c].begin() + static_cast<int64_t>(gelesen), anzahl, puffer + static_cast<int64_t>(c) * kanalabstand);
+      gelesen += static_cast<size_t>(anzahl);
+    };
+    const Umrechnung::Ergebnis eins =
+        Umrechnung::rechneAusSignal({s.kopf, s.latenz, e.quelleFehlend, e.quelleGestolpert}, signal, mit, g,
+                                    f.format, [&](double p) { mitMeldungen.push_back(p); });
+    EXPECT_EQ(gelesen, static_cast<size_t>(L));
+
+    const Tondatei::Inhalt a = Tondatei::lies(neu), b = Tondatei::lies(mit);
+    EXPECT_EQ(Tondatei::kopf(mit).format, f.format.value_or(Tondatei::Format::wav));
+    EXPECT_EQ(a.abtastrate, b.abtastrate);
+    EXPECT_EQ(a.bitTiefe, b.bitTiefe);
+    ASSERT_EQ(b.kanaele[0].size(), static_cast<size_t>(L));
+    EXPECT_TRUE(a.kanaele == b.kanaele);
+    EXPECT_EQ(eins.spitzeNachher, 0.0f);
+    EXPECT_EQ(eins.gedaempftUm, zwei.gedaempftUm);
+    EXPECT_EQ(eins.begrenzt, zwei.begrenzt);
+    EXPECT_EQ(eins.begrenztMs, zwei.begrenztMs);
+    EXPECT_EQ(eins.quelleFehlend, zwei.quelleFehlend);
+    EXPECT_EQ(eins.quelleFehlendSekunden, zwei.quelleFehlendSekunden);
+    EXPECT_EQ(eins.quelleGestolpert, zwei.quelleGestolpert);
+    EXPECT_EQ(mitMeldungen, neuMeldungen);
+    EXPECT_EQ(messMeldungen, neuMeldungen);
+    if (f.pegel > 1.5) {
+      EXPECT_GT(eins.begrenzt, 0);  // the limiter took part
+    }
+
+    // Measuring and writing on one stretcher write the same.
+    const std::string eigen = ordner_ / (std::string(f.name) + "-eigen" + f.endung);
+    const Umrechnung::Ergebnis r = Umrechnung::rechne(q, eigen, faktor, std::nullopt, false, f.format);
+    EXPECT_EQ(r.spitzeNachher, e.spitzeNachher);
+    EXPECT_TRUE(Tondatei::lies(eigen).kanaele == a.kanaele);
+
+    // A Mitschnitt that declines gets nothing; the peak is the same.
+    Sammler nein;
+    nein.nehmen = false;
+    EXPECT_EQ(Umrechnung::miss(q, faktor, nein).spitzeNachher, e.spitzeNachher);
+    EXPECT_EQ(nein.bloecke, 0);
+  }
 }
 
 }  // namespace

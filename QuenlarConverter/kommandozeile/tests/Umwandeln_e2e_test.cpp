@@ -160,6 +160,7 @@ TEST(Umwandeln, UnterbrechungRaeumtAufUndBerichtet) {
   const std::vector<Fall> faelle = {
       {SIGINT, "  Umrechnen 1/3: kurz.flac\n", 130, true},  // during the conversion of the long files
       {SIGTERM, "  Messen 3/3\n", 143, false},              // before the album pass has finished
+      {SIGINT, "  Spitzen 1/3\n", 130, false},              // while the album pass keeps what it stretched
   };
   for (const auto& f : faelle) {
     SCOPED_TRACE(f.signal);

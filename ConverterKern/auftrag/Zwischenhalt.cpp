@@ -1,0 +1,139 @@
+#include "ConverterKern/auftrag/Zwischenhalt.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "ConverterKern/allgemein/Pfad.h"
+#include "ConverterKern/auftrag/Auftrag.h"
+
+#include "ConverterKern/allgemein/Sprache.h"
+#include "ConverterKern/allgemein/Systemfehler.h"
+#include "TovraneCore/Pfadteile.h"
+#include "TovraneCore/Utf8.h"
+
+namespace Auftrag {
+
+namespace {
+
+// FNV-1a, for the mark of a shortened hidden name.
+uint32_t streuwert(std::string_view s) {
+  uint32_t h = 2166136261u;
+  for (unsigned char c : s) {
+    h ^= c;
+    h *= 16777619u;
+  }
+  return h;
+}
+
+}  // namespace
+
+std::string verborgenerPfad(const std::string& ergebnisPfad, std::string_view endung) {
+  const std::string ordner = Pfadteile::ohneName(ergebnisPfad);
+  const std::string stamm = Pfadteile::stamm(Pfadteile::name(ergebnisPfad));
+  const std::string hinten = ".teil." + std::string(endung);
+  std::string name = "." + stamm + hinten;
+  if (name.size() > hoechsteNamenslaenge) {
+    char marke[16];
+    std::snprintf(marke, sizeof marke, "~%08x", streuwert(stamm));
+    const size_t platz = hoechsteNamenslaenge - 1 - hinten.size() - std::char_traits<char>::length(marke);
+    name = "." + stamm.substr(0, Utf8::grenze(stamm, platz)) + marke + hinten;
+  }
+  return ordner.empty() ? name : Pfad::verbinde(ordner, name);
+}
+
+void belegt(const std::string& ergebnis) { throw Belegt(lok("fehler.zwischenBelegt", Pfadteile::name(ergebnis))); }
+
+void ablagefehler(const std::string& ergebnis, int e) {
+  throw Ablagefehler(lok("fehler.ablegen", Pfadteile::name(ergebnis), Systemfehler::text(e)));
+}
+
+Zwischenhalt::~Zwischenhalt() {
+  schliesse();
+  vergiss();
+}
+
+void Zwischenhalt::beanspruche(const std::string& ergebnis) {
+  struct stat st {};
+  if (::lstat(pfad_.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) belegt(ergebnis);  // a folder, link or device is nothing of ours
+    const int fd = ::open(pfad_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+      struct stat offen {};
+      const bool frei = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+      if (!frei) {
+        ::close(fd);
+        belegt(ergebnis);
+      }
+      if (::fstat(fd, &offen) == 0 && gleicheDatei(offen, st)) (void)::unlink(pfad_.c_str());
+      ::close(fd);
+    }
+  }
+  const int fd = ::open(pfad_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    if (errno == EEXIST) belegt(ergebnis);
+    ablagefehler(ergebnis, errno);
+  }
+  int r;
+  do {
+    r = ::flock(fd, LOCK_EX);
+  } while (r != 0 && errno == EINTR);
+  struct stat offen {}, benannt {};
+  if (r != 0 || ::fstat(fd, &offen) != 0 || ::lstat(pfad_.c_str(), &benannt) != 0 || !gleicheDatei(offen, benannt)) {
+    // Someone took the fresh name from under us before our lock: leave
+    // whatever lies there now alone.
+    ::close(fd);
+    belegt(ergebnis);
+  }
+  schliesse();
+  fd_ = fd;
+  if (vermerk_ == 0) vermerk_ = Zwischenregister::melde(pfad_);
+}
+
+bool Zwischenhalt::halte() {
+  struct stat benannt {};
+  if (::lstat(pfad_.c_str(), &benannt) != 0 || !S_ISREG(benannt.st_mode)) return false;
+  if (haeltDatei(benannt)) return true;
+  const int fd = ::open(pfad_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat offen {};
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &offen) != 0 || !gleicheDatei(offen, benannt)) {
+    ::close(fd);
+    return false;
+  }
+  schliesse();
+  fd_ = fd;
+  return true;
+}
+
+void Zwischenhalt::entferne() {
+  if (!aufgegeben_ && halte()) (void)::unlink(pfad_.c_str());
+  schliesse();
+  vergiss();
+}
+
+void Zwischenhalt::gibAuf() {
+  aufgegeben_ = true;
+  schliesse();
+  vergiss();
+}
+
+void Zwischenhalt::schliesse() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+bool Zwischenhalt::haeltDatei(const struct stat& benannt) const {
+  struct stat offen {};
+  return fd_ >= 0 && ::fstat(fd_, &offen) == 0 && gleicheDatei(offen, benannt);
+}
+
+void Zwischenhalt::vergiss() {
+  Zwischenregister::vergiss(vermerk_);
+  vermerk_ = 0;
+}
+
+}  // namespace Auftrag

@@ -1,0 +1,344 @@
+// Stretching once: the album pass keeps what it stretched, the run writes
+// it. The same files converted both ways give the same samples, whatever
+// room there is; the kept signals are hidden, locked intermediates that go
+// on every way out (and a left-over one when its item is converted); a
+// changed source or a damaged signal is stretched again.
+#include "ConverterKern/auftrag/Signalvorrat.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+
+#include "ConverterKern/auftrag/AuftragLauf.h"
+#include "ConverterKern/auftrag/Zwischenregister.h"
+#include "ConverterKern/testhilfe/LaufTestHilfe.h"
+#include "ConverterKern/testhilfe/UmrechnungHilfe.h"
+#include "TovraneCore/Texte.h"
+
+namespace {
+
+using namespace Auftrag;
+using lauftest::da;
+using lauftest::einstellungen;
+using lauftest::posten;
+using lauftest::TempOrdner;
+using lauftest::ton;
+using lauftest::zwischendateien;
+using Kanaele = std::vector<std::vector<float>>;
+
+// The kept signals in a folder.
+std::vector<std::string> signale(const std::string& ordner) {
+  std::vector<std::string> r;
+  for (const std::string& n : zwischendateien(ordner))
+    if (n.size() > 9 && n.substr(n.size() - 9) == ".teil.f32") r.push_back(n);
+  std::sort(r.begin(), r.end());
+  return r;
+}
+
+std::string signalVon(const Posten& p) { return signalpfad(zielFuer(p, einstellungen())); }
+
+// What one way of converting gave: the items, and the decoded samples of
+// every result by source path.
+struct Ausgang {
+  Daempfungen daempfungen;
+  std::vector<Posten> posten;
+  std::map<std::string, Kanaele> ton;
+};
+
+class Signalvorraete : public ::testing::Test {
+ protected:
+  void SetUp() override { Texte::setzeSprache("de"); }
+
+  // An album of three tracks, the second loud enough for the album
+  // attenuation; a float WAV of its own beyond full scale (attenuation and
+  // limiter); and a WAV that claims the first track's result (a duplicate
+  // target, converted by nobody).
+  std::vector<Posten> legeAn() {
+    const std::map<std::string, std::string> album = {{"ALBUM", "Reise"}, {"ALBUMARTIST", "Anna"}};
+    std::vector<Posten> liste;
+    const float pegel[] = {0.5f, 1.3f, 0.8f};
+    for (int i = 0; i < 3; ++i) {
+      const std::string p = ordner_ / ("0" + std::to_string(i + 1) + ".flac");
+      ton(p, 0.4 + 0.1 * i, pegel[i], album);
+      liste.push_back(posten(p));
+    }
+    const size_t n = static_cast<size_t>(0.3 * 22050);
+    umrechnungtest::schreibeWav(ordner_ / "Einzeln.wav",
+                                {umrechnungtest::harmonisch(n, 22050, 220, 1.9), umrechnungtest::sinus(n, 22050, 330, 1.2)},
+                                22050, true);
+    liste.push_back(posten(ordner_ / "Einzeln.wav"));
+    ton(ordner_ / "01.wav", 0.2, 0.4f);
+    liste.push_back(posten(ordner_ / "01.wav"));
+    return liste;
+  }
+
+  // The album pass and the run, one worker each so that the order is fixed;
+  // `beendet` looks at every finished item. The results are read and removed.
+  Ausgang wandle(const std::vector<Posten>& liste, Signalvorrat* vorrat, const Beendet& beendet = {},
+                 const std::function<void()>& zwischendurch = {}) {
+    Ausgang a;
+    a.daempfungen = daempfungJeAlbum(liste, einstellungen(), {}, 1, {}, vorrat);
+    if (zwischendurch) zwischendurch();
+    a.posten = fuehreAlleAus(liste, einstellungen(), quelle_, a.daempfungen,
+                             {.gleichzeitig = 1, .beendet = beendet, .vorrat = vorrat});
+    for (const Posten& p : a.posten) {
+      if (!istUmgerechnet(p)) continue;
+      a.ton[p.pfad] = Tondatei::lies(*p.ergebnisPfad).kanaele;
+      std::filesystem::remove(*p.ergebnisPfad);
+    }
+    return a;
+  }
+
+  // The same items, the same samples and notes as `bezug`.
+  static void wieBezug(const Ausgang& a, const Ausgang& bezug) {
+    ASSERT_EQ(a.posten.size(), bezug.posten.size());
+    for (size_t i = 0; i < a.posten.size(); ++i) {
+      const Posten& p = a.posten[i];
+      const Posten& b = bezug.posten[i];
+      SCOPED_TRACE(p.name);
+      EXPECT_EQ(p.absicht, b.absicht);
+      EXPECT_EQ(p.bemerkung, b.bemerkung);
+      EXPECT_EQ(p.gedaempftUm, b.gedaempftUm);
+      EXPECT_EQ(p.begrenzt, b.begrenzt);
+      EXPECT_EQ(p.ergebnisPfad, b.ergebnisPfad);
+    }
+    ASSERT_EQ(a.ton.size(), bezug.ton.size());
+    for (const auto& [pfad, k] : bezug.ton) {
+      const auto it = a.ton.find(pfad);
+      ASSERT_NE(it, a.ton.end()) << pfad;
+      EXPECT_TRUE(it->second == k) << pfad << ": other samples";
+    }
+  }
+
+  TempOrdner ordner_;
+  LokalerOrdner quelle_;
+};
+
+TEST_F(Signalvorraete, EinmalGestrecktWieZweimalBeiJedemPlatz) {
+  const std::vector<Posten> liste = legeAn();
+  const Ausgang bezug = wandle(liste, nullptr);
+  ASSERT_EQ(bezug.ton.size(), 4u);
+  EXPECT_GT(bezug.posten[0].gedaempftUm, 0.0f);  // the album's attenuation
+  EXPECT_EQ(bezug.posten[0].gedaempftUm, bezug.posten[2].gedaempftUm);
+  EXPECT_GT(bezug.posten[3].begrenzt, 0);  // the loud WAV went through the limiter
+  EXPECT_EQ(bezug.posten[4].absicht, Absicht::zielVorhanden);
+
+  // Bytes of one signal: 32-bit float samples of every channel.
+  std::map<std::string, uint64_t> groesse;
+  uint64_t klein = UINT64_MAX, gross = 0;
+  for (size_t i = 0; i < 4; ++i) {
+    const Tondatei::Kopf k = Tondatei::kopf(liste[i].pfad);
+    groesse[liste[i].pfad] = static_cast<uint64_t>(k.laenge) * static_cast<uint64_t>(k.kanalzahl) * 4;
+    klein = std::min(klein, groesse[liste[i].pfad]);
+    gross = std::max(gross, groesse[liste[i].pfad]);
+  }
+  const uint64_t tib = uint64_t(1) << 40;
+  const auto immer = [](std::optional<Signalvorrat::Platz> platz) {
+    return [=] { return Signalvorrat::Platzfrage([=](const std::string&) { return platz; }); };
+  };
+
+  struct Fall {
+    const char* name;
+    std::function<Signalvorrat::Platzfrage()> platz;
+    rlim_t deskriptoren;  // soft limit of open files while the Signalvorrat is made; 0: as it is
+    int behalten;
+  };
+  const Fall faelle[] = {
+      {"viel Platz", immer(Signalvorrat::Platz{tib, 2 * tib}), 0, 4},
+      // The margin is a twentieth of the file system here (more than 1 GiB).
+      {"genau Platz fuer das Groesste", immer(Signalvorrat::Platz{tib / 20 + gross, tib}), 0, 4},
+      {"ein Byte zu wenig fuer das Kleinste", immer(Signalvorrat::Platz{tib / 20 + klein - 1, tib}), 0, 0},
+      {"nur 1 GiB Reserve auf kleinem Datentraeger", immer(Signalvorrat::Platz{(uint64_t(1) << 30) + gross, 0}), 0, 4},
+      {"Platz fuer eines",
+       [&] {
+         auto gefragt = std::make_shared<int>(0);
+         return Signalvorrat::Platzfrage([=](const std::string&) {
+           return std::optional(Signalvorrat::Platz{++*gefragt == 1 ? tib : 0, tib});
+         });
+       },
+       0, 1},
+      {"Platz unbekannt", immer(std::nullopt), 0, 0},
+      {"wenige Deskriptoren", immer(Signalvorrat::Platz{tib, 2 * tib}), 258, 1},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    std::optional<Signalvorrat> vorrat;
+    struct rlimit alt {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &alt), 0);
+    if (f.deskriptoren) {
+      struct rlimit wenig = alt;
+      wenig.rlim_cur = f.deskriptoren;
+      ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &wenig), 0);
+    }
+    vorrat.emplace(f.platz());
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &alt), 0);
+
+    std::vector<std::string> nachDemAlbumpass;
+    int gesehen = 0;
+    const Ausgang a = wandle(
+        liste, &*vorrat,
+        [&](int, const Posten& p) {
+          // A finished item's signal is gone at once.
+          EXPECT_FALSE(da(signalVon(p))) << p.name;
+          ++gesehen;
+        },
+        [&] {
+          nachDemAlbumpass = signale(ordner_.pfad());
+          const Signalvorrat::Stand s = vorrat->stand();
+          EXPECT_EQ(s.behalten, f.behalten);
+          EXPECT_EQ(static_cast<int>(nachDemAlbumpass.size()), f.behalten);
+          // Asked once for every item the run converts, not for the
+          // duplicate target.
+          EXPECT_EQ(s.ohnePlatz, 4 - f.behalten);
+          uint64_t bytes = 0;
+          for (size_t i = 0; i < 4; ++i) {  // the duplicate shares the first track's name
+            const Posten& p = liste[i];
+            if (!da(signalVon(p))) continue;
+            EXPECT_EQ(std::filesystem::file_size(signalVon(p)), groesse[p.pfad]) << p.name;
+            bytes += groesse[p.pfad];
+            const auto noch = Zwischenregister::gemeldet();
+            EXPECT_NE(std::find(noch.begin(), noch.end(), signalVon(p)), noch.end()) << p.name;
+          }
+          EXPECT_EQ(s.bytes, bytes);
+          // Locked: the sweep of another run, its clock a day ahead, leaves
+          // them alone.
+          EXPECT_EQ(raeumeReste(liste, std::chrono::system_clock::now() + std::chrono::hours(24)), 0);
+          EXPECT_EQ(signale(ordner_.pfad()), nachDemAlbumpass);
+        });
+    wieBezug(a, bezug);
+    EXPECT_EQ(gesehen, 4);
+    const Signalvorrat::Stand s = vorrat->stand();
+    EXPECT_EQ(s.benutzt, f.behalten);
+    EXPECT_EQ(s.behalten, 0);
+    EXPECT_EQ(s.bytes, 0u);
+    EXPECT_TRUE(zwischendateien(ordner_.pfad()).empty());
+    EXPECT_TRUE(Zwischenregister::gemeldet().empty());
+  }
+}
+
+TEST_F(Signalvorraete, SignaleGehenAufJedemWeg) {
+  const std::vector<Posten> liste = legeAn();
+
+  {
+    // A stop after the first item: the signals of the items not taken go
+    // when the run returns.
+    Signalvorrat vorrat;
+    const Daempfungen d = daempfungJeAlbum(liste, einstellungen(), {}, 1, {}, &vorrat);
+    ASSERT_EQ(signale(ordner_.pfad()).size(), 4u);
+    std::atomic<int> fertig{0};
+    const auto r = fuehreAlleAus(liste, einstellungen(), quelle_, d,
+                                 {.gleichzeitig = 1,
+                                  .beendet = [&](int, const Posten&) { ++fertig; },
+                                  .abbrechen = [&] { return fertig.load() >= 1; },
+                                  .vorrat = &vorrat});
+    EXPECT_TRUE(istUmgerechnet(r[0]));
+    EXPECT_FALSE(istUmgerechnet(r[1]));
+    EXPECT_TRUE(signale(ordner_.pfad()).empty());
+    std::filesystem::remove(*r[0].ergebnisPfad);
+  }
+  {
+    // One item fails (another run writes its intermediate), one finds a
+    // foreign file at its result location: their signals go too.
+    Signalvorrat vorrat;
+    const Daempfungen d = daempfungJeAlbum(liste, einstellungen(), {}, 1, {}, &vorrat);
+    const std::string fremd = ordner_ / "03 (432 Hz).flac";
+    tontest::schreibeBytes(fremd, {'m', 'e', 'i', 'n', 's'});
+    const std::string belegt = zwischenpfad(zielFuer(liste[1], einstellungen()));
+    tontest::schreibeBytes(belegt, {'a', 'n', 'd', 'e', 'r', 's'});
+    const int fd = ::open(belegt.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    std::vector<std::string> waehrend;
+    const auto r = fuehreAlleAus(liste, einstellungen(), quelle_, d,
+                                 {.gleichzeitig = 1,
+                                  .beendet = [&](int, const Posten& p) {
+                                    if (p.absicht != Absicht::umrechnen) waehrend.push_back(p.name);
+                                    EXPECT_FALSE(da(signalVon(p))) << p.name;
+                                  },
+                                  .vorrat = &vorrat});
+    ::close(fd);
+    EXPECT_EQ(r[1].absicht, Absicht::fehler);
+    EXPECT_EQ(r[2].absicht, Absicht::zielVorhanden);
+    EXPECT_EQ(waehrend, (std::vector<std::string>{"02.flac", "03.flac"}));
+    EXPECT_TRUE(signale(ordner_.pfad()).empty());
+    EXPECT_EQ(vorrat.stand().benutzt, 3);  // the third was written before its place was found taken
+    for (const Posten& p : r)
+      if (istUmgerechnet(p)) std::filesystem::remove(*p.ergebnisPfad);
+    std::filesystem::remove(fremd);
+    std::filesystem::remove(belegt);
+  }
+  {
+    // A signal an interrupted run left behind (nobody holds it) goes when its
+    // item is converted, also without an album pass; one that another run
+    // holds stays.
+    const std::string verwaist = signalVon(liste[0]);
+    const std::string gehalten = signalVon(liste[1]);
+    tontest::schreibeBytes(verwaist, {1, 2, 3, 4});
+    tontest::schreibeBytes(gehalten, {5, 6, 7, 8});
+    const int fd = ::open(gehalten.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    const auto r = fuehreAlleAus({liste[0], liste[1]}, einstellungen(), quelle_, {});
+    ::close(fd);
+    ASSERT_TRUE(istUmgerechnet(r[0]) && istUmgerechnet(r[1]));
+    EXPECT_FALSE(da(verwaist));
+    EXPECT_TRUE(da(gehalten));
+    for (const Posten& p : r) std::filesystem::remove(*p.ergebnisPfad);
+    std::filesystem::remove(gehalten);
+  }
+  {
+    // No run at all: the signals go with the Signalvorrat.
+    Signalvorrat vorrat;
+    daempfungJeAlbum(liste, einstellungen(), {}, 2, {}, &vorrat);
+    EXPECT_EQ(signale(ordner_.pfad()).size(), 4u);
+  }
+  EXPECT_TRUE(signale(ordner_.pfad()).empty());
+  {
+    // Asked to end in the middle (a signal): the register removes every
+    // intermediate of the process; the run, should it still go on, stretches
+    // or reads what it holds and leaves nothing.
+    Signalvorrat vorrat;
+    const Daempfungen d = daempfungJeAlbum(liste, einstellungen(), {}, 2, {}, &vorrat);
+    EXPECT_EQ(Zwischenregister::raeumeAuf(), 4);
+    EXPECT_TRUE(zwischendateien(ordner_.pfad()).empty());
+    const auto r = fuehreAlleAus(liste, einstellungen(), quelle_, d, {.vorrat = &vorrat});
+    for (size_t i = 0; i < 4; ++i) EXPECT_TRUE(istUmgerechnet(r[i])) << r[i].bemerkung.value_or("");
+    EXPECT_TRUE(zwischendateien(ordner_.pfad()).empty());
+  }
+  EXPECT_TRUE(Zwischenregister::gemeldet().empty());
+}
+
+TEST_F(Signalvorraete, VeraenderteQuelleOderBeschaedigtesSignalWirdNeuGestreckt) {
+  std::vector<Posten> liste = legeAn();
+  liste.pop_back();
+  Signalvorrat vorrat;
+  const Ausgang bezugVorher = wandle(liste, nullptr);
+
+  // After the album pass the first source gets other audio (and another
+  // length), and the third track's signal loses its end.
+  Ausgang a = wandle(liste, &vorrat, {}, [&] {
+    ton(liste[0].pfad, 0.25, 0.6f, {{"ALBUM", "Reise"}, {"ALBUMARTIST", "Anna"}});
+    const std::string s = signalVon(liste[2]);
+    std::filesystem::resize_file(s, std::filesystem::file_size(s) - 4096);
+  });
+  EXPECT_EQ(vorrat.stand().benutzt, 2);
+  EXPECT_TRUE(zwischendateien(ordner_.pfad()).empty());
+  // Every other file as before; the changed one is the conversion of what it
+  // holds now, with the album's gain.
+  for (size_t i = 1; i < liste.size(); ++i) EXPECT_TRUE(a.ton[liste[i].pfad] == bezugVorher.ton.at(liste[i].pfad));
+  const Posten neu = fuehreAus(liste[0], einstellungen(), quelle_, daempfung(liste[0], a.daempfungen));
+  ASSERT_TRUE(istUmgerechnet(neu));
+  EXPECT_TRUE(Tondatei::lies(*neu.ergebnisPfad).kanaele == a.ton[liste[0].pfad]);
+  EXPECT_EQ(a.ton[liste[0].pfad][0].size(), static_cast<size_t>(0.25 * 22050));
+}
+
+}  // namespace
