@@ -14,7 +14,9 @@ Taktgeber::Taktgeber() {
   connect(&timer_, &QTimer::timeout, this, &Taktgeber::schreite);
 }
 
-double Taktgeber::jetzt() const { return static_cast<double>(uhr_.nsecsElapsed()) / 1e9; }
+double Taktgeber::jetzt() const {
+  return gestellt_ ? *gestellt_ : static_cast<double>(uhr_.nsecsElapsed()) / 1e9;
+}
 
 Taktgeber::Anmeldung Taktgeber::melde(Schritt schritt, QObject* besitzer) {
   const Anmeldung a = naechste_++;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 
 class Taktgeber final : public QObject {
   Q_OBJECT
@@ -29,6 +30,9 @@ class Taktgeber final : public QObject {
 
   // Seconds on the clock (monotonic, from its creation).
   double jetzt() const;
+  // Tests: the clock shows `sekunden` from now on (it stands until set
+  // again), or runs with real time again given nullopt.
+  void stelle(std::optional<double> sekunden) { gestellt_ = sekunden; }
 
   // Registers `schritt`; it is called from the next tick on. When `besitzer`
   // is given, the step is unregistered as soon as that object is destroyed.
@@ -51,6 +55,7 @@ class Taktgeber final : public QObject {
 
   QTimer timer_;
   QElapsedTimer uhr_;
+  std::optional<double> gestellt_;
   Anmeldung naechste_ = 1;
   std::map<Anmeldung, Schritt> schritte_;
 };

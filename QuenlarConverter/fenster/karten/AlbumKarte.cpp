@@ -73,6 +73,16 @@ void schatten(QPainter& p, const QRectF& r, double rad, double weite, double dy,
   p.restore();
 }
 
+// The colour `t` (0 ... 1) of the way from `a` to `b`; exactly `a` and `b`
+// at the ends.
+QColor zwischen(const QColor& a, const QColor& b, double t) {
+  if (t <= 0) return a;
+  if (t >= 1) return b;
+  auto m = [t](float x, float y) { return static_cast<float>(x + (y - x) * t); };
+  return QColor::fromRgbF(m(a.redF(), b.redF()), m(a.greenF(), b.greenF()), m(a.blueF(), b.blueF()),
+                          m(a.alphaF(), b.alphaF()));
+}
+
 }  // namespace
 
 namespace Cover {
@@ -167,7 +177,7 @@ QRectF coverRahmen(const QRectF& kopf) {
   return QRectF(innen.left(), innen.center().y() - Cover::seite / 2, Cover::seite, Cover::seite);
 }
 
-void maleGrund(QPainter& p, const QRectF& r, bool gruenerRand, const Farbsatz& f) {
+void maleGrund(QPainter& p, const QRectF& r, double gruen, const Farbsatz& f) {
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
@@ -175,7 +185,7 @@ void maleGrund(QPainter& p, const QRectF& r, bool gruenerRand, const Farbsatz& f
   p.setBrush(f.karte);
   p.drawRoundedRect(r, radius, radius);
   p.setBrush(Qt::NoBrush);
-  p.setPen(QPen(gruenerRand ? mitDeckkraft(f.gruen, 0.45) : mitDeckkraft(f.text, 0.07), 1));
+  p.setPen(QPen(zwischen(mitDeckkraft(f.text, 0.07), mitDeckkraft(f.gruen, 0.45), gruen), 1));
   p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
   p.restore();
 }

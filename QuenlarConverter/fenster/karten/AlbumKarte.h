@@ -58,8 +58,9 @@ QString stueckzahl(size_t anzahl);
 
 // The header's height (its padding included).
 double kopfhoehe(const Gruppe& g);
-// The card's shadow, ground and border in `r`.
-void maleGrund(QPainter& p, const QRectF& r, bool gruenerRand, const Farbsatz& f);
+// The card's shadow, ground and border in `r`; `gruen` 0 ... 1 is how far
+// the border has turned from grey to green.
+void maleGrund(QPainter& p, const QRectF& r, double gruen, const Farbsatz& f);
 // The header into `r` (height kopfhoehe()); `ringWert` and `haken` are the
 // ring's value and check mark as drawn now; `cover` the thumbnail or null.
 void maleKopf(QPainter& p, const QRectF& r, const Gruppe& g, const Werte& w, double ringWert, double haken,

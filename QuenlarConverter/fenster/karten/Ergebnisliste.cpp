@@ -31,6 +31,17 @@ double pulsBei(double jetzt) { return 0.675 + 0.325 * std::cos(2 * std::numbers:
 
 bool mitBalken(const StueckZustand& z) { return z.art == Art::laeuft || z.art == Art::fertig; }
 
+// A row's change of state: ease-in-out over a quarter of a second, the
+// card's border over 0.4 seconds.
+const Kurve zeilenKurve = Kurve::einUndAus(0.25);
+const Kurve randKurve = Kurve::einUndAus(0.4);
+
+// Whether a row shows another state: another case, or another reason to
+// stay (the progress of a running row moves its bar, not the row).
+bool andererZustand(const StueckZustand& a, const StueckZustand& b) {
+  return a.art != b.art || (a.art == Art::bleibt && a.grund != b.grund);
+}
+
 template <class Karte, class Menge>
 void behalteNur(Karte& karte, const Menge& gesehen) {
   for (auto it = karte.begin(); it != karte.end();) {
@@ -70,6 +81,10 @@ Ergebnisliste::~Ergebnisliste() = default;
 
 void Ergebnisliste::setzePosten(const Postenliste& posten) {
   gruppierung_.setze(posten);
+  // A new list: nothing of the old one moves on into it.
+  lagen_.clear();
+  wechsel_.clear();
+  bewegteKarten_.clear();
   allesNeu();
   veraltet();
 }
@@ -150,6 +165,9 @@ void Ergebnisliste::legeAus() const {
   const double breite = std::max(0.0, double(viewport()->width()) - 2 * randSeite);
   const auto& gruppen = gruppierung_.gruppen();
   if (breite != breite_ || (lagen_.size() != gruppen.size() && veralteteKarten_.empty())) veraltet_ = true;
+  // Cards with rows that change state are measured on every use while they
+  // move: the cards below them glide.
+  veralteteKarten_.insert(bewegteKarten_.begin(), bewegteKarten_.end());
   if (!veraltet_ && veralteteKarten_.empty()) return;
   breite_ = breite;
   lagen_.resize(gruppen.size());
@@ -175,19 +193,57 @@ void Ergebnisliste::messe(size_t i) const {
   Lage& l = lagen_[i];
   l.kopf = AlbumKarte::kopfhoehe(g);
   l.mehrereCds = AlbumKarte::mehrereCds(g);
+  // The rows measured last time are the rows now (the same card, the same
+  // number of items): a row whose state changed moves into its new one,
+  // while the list is on screen and the card in or near the view; far away
+  // or in a picture it takes its new state at once.
+  const bool wieVorher = l.gemessen && l.zustaende.size() == g.posten.size();
+  bool bewegen = false;
+  if (wieVorher && isVisible() && !Vorlage::zeichnet(this)) {
+    const double oben = versatz(), sicht = viewport()->height();
+    bewegen = l.y + l.hoehe >= oben - sicht && l.y <= oben + 2 * sicht;
+  }
+  bool bewegt = false;
   l.zustaende.resize(g.posten.size());
   l.zeilenY.resize(g.posten.size());
   l.zeilenH.resize(g.posten.size());
+  l.zeilenDetail.resize(g.posten.size());
   double zy = l.kopf;
   for (size_t r = 0; r < g.posten.size(); ++r) {
     const Auftrag::Posten& p = g.posten[r];
     const StueckZustand z = zustand(p);
     bool detail = false;
     if (schwebt_ && *schwebt_ == p.id() && !mitBalken(z)) detail = !StueckZeile::detail(p, z, zielHz_).isEmpty();
+    double h = StueckZeile::hoehe(z, detail);
+    if (bewegen && andererZustand(l.zustaende[r], z)) {
+      Wechsel& w = wechsel_[p.id()];
+      w.vorher = l.zustaende[r];
+      w.vonH = l.zeilenH[r];
+      if (!w.lauf) w.lauf = std::make_unique<Uebergang>(viewport(), 0);
+      w.lauf->setze(0);
+      w.lauf->zu(1, zeilenKurve);
+    }
+    if (!wechsel_.empty()) {
+      if (const auto w = wechsel_.find(p.id()); w != wechsel_.end()) {
+        if (w->second.lauf->bewegtSich()) {
+          h = w->second.vonH + (h - w->second.vonH) * w->second.lauf->wert();
+          bewegt = true;
+        } else {
+          wechsel_.erase(w);
+        }
+      }
+    }
     l.zustaende[r] = z;
     l.zeilenY[r] = zy;
-    l.zeilenH[r] = StueckZeile::hoehe(z, detail);
+    l.zeilenH[r] = h;
+    l.zeilenDetail[r] = detail;
     zy += l.zeilenH[r] + (r + 1 < g.posten.size() ? AlbumKarte::zeilenAbstand : 0);
+  }
+  l.gemessen = true;
+  if (bewegt) {
+    bewegteKarten_.insert(i);
+  } else {
+    bewegteKarten_.erase(i);
   }
   l.werte = AlbumKarte::werte(l.zustaende);
   l.hoehe = zy + AlbumKarte::zeilenUnten;
@@ -333,6 +389,20 @@ double Ergebnisliste::glyphSkala(const Auftrag::Kennung& id) const {
   return pop == pops_.end() || Vorlage::zeichnet(this) ? 1.0 : pop->second->wert();
 }
 
+double Ergebnisliste::randGruen(size_t gruppe) const {
+  legeAus();
+  if (gruppe >= lagen_.size()) return 0;
+  const double ziel = lagen_[gruppe].werte.gruenerRand() ? 1 : 0;
+  const auto rand = raender_.find(gruppen()[gruppe].schluessel);
+  return rand == raender_.end() || Vorlage::zeichnet(this) ? ziel : rand->second->wert();
+}
+
+bool Ergebnisliste::wechselt(const Auftrag::Kennung& id) const {
+  legeAus();
+  const auto w = wechsel_.find(id);
+  return w != wechsel_.end() && w->second.lauf->bewegtSich();
+}
+
 void Ergebnisliste::pulsTakt() {
   for (const QRect& r : laufend_) viewport()->update(r);
 }
@@ -352,6 +422,17 @@ void Ergebnisliste::paintEvent(QPaintEvent*) {
 
   std::set<Auftrag::Kennung> gesehen;
   std::set<std::string> gesehenKarten;
+  std::set<std::string> gesehenRaender;
+  // The animated value of a card, started at its target when it comes into view.
+  auto kartenwert = [&](auto& werte, const std::string& schluessel, double ziel, const Kurve& kurve) {
+    auto& u = werte[schluessel];
+    if (!u) {
+      u = std::make_unique<Uebergang>(viewport(), ziel);
+      return ziel;
+    }
+    if (u->ziel() != ziel) u->zu(ziel, kurve);
+    return u->wert();
+  };
   laufend_.clear();
   erwarteteCover_.clear();
   gemalteKarten_ = 0;
@@ -364,7 +445,10 @@ void Ergebnisliste::paintEvent(QPaintEvent*) {
     const Lage& l = *it;
     ++gemalteKarten_;
     const QRectF karte(randSeite, l.y - oben, breite_, l.hoehe);
-    AlbumKarte::maleGrund(p, karte, l.werte.gruenerRand(), f);
+    double gruen = l.werte.gruenerRand() ? 1 : 0;
+    if (!vorlage) gruen = kartenwert(raender_, g.schluessel, gruen, randKurve);
+    gesehenRaender.insert(g.schluessel);
+    AlbumKarte::maleGrund(p, karte, gruen, f);
 
     const QRectF kopf(karte.left(), karte.top(), karte.width(), l.kopf);
     if (kopf.bottom() >= 0) {
@@ -379,17 +463,8 @@ void Ergebnisliste::paintEvent(QPaintEvent*) {
       const QImage* bild = cover && cover->stand == Coverlager::Stand::da ? &cover->bild : nullptr;
       double ring = l.werte.gesamtwert, haken = l.werte.allesFertig ? 1 : 0;
       if (!vorlage) {
-        auto wert = [&](auto& karte, double ziel, const Kurve& kurve) {
-          auto& u = karte[g.schluessel];
-          if (!u) {
-            u = std::make_unique<Uebergang>(viewport(), ziel);
-            return ziel;
-          }
-          if (u->ziel() != ziel) u->zu(ziel, kurve);
-          return u->wert();
-        };
-        ring = wert(ringe_, ring, Kurve::ausfahren(0.45));
-        haken = wert(haken_, haken, Kurve::feder(0.4, 0.55));
+        ring = kartenwert(ringe_, g.schluessel, ring, Kurve::ausfahren(0.45));
+        haken = kartenwert(haken_, g.schluessel, haken, Kurve::feder(0.4, 0.55));
       }
       AlbumKarte::maleKopf(p, kopf, g, l.werte, ring, haken, bild, f);
     }
@@ -408,7 +483,7 @@ void Ergebnisliste::paintEvent(QPaintEvent*) {
       StueckZeile::Zeilenbild bild;
       const bool unterZeiger = schwebt_ && *schwebt_ == posten.id();
       bild.schweben = unterZeiger ? schweben_->wert() : 0;
-      bild.mitDetail = unterZeiger && l.zeilenH[r] > StueckZeile::hoehe(zs, false);
+      bild.mitDetail = l.zeilenDetail[r];
       bild.puls = puls;
       if (mitBalken(zs)) {
         const double ziel = zs.art == Art::fertig ? 1.0 : zs.wert;
@@ -424,7 +499,24 @@ void Ergebnisliste::paintEvent(QPaintEvent*) {
       }
       zuletzt_[posten.id()] = zs.art;
       if (const auto pop = pops_.find(posten.id()); pop != pops_.end() && !vorlage) bild.glyphSkala = pop->second->wert();
-      StueckZeile::male(p, zeile, posten, zs, zielHz_, l.mehrereCds, g.liste.has_value(), bild, f);
+      const auto w = vorlage ? wechsel_.end() : wechsel_.find(posten.id());
+      if (w != wechsel_.end() && w->second.lauf->bewegtSich()) {
+        // The old content fades out as the new one fades in.
+        const StueckZustand& alt = w->second.vorher;
+        const double t = std::clamp(w->second.lauf->wert(), 0.0, 1.0);
+        StueckZeile::Zeilenbild altbild = bild;
+        altbild.balken = alt.art == Art::fertig ? 1.0 : alt.wert;
+        altbild.schimmer.reset();
+        altbild.glyphSkala = 1;
+        const double deckkraft = p.opacity();
+        p.setOpacity(deckkraft * (1 - t));
+        StueckZeile::male(p, zeile, posten, alt, zielHz_, l.mehrereCds, g.liste.has_value(), altbild, f);
+        p.setOpacity(deckkraft * t);
+        StueckZeile::male(p, zeile, posten, zs, zielHz_, l.mehrereCds, g.liste.has_value(), bild, f);
+        p.setOpacity(deckkraft);
+      } else {
+        StueckZeile::male(p, zeile, posten, zs, zielHz_, l.mehrereCds, g.liste.has_value(), bild, f);
+      }
       gesehen.insert(posten.id());
       if (zs.art == Art::laeuft) laufend_.push_back(zeile.toAlignedRect().adjusted(-4, -4, 4, 4));
       ++gemalteZeilen_;
@@ -439,6 +531,13 @@ void Ergebnisliste::paintEvent(QPaintEvent*) {
   behalteNur(zuletzt_, gesehen);
   behalteNur(ringe_, gesehenKarten);
   behalteNur(haken_, gesehenKarten);
+  behalteNur(raender_, gesehenRaender);
+
+  // Rows that grow or shrink change the scroll range: adjusted after this
+  // paint, not inside it.
+  const int bereich = std::max(0, static_cast<int>(std::ceil(hoehe_)) - viewport()->height());
+  if (!vorlage && bereich != verticalScrollBar()->maximum())
+    QMetaObject::invokeMethod(this, [this] { passeLeisteAn(); }, Qt::QueuedConnection);
 
   if (!laufend_.empty() && !vorlage) {
     if (!puls_->laeuft()) puls_->starte();

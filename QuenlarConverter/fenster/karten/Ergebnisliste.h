@@ -69,6 +69,11 @@ class Ergebnisliste : public QAbstractScrollArea {
   bool pulsiert() const;
   // The scale of an item's glyph as drawn now (above 1 while it pops).
   double glyphSkala(const Auftrag::Kennung& id) const;
+  // How far a card's border has turned green as drawn now (0 grey, 1 green).
+  double randGruen(size_t gruppe) const;
+  // Whether a row is moving from its previous state to its state now
+  // (height and content).
+  bool wechselt(const Auftrag::Kennung& id) const;
 
  protected:
   void paintEvent(QPaintEvent*) override;
@@ -84,10 +89,20 @@ class Ergebnisliste : public QAbstractScrollArea {
   struct Lage {
     double y = 0, hoehe = 0, kopf = 0;
     std::vector<double> zeilenY;  // per row: top, relative to the card
-    std::vector<double> zeilenH;  // per row: height
+    std::vector<double> zeilenH;  // per row: height as drawn now
+    std::vector<bool> zeilenDetail;  // per row: the detail line shows
     std::vector<StueckZustand> zustaende;
     AlbumKarte::Werte werte;
     bool mehrereCds = false;
+    bool gemessen = false;
+  };
+  // A row on its way from its previous state to its state now: its height
+  // moves from `vonH` to the new one and the old content fades into the new,
+  // both along `lauf` (0 ... 1).
+  struct Wechsel {
+    StueckZustand vorher;
+    double vonH = 0;
+    std::unique_ptr<Uebergang> lauf;
   };
 
   void allesNeu();
@@ -129,6 +144,11 @@ class Ergebnisliste : public QAbstractScrollArea {
   std::map<Auftrag::Kennung, StueckZustand::Art> zuletzt_;
   std::unordered_map<std::string, std::unique_ptr<Uebergang>> ringe_;
   std::unordered_map<std::string, std::unique_ptr<Uebergang>> haken_;
+  std::unordered_map<std::string, std::unique_ptr<Uebergang>> raender_;
+  // Rows changing state, and the cards that hold them (measured afresh on
+  // every use while they move).
+  mutable std::map<Auftrag::Kennung, Wechsel> wechsel_;
+  mutable std::set<size_t> bewegteKarten_;
   Zeitleiste* puls_;
   std::vector<QRect> laufend_;  // viewport rectangles of running rows at the last paint
   QSet<QString> erwarteteCover_;  // folders in view whose cover was asked for at the last paint

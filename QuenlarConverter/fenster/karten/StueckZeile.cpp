@@ -256,8 +256,10 @@ void male(QPainter& p, const QRectF& r, const Auftrag::Posten& posten, const Stu
 
   const double x = innen.left() + Zustandszeichen::seite + abstandGlyph;
   const double breite = innen.right() - x;
+  // The column sits where it sits in a row of its own height, also in a row
+  // that is growing or shrinking into another state (the name stays put).
   const double h = spalte(z, bild.mitDetail);
-  double y = innen.top() + (innen.height() - h) / 2;
+  double y = innen.top() + (hoehe(z, bild.mitDetail) - 2 * innenOben - h) / 2;
 
   // Name and state word on one line.
   const auto [wortText, wortFarbe] = wort(z, f);

@@ -2,8 +2,10 @@
 // grown item by item looks like the same list given at once, rows follow
 // the run (taller while running or done), the pointer shows a row's detail
 // line and its tooltip, a row that turns done pops its glyph once, the
-// pulse of running rows stops when nothing runs or the list is hidden, and
-// a picture shows the first cards without a scroll bar.
+// pulse of running rows stops when nothing runs or the list is hidden, a
+// row that changes state glides into its new height and a card's border
+// into green (the cards below following), and a picture shows the first
+// cards without a scroll bar and every end state at once.
 #include <QScrollBar>
 #include <QTest>
 #include <QToolTip>
@@ -17,6 +19,19 @@
 using namespace fenstertest;
 
 namespace {
+
+// Holds the window's clock at a time the test sets, from the time it is
+// made on; the clock runs again when it goes.
+class GestellteUhr {
+ public:
+  GestellteUhr() : null_(Taktgeber::instanz().jetzt()) { Taktgeber::instanz().stelle(null_); }
+  ~GestellteUhr() { Taktgeber::instanz().stelle(std::nullopt); }
+  // `sekunden` after the clock was held.
+  void auf(double sekunden) { Taktgeber::instanz().stelle(null_ + sekunden); }
+
+ private:
+  double null_;
+};
 
 class Liste : public FensterTest {
  protected:
@@ -88,9 +103,11 @@ TEST_F(Liste, ZeilenFolgenDemLauf) {
   const double hoehe = liste_.inhaltshoehe();
   EXPECT_EQ(liste_.zustand(a), StueckZustand::wartet());
 
+  GestellteUhr uhr;
   inArbeit_.insert(a.id());
   teil_[a.id()] = 0.3;
   liste_.laufGeaendert();
+  uhr.auf(0.25);  // past the row's change
   EXPECT_EQ(liste_.zustand(a), StueckZustand::laeuft(0.3));
   EXPECT_GT(liste_.zeile(a.id())->height(), vorher);
   EXPECT_GT(liste_.inhaltshoehe(), hoehe);
@@ -101,8 +118,82 @@ TEST_F(Liste, ZeilenFolgenDemLauf) {
   teil_.clear();
   fertig_.insert(a.id());
   liste_.laufGeaendert();
+  uhr.auf(0.5);
   EXPECT_EQ(liste_.zustand(a), StueckZustand::fertig());
   EXPECT_GT(liste_.zeile(a.id())->height(), vorher);
+}
+
+// A row whose state changes moves from its old height to the new one along
+// an ease-in-out curve of a quarter second, and the card below moves with
+// it; then the clock stops.
+TEST_F(Liste, ZustandswechselGleitetInDieNeueHoehe) {
+  const Postenliste l = grosseListe(2, 3);
+  liste_.setzePosten(l);
+  zeige();
+  const Posten& a = l[0];
+  const double alt = liste_.zeile(a.id())->height();
+  const double neu = StueckZeile::hoehe(StueckZustand::fertig(), false);
+  ASSERT_GT(neu, alt + 2);
+  const double karteAlt = liste_.karte(1).top();
+
+  GestellteUhr uhr;
+  fertig_.insert(a.id());
+  liste_.laufGeaendert();
+  male();
+  EXPECT_TRUE(liste_.wechselt(a.id()));
+  EXPECT_EQ(liste_.zeile(a.id())->height(), alt);
+
+  uhr.auf(0.125);  // half way: half the growth (the curve is symmetric)
+  male();
+  const double mitte = alt + (neu - alt) * Kurve::einUndAus(0.25).bei(0.125);
+  EXPECT_NEAR(liste_.zeile(a.id())->height(), mitte, 1e-6);
+  EXPECT_GT(liste_.zeile(a.id())->height(), alt + 1);
+  EXPECT_LT(liste_.zeile(a.id())->height(), neu - 1);
+  EXPECT_NEAR(liste_.karte(1).top(), karteAlt + (mitte - alt), 1e-6);
+  // A row of another card keeps its height.
+  EXPECT_EQ(liste_.zeile(l[3].id())->height(), alt);
+
+  uhr.auf(0.25);
+  male();
+  EXPECT_EQ(liste_.zeile(a.id())->height(), neu);
+  EXPECT_EQ(liste_.karte(1).top(), karteAlt + (neu - alt));
+
+  // Every animation of the change (pop, ring) has ended: the clock stops.
+  uhr.auf(5);
+  Taktgeber::instanz().schreite();
+  male();
+  Taktgeber::instanz().schreite();
+  EXPECT_FALSE(liste_.wechselt(a.id()));
+  EXPECT_FALSE(Taktgeber::instanz().laeuft());
+  EXPECT_EQ(liste_.zeile(a.id())->height(), neu);
+}
+
+// The border of a card turns green over 0.4 seconds once all is done.
+TEST_F(Liste, RandWirdLangsamGruen) {
+  const Postenliste l = grosseListe(1, 2);
+  fertig_.insert(l[0].id());
+  liste_.setzePosten(l);
+  zeige();
+  EXPECT_EQ(liste_.randGruen(0), 0);
+
+  GestellteUhr uhr;
+  fertig_.insert(l[1].id());
+  liste_.laufGeaendert();
+  male();
+  EXPECT_EQ(liste_.randGruen(0), 0);
+  uhr.auf(0.2);
+  EXPECT_NEAR(liste_.randGruen(0), Kurve::einUndAus(0.4).bei(0.2), 1e-9);
+  EXPECT_GT(liste_.randGruen(0), 0.3);
+  EXPECT_LT(liste_.randGruen(0), 0.7);
+  uhr.auf(0.4);
+  EXPECT_EQ(liste_.randGruen(0), 1);
+
+  uhr.auf(5);
+  Taktgeber::instanz().schreite();
+  male();
+  Taktgeber::instanz().schreite();
+  EXPECT_FALSE(Taktgeber::instanz().laeuft());
+  EXPECT_EQ(liste_.randGruen(0), 1);
 }
 
 // A run as the model drives it (into work, progress, done, out of work),
@@ -234,4 +325,15 @@ TEST_F(Liste, ImBildOhneRollbalkenUndVomAnfang) {
   liste_.laufGeaendert();
   male();
   EXPECT_FALSE(liste_.pulsiert());
+  EXPECT_FALSE(liste_.wechselt(l[0].id()));
+  EXPECT_EQ(liste_.zeile(l[0].id())->height(), StueckZeile::hoehe(StueckZustand::laeuft(0), false));
+  // A change of state, a card done: their end at once.
+  for (size_t i = 0; i < 5; ++i) fertig_.insert(l[i].id());
+  inArbeit_.clear();
+  liste_.laufGeaendert();
+  male();
+  EXPECT_FALSE(liste_.wechselt(l[0].id()));
+  EXPECT_EQ(liste_.zeile(l[0].id())->height(), StueckZeile::hoehe(StueckZustand::fertig(), false));
+  EXPECT_EQ(liste_.randGruen(0), 1);
+  EXPECT_FALSE(Taktgeber::instanz().laeuft());
 }
