@@ -64,11 +64,14 @@ endfunction()
 # TARGET and the test support (Testhilfe/), each a CTest test named
 # PREFIX_<file> (PREFIX default: TARGET). Python or shell helpers beside a
 # test are found through QUENLAR_TEST_DIR. With PROGRAMM, the end-to-end
-# tests are built after that executable, since they run it.
+# tests are built after that executable, since they run it. The names of
+# the executables made are left in QUENLAR_TESTPROGRAMME.
 function(quenlar_tests target)
+  set(QUENLAR_TESTPROGRAMME "" PARENT_SCOPE)
   if(NOT QUENLAR_TESTS)
     return()
   endif()
+  set(_gemacht "")
   cmake_parse_arguments(QT "" "NAME;PROGRAMM" "ORDNER" ${ARGN})
   if(NOT QT_NAME)
     set(QT_NAME ${target})
@@ -83,6 +86,7 @@ function(quenlar_tests target)
       get_filename_component(_n ${_t} NAME_WE)
       set(_exe ${QT_NAME}_${_n})
       add_executable(${_exe} ${_t})
+      list(APPEND _gemacht ${_exe})
       # Beside bin/: <build>/tests/../share holds the staged resources, so
       # tests find them by the same rule as the program.
       set_target_properties(${_exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
@@ -107,6 +111,7 @@ function(quenlar_tests target)
         ENVIRONMENT "LANGUAGE=;LC_ALL=C.UTF-8;LANG=de_DE.UTF-8;QUENLAR_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
     endforeach()
   endforeach()
+  set(QUENLAR_TESTPROGRAMME ${_gemacht} PARENT_SCOPE)
 endfunction()
 
 # quenlar_qt_tests(TARGET [NAME PREFIX] [ORDNER DIR...] [PROGRAMM EXE])
@@ -114,30 +119,11 @@ endfunction()
 # on Qt's offscreen platform (no display needed) and takes the leak
 # suppressions of libraries below Qt (cmake/qt-lsan.supp).
 function(quenlar_qt_tests target)
-  if(NOT QUENLAR_TESTS)
-    return()
-  endif()
-  cmake_parse_arguments(QQ "" "NAME;PROGRAMM" "ORDNER" ${ARGN})
-  if(NOT QQ_NAME)
-    set(QQ_NAME ${target})
-  endif()
-  if(NOT QQ_ORDNER)
-    set(QQ_ORDNER .)
-  endif()
-  set(_weiter NAME ${QQ_NAME} ORDNER ${QQ_ORDNER})
-  if(QQ_PROGRAMM)
-    list(APPEND _weiter PROGRAMM ${QQ_PROGRAMM})
-  endif()
-  quenlar_tests(${target} ${_weiter})
-  foreach(_ordner ${QQ_ORDNER})
-    get_filename_component(_ordner ${_ordner} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
-    file(GLOB _tests CONFIGURE_DEPENDS ${_ordner}/tests/*_test.cpp)
-    foreach(_t ${_tests})
-      get_filename_component(_n ${_t} NAME_WE)
-      target_link_libraries(${QQ_NAME}_${_n} PRIVATE Qt6::Test)
-      set_target_properties(${QQ_NAME}_${_n} PROPERTIES AUTOMOC ON)
-      set_property(TEST ${QQ_NAME}_${_n} APPEND PROPERTY ENVIRONMENT
-        "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/qt-lsan.supp")
-    endforeach()
+  quenlar_tests(${target} ${ARGN})
+  foreach(_exe ${QUENLAR_TESTPROGRAMME})
+    target_link_libraries(${_exe} PRIVATE Qt6::Test)
+    set_target_properties(${_exe} PROPERTIES AUTOMOC ON)
+    set_property(TEST ${_exe} APPEND PROPERTY ENVIRONMENT
+      "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/qt-lsan.supp")
   endforeach()
 endfunction()

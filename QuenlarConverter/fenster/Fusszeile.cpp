@@ -20,6 +20,7 @@
 #include "TovraneCore/Stil/Schriften.h"
 #include "TovraneCore/Stil/Stimmungswahl.h"
 #include "TovraneCore/Stil/Symbol.h"
+#include "TovraneCore/Stil/Tasten.h"
 
 namespace {
 
@@ -75,10 +76,7 @@ QSize Einsortierknopf::sizeHint() const {
 }
 
 void Einsortierknopf::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-    click();
-    return;
-  }
+  if (Tasten::eingabeKlickt(*this, e)) return;
   QAbstractButton::keyPressEvent(e);
 }
 

@@ -9,6 +9,7 @@
 #include "TovraneCore/Stil/Erscheinung.h"
 #include "TovraneCore/Stil/Farben.h"
 #include "TovraneCore/Stil/Malen.h"
+#include "TovraneCore/Stil/Tasten.h"
 
 Schalterstil::Schalterstil(const QString& text, QWidget* parent) : QAbstractButton(parent) {
   setText(text);
@@ -43,10 +44,7 @@ QSize Schalterstil::minimumSizeHint() const { return sizeHint(); }
 bool Schalterstil::hitButton(const QPoint& punkt) const { return spur().contains(QPointF(punkt)); }
 
 void Schalterstil::keyPressEvent(QKeyEvent* ereignis) {
-  if (ereignis->key() == Qt::Key_Return || ereignis->key() == Qt::Key_Enter) {
-    click();
-    return;
-  }
+  if (Tasten::eingabeKlickt(*this, ereignis)) return;
   QAbstractButton::keyPressEvent(ereignis);  // Space flips on release, arrows move the focus
 }
 

@@ -8,11 +8,13 @@
 #include <cmath>
 
 #include "QuenlarConverter/fenster/bausteine/Farben.h"
+#include "QuenlarConverter/fenster/bausteine/Farbsatz.h"
 #include "TovraneCore/Stil/Erscheinung.h"
 #include "TovraneCore/Stil/Farben.h"
 #include "TovraneCore/Stil/Malen.h"
 #include "TovraneCore/Stil/Schriften.h"
 #include "TovraneCore/Stil/Symbol.h"
+#include "TovraneCore/Stil/Tasten.h"
 
 namespace {
 
@@ -26,11 +28,6 @@ QPainterPath kapselPfad(const QRectF& r) {
   QPainterPath p;
   p.addRoundedRect(r, r.height() / 2, r.height() / 2);
   return p;
-}
-
-QColor mitDeckkraft(QColor c, double a) {
-  c.setAlphaF(static_cast<float>(c.alphaF() * a));
-  return c;
 }
 
 }  // namespace
@@ -104,10 +101,7 @@ void Knopf::keyPressEvent(QKeyEvent* e) {
     e->ignore();
     return;
   }
-  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-    click();
-    return;
-  }
+  if (Tasten::eingabeKlickt(*this, e)) return;
   QAbstractButton::keyPressEvent(e);  // Space
 }
 

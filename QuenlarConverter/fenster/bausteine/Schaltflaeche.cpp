@@ -10,6 +10,7 @@
 #include "QuenlarConverter/fenster/bausteine/Farbsatz.h"
 #include "TovraneCore/Stil/Malen.h"
 #include "TovraneCore/Stil/Schriften.h"
+#include "TovraneCore/Stil/Tasten.h"
 
 namespace {
 
@@ -64,10 +65,8 @@ QSize Schaltflaeche::sizeHint() const {
 }
 
 void Schaltflaeche::keyPressEvent(QKeyEvent* e) {
-  if (isEnabled() && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
-    click();
-    return;
-  }
+  // A disabled button gets no keys, and its click does nothing.
+  if (Tasten::eingabeKlickt(*this, e)) return;
   QAbstractButton::keyPressEvent(e);
 }
 

@@ -7,6 +7,7 @@
 
 #include "QuenlarConverter/fenster/bausteine/Farbsatz.h"
 #include "TovraneCore/Stil/Malen.h"
+#include "TovraneCore/Stil/Tasten.h"
 
 Verweis::Verweis(QString text, QFont schrift, std::function<void()> aktion, QWidget* eltern)
     : QAbstractButton(eltern), schrift_(std::move(schrift)), aktion_(std::move(aktion)) {
@@ -35,10 +36,7 @@ QSize Verweis::sizeHint() const {
 }
 
 void Verweis::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-    click();
-    return;
-  }
+  if (Tasten::eingabeKlickt(*this, e)) return;
   QAbstractButton::keyPressEvent(e);
 }
 

@@ -19,6 +19,7 @@
 #include "ConverterKern/ablage/EinpflegenLauf.h"
 #include "ConverterKern/ablage/Ersetzen.h"
 #include "QuenlarConverter/fenster/bausteine/Farben.h"
+#include "QuenlarConverter/fenster/bausteine/Farbsatz.h"
 #include "QuenlarConverter/fenster/plattform/Ordnerdialog.h"
 #include "QuenlarConverter/gemeinsam/Ressourcen.h"
 #include "QuenlarConverter/modell/Ordnermerker.h"
@@ -65,11 +66,6 @@ QColor gold(const QWidget* w) { return Farben::gold(w); }
 QColor rot(const QWidget* w) { return Signalfarben::rot(Erscheinungen::von(w)); }
 QColor aufKopfband(const QWidget*) { return Markenfarbe::aufKopfband(); }
 QColor aufKopfbandLeise(const QWidget*) { return Markenfarbe::aufKopfbandLeise(); }
-
-QColor mitDeckkraft(QColor c, double a) {
-  c.setAlphaF(static_cast<float>(c.alphaF() * a));
-  return c;
-}
 
 // A text that paints itself: one line cut at its head (paths), one line as
 // it is, or wrapped (at word boundaries, else anywhere) over as many lines

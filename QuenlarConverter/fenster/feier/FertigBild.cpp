@@ -11,6 +11,7 @@
 
 #include "QuenlarConverter/fenster/bausteine/Bewegung.h"
 #include "QuenlarConverter/fenster/bausteine/Farben.h"
+#include "QuenlarConverter/fenster/bausteine/Farbsatz.h"
 #include "QuenlarConverter/fenster/bausteine/Knopf.h"
 #include "QuenlarConverter/fenster/feier/Konfetti.h"
 #include "QuenlarConverter/fenster/bausteine/Vorlage.h"
@@ -47,11 +48,6 @@ QFont titelSchrift() { return Schriften::system(36, G::schwer, A::gerundet); }
 QFont unterSchrift() { return Schriften::system(14, G::normal, A::gerundet); }
 QFont zahlSchrift() { return Schriften::system(28, G::fett, A::gerundet); }
 QFont wortSchrift() { return Schriften::system(11, G::normal, A::gerundet); }
-
-QColor mitDeckkraft(QColor c, double a) {
-  c.setAlphaF(static_cast<float>(std::clamp(c.alphaF() * a, 0.0, 1.0)));
-  return c;
-}
 
 double anteil(double z) { return std::clamp(z, 0.0, 1.0); }
 

@@ -4,8 +4,6 @@
 // picture states is drawn by the renderer (abbild/Abbild.h: szenen(),
 // vorschau()); "quenlar-converter --abbild <folder>" writes those pictures.
 #include <QCoreApplication>
-#include <QEventLoop>
-#include <QTimer>
 
 #include <functional>
 #include <string>
@@ -14,6 +12,7 @@
 #include "QuenlarConverter/fenster/testhilfe/Beispielposten.h"
 #include "QuenlarConverter/modell/Ordnermerker.h"
 #include "Testhilfe/QtTesthilfe.h"
+#include "Testhilfe/QtWarten.h"
 #include "Testhilfe/Testhilfe.h"
 
 namespace fenstertest {
@@ -35,16 +34,7 @@ class FensterTest : public ::testing::Test {
 
 // Runs the event loop until `fertig` holds or `sekunden` have passed.
 inline bool warte(const std::function<bool()>& fertig, double sekunden = 60) {
-  if (fertig()) return true;
-  QEventLoop schleife;
-  QTimer blick;
-  QObject::connect(&blick, &QTimer::timeout, [&] {
-    if (fertig()) schleife.quit();
-  });
-  blick.start(5);
-  QTimer::singleShot(static_cast<int>(sekunden * 1000), &schleife, &QEventLoop::quit);
-  schleife.exec();
-  return fertig();
+  return qttest::warte(fertig, sekunden);
 }
 
 }  // namespace fenstertest

@@ -5,9 +5,7 @@
 // somewhere, a chooser that answers from a list and notes what it was asked,
 // and a dry run to its end.
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QSettings>
-#include <QTimer>
 
 #include <chrono>
 #include <cstdlib>
@@ -23,6 +21,7 @@
 #include "QuenlarConverter/modell/Modell.h"
 #include "QuenlarConverter/modell/Ordnermerker.h"
 #include "QuenlarConverter/testhilfe/CliTestHilfe.h"
+#include "Testhilfe/QtWarten.h"
 #include "Testhilfe/Testhilfe.h"
 
 // Texts as text in the messages of failed assertions.
@@ -50,16 +49,7 @@ inline QCoreApplication& anwendung() {
 // every event) or `sekunden` have passed; returns whether it holds.
 inline bool warte(const std::function<bool()>& fertig, double sekunden = 120) {
   anwendung();
-  if (fertig()) return true;
-  QEventLoop schleife;
-  QTimer blick;
-  QObject::connect(&blick, &QTimer::timeout, [&] {
-    if (fertig()) schleife.quit();
-  });
-  blick.start(5);
-  QTimer::singleShot(static_cast<int>(sekunden * 1000), &schleife, &QEventLoop::quit);
-  schleife.exec();
-  return fertig();
+  return qttest::warte(fertig, sekunden);
 }
 
 // Every test has its own settings folder and a fresh remembered-folder state.

@@ -236,8 +236,9 @@ TEST_F(Bilder, FensterszenenInBeidenErscheinungenAllesImRahmen) {
       EXPECT_EQ(b.width(), 1520);
       EXPECT_EQ(b.height(), 2 * s.hoehe);
       EXPECT_LE(qttest::abstand(b.pixelColor(8, 8), Markenfarbe::kopfband()), 2);
-      if (s.name == "1-leer" || s.name == "7-fertig")  // the window ground (the completion screen's own hides the drop zone's border)
+      if (s.name == "1-leer" || s.name == "7-fertig") {  // the window ground (the completion screen's own hides the drop zone's border)
         EXPECT_LE(qttest::abstand(b.pixelColor(42, 600), grund), 2);
+      }
 
       const Hauptfenster& f = v->fenster();
       const QRect fenster(QPoint(0, 0), v->size());
@@ -248,8 +249,12 @@ TEST_F(Bilder, FensterszenenInBeidenErscheinungenAllesImRahmen) {
         EXPECT_TRUE(fenster.contains(r)) << w->metaObject()->className();
         if (auto* t = qobject_cast<Textzeile*>(w)) {
           // The footer's summary is the one line that may be shortened.
-          if (t != f.fusszeile()->zusammenfassung()) EXPECT_EQ(t->gezeigt(), t->text()) << t->text().toStdString();
-          if (t->hasHeightForWidth()) EXPECT_LE(t->heightForWidth(t->width()), t->height()) << t->text().toStdString();
+          if (t != f.fusszeile()->zusammenfassung()) {
+            EXPECT_EQ(t->gezeigt(), t->text()) << t->text().toStdString();
+          }
+          if (t->hasHeightForWidth()) {
+            EXPECT_LE(t->heightForWidth(t->width()), t->height()) << t->text().toStdString();
+          }
         } else if (auto* k = qobject_cast<Schaltflaeche*>(w)) {
           EXPECT_GE(k->width(), k->sizeHint().width()) << k->titel().toStdString();
         } else if (auto* k = qobject_cast<Knopf*>(w)) {
