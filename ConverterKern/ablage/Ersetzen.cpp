@@ -209,4 +209,25 @@ std::optional<Getauscht> nachholen(const Auftrag::Posten& posten, const Auftrag:
   return Getauscht{n, *b, std::nullopt};
 }
 
+std::vector<std::pair<size_t, Getauscht>> holeNach(std::vector<Auftrag::Posten>& liste,
+                                                   const Auftrag::Einstellungen& einstellungen,
+                                                   const std::string& sicherungswurzel, const std::string& unterhalb,
+                                                   const std::function<bool()>& abbrechen) {
+  std::vector<std::pair<size_t, Getauscht>> getan;
+  for (size_t i = 0; i < liste.size(); ++i) {
+    if (abbrechen && abbrechen()) break;
+    Auftrag::Posten& p = liste[i];
+    std::optional<Getauscht> t = nachholen(p, einstellungen, sicherungswurzel, unterhalb);
+    if (!t) continue;
+    if (t->grund) {
+      p.haengeBemerkungAn(*t->grund);
+    } else {
+      p.ergebnisPfad = t->ziel;
+      p.haengeBemerkungAn(::lok("ersetzen.nachgeholt", t->sicherung.value_or("")));
+    }
+    getan.emplace_back(i, std::move(*t));
+  }
+  return getan;
+}
+
 }  // namespace Ersetzen

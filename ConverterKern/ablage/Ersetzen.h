@@ -10,8 +10,10 @@
 //
 // Stateless; safe on any thread (the workers call tausche in parallel for
 // different items).
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ConverterKern/auftrag/Auftrag.h"
@@ -65,5 +67,15 @@ std::optional<Getauscht> tausche(const Auftrag::Posten& posten, const std::strin
 // Never throws; never replaces a file.
 std::optional<Getauscht> nachholen(const Auftrag::Posten& posten, const Auftrag::Einstellungen& einstellungen,
                                    const std::string& sicherungswurzel, const std::string& unterhalb);
+
+// nachholen for every item of `liste`, in order, until `abbrechen` (when
+// given) says stop. A completed item takes its new place as its result and
+// the note "ersetzen.nachgeholt"; one that could not be completed takes the
+// reason as a note. Returns, for every item nachholen touched, its index and
+// what came of it.
+std::vector<std::pair<size_t, Getauscht>> holeNach(std::vector<Auftrag::Posten>& liste,
+                                                   const Auftrag::Einstellungen& einstellungen,
+                                                   const std::string& sicherungswurzel, const std::string& unterhalb,
+                                                   const std::function<bool()>& abbrechen = {});
 
 }  // namespace Ersetzen

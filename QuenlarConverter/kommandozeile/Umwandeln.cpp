@@ -60,19 +60,13 @@ void raeumeResteWeg(const std::vector<Posten>& posten, const Auftrag::Einstellun
 // completed before the run converts the rest; they count like the run's own.
 void holeErsetzungenNach(std::vector<Posten>& posten, const Auftrag::Einstellungen& einstellungen,
                          const std::string& ersetzenIn, const std::string& sicherung, Tauschzaehler& zaehler) {
-  for (Posten& p : posten) {
-    if (halt()) break;
-    const std::optional<Ersetzen::Getauscht> t = Ersetzen::nachholen(p, einstellungen, sicherung, ersetzenIn);
-    if (!t) continue;
+  for (const auto& [i, t] : Ersetzen::holeNach(posten, einstellungen, sicherung, ersetzenIn, halt)) {
     std::lock_guard<std::mutex> g(zaehler.schloss);
-    if (!t->grund) {
+    if (!t.grund) {
       ++zaehler.ersetzt;
-      p.ergebnisPfad = t->ziel;
-      p.haengeBemerkungAn(::lok("ersetzen.nachgeholt", t->sicherung.value_or("")));
     } else {
       ++zaehler.liegengeblieben;
-      p.haengeBemerkungAn(*t->grund);
-      fehlerZeile("  nicht ersetzt: " + zeige(p.name) + " — " + zeige(*t->grund));
+      fehlerZeile("  nicht ersetzt: " + zeige(posten[i].name) + " — " + zeige(*t.grund));
     }
   }
 }

@@ -121,24 +121,6 @@ Posten ersetze(const Posten& posten, const std::string& sammlung, const std::str
   return p;
 }
 
-// Completes the replacements an interrupted run left half done (a result
-// beside its filed original, or one whose original already went into the
-// backup) before the run converts the rest.
-void holeErsetzungenNach(Postenliste& liste, const Auftrag::Einstellungen& einstellungen, const std::string& sammlung,
-                         const std::string& sicherung, const Auftrag::Abbrechen& abbrechen) {
-  for (Posten& p : liste) {
-    if (abbrechen()) break;
-    const std::optional<Ersetzen::Getauscht> t = Ersetzen::nachholen(p, einstellungen, sicherung, sammlung);
-    if (!t) continue;
-    if (t->grund) {
-      p.haengeBemerkungAn(*t->grund);
-    } else {
-      p.ergebnisPfad = t->ziel;
-      p.haengeBemerkungAn(::lok("ersetzen.nachgeholt", t->sicherung.value_or("")));
-    }
-  }
-}
-
 // Files every item that has something to file; returns the new paths in
 // the collection, for the notice.
 std::vector<std::string> pflegeEin(Postenliste& liste, const std::string& sammlung, const std::string& muster,
@@ -196,7 +178,7 @@ std::function<void()> Modell::laufe(std::shared_ptr<const Laufbild> bild) {
                                               {.ersetzenIn = b.ersetzenIn,
                                                .sicherung = sicherung,
                                                .erledigt = b.eingangLeeren ? b.erledigt : std::nullopt}));
-  if (b.ersetzenIn && sicherung) holeErsetzungenNach(liste, b.einstellungen, *b.ersetzenIn, *sicherung, abbrechen);
+  if (b.ersetzenIn && sicherung) Ersetzen::holeNach(liste, b.einstellungen, *sicherung, *b.ersetzenIn, abbrechen);
 
   const auto drossel = std::make_shared<Drossel>();
   schicke([this] {
