@@ -137,6 +137,19 @@ size_t pfadEnde(std::string_view zeile, size_t anfang, bool eingefasst) {
   return zeile.size();
 }
 
+// Each line of the text through `f`, the line feeds kept.
+template <class F>
+std::string zeilenweise(std::string_view text, F f) {
+  std::string aus;
+  for (size_t anfang = 0;;) {
+    const size_t ende = text.find('\n', anfang);
+    aus += f(text.substr(anfang, ende - anfang));
+    if (ende == std::string_view::npos) return aus;
+    aus += '\n';
+    anfang = ende + 1;
+  }
+}
+
 std::string zeileOhnePfade(std::string_view zeile, const std::string& ersatz) {
   std::string aus;
   for (size_t i = 0; i < zeile.size();) {
@@ -164,28 +177,13 @@ std::string betreff(std::string_view programm, std::string_view version) {
 
 std::string ohnePfade(std::string_view text) {
   const std::string ersatz = TovraneCore::lok("fehlermeldung.pfad");
-  std::string aus;
-  for (size_t anfang = 0;;) {
-    const size_t ende = text.find('\n', anfang);
-    aus += zeileOhnePfade(text.substr(anfang, ende - anfang), ersatz);
-    if (ende == std::string_view::npos) break;
-    aus += '\n';
-    anfang = ende + 1;
-  }
-  return aus;
+  return zeilenweise(text, [&ersatz](std::string_view zeile) { return zeileOhnePfade(zeile, ersatz); });
 }
 
 std::string text(std::string_view diagnose) {
   // The report keeps its lines; anything else that could move text around
   // in the mail is shown, and paths are taken out as the notice promises.
-  std::string technik;
-  for (size_t anfang = 0;;) {
-    const size_t ende = diagnose.find('\n', anfang);
-    technik += Utf8::sichtbar(diagnose.substr(anfang, ende - anfang));
-    if (ende == std::string_view::npos) break;
-    technik += '\n';
-    anfang = ende + 1;
-  }
+  const std::string technik = zeilenweise(diagnose, [](std::string_view zeile) { return Utf8::sichtbar(zeile); });
   return "Was ist passiert?\n\n\nWas hattest du davor getan?\n\n\n"
          "Passiert es wieder, wenn du es noch einmal versuchst?\n\n\n"
          "────────────────────────────────\n"
