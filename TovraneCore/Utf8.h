@@ -37,6 +37,14 @@ size_t zeichenzahl(std::string_view text);
 // valid UTF-8 is cut at the bytes that do not continue a sequence instead.
 std::vector<size_t> graphemGrenzen(std::string_view text);
 
+// Text as it may be shown on one line of a report or of a tool's output:
+// line feed, carriage return and tab become \n, \r and \t; the other C0
+// controls and DEL \x1B (two hex digits); the C1 controls and the line and
+// paragraph separators \u0085, \u2028; every byte that does not begin a
+// well-formed UTF-8 sequence \xFF. Everything else, backslashes included,
+// stays as it is, so ordinary names look unchanged. The result is valid UTF-8.
+std::string sichtbar(std::string_view text);
+
 // Full Unicode lower- and upper-casing in the root locale, independent of the
 // process locale; ASCII text takes a short path, text that is not valid
 // UTF-8 comes back unchanged.

@@ -4,7 +4,6 @@
 #include <unicode/utf8.h>
 
 #include <cstdint>
-#include <cstdio>
 
 #include "TovraneCore/Utf8.h"
 
@@ -23,44 +22,7 @@ bool laeuftRechtsNachLinks(std::string_view text) {
   return false;
 }
 
-std::string sichtbar(std::string_view text) {
-  std::string aus;
-  aus.reserve(text.size());
-  const auto zeichen = [&aus](const char* format, unsigned wert) {
-    char puffer[16];
-    std::snprintf(puffer, sizeof puffer, format, wert);
-    aus += puffer;
-  };
-  for (size_t i = 0; i < text.size();) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    const size_t n = Utf8::sequenzLaenge(text, i);
-    if (n == 0) {
-      zeichen("\\x%02X", b);
-      ++i;
-      continue;
-    }
-    if (n == 1) {
-      if (b == '\n') aus += "\\n";
-      else if (b == '\r') aus += "\\r";
-      else if (b == '\t') aus += "\\t";
-      else if (b < 0x20 || b == 0x7F) zeichen("\\x%02X", b);
-      else aus += static_cast<char>(b);
-      ++i;
-      continue;
-    }
-    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
-    int32_t j = static_cast<int32_t>(i);
-    UChar32 c;
-    U8_NEXT(s, j, static_cast<int32_t>(text.size()), c);
-    if ((c >= 0x80 && c <= 0x9F) || c == 0x2028 || c == 0x2029) {
-      zeichen("\\u%04X", static_cast<unsigned>(c));
-    } else {
-      aus.append(text.substr(i, n));
-    }
-    i += n;
-  }
-  return aus;
-}
+std::string sichtbar(std::string_view text) { return Utf8::sichtbar(text); }
 
 std::string fuerAnzeige(std::string_view text) {
   if (!laeuftRechtsNachLinks(text)) return std::string(text);

@@ -23,7 +23,8 @@ bool laeuftRechtsNachLinks(std::string_view text);
 // C1 controls and the line and paragraph separators \u0085, \u2028; every
 // byte that does not begin a well-formed UTF-8 sequence \xFF. Everything else,
 // backslashes included, stays as it is, so ordinary names look unchanged.
-// Every name is shown through this one function.
+// Every name is shown through this one function (Utf8::sichtbar underneath,
+// which the shared core uses as well).
 std::string sichtbar(std::string_view text);
 
 // The text with U+200E in front when it runs right to left and does not

@@ -36,6 +36,8 @@ struct Zustand {
   std::vector<std::string> ereignisse;
 };
 
+// Every text of the record is shown through Utf8::sichtbar, so each stays on
+// its one line.
 std::string text(const Zustand& zustand);
 
 // "59 s", "59 min", "2 h 3 min". Zero, negative and NaN count as 0 s; values
@@ -46,9 +48,16 @@ std::string laufzeitText(double sekunden);
 
 namespace Fehlermeldung {
 
+// Both texts with control characters made visible.
 std::string betreff(std::string_view programm, std::string_view version);
-// The questions for the user, then the diagnostics text.
+// The questions for the user, then the diagnostics text: its lines kept,
+// control characters within them made visible, and paths taken out
+// (ohnePfade), since the body promises that it holds no file names.
 std::string text(std::string_view diagnose);
+// Every path in the text ("/…", "~/…", "file:/…" at the start of a word)
+// replaced by the text "fehlermeldung.pfad"; it reaches to its closing
+// quotation mark or bracket, else to ": " or the line's end.
+std::string ohnePfade(std::string_view text);
 
 // `adresse` is both the support address (converts to its text) and the
 // builder of the mail link: adresse(programm, version, diagnose) gives

@@ -89,22 +89,25 @@ HTTPAnfrage::Ergebnis HTTPAnfrage::lies(std::span<const std::uint8_t> bytes, std
   }
   std::string pfad = ziel.substr(0, ziel.find('?'));
 
+  // Where the body ends must be beyond doubt: a request that a proxy or the
+  // browser could frame differently (chunked, or two lengths) is malformed.
   std::map<std::string, std::string> kopfzeilen;
+  std::optional<std::int64_t> laenge;
   for (std::size_t i = 1; i < zeilen.size(); ++i) {
     std::string_view zeile = zeilen[i];
     std::size_t doppelpunkt = zeile.find(':');
     if (doppelpunkt == std::string_view::npos) continue;
     std::string name = Utf8::klein(Z::ohneLeerraum(zeile.substr(0, doppelpunkt)));
     std::string_view wert = Z::ohneLeerraum(zeile.substr(doppelpunkt + 1));
+    if (name == "transfer-encoding") return Ergebnis::zuGross();
+    if (name == "content-length") {
+      auto n = ganzzahl(wert);
+      if (!n || *n < 0 || (laenge && *laenge != *n)) return Ergebnis::zuGross();
+      laenge = n;
+    }
     kopfzeilen.try_emplace(std::move(name), wert);  // the first occurrence wins
   }
-
-  std::int64_t rumpfLaenge = 0;
-  if (auto it = kopfzeilen.find("content-length"); it != kopfzeilen.end()) {
-    auto wert = ganzzahl(it->second);
-    if (!wert || *wert < 0) return Ergebnis::zuGross();
-    rumpfLaenge = *wert;
-  }
+  const std::int64_t rumpfLaenge = laenge.value_or(0);
 
   // Compared against the room left after head and blank line, so a length
   // near the top of the 64-bit range cannot wrap around.

@@ -27,7 +27,10 @@ class HTTPAnfrage {
 
   // Turns all bytes received so far on one connection into a request, or says
   // that more bytes are needed, or that the request must be refused.
-  // Malformed heads are refused the same way as oversized requests.
+  // Malformed heads are refused the same way as oversized requests: not
+  // UTF-8, a bad or negative Content-Length, two Content-Length lines of
+  // different value, or any Transfer-Encoding (the body's end must not be in
+  // doubt).
   static Ergebnis lies(std::span<const std::uint8_t> bytes, std::int64_t hoechstens);
   static Ergebnis lies(std::string_view bytes, std::int64_t hoechstens);
 

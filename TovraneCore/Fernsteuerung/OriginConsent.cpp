@@ -2,13 +2,16 @@
 
 #include "TovraneCore/Fernsteuerung/Zeichen.h"
 #include "TovraneCore/Dateien.h"
+#include "TovraneCore/Pfadteile.h"
 #include "TovraneCore/Utf8.h"
 #include "TovraneCore/Fernsteuerung/plattform/Dateiablage.h"
+#include "TovraneCore/Fernsteuerung/plattform/Dateisperre.h"
 #include "TovraneCore/Fernsteuerung/plattform/ISODatum.h"
 #include "TovraneCore/Fernsteuerung/plattform/JSONText.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <sys/stat.h>
 
 using nlohmann::json;
@@ -60,23 +63,12 @@ OriginConsent::OriginConsent(std::string storeURL, double askTimeout, std::funct
     : storeURL_(std::move(storeURL)),
       askTimeout_(askTimeout),
       now_(now ? std::move(now) : std::function<Zeit()>([] { return std::chrono::system_clock::now(); })) {
+  // A file that cannot be read or decoded stays as it is until the next save
+  // moves it aside.
   std::vector<std::uint8_t> inhalt;
-  switch (liesDatei(storeURL_, inhalt)) {
-    case Fund::fehlt:
-      return;
-    case Fund::unlesbar:
-      dateiDefekt_ = true;
-      return;
-    case Fund::gelesen:
-      break;
-  }
+  if (liesDatei(storeURL_, inhalt) != Fund::gelesen) return;
   auto eintraege = eintraegeAus(inhalt);
-  if (!eintraege) {
-    // One bad entry makes the whole file unusable; it stays as it is until
-    // the first save moves it aside.
-    dateiDefekt_ = true;
-    return;
-  }
+  if (!eintraege) return;  // one bad entry makes the whole file unusable
   for (auto& e : *eintraege) entries_[e.origin] = std::move(e);  // a later entry wins
 }
 
@@ -100,6 +92,13 @@ bool OriginConsent::istFragbar(std::string_view origin) {
   return true;
 }
 
+bool OriginConsent::jung(Zeit seit, Zeit jetzt) const {
+  // A clock set back would otherwise keep the question open, and every other
+  // one shut out, for as long as it was set back.
+  const double alter = sekundenSeit1970(jetzt) - sekundenSeit1970(seit);
+  return alter >= 0 && alter < askTimeout_;
+}
+
 OriginConsent::Outcome OriginConsent::evaluate(const std::optional<std::string>& origin) {
   if (!origin || origin->empty()) return Outcome::refuse();
   if (!istFragbar(*origin)) return Outcome::refuse();
@@ -108,37 +107,47 @@ OriginConsent::Outcome OriginConsent::evaluate(const std::optional<std::string>&
     return it->second.decision == Decision::allowed ? Outcome::allow() : Outcome::refuse();
   const Zeit jetzt = now_();
   // One question at a time, whoever it is about, until it is answered or old.
-  if (pending_ && sekundenSeit1970(jetzt) - sekundenSeit1970(pending_->second) < askTimeout_) return Outcome::refuse();
+  if (pending_ && jung(pending_->second, jetzt)) return Outcome::refuse();
   pending_ = std::make_pair(*origin, jetzt);
   return Outcome::refuseAndAsk(*origin);
 }
 
 std::optional<std::string> OriginConsent::pendingOrigin() const {
   std::lock_guard<std::mutex> g(lock_);
-  if (!pending_) return std::nullopt;
-  if (!(sekundenSeit1970(now_()) - sekundenSeit1970(pending_->second) < askTimeout_)) return std::nullopt;
+  if (!pending_ || !jung(pending_->second, now_())) return std::nullopt;
   return pending_->first;
 }
 
-void OriginConsent::resolve(const std::string& origin, Decision decision) {
+OriginConsent::Sicherung OriginConsent::resolve(const std::string& origin, Decision decision) {
+  // What cannot be asked about is never decided, and never reaches the file
+  // (where an origin that is no UTF-8 could not even be written).
+  if (!istFragbar(origin)) return Sicherung::abgewiesen;
+  std::uint64_t stand;
   {
     std::lock_guard<std::mutex> g(lock_);
-    entries_[origin] = Entry{origin, decision, std::chrono::floor<std::chrono::seconds>(now_())};
+    Entry e{origin, decision, std::chrono::floor<std::chrono::seconds>(now_())};
+    entries_[origin] = e;
+    offen_[origin] = std::move(e);
     // Only the answer to the open question closes it: an answer about an
     // origin asked earlier leaves a newer question open.
     if (pending_ && pending_->first == origin) pending_.reset();
-    ++stand_;
+    stand = ++stand_;
   }
-  speichere();
+  return speichere() >= stand ? Sicherung::gespeichert : Sicherung::nurImSpeicher;
 }
 
-void OriginConsent::revoke(const std::string& origin) {
+OriginConsent::Sicherung OriginConsent::revoke(const std::string& origin) {
+  const bool fragbar = istFragbar(origin);
+  std::uint64_t stand;
   {
     std::lock_guard<std::mutex> g(lock_);
+    // An entry the file brought can always be removed, whatever its origin.
+    if (!fragbar && !entries_.contains(origin)) return Sicherung::abgewiesen;
     entries_.erase(origin);
-    ++stand_;
+    offen_[origin] = std::nullopt;
+    stand = ++stand_;
   }
-  speichere();
+  return speichere() >= stand ? Sicherung::gespeichert : Sicherung::nurImSpeicher;
 }
 
 std::vector<OriginConsent::Entry> OriginConsent::allEntries() const {
@@ -149,30 +158,73 @@ std::vector<OriginConsent::Entry> OriginConsent::allEntries() const {
   return alle;
 }
 
-void OriginConsent::speichere() {
+std::uint64_t OriginConsent::speichere() {
   std::lock_guard<std::mutex> s(speicherSchloss_);
-  std::vector<Entry> kopie;
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    if (stand_ <= gespeicherterStand_) return gespeicherterStand_;  // a save that ran later wrote it
+  }
+
+  // Another store on the same file (a second tuner process) may have written
+  // since: its decisions are read under the folder's lock and this store's
+  // changes are laid over them, so neither undoes the other's.
+  const std::string ordner = Pfadteile::ordner(storeURL_);
+  std::error_code ec;
+  std::filesystem::create_directories(ordner, ec);  // a failure shows when the lock is taken
+  auto sperre = Fernsteuerung::Dateisperre::ordner(ordner);
+  if (!sperre) return gespeicherterStand_;
+
+  std::optional<Tabelle> aufPlatte;
+  std::vector<std::uint8_t> inhalt;
+  Fund fund = liesDatei(storeURL_, inhalt);
+  if (fund == Fund::gelesen) {
+    if (auto eintraege = eintraegeAus(inhalt)) {
+      aufPlatte.emplace();
+      for (auto& e : *eintraege) (*aufPlatte)[e.origin] = std::move(e);
+    } else {
+      fund = Fund::unlesbar;
+    }
+  }
+  if (fund == Fund::unlesbar && !Fernsteuerung::Dateiablage::beiseite(storeURL_)) {
+    // Still there and could not be moved: better no save than losing it.
+    struct stat st{};
+    if (::lstat(storeURL_.c_str(), &st) == 0 || errno != ENOENT) return gespeicherterStand_;
+  }
+
+  // Without a readable file this store's table is all there is.
+  Tabelle neu;
+  std::map<std::string, std::optional<Entry>> geschrieben;
   std::uint64_t stand;
   {
-    // The copy is taken inside the save lock, so the last save to run always
-    // writes the newest table: a revoked decision cannot be brought back by
-    // a slower save of an older copy.
     std::lock_guard<std::mutex> g(lock_);
     stand = stand_;
-    for (const auto& [_, e] : entries_) kopie.push_back(e);
+    geschrieben = offen_;
+    neu = aufPlatte ? std::move(*aufPlatte) : entries_;
   }
-  if (stand <= gespeicherterStand_) return;  // already written by a save that ran later
-  std::optional<std::string> text = dateiText(std::move(kopie));
-  if (!text) return;
-  if (dateiDefekt_) {
-    if (!Fernsteuerung::Dateiablage::beiseite(storeURL_)) {
-      // Still there and could not be moved: better no save than losing it.
-      struct stat st{};
-      if (::lstat(storeURL_.c_str(), &st) == 0 || errno != ENOENT) return;
+  for (const auto& [o, e] : geschrieben) {
+    if (e) neu[o] = *e;
+    else neu.erase(o);
+  }
+  std::vector<Entry> liste;
+  liste.reserve(neu.size());
+  for (const auto& [_, e] : neu) liste.push_back(e);
+  std::optional<std::string> text = dateiText(std::move(liste));
+  if (!text || !Fernsteuerung::Dateiablage::schreibeAtomar(storeURL_, *text)) return gespeicherterStand_;
+
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    for (const auto& [o, e] : geschrieben)
+      if (auto it = offen_.find(o); it != offen_.end() && it->second == e) offen_.erase(it);
+    // The file's table becomes this store's; changes made while it was
+    // written stay on top until the next save.
+    for (const auto& [o, e] : offen_) {
+      if (e) neu[o] = *e;
+      else neu.erase(o);
     }
-    dateiDefekt_ = false;
+    entries_ = std::move(neu);
   }
-  if (Fernsteuerung::Dateiablage::schreibeAtomar(storeURL_, *text)) gespeicherterStand_ = stand;
+  gespeicherterStand_ = stand;
+  return stand;
 }
 
 std::optional<std::vector<OriginConsent::Entry>> OriginConsent::eintraegeAus(std::span<const std::uint8_t> bytes) {

@@ -1,7 +1,9 @@
 #pragma once
 // The user's decision, per web origin, whether a page may use the tuner's
 // local endpoint. Decisions are kept in a JSON file and survive restarts; at
-// most one question to the user is open at a time.
+// most one question to the user is open at a time. Several stores (tuner
+// processes) may share one file: each save merges this store's changes into
+// what is on disk, under a lock of the file's folder.
 
 #include <chrono>
 #include <cstdint>
@@ -31,6 +33,14 @@ class OriginConsent {
     bool operator==(const Entry&) const = default;
   };
 
+  // What became of an answer or a revocation.
+  enum class Sicherung {
+    gespeichert,    // in the table and in the file
+    nurImSpeicher,  // in the table for this run; the file could not be written,
+                    // the next save tries again
+    abgewiesen,     // not an origin that can be asked about: nothing changed
+  };
+
   struct Outcome {
     enum class Fall { refuseAndAsk, allow, refuse };
     Fall fall = Fall::refuse;
@@ -45,8 +55,8 @@ class OriginConsent {
 
   // Loads the decisions from `storeURL` (a file path). A missing file gives an
   // empty table; so does a file that cannot be read or decoded, but such a
-  // file is moved aside (to "<name>.defekt", "<name>.defekt-2", ...) before
-  // the first save instead of being overwritten.
+  // file is moved aside (to "<name>.defekt", "<name>.defekt-2", ...) by the
+  // next save instead of being overwritten.
   OriginConsent(std::string storeURL, double askTimeout, std::function<Zeit()> now);
 
   OriginConsent(const OriginConsent&) = delete;
@@ -55,14 +65,19 @@ class OriginConsent {
   // Whether the user may be asked about this origin at all.
   static bool istFragbar(std::string_view origin);
 
+  // A question is young from its asking until askTimeout later; one dated
+  // after the clock's present (the clock was set back) counts as expired.
   Outcome evaluate(const std::optional<std::string>& origin);
-  // The open question's origin while it is younger than askTimeout.
+  // The open question's origin while it is young.
   std::optional<std::string> pendingOrigin() const;
   // Records the user's answer about exactly `origin` and writes the file.
-  void resolve(const std::string& origin, Decision decision);
-  // Forgets the decision about `origin` and writes the file.
-  void revoke(const std::string& origin);
-  // Every decision, by ascending origin.
+  // Only origins that can be asked about are recorded.
+  [[nodiscard]] Sicherung resolve(const std::string& origin, Decision decision);
+  // Forgets the decision about `origin` and writes the file. An origin that
+  // cannot be asked about is refused, unless the file brought an entry for it.
+  [[nodiscard]] Sicherung revoke(const std::string& origin);
+  // Every decision, by ascending origin. A save takes up the decisions other
+  // stores wrote to the file meanwhile.
   std::vector<Entry> allEntries() const;
 
   const std::string& storeURL() const { return storeURL_; }
@@ -75,22 +90,28 @@ class OriginConsent {
   static std::optional<std::string> dateiText(std::vector<Entry> eintraege);
 
  private:
-  void speichere();
+  using Tabelle = std::map<std::string, Entry>;
+
+  bool jung(Zeit seit, Zeit jetzt) const;
+  // Writes every change not yet in the file; the stand the file has now.
+  std::uint64_t speichere();
 
   const std::string storeURL_;
   const double askTimeout_;
   const std::function<Zeit()> now_;
 
   mutable std::mutex lock_;
-  std::map<std::string, Entry> entries_;
+  Tabelle entries_;
   std::optional<std::pair<std::string, Zeit>> pending_;
+  // The changes of this store not yet in the file, by origin (absent: the
+  // entry is removed); a failed save leaves them for the next one.
+  std::map<std::string, std::optional<Entry>> offen_;
   std::uint64_t stand_ = 0;  // counts changes of entries_
 
-  // Saves run one at a time and always write the newest table, so an older
-  // copy can never land after a newer one.
+  // Saves run one at a time and always write every open change, so an older
+  // table can never land after a newer one.
   std::mutex speicherSchloss_;
-  std::uint64_t gespeicherterStand_ = 0;
-  bool dateiDefekt_ = false;  // the file found at start must be moved aside first
+  std::uint64_t gespeicherterStand_ = 0;  // every change up to it is in the file
 };
 
 std::string_view rawValue(OriginConsent::Decision d);

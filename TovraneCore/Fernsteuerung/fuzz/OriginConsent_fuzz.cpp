@@ -1,6 +1,6 @@
 // Consent files under arbitrary bytes: never crashes; what is read is written
-// back sorted and reads again as the same entries. The origin test takes the
-// bytes as an origin as well.
+// back sorted and reads again as the same entries. The bytes are taken as an
+// origin as well: one that may be decided must go into the file unchanged.
 
 #include "TovraneCore/Fernsteuerung/OriginConsent.h"
 
@@ -19,7 +19,15 @@ namespace {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> b(data, size);
-  (void)OriginConsent::istFragbar(std::string_view(reinterpret_cast<const char*>(data), size));
+  // Whatever may be decided can be written to the file and read back.
+  const std::string origin(reinterpret_cast<const char*>(data), size);
+  if (OriginConsent::istFragbar(origin)) {
+    const OriginConsent::Entry e{origin, OriginConsent::Decision::allowed, OriginConsent::Datum{}};
+    auto text = OriginConsent::dateiText({e});
+    if (!text) bruch("fragbarer Ursprung laesst sich nicht schreiben");
+    auto zurueck = OriginConsent::eintraegeAus(std::span(reinterpret_cast<const std::uint8_t*>(text->data()), text->size()));
+    if (!zurueck || *zurueck != std::vector<OriginConsent::Entry>{e}) bruch("fragbarer Ursprung liest sich anders zurueck");
+  }
 
   auto eintraege = OriginConsent::eintraegeAus(b);
   if (!eintraege) return 0;

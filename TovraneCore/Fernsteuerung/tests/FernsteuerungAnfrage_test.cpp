@@ -146,11 +146,40 @@ TEST(FernsteuerungAnfrage, InhaltslaengeWirdStrengGelesen) {
       EXPECT_EQ(e.anfrage->rumpf().size(), f.laenge) << f.wert;
     }
   }
-  // With two length lines the first counts.
-  auto zwei = lies("POST / HTTP/1.1\r\nContent-Length: 2\r\ncontent-length: 4\r\n\r\nabcdef");
-  ASSERT_EQ(zwei.fall, Fall::fertig);
-  EXPECT_EQ(rumpfText(*zwei.anfrage), "ab");
-  EXPECT_EQ(lies("POST / HTTP/1.1\r\nContent-Length: x\r\ncontent-length: 4\r\n\r\nabcdef").fall, Fall::zuGross);
+}
+
+TEST(FernsteuerungAnfrage, RumpfendeOhneZweifel) {
+  // A body whose end another reader of the same bytes could put elsewhere is
+  // refused: two different lengths, or any transfer coding.
+  struct {
+    std::string zeilen;
+    Fall fall;
+    const char* rumpf;
+  } faelle[] = {
+      {"Content-Length: 2\r\ncontent-length: 4\r\n", Fall::zuGross, ""},
+      {"Content-Length: 4\r\ncontent-length: 2\r\n", Fall::zuGross, ""},
+      {"Content-Length: x\r\ncontent-length: 4\r\n", Fall::zuGross, ""},
+      {"Content-Length: 4\r\ncontent-length: x\r\n", Fall::zuGross, ""},
+      {"Content-Length: 4\r\ncontent-length: -4\r\n", Fall::zuGross, ""},
+      {"Content-Length: 2\r\nX: y\r\nCONTENT-LENGTH : 3\r\n", Fall::zuGross, ""},
+      {"Content-Length: 2\r\ncontent-length: +002\r\n", Fall::fertig, "ab"},  // the same length twice
+      {"Content-Length: 2\r\nContent-Length: 2\r\nContent-Length: 2\r\n", Fall::fertig, "ab"},
+      {"Transfer-Encoding: chunked\r\n", Fall::zuGross, ""},
+      {"Content-Length: 2\r\nTransfer-Encoding: chunked\r\n", Fall::zuGross, ""},
+      {"transfer-encoding: identity\r\nContent-Length: 2\r\n", Fall::zuGross, ""},
+      {" TRANSFER-ENCODING\t:\r\n", Fall::zuGross, ""},
+      {"X-Transfer-Encoding: chunked\r\nContent-Length: 2\r\n", Fall::fertig, "ab"},
+  };
+  for (const auto& f : faelle) {
+    auto e = lies("POST / HTTP/1.1\r\n" + f.zeilen + "\r\nabcdef");
+    EXPECT_EQ(e.fall, f.fall) << f.zeilen;
+    if (e.fall == Fall::fertig) {
+      EXPECT_EQ(rumpfText(*e.anfrage), f.rumpf) << f.zeilen;
+      EXPECT_EQ(e.anfrage->kopfzeile("content-length"), "2") << f.zeilen;  // the first line is kept
+    }
+  }
+  // Refused as soon as the head is there, not only once the body arrived.
+  EXPECT_EQ(lies("POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n").fall, Fall::zuGross);
 }
 
 TEST(FernsteuerungAnfrage, LaengeNaheDerGanzzahlgrenzeLaeuftNichtUeber) {

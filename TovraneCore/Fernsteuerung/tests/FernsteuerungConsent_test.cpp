@@ -16,6 +16,7 @@ using Zeit = OriginConsent::Zeit;
 using Datum = OriginConsent::Datum;
 using Outcome = OriginConsent::Outcome;
 using Decision = OriginConsent::Decision;
+using Sicherung = OriginConsent::Sicherung;
 
 // 2025-03-01T08:15:30Z
 const Datum anfang = Datum(std::chrono::seconds(1740816930));
@@ -157,7 +158,7 @@ TEST_F(FernsteuerungConsent, DatenAllerJahreWerdenGeladen) {
                                               Datum(std::chrono::seconds(f.sekunden))}));
     EXPECT_EQ(alle[1].decidedAt, anfang);
     EXPECT_EQ(s->evaluate("https://a.example"), Outcome::allow());
-    s->resolve("https://c.example", Decision::denied);
+    EXPECT_EQ(s->resolve("https://c.example", Decision::denied), Sicherung::gespeichert);
     EXPECT_NE(lies(datei).find(std::string("\"decidedAt\": \"") + f.utc + "\""), std::string::npos);
     EXPECT_FALSE(fs::exists(datei + ".defekt"));
     EXPECT_EQ(store()->allEntries(), s->allEntries());
@@ -190,6 +191,27 @@ TEST_F(FernsteuerungConsent, EineFrageZurZeit) {
   EXPECT_FALSE(fs::exists(datei));
 }
 
+TEST_F(FernsteuerungConsent, UhrZurueckgestellt) {
+  // The clock is set back after a question: its age is negative, and it no
+  // longer shuts out every other question for as long as the clock went back.
+  auto s = store(30);
+  ASSERT_EQ(s->evaluate("https://a.example"), Outcome::refuseAndAsk("https://a.example"));
+  vergeht(-3600);
+  EXPECT_EQ(s->pendingOrigin(), std::nullopt);
+  EXPECT_EQ(s->evaluate("https://b.example"), Outcome::refuseAndAsk("https://b.example"));
+  EXPECT_EQ(s->pendingOrigin(), "https://b.example");
+  // The new question is young from now on, as usual.
+  vergeht(29);
+  EXPECT_EQ(s->evaluate("https://c.example"), Outcome::refuse());
+  vergeht(-0.5);
+  EXPECT_EQ(s->evaluate("https://c.example"), Outcome::refuse());  // still younger than 30 s
+  vergeht(-28.5);
+  EXPECT_EQ(s->pendingOrigin(), "https://b.example");  // exactly when it was asked: age 0
+  vergeht(-0.001);
+  EXPECT_EQ(s->pendingOrigin(), std::nullopt);
+  EXPECT_EQ(s->evaluate("https://c.example"), Outcome::refuseAndAsk("https://c.example"));
+}
+
 TEST_F(FernsteuerungConsent, NieFragbarNieGefragt) {
   auto s = store();
   for (const std::optional<std::string>& o : {std::optional<std::string>(), std::optional<std::string>(""),
@@ -199,15 +221,56 @@ TEST_F(FernsteuerungConsent, NieFragbarNieGefragt) {
                                               std::optional<std::string>("https://")})
     EXPECT_EQ(s->evaluate(o), Outcome::refuse()) << o.value_or("(fehlt)");
   EXPECT_EQ(s->pendingOrigin(), std::nullopt);
-  // Even a stored "allowed" does not open an origin that cannot be asked about.
-  s->resolve("https://a.example/", Decision::allowed);
+}
+
+TEST_F(FernsteuerungConsent, NurFragbareUrspruengeWerdenEntschieden) {
+  // An origin that cannot be asked about is never decided and never reaches
+  // the file; one that is no UTF-8 could not even be written there, and every
+  // later save would fail with it.
+  auto s = store();
+  ASSERT_EQ(s->resolve("https://a.example", Decision::allowed), Sicherung::gespeichert);
+  const std::string inhalt = lies(datei);
+  for (const char* o : {"https://b.example\xFF", "https://\xC3.example", "\xFF", "", "null", "https://a.example/",
+                        "ftp://a.example", "https://b\xC3\xBC" "cher.example"}) {
+    SCOPED_TRACE(o);
+    EXPECT_EQ(s->resolve(o, Decision::allowed), Sicherung::abgewiesen);
+    EXPECT_EQ(s->resolve(o, Decision::denied), Sicherung::abgewiesen);
+    EXPECT_EQ(s->revoke(o), Sicherung::abgewiesen);
+    EXPECT_EQ(s->evaluate(std::string(o)), Outcome::refuse());
+    EXPECT_EQ(lies(datei), inhalt);
+  }
+  ASSERT_EQ(s->allEntries().size(), 1u);
+  // Later decisions are written as ever, and a revocation survives a restart.
+  EXPECT_EQ(s->resolve("https://c.example", Decision::denied), Sicherung::gespeichert);
+  EXPECT_EQ(s->revoke("https://a.example"), Sicherung::gespeichert);
+  auto neu = store();
+  ASSERT_EQ(neu->allEntries().size(), 1u);
+  EXPECT_EQ(neu->allEntries()[0].origin, "https://c.example");
+  EXPECT_EQ(neu->evaluate("https://a.example"), Outcome::refuseAndAsk("https://a.example"));
+}
+
+TEST_F(FernsteuerungConsent, EintragDerDateiOhneFragbarenUrsprungLaesstSichWiderrufen) {
+  // The file may hold an origin that cannot be asked about (written by hand
+  // or by an older version): it opens nothing, and what allEntries lists can
+  // be removed.
+  schreibe(R"([{"decidedAt":"2025-03-01T08:15:30Z","decision":"allowed","origin":"https://a.example/"},)"
+           R"( {"decidedAt":"2025-03-01T08:15:30Z","decision":"allowed","origin":"https://b.example"}])");
+  auto s = store();
+  ASSERT_EQ(s->allEntries().size(), 2u);
   EXPECT_EQ(s->evaluate("https://a.example/"), Outcome::refuse());
+  EXPECT_EQ(s->resolve("https://a.example/", Decision::denied), Sicherung::abgewiesen);
+  EXPECT_EQ(s->allEntries()[0].decision, Decision::allowed);
+  EXPECT_EQ(s->revoke("https://a.example/"), Sicherung::gespeichert);
+  EXPECT_EQ(s->revoke("https://a.example/"), Sicherung::abgewiesen);  // gone now
+  auto neu = store();
+  ASSERT_EQ(neu->allEntries().size(), 1u);
+  EXPECT_EQ(neu->allEntries()[0].origin, "https://b.example");
 }
 
 TEST_F(FernsteuerungConsent, AntwortenUndWiderruf) {
   auto s = store();
   ASSERT_EQ(s->evaluate("https://a.example"), Outcome::refuseAndAsk("https://a.example"));
-  s->resolve("https://a.example", Decision::allowed);
+  EXPECT_EQ(s->resolve("https://a.example", Decision::allowed), Sicherung::gespeichert);
   EXPECT_EQ(s->pendingOrigin(), std::nullopt);
   EXPECT_EQ(s->evaluate("https://a.example"), Outcome::allow());
   vergeht(1e9);  // decisions never expire
@@ -215,15 +278,16 @@ TEST_F(FernsteuerungConsent, AntwortenUndWiderruf) {
   // The table is case-sensitive: another spelling is asked about anew.
   EXPECT_EQ(s->evaluate("https://A.example"), Outcome::refuseAndAsk("https://A.example"));
 
-  s->resolve("https://b.example", Decision::denied);  // not the open question: it stays open
+  // Not the open question: it stays open.
+  EXPECT_EQ(s->resolve("https://b.example", Decision::denied), Sicherung::gespeichert);
   EXPECT_EQ(s->pendingOrigin(), "https://A.example");
   EXPECT_EQ(s->evaluate("https://b.example"), Outcome::refuse());
-  s->resolve("https://A.example", Decision::denied);
+  EXPECT_EQ(s->resolve("https://A.example", Decision::denied), Sicherung::gespeichert);
   EXPECT_EQ(s->pendingOrigin(), std::nullopt);
 
-  s->revoke("https://a.example");
+  EXPECT_EQ(s->revoke("https://a.example"), Sicherung::gespeichert);
   EXPECT_EQ(s->evaluate("https://a.example"), Outcome::refuseAndAsk("https://a.example"));
-  s->revoke("https://nie.example");  // nothing to forget: harmless
+  EXPECT_EQ(s->revoke("https://nie.example"), Sicherung::gespeichert);  // nothing to forget: harmless
   auto alle = s->allEntries();
   ASSERT_EQ(alle.size(), 2u);
   EXPECT_EQ(alle[0].origin, "https://A.example");
@@ -239,7 +303,7 @@ TEST_F(FernsteuerungConsent, AntwortGiltDemGefragtenUrsprung) {
   ASSERT_EQ(s->evaluate("https://a.example"), Outcome::refuseAndAsk("https://a.example"));
   vergeht(31);
   ASSERT_EQ(s->evaluate("https://b.example"), Outcome::refuseAndAsk("https://b.example"));
-  s->resolve("https://a.example", Decision::allowed);
+  EXPECT_EQ(s->resolve("https://a.example", Decision::allowed), Sicherung::gespeichert);
   EXPECT_EQ(s->evaluate("https://a.example"), Outcome::allow());
   EXPECT_EQ(s->pendingOrigin(), "https://b.example");
   EXPECT_EQ(s->evaluate("https://b.example"), Outcome::refuse());
@@ -248,9 +312,9 @@ TEST_F(FernsteuerungConsent, AntwortGiltDemGefragtenUrsprung) {
 TEST_F(FernsteuerungConsent, DateiformatUndNeustart) {
   {
     auto s = store();
-    s->resolve("https://z.example", Decision::denied);
+    EXPECT_EQ(s->resolve("https://z.example", Decision::denied), Sicherung::gespeichert);
     vergeht(65.75);  // fractions of a second are not stored
-    s->resolve("http://localhost:3000", Decision::allowed);
+    EXPECT_EQ(s->resolve("http://localhost:3000", Decision::allowed), Sicherung::gespeichert);
   }
   // The folder did not exist; it was created.
   ASSERT_TRUE(fs::exists(datei));
@@ -334,7 +398,7 @@ TEST_F(FernsteuerungConsent, FehlerhafteDateiWirdBeiseiteGelegt) {
     EXPECT_TRUE(s->allEntries().empty());  // one bad entry empties the whole table
     EXPECT_EQ(s->evaluate("https://a.example"), Outcome::refuseAndAsk("https://a.example"));
     EXPECT_EQ(lies(datei), inhalt);  // untouched until the next save
-    s->resolve("https://c.example", Decision::allowed);
+    EXPECT_EQ(s->resolve("https://c.example", Decision::allowed), Sicherung::gespeichert);
     EXPECT_EQ(lies(datei + ".defekt"), inhalt);  // kept beside the new store
     auto neu = store();
     ASSERT_EQ(neu->allEntries().size(), 1u);
@@ -347,7 +411,7 @@ TEST_F(FernsteuerungConsent, FehlerhafteDateiWirdBeiseiteGelegt) {
   schreibe("[kaputt 2]");
   {
     auto s = store();
-    s->revoke("https://c.example");
+    EXPECT_EQ(s->revoke("https://c.example"), Sicherung::gespeichert);
   }
   EXPECT_EQ(lies(datei + ".defekt"), faelle[std::size(faelle) - 1]);
   EXPECT_EQ(lies(datei + ".defekt-2"), "[kaputt 2]");
@@ -361,21 +425,81 @@ TEST_F(FernsteuerungConsent, UnlesbareDateiWirdNichtUeberschrieben) {
   fs::create_symlink("consent.json", datei);
   auto s = store();
   EXPECT_TRUE(s->allEntries().empty());
-  s->resolve("https://b.example", Decision::allowed);
+  EXPECT_EQ(s->resolve("https://b.example", Decision::allowed), Sicherung::gespeichert);
   EXPECT_TRUE(fs::is_symlink(datei + ".defekt"));
   EXPECT_EQ(fs::read_symlink(datei + ".defekt"), "consent.json");
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(datei)));
   EXPECT_EQ(store()->evaluate("https://b.example"), Outcome::allow());
 }
 
-TEST_F(FernsteuerungConsent, OrdnerNichtAnlegbarBleibtImSpeicher) {
+TEST_F(FernsteuerungConsent, FehlgeschlageneSicherungWirdGemeldetUndNachgeholt) {
   // The store's folder cannot be created (a file is in the way): the answer
-  // still counts for this run.
+  // still counts for this run, the caller learns that it is not on disk, and
+  // the next save that can write brings the file up to date.
   std::ofstream(ordner / "tuner") << "im Weg";
   auto s = store();
-  s->resolve("https://a.example", Decision::allowed);
+  EXPECT_EQ(s->resolve("https://a.example", Decision::allowed), Sicherung::nurImSpeicher);
+  EXPECT_EQ(s->resolve("https://b.example", Decision::allowed), Sicherung::nurImSpeicher);
+  EXPECT_EQ(s->revoke("https://b.example"), Sicherung::nurImSpeicher);
   EXPECT_EQ(s->evaluate("https://a.example"), Outcome::allow());
+  EXPECT_EQ(s->evaluate("https://b.example"), Outcome::refuseAndAsk("https://b.example"));
   EXPECT_FALSE(fs::exists(datei + ".defekt"));
+
+  fs::remove(ordner / "tuner");
+  EXPECT_EQ(s->resolve("https://c.example", Decision::denied), Sicherung::gespeichert);
+  auto neu = store();
+  auto alle = neu->allEntries();
+  ASSERT_EQ(alle.size(), 2u);
+  EXPECT_EQ(alle[0].origin, "https://a.example");
+  EXPECT_EQ(alle[1].origin, "https://c.example");
+
+  // A revocation that could not be written is written by the next save too:
+  // the origin does not come back as allowed.
+  fs::remove_all(ordner / "tuner");
+  std::ofstream(ordner / "tuner") << "im Weg";
+  EXPECT_EQ(neu->revoke("https://a.example"), Sicherung::nurImSpeicher);
+  fs::remove(ordner / "tuner");
+  EXPECT_EQ(neu->resolve("https://d.example", Decision::denied), Sicherung::gespeichert);
+  EXPECT_EQ(store()->evaluate("https://a.example"), Outcome::refuseAndAsk("https://a.example"));
+  EXPECT_EQ(store()->allEntries().size(), 2u);
+}
+
+TEST_F(FernsteuerungConsent, ZweiSpeicherAufEinerDatei) {
+  // Two tuner processes on one file: neither undoes what the other decided.
+  auto a = store();
+  auto b = store();
+  EXPECT_EQ(a->resolve("https://a.example", Decision::allowed), Sicherung::gespeichert);
+  EXPECT_EQ(b->resolve("https://b.example", Decision::denied), Sicherung::gespeichert);
+  EXPECT_EQ(b->allEntries().size(), 2u);  // b took up a's decision with its save
+  EXPECT_EQ(a->resolve("https://c.example", Decision::allowed), Sicherung::gespeichert);
+  EXPECT_EQ(store()->allEntries().size(), 3u);
+
+  // A revocation in one is not undone by the other's next save.
+  EXPECT_EQ(b->revoke("https://a.example"), Sicherung::gespeichert);
+  EXPECT_EQ(a->resolve("https://d.example", Decision::denied), Sicherung::gespeichert);
+  EXPECT_EQ(store()->evaluate("https://a.example"), Outcome::refuseAndAsk("https://a.example"));
+  EXPECT_EQ(a->evaluate("https://a.example"), Outcome::refuseAndAsk("https://a.example"));
+  // A later answer about the same origin wins over an earlier one.
+  vergeht(5);
+  EXPECT_EQ(a->resolve("https://b.example", Decision::allowed), Sicherung::gespeichert);
+  EXPECT_EQ(store()->evaluate("https://b.example"), Outcome::allow());
+  EXPECT_EQ(store()->allEntries(), a->allEntries());
+
+  // Saves of both at the same time: the lock keeps every decision.
+  fs::remove_all(fs::path(datei).parent_path());
+  auto x = store();
+  auto y = store();
+  auto faden = [](OriginConsent& s, const char* name) {
+    for (int i = 0; i < 20; ++i) {
+      const std::string o = "https://" + std::string(name) + std::to_string(i) + ".example";
+      EXPECT_EQ(s.resolve(o, Decision::allowed), Sicherung::gespeichert);
+    }
+  };
+  std::thread tx(faden, std::ref(*x), "x");
+  std::thread ty(faden, std::ref(*y), "y");
+  tx.join();
+  ty.join();
+  EXPECT_EQ(store()->allEntries().size(), 40u);
 }
 
 TEST_F(FernsteuerungConsent, WiderrufKommtNachNeustartNichtZurueck) {
@@ -389,10 +513,12 @@ TEST_F(FernsteuerungConsent, WiderrufKommtNachNeustartNichtZurueck) {
       faeden.emplace_back([&s, i] {
         const std::string o = "https://t" + std::to_string(i) + ".example";
         for (int k = 0; k < 5; ++k) {
-          s->resolve(o, Decision::allowed);
-          s->revoke(o);
+          EXPECT_EQ(s->resolve(o, Decision::allowed), Sicherung::gespeichert);
+          EXPECT_EQ(s->revoke(o), Sicherung::gespeichert);
         }
-        if (i % 2 == 0) s->resolve(o, Decision::denied);
+        if (i % 2 == 0) {
+          EXPECT_EQ(s->resolve(o, Decision::denied), Sicherung::gespeichert);
+        }
       });
     }
     for (auto& f : faeden) f.join();

@@ -1,9 +1,13 @@
 #include "TovraneCore/Fernsteuerung/Diagnosebericht.h"
 #include "TovraneCore/Fernsteuerung/Plausibel.h"
+#include "TovraneCore/Ressourcen.h"
+#include "TovraneCore/Utf8.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -96,6 +100,49 @@ TEST(FernsteuerungDiagnose, BerichtMitAllenBloecken) {
   EXPECT_EQ(u.find("VERLAUF"), std::string::npos);
 }
 
+TEST(FernsteuerungDiagnose, TexteDesAufrufersBleibenAufIhrerZeile) {
+  // A line break or another control character in any text of the record is
+  // shown, never obeyed: no field can start a line or a block of its own.
+  using Setzen = std::function<void(Diagnosebericht::Zustand&, const std::string&)>;
+  struct {
+    const char* feld;
+    Setzen setzen;
+  } felder[] = {
+      {"version", [](auto& z, const auto& t) { z.version = t; }},
+      {"bauzahl", [](auto& z, const auto& t) { z.bauzahl = t; }},
+      {"systemversion", [](auto& z, const auto& t) { z.systemversion = t; }},
+      {"modell", [](auto& z, const auto& t) { z.modell = t; }},
+      {"stimmung", [](auto& z, const auto& t) { z.stimmung = t; }},
+      {"engine", [](auto& z, const auto& t) { z.engine = t; }},
+      {"ausgabegeraet", [](auto& z, const auto& t) { z.ausgabegeraet = t; }},
+      {"letzterGrund", [](auto& z, const auto& t) { z.letzterGrund = t; }},
+      {"fehlermeldung", [](auto& z, const auto& t) { z.fehlermeldung = t; }},
+      {"ereignisse", [](auto& z, const auto& t) { z.ereignisse = {"08:15 gestartet", t}; }},
+  };
+  const std::string boese = "Lautsprecher\n\nFEHLERMELDUNG\r\nalles\x1B[2J \xE2\x80\xA8kaputt\xFF\t.";
+  const std::string gezeigt = "Lautsprecher\\n\\nFEHLERMELDUNG\\r\\nalles\\x1B[2J \\u2028kaputt\\xFF\\t.";
+  for (const auto& f : felder) {
+    SCOPED_TRACE(f.feld);
+    Diagnosebericht::Zustand harmlos = beispiel();
+    f.setzen(harmlos, "Lautsprecher");
+    Diagnosebericht::Zustand z = beispiel();
+    f.setzen(z, boese);
+    const std::string t = Diagnosebericht::text(z);
+    const std::string h = Diagnosebericht::text(harmlos);
+    EXPECT_EQ(std::count(t.begin(), t.end(), '\n'), std::count(h.begin(), h.end(), '\n')) << t;
+    EXPECT_NE(t.find(gezeigt), std::string::npos) << t;
+    EXPECT_EQ(t.find('\r'), std::string::npos);
+    EXPECT_EQ(t.find('\x1B'), std::string::npos);
+    EXPECT_TRUE(Utf8::gueltig(t));
+    const bool mitMeldung = f.feld == std::string("fehlermeldung");
+    EXPECT_EQ(t.find("\nFEHLERMELDUNG\n") != std::string::npos, mitMeldung);
+  }
+  // Backslashes and ordinary Unicode text stay as they are.
+  Diagnosebericht::Zustand z = beispiel();
+  z.ausgabegeraet = "Kopfhörer \\ „Büro“";
+  EXPECT_NE(Diagnosebericht::text(z).find("Ausgabe    Kopfhörer \\ „Büro“\n"), std::string::npos);
+}
+
 TEST(FernsteuerungDiagnose, WarnungBeiStummemEingang) {
   const std::string warnung =
       "Pegel      0 % → 36 %\n"
@@ -155,6 +202,70 @@ TEST(FernsteuerungDiagnose, MailBetreffUndText) {
             "Technische Angaben — bitte stehen lassen, sie helfen beim Suchen.\n"
             "Sie enthalten keine Dateinamen und nichts darüber, was du hörst.\n\n"
             "BERICHT\n");
+}
+
+TEST(FernsteuerungDiagnose, MailformZeigtSteuerzeichen) {
+  EXPECT_EQ(Fehlermeldung::betreff("X\r\nBcc: y@z", "1.2\n"), "X\\r\\nBcc: y@z 1.2\\n — Fehlermeldung");
+  // The report's lines stay lines; within them nothing is obeyed.
+  const std::string text = Fehlermeldung::text("A\r\nB\x1B[31m\n\tC\xC2\x85\n");
+  EXPECT_EQ(text.substr(text.find("hörst.\n\n") + 9), "A\\r\nB\\x1B[31m\n\\tC\\u0085\n");
+  auto link = Fehlermeldung::adresse("X\r\n", "1", "A\rB\n");
+  ASSERT_TRUE(link);
+  EXPECT_EQ(link->find("%0D"), std::string::npos) << *link;
+  EXPECT_NE(link->find("X%5Cr%5Cn%201%20"), std::string::npos) << *link;
+  EXPECT_EQ(link->substr(link->size() - 9), "A%5CrB%0A");
+}
+
+TEST(FernsteuerungDiagnose, PfadeBleibenAusDerMail) {
+  // The body promises that it holds no file names: paths in error texts and
+  // events are taken out, whatever else the line says stays.
+  const std::string p = TovraneCore::lok("fehlermeldung.pfad");
+  ASSERT_NE(p, "fehlermeldung.pfad");
+  struct {
+    std::string ein;
+    std::string aus;
+  } faelle[] = {
+      {"/home/anna/Musik/Lied.flac", p},
+      {"Datei /home/anna/Musik/Mein Lied.flac fehlt", "Datei " + p},
+      {"open /home/anna/x.wav: Permission denied", "open " + p + ": Permission denied"},
+      {"Öffnen: „/Users/anna/Don't Stop.flac“ (Zugriff verweigert)", "Öffnen: „" + p + "“ (Zugriff verweigert)"},
+      {"Fehler bei \"/tmp/a b/c.aiff\".", "Fehler bei \"" + p + "\"."},
+      {"'/a/it's.flac', '/b/c.flac'", "'" + p + "', '" + p + "'"},
+      {"(/Volumes/Platte/x.flac)", "(" + p + ")"},
+      {"[~/Musik/x.flac]", "[" + p + "]"},
+      {"Quelle: ~/Musik/x.flac", "Quelle: " + p},
+      {"url=file:///Users/anna/x.flac", "url=" + p},
+      {"file:/Users/anna/x.flac weg", p},
+      {"  08:16 /dev/snd/pcmC0D0p belegt", "  08:16 " + p},
+      {"Fehler:\\n/home/anna/x\\t/y", "Fehler:\\n" + p},  // a line break as the report shows it
+      // No paths: a slash inside a word, alone, in a link or a fraction.
+      {"Engine     R3/fein", "Engine     R3/fein"},
+      {"A / B", "A / B"},
+      {"Faktor 1/2", "Faktor 1/2"},
+      {"siehe https://quenlar.de/hilfe", "siehe https://quenlar.de/hilfe"},
+      {"Pegel      37 % → 36 %", "Pegel      37 % → 36 %"},
+      {"/", "/"},
+      {"", ""},
+  };
+  for (const auto& f : faelle) EXPECT_EQ(Fehlermeldung::ohnePfade(f.ein), f.aus) << f.ein;
+  EXPECT_EQ(Fehlermeldung::ohnePfade("a /x\n/y b\nc"), "a " + p + "\n" + p + "\nc");
+
+  Diagnosebericht::Zustand z = beispiel();
+  z.fehlermeldung = "/home/anna/Musik/Geheim Lied.flac konnte nicht geöffnet werden";
+  z.letzterGrund = "Gerät „/dev/snd/anna“ weg";
+  z.ereignisse = {"08:15 gestartet", "08:16 Fehler: '~/anna/notiz.txt'", "08:17 Fehler:\n/anna/x"};
+  const std::string bericht = Diagnosebericht::text(z);
+  ASSERT_NE(bericht.find("Geheim Lied.flac"), std::string::npos);  // the report itself is the user's
+  const std::string body = Fehlermeldung::text(bericht);
+  EXPECT_EQ(body.find("anna"), std::string::npos) << body;
+  EXPECT_NE(body.find("\nFEHLERMELDUNG\n" + p + "\n"), std::string::npos) << body;
+  EXPECT_NE(body.find("Neuaufbauten         1 — zuletzt: Gerät „" + p + "“ weg\n"), std::string::npos) << body;
+  EXPECT_NE(body.find("  08:16 Fehler: '" + p + "'\n"), std::string::npos) << body;
+  auto link = Fehlermeldung::adresse("X", "1.2", bericht);
+  ASSERT_TRUE(link);
+  EXPECT_EQ(link->find("anna"), std::string::npos);
+  EXPECT_EQ(link->find("Geheim"), std::string::npos);
+  EXPECT_EQ(link->substr(link->find("&body=") + 6), Fehlermeldung::kodiere(body));
 }
 
 TEST(FernsteuerungDiagnose, MailLink) {
