@@ -47,17 +47,17 @@ namespace Aufruf {
 
 const std::vector<Schalter>& werkzeuge() {
   static const std::vector<Schalter> t = {
-      {Werkzeug::ausschnitt, "--ausschnitt", 2, 3, "<kopf> <mitte> [sek]"},
-      {Werkzeug::umschau, "--umschau", 1, 1, "<ordner>"},
-      {Werkzeug::vergleich, "--vergleich", 1, -1, "<quellordner> <name=ordner> [...] [zielHz]"},
-      {Werkzeug::spitzen, "--spitzen", 1, 2, "<ordner> [hz]"},
-      {Werkzeug::umwandeln, "--umwandeln", 1, 3, "<ordner> [hz] [name]"},
-      {Werkzeug::probelauf, "--probelauf", 1, 3, "<ordner> [hz] [name]"},
-      {Werkzeug::abgeschnitten, "--abgeschnitten", 1, 1, "<ordner>"},
-      {Werkzeug::messen, "--messen", 1, 2, "<datei> [sekunden]"},
-      {Werkzeug::speicherprobe, "--speicherprobe", 1, 2, "<ordner> [n]"},
-      {Werkzeug::abbildStore, "--abbild-store", 0, 1, "[ordner]"},
-      {Werkzeug::abbild, "--abbild", 0, 1, "[ordner]"},
+      {Werkzeug::ausschnitt, "--ausschnitt", 2, 3, [] { return QuenlarConverter::lok("aufruf.ausschnitt"); }},
+      {Werkzeug::umschau, "--umschau", 1, 1, [] { return QuenlarConverter::lok("aufruf.ordner"); }},
+      {Werkzeug::vergleich, "--vergleich", 1, -1, [] { return QuenlarConverter::lok("aufruf.vergleich"); }},
+      {Werkzeug::spitzen, "--spitzen", 1, 2, [] { return QuenlarConverter::lok("aufruf.spitzen"); }},
+      {Werkzeug::umwandeln, "--umwandeln", 1, 3, [] { return QuenlarConverter::lok("aufruf.umwandeln"); }},
+      {Werkzeug::probelauf, "--probelauf", 1, 3, [] { return QuenlarConverter::lok("aufruf.umwandeln"); }},
+      {Werkzeug::abgeschnitten, "--abgeschnitten", 1, 1, [] { return QuenlarConverter::lok("aufruf.ordner"); }},
+      {Werkzeug::messen, "--messen", 1, 2, [] { return QuenlarConverter::lok("aufruf.messen"); }},
+      {Werkzeug::speicherprobe, "--speicherprobe", 1, 2, [] { return QuenlarConverter::lok("aufruf.speicherprobe"); }},
+      {Werkzeug::abbildStore, "--abbild-store", 0, 1, [] { return QuenlarConverter::lok("aufruf.bildordner"); }},
+      {Werkzeug::abbild, "--abbild", 0, 1, [] { return QuenlarConverter::lok("aufruf.bildordner"); }},
   };
   return t;
 }
@@ -461,14 +461,15 @@ bool ohneUeberzaehliges(const Aufruf::Plan& plan) {
   if (plan.ueberzaehlig.empty()) return true;
   std::string woerter;
   for (const auto& w : plan.ueberzaehlig) woerter += (woerter.empty() ? "„" : " „") + Schrift::sichtbar(w) + "“";
-  std::string_view wort, aufruf;
+  std::string_view wort;
+  std::string aufruf;
   for (const auto& s : Aufruf::werkzeuge())
     if (s.werkzeug == plan.werkzeug) {
       wort = s.wort;
-      aufruf = s.aufruf;
+      aufruf = s.aufruf();
     }
   Ausgabe::fehlerZeile(QuenlarConverter::lok(plan.ueberzaehlig.size() == 1 ? "aufruf.ueberzaehlig" : "aufruf.ueberzaehligMehr",
-                                             woerter, std::string(wort), std::string(aufruf)));
+                                             woerter, std::string(wort), aufruf));
   return false;
 }
 

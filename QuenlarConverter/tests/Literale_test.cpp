@@ -74,8 +74,8 @@ const std::set<std::string> namen = {
     "Noto Sans", "DejaVu Sans", "DejaVu Sans Mono", "Noto Sans CJK JP", "Noto Sans Mono CJK JP", "Noto Color Emoji",
     // Picture descriptions in tags, as other programs write them.
     "front cover", "cover art", "back cover", "rückseite",
-    // A cue sheet's keyword.
-    "FILE ",
+    // A cue sheet's keyword, a WebP chunk's name.
+    "FILE ", "VP8 ",
     // Folders of other music programs in a library.
     "Automatically Add to Music.localized", "Automatically Add to iTunes.localized", "Music/iTunes/iTunes Media",
     // Folders the program makes, known by both their German and English
@@ -167,13 +167,13 @@ std::vector<Literal> literale(const std::string& t) {
 
 // Whether a literal reads like text: after its printf conversions and
 // fmt fields are taken out, it has a word of two letters or more, and a
-// space next to a letter, a letter beyond ASCII or a check mark; words
-// that are all units do not count.
+// space, a letter beyond ASCII or a check mark; words that are all units
+// do not count.
 bool liestSichWieText(const std::string& roh) {
   static const std::regex umwandlung(R"(%%|%[0-9]*\$?[-+ #0']*[0-9.*]*[hlLqjzt]*[diouxXeEfFgGaAcs@]|\{[^}]*\})");
   const icu::UnicodeString s = Utf8::alsUnicode(std::regex_replace(roh, umwandlung, ""));
   std::vector<std::string> woerter;
-  bool nichtAscii = false, leerNebenBuchstabe = false, haken = false;
+  bool nichtAscii = false, leer = false, haken = false;
   icu::UnicodeString wort;
   auto schliesse = [&] {
     if (wort.countChar32() >= 2) woerter.push_back(Utf8::alsUtf8(wort));
@@ -188,16 +188,12 @@ bool liestSichWieText(const std::string& roh) {
       continue;
     }
     schliesse();
-    if (c == ' ') {
-      const UChar32 vor = i > 0 ? s.char32At(s.moveIndex32(i, -1)) : 0;
-      const UChar32 nach = s.moveIndex32(i, 1) < s.length() ? s.char32At(s.moveIndex32(i, 1)) : 0;
-      if (u_isalpha(vor) || u_isalpha(nach)) leerNebenBuchstabe = true;
-    }
+    if (c == ' ') leer = true;
   }
   schliesse();
   if (std::all_of(woerter.begin(), woerter.end(), [](const std::string& w) { return einheiten.count(w) > 0; }))
     return false;
-  return leerNebenBuchstabe || nichtAscii || haken;
+  return leer || nichtAscii || haken;
 }
 
 // Code right before a literal that makes it no text: an include, a key
@@ -297,6 +293,9 @@ TEST(Literale, WasAlsTextZaehlt) {
       {"--umwandeln", false},
       {"QUENLAR", false},
       {"image/jpeg", false},
+      {"Datei: ", true},
+      {"<ordner> [hz]", true},
+      {"  %4d   %8.2f", false},
   };
   for (const auto& f : faelle) EXPECT_EQ(liestSichWieText(f.literal), f.text) << f.literal;
 
