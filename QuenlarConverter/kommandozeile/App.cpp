@@ -460,7 +460,8 @@ int fuehreAus(Werkzeug w, const std::vector<std::string>& a, const std::vector<s
 bool ohneUeberzaehliges(const Aufruf::Plan& plan) {
   if (plan.ueberzaehlig.empty()) return true;
   std::string woerter;
-  for (const auto& w : plan.ueberzaehlig) woerter += (woerter.empty() ? "„" : " „") + Schrift::sichtbar(w) + "“";
+  for (const auto& w : plan.ueberzaehlig)
+    woerter += (woerter.empty() ? "" : " ") + QuenlarConverter::lok("aufruf.wort", Schrift::sichtbar(w));
   std::string_view wort;
   std::string aufruf;
   for (const auto& s : Aufruf::werkzeuge())
