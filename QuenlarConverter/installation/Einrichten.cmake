@@ -5,10 +5,16 @@
 set(_bin "${CMAKE_INSTALL_PREFIX}/${QUENLAR_BINDIR}")
 set(QUENLAR_EXEC "${_bin}/quenlar-converter")
 set(QUENLAR_PRAEFIX "${CMAKE_INSTALL_PREFIX}")
-file(MAKE_DIRECTORY ${QUENLAR_ZWISCHEN})
-configure_file(${QUENLAR_VORLAGEN}/quenlar-converter.desktop.in ${QUENLAR_ZWISCHEN}/${QUENLAR_ANWENDUNG}.desktop @ONLY)
-configure_file(${QUENLAR_VORLAGEN}/quenlar-converter.1.in ${QUENLAR_ZWISCHEN}/quenlar-converter.1 @ONLY)
+# The filled-in files are made in a folder of their own per prefix, so that
+# installs into different prefixes at the same time (the tests do that)
+# never copy each other's, and removed once installed.
+string(MD5 _fuer "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+set(_zwischen ${QUENLAR_ZWISCHEN}/${_fuer})
+file(MAKE_DIRECTORY ${_zwischen})
+configure_file(${QUENLAR_VORLAGEN}/quenlar-converter.desktop.in ${_zwischen}/${QUENLAR_ANWENDUNG}.desktop @ONLY)
+configure_file(${QUENLAR_VORLAGEN}/quenlar-converter.1.in ${_zwischen}/quenlar-converter.1 @ONLY)
 file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/${QUENLAR_DATADIR}/applications" TYPE FILE
-     FILES ${QUENLAR_ZWISCHEN}/${QUENLAR_ANWENDUNG}.desktop)
+     FILES ${_zwischen}/${QUENLAR_ANWENDUNG}.desktop)
 file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/${QUENLAR_MANDIR}/man1" TYPE FILE
-     FILES ${QUENLAR_ZWISCHEN}/quenlar-converter.1)
+     FILES ${_zwischen}/quenlar-converter.1)
+file(REMOVE_RECURSE ${_zwischen})

@@ -134,18 +134,24 @@ TEST_F(Installation, HandbuchseiteNenntJedesWerkzeug) {
   EXPECT_TRUE(enthaelt(text, QUENLAR_VERSION));
 }
 
-// Uninstalling removes what the manifest lists: every file of the prefix.
-TEST_F(Installation, ManifestNenntJedeDatei) {
-  const std::string bauordner = fs::path(programm()).parent_path().parent_path().string();
-  std::set<std::string> gelistet;
-  std::istringstream zeilen(testhilfe::liesText(bauordner + "/install_manifest.txt"));
-  for (std::string z; std::getline(zeilen, z);)
-    if (z.rfind(praefix() + "/", 0) == 0) gelistet.insert(z);
+// Uninstalling removes what the install manifest lists: the files cmake
+// reports as installed, which must be every file of the prefix (a file
+// written past cmake's install commands would be left behind). The
+// manifest itself is shared by every install from the build folder, so the
+// report of this install stands for it.
+TEST_F(Installation, JedeDateiImManifest) {
+  std::set<std::string> gemeldet;
+  std::istringstream zeilen(*protokoll_);
+  for (std::string z; std::getline(zeilen, z);) {
+    for (const std::string vorne : {"-- Installing: ", "-- Up-to-date: "})
+      if (z.rfind(vorne, 0) == 0 && fs::is_regular_file(z.substr(vorne.size()))) gemeldet.insert(z.substr(vorne.size()));
+  }
   std::set<std::string> da;
   for (const auto& e : fs::recursive_directory_iterator(praefix()))
     if (e.is_regular_file()) da.insert(e.path().string());
-  EXPECT_EQ(da, gelistet);
+  EXPECT_EQ(da, gemeldet);
   EXPECT_TRUE(da.count(share() + "/applications/" + id + ".desktop"));
+  EXPECT_TRUE(da.count(share() + "/man/man1/quenlar-converter.1"));
 }
 
 }  // namespace
