@@ -17,12 +17,7 @@
 
 namespace Fensterstart {
 
-int lauf(int argc, char** argv) {
-  if (const auto grund = Anzeige::fehlt()) {
-    std::fprintf(stderr, "✘ %s\n", grund->c_str());
-    return 2;
-  }
-  QApplication anwendung(argc, argv);
+void richteEin(QApplication& anwendung) {
   // The application name is the class of the window (WM_CLASS), the desktop
   // file name its Wayland app id: a desktop matches both to the installed
   // launcher, shows its icon and groups the window with it.
@@ -38,7 +33,15 @@ int lauf(int argc, char** argv) {
   const QImage marke = Marke::bildGross();
   QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(QUENLAR_ANWENDUNG),
                                                marke.isNull() ? QIcon() : QIcon(QPixmap::fromImage(marke))));
+}
 
+int lauf(int argc, char** argv) {
+  if (const auto grund = Anzeige::fehlt()) {
+    std::fprintf(stderr, "✘ %s\n", grund->c_str());
+    return 2;
+  }
+  QApplication anwendung(argc, argv);
+  richteEin(anwendung);
   Hauptfenster fenster;
   fenster.resize(fenster.sizeHint());
   fenster.show();
