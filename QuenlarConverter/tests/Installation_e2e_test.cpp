@@ -132,6 +132,10 @@ TEST_F(Installation, HandbuchseiteNenntJedesWerkzeug) {
   EXPECT_TRUE(enthaelt(text, praefix() + "/share/quenlar-converter/"));
   EXPECT_TRUE(enthaelt(text, "quenlar-converter/einstellungen.ini"));
   EXPECT_TRUE(enthaelt(text, QUENLAR_VERSION));
+  // And groff finds nothing to warn about.
+  std::string warnungen;
+  EXPECT_EQ(testhilfe::fuehreAus("man --warnings -l " + testhilfe::zitiere(pfad) + " 2>&1 >/dev/null", &warnungen), 0);
+  EXPECT_EQ(warnungen, "");
 }
 
 // Uninstalling removes what the install manifest lists: the files cmake
