@@ -113,8 +113,8 @@ std::optional<Ergebnis> sortiere(const Auftrag::Posten& posten, const std::strin
   }
   const std::string z = *ziel.weg;
 
-  if (Pfad::gleicherOrt(f, z)) return uebersprungen(f, z, "liegt schon dort");
-  if (!existiert(f)) return uebersprungen(f, z, "die Quelle ist nicht mehr da");
+  if (Pfad::gleicherOrt(f, z)) return uebersprungen(f, z, lok("einpflegen.liegtSchonDort"));
+  if (!existiert(f)) return uebersprungen(f, z, lok("einpflegen.quelleWeg"));
 
   // The filed file is complete: the registry, and the cover of an
   // unconverted FLAC filed with its source.
@@ -130,11 +130,11 @@ std::optional<Ergebnis> sortiere(const Auftrag::Posten& posten, const std::strin
   std::vector<std::string> angelegt;  // folders made here, taken back when the file does not arrive
   if (etwasDa(z)) {
     if (lauf && lauf->hat(z))
-      return uebersprungen(f, z, "denselben Zielweg hat in diesem Lauf schon ein anderes Stück bekommen — bleibt im Eingang");
+      return uebersprungen(f, z, lok("einpflegen.zielwegVergeben"));
     // A byte-identical copy at the target is what a move across volumes
     // leaves when it is cut short before the inbox copy goes: completed now.
     if (Verschieben::vollendeDateiKopie(f, z)) return abgelegt(std::nullopt);
-    if (Metadaten::herkunft(z)) return uebersprungen(f, z, "liegt dort schon");
+    if (Metadaten::herkunft(z)) return uebersprungen(f, z, lok("einpflegen.liegtDortSchon"));
     // Only a regular file is ever displaced.
     struct stat st {};
     if (::lstat(z.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
@@ -145,27 +145,27 @@ std::optional<Ergebnis> sortiere(const Auftrag::Posten& posten, const std::strin
     try {
       Verschieben::ordnerAnlegen(Pfadteile::ohneName(s), &sicherungsordner);
     } catch (const Verschieben::Fehler& fehler) {
-      return uebersprungen(f, z, std::string("liegt dort schon: ") + fehler.what());
+      return uebersprungen(f, z, lok("einpflegen.liegtDortSchonWeil", std::string(fehler.what())));
     }
     // The same for the displaced original: a byte-identical copy in the
     // backup means it is backed up already, and only leaves the target.
-    if (etwasDa(s) && !Verschieben::vollendeDateiKopie(z, s)) return uebersprungen(f, z, "liegt dort schon, Sicherung besetzt");
+    if (etwasDa(s) && !Verschieben::vollendeDateiKopie(z, s)) return uebersprungen(f, z, lok("einpflegen.sicherungBesetzt"));
     try {
       if (etwasDa(z)) Verschieben::verschiebe(z, s);
     } catch (const Verschieben::Fehler& fehler) {
       // A complete copy whose source stayed: the original is still at the
       // target, so the copy made here goes again.
       if (fehler.zielAngelegt() && ::unlink(s.c_str()) != 0)
-        return uebersprungen(f, z, lok("einpflegen.kopieBleibt", std::string("liegt dort schon: ") + fehler.what(), s), s);
+        return uebersprungen(f, z, lok("einpflegen.kopieBleibt", lok("einpflegen.liegtDortSchonWeil", std::string(fehler.what())), s), s);
       Verschieben::ordnerZurueck(sicherungsordner);
-      return uebersprungen(f, z, std::string("liegt dort schon: ") + fehler.what());
+      return uebersprungen(f, z, lok("einpflegen.liegtDortSchonWeil", std::string(fehler.what())));
     }
     sicherung = s;
   } else if (const std::optional<std::string> variante = andereSchreibweise(z)) {
     // On a case-sensitive file system a name that differs only by case is
     // a different file; it keeps its place, and no near-twin is made.
     if (lauf && lauf->hat(z))
-      return uebersprungen(f, z, "denselben Zielweg hat in diesem Lauf schon ein anderes Stück bekommen — bleibt im Eingang");
+      return uebersprungen(f, z, lok("einpflegen.zielwegVergeben"));
     return uebersprungen(f, z, lok("einpflegen.andereSchreibweise", *variante));
   }
 

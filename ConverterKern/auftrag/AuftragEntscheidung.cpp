@@ -145,11 +145,10 @@ Posten entscheideRoh(const Eintrag& eintrag, const Einstellungen& einstellungen,
   if (const std::optional<Tondatei::Ablehnung> nein = Tondatei::pruefe(p.pfad)) {
     p.format = nein->kern;
     if (nein->fall == Tondatei::Ablehnung::Fall::zuVieleKanaele) {
-      return mitGrund(Absicht::formatUnbekannt, std::to_string(nein->anzahl) + " Kanäle — mehr als " +
-                                                    std::to_string(Tondatei::hoechsteKanalzahl) +
-                                                    " rechnet der Kern nicht.");
+      return mitGrund(Absicht::formatUnbekannt, lok("grund.zuVieleKanaele", static_cast<long long>(nein->anzahl),
+                                                    static_cast<long long>(Tondatei::hoechsteKanalzahl)));
     }
-    return mitGrund(Absicht::formatUnbekannt, nein->kern + " — dieses Format lässt sich hier " + "nicht lesen.");
+    return mitGrund(Absicht::formatUnbekannt, lok("grund.formatNichtLesbar", nein->kern));
   }
 
   // What the source is: lossy or not, its codec, its channels.

@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "ConverterKern/allgemein/Pfad.h"
+#include "ConverterKern/allgemein/Sprache.h"
 #include "TovraneCore/Utf8.h"
 #include "TovraneCore/Dateien.h"
 #include "TovraneCore/plattform/Deskriptor.h"
@@ -56,11 +57,11 @@ LokalerOrdner::Fehler::Fehler(Fall fall, std::string pfad, const std::string& te
     : std::runtime_error(text), fall_(fall), pfad_(std::move(pfad)) {}
 
 LokalerOrdner::Fehler LokalerOrdner::Fehler::nichtLesbar(const std::string& pfad) {
-  return Fehler(Fall::nichtLesbar, pfad, "Nicht lesbar: " + pfad);
+  return Fehler(Fall::nichtLesbar, pfad, lok("quelle.nichtLesbar", pfad));
 }
 
 LokalerOrdner::Fehler LokalerOrdner::Fehler::keinOrdner(const std::string& pfad) {
-  return Fehler(Fall::keinOrdner, pfad, "Kein Ordner: " + pfad);
+  return Fehler(Fall::keinOrdner, pfad, lok("quelle.keinOrdner", pfad));
 }
 
 // ---------------------------------------------------------------------------
@@ -131,7 +132,7 @@ std::vector<Eintrag> LokalerOrdner::ordnerInhalt(const std::string& ordner) cons
   if (!S_ISDIR(st.st_mode)) throw Fehler::keinOrdner(ordner);
 
   DIR* d = ::opendir(ordner.c_str());
-  if (!d) systemfehler(errno, "Ordner lässt sich nicht auflisten: " + ordner);
+  if (!d) systemfehler(errno, lok("quelle.nichtAuflistbar", ordner));
   std::vector<std::string> namen;
   errno = 0;
   while (struct dirent* e = ::readdir(d)) {
@@ -142,7 +143,7 @@ std::vector<Eintrag> LokalerOrdner::ordnerInhalt(const std::string& ordner) cons
   }
   const int lesefehler = errno;
   ::closedir(d);
-  if (lesefehler != 0) systemfehler(lesefehler, "Ordner lässt sich nicht auflisten: " + ordner);
+  if (lesefehler != 0) systemfehler(lesefehler, lok("quelle.nichtAuflistbar", ordner));
 
   std::vector<Eintrag> aus;
   aus.reserve(namen.size());
@@ -179,14 +180,14 @@ std::vector<uint8_t> LokalerOrdner::bereich(const std::string& pfad, int64_t von
     const int64_t rest = std::max<int64_t>(static_cast<int64_t>(st.st_size) - ab, 0);
     anzahl = std::min(anzahl, rest);
   }
-  if (::lseek(fd, static_cast<off_t>(ab), SEEK_SET) < 0) systemfehler(errno, "Nicht lesbar: " + pfad);
+  if (::lseek(fd, static_cast<off_t>(ab), SEEK_SET) < 0) systemfehler(errno, lok("quelle.nichtLesbar", pfad));
   aus.resize(static_cast<size_t>(anzahl));
   size_t gelesen = 0;
   while (gelesen < aus.size()) {
     const ssize_t r = ::read(fd, aus.data() + gelesen, aus.size() - gelesen);
     if (r < 0) {
       if (errno == EINTR) continue;
-      systemfehler(errno, "Nicht lesbar: " + pfad);
+      systemfehler(errno, lok("quelle.nichtLesbar", pfad));
     }
     if (r == 0) break;
     gelesen += static_cast<size_t>(r);
@@ -203,7 +204,7 @@ std::vector<uint8_t> LokalerOrdner::ganz(const std::string& pfad) const {
   // a failure while reading keeps its own cause.
   if (nr == ENOENT || nr == EACCES || nr == EPERM || nr == ENOTDIR || nr == ELOOP || nr == ENAMETOOLONG || nr == EINVAL)
     throw Fehler::nichtLesbar(pfad);
-  systemfehler(nr, "Nicht lesbar: " + pfad);
+  systemfehler(nr, lok("quelle.nichtLesbar", pfad));
 }
 
 void LokalerOrdner::schreibe(const std::string& pfad, const std::vector<uint8_t>& daten) const {
@@ -211,11 +212,11 @@ void LokalerOrdner::schreibe(const std::string& pfad, const std::vector<uint8_t>
   struct stat alt {};
   const bool da = ::stat(pfad.c_str(), &alt) == 0;
   const int fd = ::open(zwischen.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, da ? (alt.st_mode & 07777) : 0666);
-  if (fd < 0) systemfehler(errno, "Nicht schreibbar: " + pfad);
+  if (fd < 0) systemfehler(errno, lok("quelle.nichtSchreibbar", pfad));
   auto scheitere = [&](int nr) {
     ::close(fd);
     ::unlink(zwischen.c_str());
-    systemfehler(nr, "Nicht schreibbar: " + pfad);
+    systemfehler(nr, lok("quelle.nichtSchreibbar", pfad));
   };
   size_t geschrieben = 0;
   while (geschrieben < daten.size()) {
@@ -230,11 +231,11 @@ void LokalerOrdner::schreibe(const std::string& pfad, const std::vector<uint8_t>
   if (::close(fd) != 0) {
     const int nr = errno;
     ::unlink(zwischen.c_str());
-    systemfehler(nr, "Nicht schreibbar: " + pfad);
+    systemfehler(nr, lok("quelle.nichtSchreibbar", pfad));
   }
   if (::rename(zwischen.c_str(), pfad.c_str()) != 0) {
     const int nr = errno;
     ::unlink(zwischen.c_str());
-    systemfehler(nr, "Nicht schreibbar: " + pfad);
+    systemfehler(nr, lok("quelle.nichtSchreibbar", pfad));
   }
 }

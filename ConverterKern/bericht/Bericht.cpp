@@ -144,7 +144,7 @@ std::string text(const std::vector<Posten>& posten, const Auftrag::Einstellungen
   }
 
   // The settings of the run: folder, target, tolerance, time, program.
-  t += "Ordner:      " + Schrift::sichtbar(ordner) + "\n";
+  t += lok("bericht.ordner") + "      " + Schrift::sichtbar(ordner) + "\n";
   t += lok("bericht.zielstimmung") + " " +
        (einstellungen.zielName ? Schrift::sichtbar(*einstellungen.zielName) : fmt1("%.0f", einstellungen.zielA4)) + " Hz";
   if (einstellungen.zielName) t += fmt1("  (A4 = %.2f Hz)", einstellungen.zielA4);
@@ -182,13 +182,13 @@ std::string text(const std::vector<Posten>& posten, const Auftrag::Einstellungen
   t += zeile(lok("zahl.abgeschnitten"), z.abgeschnitten, false);
   if (z.gesamt > 0) {
     const int unberuehrt = z.gesamt - z.umgerechnet;
-    t += Texte::formatiere("\n%d von %d Dateien bleiben unber\xC3\xBChrt (%.0f %%).\n", unberuehrt, z.gesamt,
-                           static_cast<double>(unberuehrt) / static_cast<double>(z.gesamt) * 100.0);
-    t += "Wer misst, muss nicht alles anfassen.\n";
+    t += lok("bericht.unberuehrt", unberuehrt, z.gesamt,
+             static_cast<double>(unberuehrt) / static_cast<double>(z.gesamt) * 100.0);
+    t += lok("bericht.merksatz");
   }
 
   // One block per file, sorted by display path.
-  t += "\n" + regel() + "JEDE DATEI EINZELN\n\n";
+  t += "\n" + regel() + lok("bericht.jedeDatei");
   const std::string mitStrich = laufOrdner.empty() || laufOrdner.back() == '/' ? laufOrdner : laufOrdner + "/";
   std::vector<std::pair<std::string, const Posten*>> bloecke;
   bloecke.reserve(posten.size());
@@ -216,8 +216,7 @@ std::string text(const std::vector<Posten>& posten, const Auftrag::Einstellungen
 
   // The closing lines.
   t += regel();
-  t += "Die anderen raten. Dieser hier misst \xE2\x80\x94 und zeigt, was er\n";
-  t += "gemessen hat. Jede Zahl oben steht in der Datei selbst.\n";
+  t += lok("bericht.schluss");
   return t;
 }
 

@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "ConverterKern/auftrag/Auftrag.h"
+#include "ConverterKern/allgemein/Sprache.h"
 #include "ConverterKern/umrechnung/Messung.h"
 #include "Etiketten/Metadaten.h"
 #include "ConverterKern/allgemein/Pfad.h"
@@ -213,12 +214,11 @@ std::string text(const std::vector<Gruppe>& gruppen, double zielHz, const std::s
     return r += rechts;
   };
   zeile(rahmen("╔", "╗"));
-  zeile("║   Q U E N L A R   ·   V E R G L E I C H                   ║");
+  zeile(lok("vergleich.titel"));
   zeile(rahmen("╚", "╝"));
   zeile("");
-  zeile("Ziel: " + zielName + " Hz" + fmt::sprintf("  (A4 = %.2f Hz)", zielHz));
-  zeile("Gemessen wird die Stimmung des Ergebnisses. Wie es klingt,");
-  zeile("steht hier nicht — das hört ein Mensch.");
+  zeile(lok("vergleich.ziel", zielName, zielHz));
+  zeile(lok("vergleich.einleitung"));
   zeile("");
 
   for (const Gruppe& g : gruppen) {
@@ -230,7 +230,7 @@ std::string text(const std::vector<Gruppe>& gruppen, double zielHz, const std::s
     for (const Befund& b : g.befunde)
       if (const std::optional<double> c = b.centVomZiel(zielHz)) abweichungen.push_back(*c);
     if (abweichungen.empty()) {
-      zeile("  Nichts zu messen.");
+      zeile(lok("vergleich.nichts"));
       zeile("");
       continue;
     }
@@ -246,9 +246,9 @@ std::string text(const std::vector<Gruppe>& gruppen, double zielHz, const std::s
       groesste = std::max(groesste, a);
     }
     const double mittel = summe / double(abweichungen.size());
-    zeile("  Mittlere Abweichung vom Ziel   " + mitVorzeichen("%+6.2f", mittel) + " Cent");
-    zeile("  Schlimmster Einzelwert         " + mitVorzeichen("%+6.2f", schlimmste) + " Cent");
-    zeile(fmt::sprintf("  Streuung über das Album         %6.2f Cent", groesste - kleinste));
+    zeile(lok("vergleich.mittel", mitVorzeichen("%+6.2f", mittel)));
+    zeile(lok("vergleich.schlimmste", mitVorzeichen("%+6.2f", schlimmste)));
+    zeile(lok("vergleich.streuung", groesste - kleinste));
 
     int uebersteuert = 0, laengeAnders = 0, etikettenWeg = 0, bilderWeg = 0;
     for (const Befund& b : g.befunde) {
@@ -257,12 +257,12 @@ std::string text(const std::vector<Gruppe>& gruppen, double zielHz, const std::s
       if (b.quellEtiketten > 0 && b.etiketten < b.quellEtiketten) ++etikettenWeg;
       if (b.quellBilder > 0 && b.bilder < b.quellBilder) ++bilderWeg;
     }
-    const std::string von = fmt::format(" von {}", g.befunde.size());
-    zeile(aufgefuellt("  Übersteuert", labelBreite) + std::to_string(uebersteuert) + von);
-    zeile(aufgefuellt("  Länge verändert", labelBreite) + std::to_string(laengeAnders) + von);
-    zeile(aufgefuellt("  Etiketten verloren", labelBreite) + std::to_string(etikettenWeg) + von);
-    zeile(aufgefuellt("  Titelbilder verloren", labelBreite) + std::to_string(bilderWeg) + von);
-    if (!g.fehlen.empty()) zeile(aufgefuellt("  Ohne Gegenstück", labelBreite) + std::to_string(g.fehlen.size()));
+    const std::string von = lok("vergleich.von", static_cast<long long>(g.befunde.size()));
+    zeile(aufgefuellt(lok("vergleich.uebersteuert"), labelBreite) + std::to_string(uebersteuert) + von);
+    zeile(aufgefuellt(lok("vergleich.laenge"), labelBreite) + std::to_string(laengeAnders) + von);
+    zeile(aufgefuellt(lok("vergleich.etiketten"), labelBreite) + std::to_string(etikettenWeg) + von);
+    zeile(aufgefuellt(lok("vergleich.bilder"), labelBreite) + std::to_string(bilderWeg) + von);
+    if (!g.fehlen.empty()) zeile(aufgefuellt(lok("vergleich.ohneGegenstueck"), labelBreite) + std::to_string(g.fehlen.size()));
     zeile("");
 
     std::vector<const Befund*> sortiert;
@@ -274,27 +274,26 @@ std::string text(const std::vector<Gruppe>& gruppen, double zielHz, const std::s
       const std::optional<double> cent = b->centVomZiel(zielHz);
       std::string z = "     " + hz(b->quelleHz) + " Hz → " + hz(b->ergebnisHz) + " Hz   " +
                       (cent ? mitVorzeichen("%+.2f", *cent) + " ct" : std::string("—"));
-      if (b->spitze > 1.0f) z += fmt::sprintf("   ⚠ übersteuert (%.2f)", double(b->spitze));
+      if (b->spitze > 1.0f) z += lok("vergleich.stueckUebersteuert", double(b->spitze));
       if (b->quelleLaenge > 0 && b->ergebnisLaenge != b->quelleLaenge) {
         const int64_t d = b->ergebnisLaenge - b->quelleLaenge;
-        z += "   Länge " + std::string(d > 0 ? "+" : "") + std::to_string(d) + " Werte";
+        z += lok("vergleich.stueckLaenge", std::string(d > 0 ? "+" : "") + std::to_string(d));
       }
-      if (b->quellBilder > 0 && b->bilder < b->quellBilder) z += "   ⚠ Titelbild fehlt";
-      if (b->quellEtiketten > 0 && b->etiketten < b->quellEtiketten) z += "   ⚠ Etiketten fehlen";
+      if (b->quellBilder > 0 && b->bilder < b->quellBilder) z += lok("vergleich.stueckOhneBild");
+      if (b->quellEtiketten > 0 && b->etiketten < b->quellEtiketten) z += lok("vergleich.stueckOhneEtiketten");
       zeile(z);
     }
 
     if (!g.fehlen.empty()) {
       zeile("");
-      zeile("  Kein Gegenstück gefunden für:");
+      zeile(lok("vergleich.keinGegenstueck"));
       for (const std::string& n : g.fehlen) zeile("     " + Schrift::fuerAnzeige(Schrift::sichtbar(n)));
     }
     zeile("");
   }
 
   zeile(trenner);
-  zeile("Null Cent heißt: genau auf dem Ziel. Alles andere ist der");
-  zeile("Preis dafür, die Quelle nicht gemessen zu haben.");
+  zeile(lok("vergleich.schluss"));
   return t;
 }
 

@@ -66,7 +66,7 @@ std::optional<QString> Auswahlzeile::uebersicht(const Zaehler& z) {
 }
 
 void Auswahlzeile::setzeTitel(const QString& titel) {
-  titel_->setzeText(titel.isEmpty() ? QStringLiteral("Auswahl") : titel);
+  titel_->setzeText(titel.isEmpty() ? text(QuenlarConverter::lok("auswahl.titel")) : titel);
   titel_->setToolTip(titel);
 }
 
@@ -83,7 +83,7 @@ void Auswahlzeile::haengeAn(const Postenliste& neue) {
 }
 
 void Auswahlzeile::zeige() {
-  if (titel_->text().isEmpty()) titel_->setzeText(QStringLiteral("Auswahl"));
+  if (titel_->text().isEmpty()) titel_->setzeText(text(QuenlarConverter::lok("auswahl.titel")));
   anzahl_->setzeText(QStringLiteral("· ") + QString::number(gesamt_) + QLatin1Char(' ') +
                      text(QuenlarConverter::lok("kurz.dateien")));
   const auto u = gesamt_ > 0 ? uebersicht(zaehler_) : std::nullopt;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "QuenlarConverter/gemeinsam/Ressourcen.h"
+
 class Schlafsperre {
  public:
   // The system service behind the lock; replaceable for tests.
@@ -34,9 +36,13 @@ class Schlafsperre {
   uint32_t kennung() const { return kennung_; }
   bool aktiv() const { return aktiv_; }
 
-  // The reason texts of the two callers.
-  static constexpr const char* grundFenster = "QUENLAR Converter rechnet um";
-  static constexpr const char* grundKommandozeile = "QUENLAR Converter rechnet um (Kommandozeile)";
+  // The reason texts of the two callers, in the process language.
+  struct Grund {
+    std::string (*text)();
+    operator std::string() const { return text(); }
+  };
+  static constexpr Grund grundFenster{[] { return QuenlarConverter::lok("schlaf.fenster"); }};
+  static constexpr Grund grundKommandozeile{[] { return QuenlarConverter::lok("schlaf.kommandozeile"); }};
 
  private:
   uint32_t kennung_ = 0;

@@ -4,18 +4,12 @@
 
 #include <mutex>
 
+#include "QuenlarConverter/gemeinsam/Ressourcen.h"
 #include "QuenlarConverter/gemeinsam/plattform/Installation.h"
 #include "TovraneCore/Dateien.h"
 
 const std::string& warnungAusserhalbText() {
-  static const std::string t =
-      "ACHTUNG: Dieser Lauf kommt NICHT aus einer Installation (cmake --install).\n"
-      "         Bilder und Tabellen des Programms kommen dann aus dem Bauordner\n"
-      "         oder fehlen; Texte, Sprache und Version sind einkompiliert und\n"
-      "         stimmen trotzdem. Was hier herauskommt, zeigt den Stand dieses\n"
-      "         Bauordners, nicht unbedingt das, was ein installiertes Programm tut.\n"
-      "         Richtig:  cmake --install <bauordner> --prefix <präfix>, dann\n"
-      "                   <präfix>/bin/quenlar-converter ...\n";
+  static const std::string t = QuenlarConverter::lok("warnung.ausserhalb");
   return t;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ConverterKern/auftrag/Auftrag.h"
+#include "QuenlarConverter/gemeinsam/Ressourcen.h"
 #include "QuenlarConverter/kommandozeile/Ausgabe.h"
 #include "ConverterKern/auftrag/Datenquelle.h"
 #include "Etiketten/Metadaten.h"
@@ -19,7 +20,7 @@ int lauf(const std::string& ordner) {
   try {
     eintraege = Auftrag::sammle(ordner, LokalerOrdner());
   } catch (const std::exception&) {
-    ausZeile("Kein Ordner: " + Schrift::sichtbar(ordner));
+    ausZeile(QuenlarConverter::lok("probelauf.keinOrdner", Schrift::sichtbar(ordner)));
     return 2;
   }
   long long flac = 0, ohneLaenge = 0, abgeschnitten = 0;
@@ -33,9 +34,9 @@ int lauf(const std::string& ordner) {
       if (namen.size() < hoechstensNamen) namen.push_back(e.name);
     }
   }
-  ausZeile("FLAC-Dateien:        " + std::to_string(flac));
-  ausZeile("ohne Laengenangabe:  " + std::to_string(ohneLaenge));
-  std::string zeile = "abgeschnitten:       " + std::to_string(abgeschnitten);
+  ausZeile(QuenlarConverter::lok("abgeschnitten.flac", flac));
+  ausZeile(QuenlarConverter::lok("abgeschnitten.ohneLaenge", ohneLaenge));
+  std::string zeile = QuenlarConverter::lok("abgeschnitten.zahl", abgeschnitten);
   if (flac > 0) zeile += fmt::sprintf("  (%.0f %%)", static_cast<double>(abgeschnitten) / static_cast<double>(flac) * 100);
   ausZeile(zeile);
   if (!namen.empty()) {

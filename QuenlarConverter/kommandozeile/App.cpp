@@ -27,6 +27,7 @@
 #include "QuenlarConverter/kommandozeile/Umschau.h"
 #include "QuenlarConverter/kommandozeile/Umwandeln.h"
 #include "QuenlarConverter/kommandozeile/Vergleichslauf.h"
+#include "QuenlarConverter/gemeinsam/Ressourcen.h"
 #include "QuenlarConverter/gemeinsam/Warnung.h"
 #include "ConverterKern/allgemein/Schrift.h"
 #include "ConverterKern/ablage/Verschieben.h"
@@ -46,17 +47,17 @@ namespace Aufruf {
 
 const std::vector<Schalter>& werkzeuge() {
   static const std::vector<Schalter> t = {
-      {Werkzeug::ausschnitt, "--ausschnitt", 2, 3, "<kopf> <mitte> [sek]"},
-      {Werkzeug::umschau, "--umschau", 1, 1, "<ordner>"},
-      {Werkzeug::vergleich, "--vergleich", 1, -1, "<quellordner> <name=ordner> [...] [zielHz]"},
-      {Werkzeug::spitzen, "--spitzen", 1, 2, "<ordner> [hz]"},
-      {Werkzeug::umwandeln, "--umwandeln", 1, 3, "<ordner> [hz] [name]"},
-      {Werkzeug::probelauf, "--probelauf", 1, 3, "<ordner> [hz] [name]"},
-      {Werkzeug::abgeschnitten, "--abgeschnitten", 1, 1, "<ordner>"},
-      {Werkzeug::messen, "--messen", 1, 2, "<datei> [sekunden]"},
-      {Werkzeug::speicherprobe, "--speicherprobe", 1, 2, "<ordner> [n]"},
-      {Werkzeug::abbildStore, "--abbild-store", 0, 1, "[ordner]"},
-      {Werkzeug::abbild, "--abbild", 0, 1, "[ordner]"},
+      {Werkzeug::ausschnitt, "--ausschnitt", 2, 3, [] { return QuenlarConverter::lok("aufruf.ausschnitt"); }},
+      {Werkzeug::umschau, "--umschau", 1, 1, [] { return QuenlarConverter::lok("aufruf.ordner"); }},
+      {Werkzeug::vergleich, "--vergleich", 1, -1, [] { return QuenlarConverter::lok("aufruf.vergleich"); }},
+      {Werkzeug::spitzen, "--spitzen", 1, 2, [] { return QuenlarConverter::lok("aufruf.spitzen"); }},
+      {Werkzeug::umwandeln, "--umwandeln", 1, 3, [] { return QuenlarConverter::lok("aufruf.umwandeln"); }},
+      {Werkzeug::probelauf, "--probelauf", 1, 3, [] { return QuenlarConverter::lok("aufruf.umwandeln"); }},
+      {Werkzeug::abgeschnitten, "--abgeschnitten", 1, 1, [] { return QuenlarConverter::lok("aufruf.ordner"); }},
+      {Werkzeug::messen, "--messen", 1, 2, [] { return QuenlarConverter::lok("aufruf.messen"); }},
+      {Werkzeug::speicherprobe, "--speicherprobe", 1, 2, [] { return QuenlarConverter::lok("aufruf.speicherprobe"); }},
+      {Werkzeug::abbildStore, "--abbild-store", 0, 1, [] { return QuenlarConverter::lok("aufruf.bildordner"); }},
+      {Werkzeug::abbild, "--abbild", 0, 1, [] { return QuenlarConverter::lok("aufruf.bildordner"); }},
   };
   return t;
 }
@@ -218,7 +219,7 @@ Wert unteroption(const std::vector<std::string>& argumente, std::string_view opt
 
 std::optional<std::string> pruefeZiel(double zielA4, const std::string& wort) {
   if (std::isfinite(zielA4) && TuningMath::freeA4Range.contains(zielA4)) return std::nullopt;
-  return "✘ Als Ziel geht ein A4 von 400 bis 470 Hz, nicht „" + wort + "“.";
+  return QuenlarConverter::lok("aufruf.zielFalsch", wort);
 }
 
 }  // namespace Aufruf
@@ -227,34 +228,7 @@ std::optional<std::string> pruefeZiel(double zielA4, const std::string& wort) {
 // Texts and checks of the start-up.
 
 const std::string& hilfetext() {
-  static const std::string t =
-      "QUENLAR Converter — Musikdateien dauerhaft umstimmen\n"
-      "\n"
-      "Ohne Schalter startet das Fenster. Fuer Werkzeuge und Skripte:\n"
-      "\n"
-      "  --umwandeln <ordner> [hz] [name]   umstimmen, Ergebnis liegt daneben\n"
-      "      --quelle <hz>                  Ausgangsstimmung sagen statt messen\n"
-      "      --einpflegen <ordner>          Ergebnis in eine Sammlung einsortieren\n"
-      "      --eingang-leeren <ordner>      fertige Alben dorthin verschieben\n"
-      "      --muster <muster>              wie dort benannt wird\n"
-      "      --ersetzen <sammlung>          schon Eingeordnetes an Ort und Stelle\n"
-      "                                     austauschen, Original in die Sicherung\n"
-      "      --sicherung <ordner>           wohin die Sicherung kommt\n"
-      "  --probelauf <ordner> [hz] [name]   dasselbe, aber nichts schreiben\n"
-      "\n"
-      "  --messen <datei> [sekunden]        Stimmung einer Datei, drei Wege verglichen\n"
-      "  --spitzen <ordner> [hz]            welche Daempfung ein Album braucht\n"
-      "  --umschau <ordner>                 Bestandsaufnahme ohne Ton zu lesen\n"
-      "  --abgeschnitten <ordner>           Dateien, deren Ende fehlt\n"
-      "  --vergleich <ordner> [...]         zwei Umwandlungen gegeneinander\n"
-      "\n"
-      "  --ausschnitt <kopf> <mitte> [sek]  aus zwei Byte-Stuecken messen (JSON)\n"
-      "  --speicherprobe <ordner> [n]       Speicherspitze nachmessen\n"
-      "  --abbild <ordner>                  Fenster als PNG zeichnen\n"
-      "\n"
-      "  --hilfe                            dieser Text\n"
-      "\n"
-      "Das Original wird nie angefasst.";
+  static const std::string t = QuenlarConverter::lok("hilfe.text");
   return t;
 }
 
@@ -262,14 +236,14 @@ bool ordnerDa(const std::string& pfad) {
   struct stat st {};
   if (::stat(pfad.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return true;
-    Ausgabe::fehlerZeile("✘ " + Schrift::sichtbar(Pfadteile::name(pfad)) + " ist kein Ordner, sondern eine Datei.");
+    Ausgabe::fehlerZeile(QuenlarConverter::lok("ordner.istDatei", Schrift::sichtbar(Pfadteile::name(pfad))));
     return false;
   }
   if (errno == EACCES) {
-    Ausgabe::fehlerZeile("✘ An diesen Ordner komme ich nicht heran (keine Berechtigung): " + Schrift::sichtbar(pfad));
+    Ausgabe::fehlerZeile(QuenlarConverter::lok("ordner.keinZugang", Schrift::sichtbar(pfad)));
     return false;
   }
-  Ausgabe::fehlerZeile("✘ Diesen Ordner gibt es nicht: " + Schrift::sichtbar(pfad));
+  Ausgabe::fehlerZeile(QuenlarConverter::lok("ordner.gibtEsNicht", Schrift::sichtbar(pfad)));
   return false;
 }
 
@@ -298,7 +272,7 @@ int lauf(const std::string& ordner, double zielA4, const std::optional<std::stri
   try {
     eintraege = Auftrag::sammle(ordner, quelle);
   } catch (const std::exception&) {
-    Ausgabe::ausZeile("Kein Ordner: " + Schrift::sichtbar(ordner));
+    Ausgabe::ausZeile(QuenlarConverter::lok("probelauf.keinOrdner", Schrift::sichtbar(ordner)));
     return 2;
   }
   const std::vector<Auftrag::Posten> posten = Messreihe::entscheide(eintraege, einstellungen);
@@ -326,7 +300,7 @@ bool hole(const std::vector<std::string>& a, std::string_view option, std::strin
     return true;
   }
   if (!w.wert) {
-    Ausgabe::fehlerZeile("✘ Nach " + std::string(option) + " fehlt " + std::string(was) + ".");
+    Ausgabe::fehlerZeile(QuenlarConverter::lok("aufruf.wertFehlt", std::string(option), std::string(was)));
     return false;
   }
   ziel = w.wert;
@@ -336,12 +310,12 @@ bool hole(const std::vector<std::string>& a, std::string_view option, std::strin
 // "--quelle": absent, or a positive finite number; false after the "✘ " line.
 bool holeQuelle(const std::vector<std::string>& a, std::optional<double>& ziel) {
   std::optional<std::string> wort;
-  if (!hole(a, "--quelle", "die Ausgangsstimmung in Hz", wort)) return false;
+  if (!hole(a, "--quelle", QuenlarConverter::lok("wert.quelle"), wort)) return false;
   ziel.reset();
   if (!wort) return true;
   const std::optional<double> hz = Aufruf::zahl(*wort);
   if (!hz || !std::isfinite(*hz) || *hz <= 0) {
-    Ausgabe::fehlerZeile("✘ Nach --quelle gehört eine Stimmung in Hz, nicht „" + Schrift::sichtbar(*wort) + "“.");
+    Ausgabe::fehlerZeile(QuenlarConverter::lok("aufruf.quelleFalsch", Schrift::sichtbar(*wort)));
     return false;
   }
   ziel = hz;
@@ -395,20 +369,20 @@ int umwandeln(const std::vector<std::string>& a, const std::vector<std::string>&
   if (!holeOrdnerUndZiel(werte, w)) return 2;
   const auto& [ordner, ziel, name] = w;
   std::optional<std::string> einpflegen, musterWort, erledigt, ersetzen, sicherung;
-  if (!hole(a, "--einpflegen", "der Ordner der Sammlung", einpflegen)) return 2;
+  if (!hole(a, "--einpflegen", QuenlarConverter::lok("wert.sammlung"), einpflegen)) return 2;
   if (einpflegen && !ordnerDa(*einpflegen)) return 2;
-  if (!hole(a, "--muster", "das Muster", musterWort)) return 2;
+  if (!hole(a, "--muster", QuenlarConverter::lok("wert.muster"), musterWort)) return 2;
   if (musterWort) {
     if (auto m = Einpflegen::pruefeMuster(*musterWort)) {
       Ausgabe::fehlerZeile("✘ " + Schrift::sichtbar(*m));
       return 2;
     }
   }
-  if (!hole(a, "--eingang-leeren", "der Ordner für das Erledigte", erledigt)) return 2;
+  if (!hole(a, "--eingang-leeren", QuenlarConverter::lok("wert.erledigt"), erledigt)) return 2;
   if (erledigt && !ordnerDa(*erledigt)) return 2;
-  if (!hole(a, "--ersetzen", "der Ordner der Sammlung", ersetzen)) return 2;
+  if (!hole(a, "--ersetzen", QuenlarConverter::lok("wert.sammlung"), ersetzen)) return 2;
   if (ersetzen && !ordnerDa(*ersetzen)) return 2;
-  if (!hole(a, "--sicherung", "der Ordner für die Sicherung", sicherung)) return 2;
+  if (!hole(a, "--sicherung", QuenlarConverter::lok("wert.sicherung"), sicherung)) return 2;
   if (sicherung && !ordnerDa(*sicherung)) return 2;
   std::optional<double> quelle;
   if (!holeQuelle(a, quelle)) return 2;
@@ -473,7 +447,7 @@ int fuehreAus(Werkzeug w, const std::vector<std::string>& a, const std::vector<s
     case Werkzeug::abbild: {
       const auto& zeichne = w == Werkzeug::abbild ? fenster.abbild : fenster.abbildStore;
       if (!zeichne) {
-        Ausgabe::fehlerZeile("✘ Fensterbilder (--abbild, --abbild-store) zeichnet nur das Programm mit Fenster.");
+        Ausgabe::fehlerZeile(QuenlarConverter::lok("abbild.ohneFenster"));
         return 2;
       }
       return zeichne(werte.empty() ? arbeitsordner() : werte[0]);
@@ -486,15 +460,17 @@ int fuehreAus(Werkzeug w, const std::vector<std::string>& a, const std::vector<s
 bool ohneUeberzaehliges(const Aufruf::Plan& plan) {
   if (plan.ueberzaehlig.empty()) return true;
   std::string woerter;
-  for (const auto& w : plan.ueberzaehlig) woerter += (woerter.empty() ? "„" : " „") + Schrift::sichtbar(w) + "“";
-  std::string_view wort, aufruf;
+  for (const auto& w : plan.ueberzaehlig)
+    woerter += (woerter.empty() ? "" : " ") + QuenlarConverter::lok("aufruf.wort", Schrift::sichtbar(w));
+  std::string_view wort;
+  std::string aufruf;
   for (const auto& s : Aufruf::werkzeuge())
     if (s.werkzeug == plan.werkzeug) {
       wort = s.wort;
-      aufruf = s.aufruf;
+      aufruf = s.aufruf();
     }
-  Ausgabe::fehlerZeile(std::string(plan.ueberzaehlig.size() == 1 ? "✘ Überzählige Angabe: " : "✘ Überzählige Angaben: ") +
-                       woerter + " — " + std::string(wort) + " nimmt " + std::string(aufruf) + ".");
+  Ausgabe::fehlerZeile(QuenlarConverter::lok(plan.ueberzaehlig.size() == 1 ? "aufruf.ueberzaehlig" : "aufruf.ueberzaehligMehr",
+                                             woerter, std::string(wort), aufruf));
   return false;
 }
 
@@ -503,7 +479,7 @@ bool ohneUeberzaehliges(const Aufruf::Plan& plan) {
 int mitAusgabe(int code) {
   const int e = Ausgabe::ausFehler();
   if (e == 0) return code;
-  Ausgabe::fehlerZeile("✘ Die Standardausgabe ließ sich nicht schreiben: " + Verschieben::ursache(e));
+  Ausgabe::fehlerZeile(QuenlarConverter::lok("ausgabe.nichtGeschrieben", Verschieben::ursache(e)));
   return code == 0 ? 1 : code;
 }
 
@@ -521,14 +497,12 @@ int starte(const std::vector<std::string>& argumente, const Fenster& fenster) {
     case Aufruf::Plan::Fall::unbekannt: {
       std::string woerter;
       for (const auto& w : plan.unbekannt) woerter += (woerter.empty() ? "" : " ") + Schrift::sichtbar(w);
-      Ausgabe::fehler(hilfetext() + "\nUnbekannt: " + woerter + "\n");
+      Ausgabe::fehler(hilfetext() + QuenlarConverter::lok("aufruf.unbekannt", woerter));
       return 2;
     }
     case Aufruf::Plan::Fall::fenster:
       if (fenster.oeffnen) return fenster.oeffnen();
-      Ausgabe::fehlerZeile(
-          "Dieser Stand von QUENLAR Converter hat noch kein Fenster. "
-          "Was er auf der Kommandozeile kann, zeigt: quenlar-converter --hilfe");
+      Ausgabe::fehlerZeile(QuenlarConverter::lok("fenster.fehlt"));
       return 2;
     case Aufruf::Plan::Fall::werkzeug:
       break;

@@ -33,7 +33,7 @@ struct Schalter {
   std::string_view wort;  // "--umwandeln"
   int pflicht;            // positions that must be there
   int hoechstens;         // positions taken at most; -1: all that follow
-  std::string_view aufruf;  // its positions as the help text shows them: "<ordner> [hz] [name]"
+  std::string (*aufruf)();  // its positions as the help text shows them: <ordner> [hz] [name]
 };
 // The dispatch table, in dispatch order.
 const std::vector<Schalter>& werkzeuge();

@@ -1,6 +1,7 @@
 #include "QuenlarConverter/kommandozeile/Messreihe.h"
 
 #include "ConverterKern/auftrag/Datenquelle.h"
+#include "QuenlarConverter/gemeinsam/Ressourcen.h"
 #include "QuenlarConverter/kommandozeile/Ausgabe.h"
 
 namespace Messreihe {
@@ -15,7 +16,7 @@ std::vector<Auftrag::Posten> entscheide(const std::vector<Eintrag>& eintraege, c
     const Eintrag& e = eintraege[static_cast<size_t>(i)];
     posten.push_back(messer ? Auftrag::entscheide(e, einstellungen, LokalerOrdner(), messer)
                             : Auftrag::entscheide(e, einstellungen, LokalerOrdner()));
-    Ausgabe::stand(Ausgabe::zaehler("Messen", i + 1, n));
+    Ausgabe::stand(Ausgabe::zaehler(QuenlarConverter::lok("zaehler.messen"), i + 1, n));
   }
   Ausgabe::standEnde();
   return posten;

@@ -12,6 +12,7 @@
 
 #include "ConverterKern/auftrag/Auftrag.h"
 #include "ConverterKern/auftrag/AuftragLauf.h"
+#include "QuenlarConverter/gemeinsam/Ressourcen.h"
 #include "QuenlarConverter/kommandozeile/Ausgabe.h"
 #include "ConverterKern/auftrag/Datenquelle.h"
 #include "QuenlarConverter/kommandozeile/plattform/Speicherstand.h"
@@ -41,26 +42,26 @@ Haelften haelften(const std::vector<double>& nachher) {
 Urteil urteil(double spitze, double trend, size_t umgerechnet, bool ohneWert) {
   Urteil u;
   if (ohneWert) {
-    u.zeilen.push_back("✘ Kein Speicherwert lesbar (RssAnon in /proc/self/status) — nichts zu beurteilen");
+    u.zeilen.push_back(QuenlarConverter::lok("speicher.ohneWert"));
     u.code = 2;
     return u;
   }
   if (umgerechnet < 2) {
-    u.zeilen.push_back("✘ Weniger als zwei Dateien umgerechnet — kein Trend zu beurteilen");
+    u.zeilen.push_back(QuenlarConverter::lok("speicher.zuWenige"));
     u.code = 2;
     return u;
   }
   if (spitze > spitzeHoechstens) {
-    u.zeilen.push_back("✘ Kriterium 1 verfehlt: " + fmt::sprintf("%.1f", spitze) + " MB > 300 MB");
+    u.zeilen.push_back(QuenlarConverter::lok("speicher.spitzeVerfehlt", spitze));
     u.code = 1;
   } else {
-    u.zeilen.push_back("✔ Spitze unter 300 MB");
+    u.zeilen.push_back(QuenlarConverter::lok("speicher.spitzeGut"));
   }
   if (trend > wachstumHoechstens) {
-    u.zeilen.push_back("✘ Kriterium 1 verfehlt: waechst um " + fmt::sprintf("%.1f", trend) + " MB ueber den Stapel");
+    u.zeilen.push_back(QuenlarConverter::lok("speicher.waechst", trend));
     u.code = 1;
   } else {
-    u.zeilen.push_back("✔ Waechst nicht mit der Anzahl");
+    u.zeilen.push_back(QuenlarConverter::lok("speicher.waechstNicht"));
   }
   return u;
 }
@@ -124,12 +125,12 @@ int lauf(const std::string& ordner, long long anzahl) {
     eintraege.clear();
   }
   if (eintraege.empty()) {
-    Ausgabe::fehler("Keine Dateien in " + Schrift::sichtbar(ordner) + "\n");
+    Ausgabe::fehler(QuenlarConverter::lok("speicher.keineDateien", Schrift::sichtbar(ordner)));
     return 2;
   }
   Arbeitsordner arbeit;
   if (arbeit.pfad().empty()) {
-    Ausgabe::fehlerZeile("✘ Kein Arbeitsordner im temporären Ordner anzulegen — Speicherprobe nicht möglich");
+    Ausgabe::fehlerZeile(QuenlarConverter::lok("speicher.keinArbeitsordner"));
     return 2;
   }
   const Auftrag::Einstellungen einstellungen(432.0, 1.0, {}, false, std::nullopt, std::nullopt);
@@ -142,9 +143,9 @@ int lauf(const std::string& ordner, long long anzahl) {
   };
 
   const double ruhe = stand();
-  ausZeile("Ruhewert vor der Arbeit: " + mb(ruhe));
+  ausZeile(QuenlarConverter::lok("speicher.ruhe", mb(ruhe)));
   ausZeile("");
-  ausZeile("  Nr  Datei                          Quelle  vorher  gemess  fertig");
+  ausZeile(QuenlarConverter::lok("speicher.kopf"));
   std::string regel = "  ";
   for (int i = 0; i < 65; ++i) regel += "─";
   ausZeile(regel);
@@ -187,10 +188,10 @@ int lauf(const std::string& ordner, long long anzahl) {
     arbeit.leeren();
   }
   ausZeile(regel);
-  ausZeile("  (alle Zahlen in MB)");
+  ausZeile(QuenlarConverter::lok("speicher.inMB"));
   ausZeile("");
   if (!uebergangen.empty()) {
-    ausZeile("Uebergangen:");
+    ausZeile(QuenlarConverter::lok("speicher.uebergangen"));
     for (const auto& t : uebergangen) ausZeile("  · " + t);
     ausZeile("");
   }
@@ -201,13 +202,13 @@ int lauf(const std::string& ordner, long long anzahl) {
   const double ersteDatei = m > 0 ? nachher.front() : 0.0;
   const Haelften h = haelften(nachher);
   const double trend = h.zweite - h.erste;
-  ausZeile("Dateien umgerechnet:   " + std::to_string(m));
-  ausZeile("Groesste Quelldatei:   " + mb(groessteQuelle));
-  ausZeile("Spitze insgesamt:      " + mb(spitze));
-  ausZeile("Nach der ersten Datei: " + mb(ersteDatei));
-  ausZeile("Mittel erste Haelfte:  " + mb(h.erste));
-  ausZeile("Mittel zweite Haelfte: " + mb(h.zweite));
-  ausZeile("Trend:                 " + mb(trend));
+  ausZeile(QuenlarConverter::lok("speicher.umgerechnet", static_cast<long long>(m)));
+  ausZeile(QuenlarConverter::lok("speicher.groesste", mb(groessteQuelle)));
+  ausZeile(QuenlarConverter::lok("speicher.spitze", mb(spitze)));
+  ausZeile(QuenlarConverter::lok("speicher.ersteDatei", mb(ersteDatei)));
+  ausZeile(QuenlarConverter::lok("speicher.ersteHaelfte", mb(h.erste)));
+  ausZeile(QuenlarConverter::lok("speicher.zweiteHaelfte", mb(h.zweite)));
+  ausZeile(QuenlarConverter::lok("speicher.trend", mb(trend)));
   ausZeile("");
 
   const Urteil u = urteil(spitze, trend, m, ohneWert);

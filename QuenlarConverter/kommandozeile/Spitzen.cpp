@@ -7,6 +7,7 @@
 
 #include "ConverterKern/auftrag/Auftrag.h"
 #include "ConverterKern/auftrag/AuftragLauf.h"
+#include "QuenlarConverter/gemeinsam/Ressourcen.h"
 #include "QuenlarConverter/kommandozeile/Ausgabe.h"
 #include "ConverterKern/auftrag/Datenquelle.h"
 #include "ConverterKern/allgemein/Schrift.h"
@@ -26,22 +27,22 @@ int lauf(const std::string& ordner, double zielA4) {
   const Auftrag::Einstellungen einstellungen(zielA4, 1.0, {}, true, std::nullopt, std::nullopt);
   const Auftrag::Sammlung sammlung = Auftrag::sammleGenau({ordner}, LokalerOrdner());
   if (sammlung.wurzelUnlesbar) {
-    Ausgabe::fehlerZeile("✘ Diesen Ordner kann ich nicht lesen: " + Schrift::sichtbar(ordner));
+    Ausgabe::fehlerZeile(QuenlarConverter::lok("ordner.unlesbar", Schrift::sichtbar(ordner)));
     return 2;
   }
   std::vector<Auftrag::Posten> kandidaten;
   for (Auftrag::Posten& p : Messreihe::entscheide(sammlung.eintraege, einstellungen))
     if (p.absicht == Auftrag::Absicht::umrechnen) kandidaten.push_back(std::move(p));
   if (kandidaten.empty()) {
-    ausZeile("Nichts umzurechnen.");
+    ausZeile(QuenlarConverter::lok("spitzen.nichts"));
     return 0;
   }
-  ausZeile("Was jede Datei für sich bräuchte (Ziel " + std::to_string(static_cast<long long>(zielA4)) + " Hz):");
+  ausZeile(QuenlarConverter::lok("spitzen.jeDatei", static_cast<long long>(zielA4)));
   ausZeile("");
   const int n = static_cast<int>(kandidaten.size());
   int k = 0;
   for (const auto& p : kandidaten) {
-    Ausgabe::stand(Ausgabe::zaehler("Spitzen", ++k, n));
+    Ausgabe::stand(Ausgabe::zaehler(QuenlarConverter::lok("spitzen.zaehler"), ++k, n));
     if (!p.gemessenHz) continue;
     float spitze = 0;
     try {
@@ -52,19 +53,19 @@ int lauf(const std::string& ordner, double zielA4) {
     const float gain = Umrechnung::daempfungFuer(spitze);
     std::string album;
     if (Auftrag::albumkennung(p).rfind("datei:", 0) == 0) {
-      album = "steht für sich";
+      album = QuenlarConverter::lok("spitzen.fuerSich");
     } else {
-      album = "Album „" + Schrift::sichtbar(Auftrag::albumname(p).value_or("?")) + "“";
+      album = QuenlarConverter::lok("spitzen.album", Schrift::sichtbar(Auftrag::albumname(p).value_or("?")));
     }
     ausZeile("  " + namensspalte(p.name) + fmt::sprintf("%5.2f → %4.1f dB   ", spitze, dezibel(gain)) + album);
   }
   Ausgabe::standEnde();
-  Ausgabe::Zaehlwerk jeAlbum("Spitzen je Album");
+  Ausgabe::Zaehlwerk jeAlbum(QuenlarConverter::lok("spitzen.jeAlbum"));
   const Auftrag::Daempfungen je = Auftrag::daempfungJeAlbum(
       kandidaten, einstellungen, [&jeAlbum](int fertig, int gesamt) { jeAlbum.zeige(fertig, gesamt); });
   Ausgabe::standEnde();
   ausZeile("");
-  ausZeile("Angewandt wird:");
+  ausZeile(QuenlarConverter::lok("spitzen.angewandt"));
   for (const auto& p : kandidaten) {
     const std::optional<float> g = Auftrag::daempfung(p, je);
     if (!g) continue;

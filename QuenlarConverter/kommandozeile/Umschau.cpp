@@ -7,6 +7,7 @@
 #include <map>
 
 #include "ConverterKern/auftrag/Auftrag.h"
+#include "QuenlarConverter/gemeinsam/Ressourcen.h"
 #include "QuenlarConverter/kommandozeile/Ausgabe.h"
 #include "ConverterKern/auftrag/Datenquelle.h"
 #include "ConverterKern/ablage/Einpflegen.h"
@@ -45,7 +46,7 @@ int lauf(const std::string& ordner) {
   using Ausgabe::ausZeile;
   const Auftrag::Sammlung sammlung = Auftrag::sammleGenau({ordner}, LokalerOrdner());
   if (sammlung.wurzelUnlesbar) {
-    Ausgabe::fehlerZeile("✘ Diesen Ordner kann ich nicht lesen: " + Schrift::sichtbar(ordner));
+    Ausgabe::fehlerZeile(QuenlarConverter::lok("ordner.unlesbar", Schrift::sichtbar(ordner)));
     return 2;
   }
   std::vector<const Eintrag*> ton, frisch;
@@ -55,11 +56,11 @@ int lauf(const std::string& ordner) {
     if (!Metadaten::herkunft(e->pfad) && !Einpflegen::zielstimmungImNamen(e->pfad)) frisch.push_back(e);
 
   if (ton.size() > frisch.size()) {
-    ausZeile(std::to_string(ton.size() - frisch.size()) + " von " + std::to_string(ton.size()) +
-             " Dateien übergangen — sie sehen nach schon umgewandelt aus.\n");
+    ausZeile(QuenlarConverter::lok("umschau.uebergangen", static_cast<long long>(ton.size() - frisch.size()),
+                                   static_cast<long long>(ton.size())));
   }
   if (frisch.empty()) {
-    ausZeile("Nichts Frisches gefunden.");
+    ausZeile(QuenlarConverter::lok("umschau.nichtsFrisches"));
     return 2;
   }
 
@@ -97,14 +98,14 @@ int lauf(const std::string& ordner) {
   for (const auto& [_, a] : alben)
     if (auto z = zeileFuer(a)) zeilen.push_back(std::move(*z));
   if (zeilen.empty()) {
-    ausZeile("Kein Album mit mindestens vier messbaren Titeln.");
+    ausZeile(QuenlarConverter::lok("umschau.keinAlbum"));
     ausZeile("");
     return 0;
   }
   std::stable_sort(zeilen.begin(), zeilen.end(), [](const Zeile& x, const Zeile& y) { return x.punkte > y.punkte; });
 
-  ausZeile("Alben mit mindestens vier messbaren Titeln, nach Eignung zum Vergleichen:\n");
-  ausZeile("  Titel  A4-Mittel  Streuung  sicher  MB   Album");
+  ausZeile(QuenlarConverter::lok("umschau.alben"));
+  ausZeile(QuenlarConverter::lok("umschau.kopf"));
   std::string regel = "  ";
   for (int i = 0; i < 61; ++i) regel += "─";
   ausZeile(regel);
@@ -117,10 +118,9 @@ int lauf(const std::string& ordner) {
   ausZeile("");
 
   const Zeile& beste = zeilen.front();
-  ausZeile("Beste Eignung: „" + Schrift::sichtbar(beste.a.name) + "\"");
+  ausZeile(QuenlarConverter::lok("umschau.beste", Schrift::sichtbar(beste.a.name)));
   ausZeile("  " + Schrift::sichtbar(beste.a.ordner));
-  ausZeile(fmt::sprintf("  Mittel %.2f Hz · Streuung %.2f Hz · %.0f %% sicher", beste.mittel, beste.spanne,
-                        beste.sicher * 100));
+  ausZeile(QuenlarConverter::lok("umschau.werte", beste.mittel, beste.spanne, beste.sicher * 100));
   ausZeile("");
   std::vector<Wert> titel = beste.a.werte;
   std::stable_sort(titel.begin(), titel.end(), [](const Wert& x, const Wert& y) { return Pfad::schlichtVor(x.name, y.name); });

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "QuenlarConverter/kommandozeile/App.h"
+#include "QuenlarConverter/gemeinsam/Ressourcen.h"
 #include "QuenlarConverter/kommandozeile/Ausgabe.h"
 #include "ConverterKern/auftrag/Datenquelle.h"
 #include "ConverterKern/allgemein/Schrift.h"
@@ -54,7 +55,7 @@ std::string ohneTilde(const std::string& pfad) {
 int lauf(const std::vector<std::string>& argumente) {
   using Ausgabe::ausZeile;
   if (argumente.size() < 2) {
-    ausZeile("Aufruf: --vergleich <quellordner> <name=ordner> [...] [zielHz]");
+    ausZeile(QuenlarConverter::lok("vergleich.aufruf"));
     return 2;
   }
   const std::string& quellordner = argumente[0];
@@ -74,11 +75,11 @@ int lauf(const std::vector<std::string>& argumente) {
   for (const auto& element : paare) {
     const std::vector<std::string> t = teile(element);
     if (t.size() != 2) {
-      ausZeile("Erwartet <name=ordner>, bekommen: " + Schrift::sichtbar(element));
+      ausZeile(QuenlarConverter::lok("vergleich.erwartet", Schrift::sichtbar(element)));
       return 2;
     }
     const std::string ordner = ohneTilde(t[1]);
-    ausZeile("Messe " + Schrift::sichtbar(t[0]) + " …");
+    ausZeile(QuenlarConverter::lok("vergleich.messe", Schrift::sichtbar(t[0])));
     Vergleich::Ausgang a = Vergleich::fuehreAus(quellordner, ordner, LokalerOrdner(), [](int fertig, int gesamt) {
       Ausgabe::stand("  " + std::to_string(fertig) + "/" + std::to_string(gesamt));
     });

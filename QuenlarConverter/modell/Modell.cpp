@@ -54,7 +54,7 @@ Modell::Modell(Postenliste vorgabe, std::optional<QString> eingang, QObject* elt
   posten_ = std::move(vorgabe);
   if (!posten_.empty()) {
     ordner_ = beispielordner();
-    titel_ = QStringLiteral("Musik");
+    titel_ = QString::fromStdString(QuenlarConverter::lok("vorschau.titel"));
     quellen_ = QStringList{*ordner_};
     stand_ = uebersicht();
   }

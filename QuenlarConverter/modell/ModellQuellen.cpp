@@ -55,7 +55,7 @@ void Modell::uebernimm(const QStringList& pfade) {
     return;
   }
   setzeOrdner(Pfadtext::text(Pfadteile::ohneName(erster)));
-  setzeTitel(pfade.size() == 1 ? name(pfade.front()) : QString::number(pfade.size()) + QStringLiteral(" Auswahl"));
+  setzeTitel(pfade.size() == 1 ? name(pfade.front()) : QString::fromStdString(QuenlarConverter::lok("stand.auswahl", static_cast<long long>(pfade.size()))));
 }
 
 void Modell::nimmEingang() {
@@ -121,8 +121,8 @@ std::function<void()> Modell::messeAlle(std::vector<std::string> quellen, Auftra
     if (anhaltWunsch_.wert()) break;
     neue.push_back(messer ? Auftrag::entscheide(sammlung.eintraege[i], einstellungen, quelle, messer)
                           : Auftrag::entscheide(sammlung.eintraege[i], einstellungen, quelle));
-    const QString stand = QString::number(i + 1) + QStringLiteral(" von ") + QString::number(n) +
-                          QStringLiteral(" gemessen");
+    const QString stand = QString::fromStdString(
+        QuenlarConverter::lok("stand.gemessen", static_cast<long long>(i + 1), static_cast<long long>(n)));
     const double anteil = 0.5 * double(i + 1) / double(std::max<size_t>(n, 1));
     schicke([this, neue = std::move(neue), stand, anteil]() mutable {
       haengeAn(std::move(neue));

@@ -5,6 +5,9 @@
 #include <QFontDatabase>
 #include <QScreen>
 #include <cstdio>
+#include <string>
+
+#include "TovraneCore/Ressourcen.h"
 
 namespace Schriften {
 
@@ -64,7 +67,7 @@ void einrichten() {
   bekannt = QFontDatabase::families();
   for (const auto& f : alleFamilien) {
     if (!bekannt.contains(QString::fromLatin1(f.name))) {
-      std::fprintf(stderr, "Schrift fehlt: %s (scripts/install-deps installiert sie)\n", f.name);
+      std::fputs(TovraneCore::lok("schrift.fehlt", std::string(f.name)).c_str(), stderr);
     }
   }
   QApplication::setFont(system(13));

@@ -1,5 +1,7 @@
 #include "QuenlarConverter/fenster/abbild/Abbild.h"
 
+#include "QuenlarConverter/gemeinsam/Ressourcen.h"
+
 #include <unistd.h>
 
 #include <QApplication>
@@ -104,7 +106,7 @@ bool fensterbild(const std::string& nach, const std::string& bildname, const Sze
     png = Abbildner::png(*v, e, 2);
   }
   if (!png) {
-    fehler(a, "Konnte " + bildname + " nicht zeichnen");
+    fehler(a, QuenlarConverter::lok("abbild.nichtGezeichnet", bildname));
     return false;
   }
   const std::string pfad = Pfad::verbinde(nach, "converter-" + bildname + ".png");
@@ -173,7 +175,7 @@ std::vector<Szene> szenen() {
   fertig.feier = Feier{156, 12, 126, 2280, QStringLiteral("432"), false, bericht()};
 
   Vorschau::Inhalt abschluss;
-  abschluss.abschluss = Modell::Abschluss{QStringLiteral("2 Alben · 18 Stücke einsortiert"), bericht()};
+  abschluss.abschluss = Modell::Abschluss{QString::fromStdString(QuenlarConverter::lok("abbild.beispielAbschluss")), bericht()};
 
   std::vector<Szene> s;
   s.push_back(fenster("1-leer", 520, {}));

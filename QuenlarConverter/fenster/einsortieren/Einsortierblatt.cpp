@@ -685,7 +685,7 @@ QString Einsortierblatt::beispielpfad() const {
       {"{endung}", QStringLiteral("flac")},
   };
   for (const auto& [platz, wert] : ersatz) muster.replace(QLatin1String(platz), wert);
-  return wurzel + QLatin1Char('/') + muster + QStringLiteral("     (Beispiel)");
+  return wurzel + QLatin1Char('/') + muster + text(QuenlarConverter::lok("blatt.beispielZusatz"));
 }
 
 QString Einsortierblatt::beispiel() const { return (t_->ablehnung->isHidden() ? t_->beispiel : t_->ablehnung)->text(); }

@@ -121,9 +121,9 @@ void FertigBild::setzeAnzeiger(std::function<void(const QString&)> anzeiger) { a
 QString FertigBild::dauerText(double sekunden) {
   if (!std::isfinite(sekunden) || sekunden < 0) sekunden = 0;
   const long long s = std::llround(sekunden);  // halves away from zero
-  if (s <= 59) return QString::number(s) + QStringLiteral(" s");
-  if (s <= 3599) return QString::number(s / 60) + QStringLiteral(" Min.");
-  return QString::asprintf("%lld:%02lld h", s / 3600, (s / 60) % 60);
+  if (s <= 59) return QString::fromStdString(QuenlarConverter::lok("dauer.sekunden", s));
+  if (s <= 3599) return QString::fromStdString(QuenlarConverter::lok("dauer.minuten", s / 60));
+  return QString::fromStdString(QuenlarConverter::lok("dauer.stunden", s / 3600, (s / 60) % 60));
 }
 
 std::vector<FertigBild::Kennzahl> FertigBild::kennzahlen() const {

@@ -200,7 +200,7 @@ QString detail(const Auftrag::Posten& p, const StueckZustand& z, double zielHz) 
       teile << QString::asprintf("%.1f → %.1f Hz", *p.gemessenHz, zielHz);
     }
   }
-  if (p.sicherheit) teile << QString::asprintf("%.0f %% sicher", *p.sicherheit * 100);
+  if (p.sicherheit) teile << text(QuenlarConverter::lok("zeile.sicher", *p.sicherheit * 100));
   if (p.quelleUnvollstaendig) teile << text(QuenlarConverter::lok("schild.abgeschnitten"));
   return teile.join(QStringLiteral(" · "));
 }

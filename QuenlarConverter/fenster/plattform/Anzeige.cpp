@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "QuenlarConverter/gemeinsam/Ressourcen.h"
 #include "TovraneCore/Dateien.h"
 
 namespace Anzeige {
@@ -45,19 +46,13 @@ std::optional<std::string> fehlt() {
     // The first platform named decides (Qt tries a list "a;b" in order).
     const std::string erste = plattform.substr(0, plattform.find(';'));
     const std::string art = erste.substr(0, erste.find(':'));
-    if (art == "xcb" && !xAntwortet())
-      return "Das Fenster braucht eine grafische Oberfläche, aber die X-Anzeige „" + umgebung("DISPLAY") +
-             "“ antwortet nicht.";
-    if (art == "wayland" && !waylandDa())
-      return "Das Fenster braucht eine grafische Oberfläche, aber keine Wayland-Anzeige ist erreichbar.";
+    if (art == "xcb" && !xAntwortet()) return QuenlarConverter::lok("anzeige.xStumm", umgebung("DISPLAY"));
+    if (art == "wayland" && !waylandDa()) return QuenlarConverter::lok("anzeige.keinWayland");
     return std::nullopt;
   }
   if (xAntwortet() || waylandDa()) return std::nullopt;
-  if (!umgebung("DISPLAY").empty())
-    return "Das Fenster braucht eine grafische Oberfläche, aber die X-Anzeige „" + umgebung("DISPLAY") +
-           "“ antwortet nicht.";
-  return "Das Fenster braucht eine grafische Oberfläche (keine Anzeige gefunden: weder DISPLAY noch "
-         "WAYLAND_DISPLAY ist gesetzt). Die Werkzeuge zeigt: quenlar-converter --hilfe";
+  if (!umgebung("DISPLAY").empty()) return QuenlarConverter::lok("anzeige.xStumm", umgebung("DISPLAY"));
+  return QuenlarConverter::lok("anzeige.keine");
 }
 
 }  // namespace Anzeige

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 
 #include "QuenlarConverter/kommandozeile/App.h"
+#include "QuenlarConverter/gemeinsam/Ressourcen.h"
 #include "QuenlarConverter/kommandozeile/Ausgabe.h"
 #include "QuenlarConverter/testhilfe/CliTestHilfe.h"
 
@@ -174,6 +176,34 @@ TEST(Aufruf, HilfetextFormen) {
   // Descriptions begin after 37 characters.
   EXPECT_NE(h.find("\n  --hilfe                            dieser Text\n"), std::string::npos);
   EXPECT_EQ(h.find("--abbild-store"), std::string::npos);
+}
+
+// The English help text is the German one translated: the same lines, the
+// same option words in the same places, the descriptions after 37
+// characters as well.
+TEST(Aufruf, HilfetextEnglischGleichGebaut) {
+  auto zeilen = [](const std::string& sprache) {
+    Texte::setzeSprache(sprache);
+    std::istringstream text(QuenlarConverter::lok("hilfe.text"));
+    Texte::setzeSprache("");
+    std::vector<std::string> z;
+    for (std::string zeile; std::getline(text, zeile);) z.push_back(zeile);
+    return z;
+  };
+  const std::vector<std::string> de = zeilen("de"), en = zeilen("en");
+  ASSERT_EQ(de.size(), 27u);
+  ASSERT_EQ(en.size(), de.size());
+  EXPECT_NE(en, de);
+  for (size_t i = 1; i < de.size(); ++i) {
+    SCOPED_TRACE(en[i]);
+    EXPECT_EQ(en[i].empty(), de[i].empty());
+    const size_t wort = de[i].find("--");
+    if (wort == std::string::npos || de[i].size() <= 37) continue;
+    EXPECT_EQ(en[i].substr(0, de[i].find(' ', wort) + 1), de[i].substr(0, de[i].find(' ', wort) + 1));
+    ASSERT_GT(en[i].size(), 37u);
+    EXPECT_EQ(en[i][36], ' ');
+    EXPECT_NE(en[i][37], ' ');
+  }
 }
 
 }  // namespace

@@ -99,8 +99,11 @@ int abstand(const QColor& a, const QColor& b) {
   return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
 }
 
-// The program at `p` started without options: its window comes up, draws
-// and closes cleanly.
+// The window's class (WM_CLASS: instance and class, each ended by a NUL).
+std::string klasse(xcb_connection_t* c, xcb_window_t w) { return eigenschaft(c, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING); }
+
+// The program at `p` started without options: its window comes up with
+// the class a desktop matches to the launcher, draws and closes cleanly.
 void pruefeFenster(const std::string& p) {
   ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs under xvfb-run";
   TempOrdner konfig("quenlar-xvfb-konfig");
@@ -138,6 +141,8 @@ void pruefeFenster(const std::string& p) {
   }
   EXPECT_GE(fund->breite, 720);
   EXPECT_GE(fund->hoehe, 480);
+  // Instance: the program's file name; class: the one the launcher names.
+  EXPECT_EQ(klasse(c, fund->fenster), std::string("quenlar-converter") + '\0' + QUENLAR_FENSTERKLASSE + '\0');
 
   // It draws: the header band on top, the window background below it.
   const QColor band(26, 30, 54), grund(236, 236, 236);
@@ -200,7 +205,9 @@ void pruefeFenster(const std::string& p) {
 
 TEST(Fensterstart, FensterErscheintZeichnetUndSchliesstSauber) { pruefeFenster(programm()); }
 
-// The same from an installed copy (cmake --install into a fresh prefix).
+// The same from an installed copy (cmake --install into a fresh prefix),
+// started the way a desktop starts it: by the command of its launcher,
+// whose window class is the window's.
 TEST(Fensterstart, AusDerInstallation) {
   TempOrdner t("quenlar-xvfb-installation");
   const std::string bauordner = std::string(QUENLAR_BIN_DIR) + "/..";
@@ -210,7 +217,18 @@ TEST(Fensterstart, AusDerInstallation) {
                                  &protokoll),
             0)
       << protokoll;
-  pruefeFenster(t / "bin/quenlar-converter");
+  const std::string starter =
+      testhilfe::liesText(t / "share/applications/" QUENLAR_ANWENDUNG ".desktop");
+  auto wert = [&](const std::string& schluessel) {
+    const size_t a = starter.find("\n" + schluessel + "=");
+    if (a == std::string::npos) return std::string();
+    const size_t von = a + schluessel.size() + 2;
+    return starter.substr(von, starter.find('\n', von) - von);
+  };
+  EXPECT_EQ(wert("StartupWMClass"), QUENLAR_FENSTERKLASSE);
+  const std::string befehl = wert("Exec");
+  ASSERT_EQ(befehl, t / "bin/quenlar-converter") << starter;
+  pruefeFenster(befehl);
 }
 
 }  // namespace
