@@ -324,7 +324,10 @@ void tn_regler_seed(TNRegler* regler, double cents) {
 
 double tn_regler_update(TNRegler* regler, double cents_offset, double confidence, double elapsed_seconds) {
   if (!regler) return 0.0;
-  if (!std::isfinite(cents_offset)) cents_offset = 0.0;
+  // A non-finite offset or time says nothing: the call leaves the state as
+  // it was. A NaN confidence is an answer, though: no confident estimate.
+  if (!std::isfinite(cents_offset) || std::isinf(elapsed_seconds)) return regler->angewandteCents;
+  cents_offset = std::clamp(cents_offset, -50.0, 50.0);
   const double schwelle = regler->aufRueckfall ? 0.35 : 0.2;
   // A NaN confidence fails the comparison and counts as below.
   regler->aufRueckfall = (confidence >= schwelle) ? 0 : 1;
@@ -341,6 +344,7 @@ double tn_regler_update(TNRegler* regler, double cents_offset, double confidence
 
 double tn_regler_faktor(const TNRegler* regler, double static_factor) {
   if (!regler) return static_factor;
+  if (!std::isfinite(static_factor)) return 1.0;
   return static_factor / std::exp2(regler->angewandteCents / 1200.0);
 }
 

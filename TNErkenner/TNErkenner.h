@@ -64,13 +64,16 @@ void tn_regler_init(TNRegler* regler);
 // -50 ... 50); the mode does not change. Null is ignored.
 void tn_regler_seed(TNRegler* regler, double cents);
 
-// Follows `cents_offset` while `confidence` is at least 0.35 (entering) or
-// 0.2 (staying), else falls back to 0 cents, and moves the applied offset by
-// at most 2 cents per second of `elapsed_seconds` towards the target.
-// Returns the applied offset (0 for null).
+// Follows `cents_offset` (clamped to -50 ... 50) while `confidence` is at
+// least 0.35 (entering) or 0.2 (staying), else falls back to 0 cents, and
+// moves the applied offset by at most 2 cents per second of
+// `elapsed_seconds` towards the target. A non-finite offset or an infinite
+// time changes nothing (a NaN time moves nothing; a NaN confidence counts as
+// below the threshold). Returns the applied offset (0 for null).
 double tn_regler_update(TNRegler* regler, double cents_offset, double confidence, double elapsed_seconds);
 
-// static_factor / 2^(applied / 1200); static_factor itself for null.
+// static_factor / 2^(applied / 1200); static_factor itself for null, 1 for a
+// non-finite static_factor.
 double tn_regler_faktor(const TNRegler* regler, double static_factor);
 
 // 440 * 2^(applied / 1200); 440 for null.

@@ -590,19 +590,38 @@ TEST(TNRegler, HoechstensZweiCentJeSekunde) {
     double vorher, ziel, sekunden, nachher;
   };
   for (const Fall& f : {Fall{0, 10, 1, 2}, Fall{0, 10, 10, 10}, Fall{0, -10, 2.5, -5}, Fall{3, 4, 1, 4},
-                        Fall{0, 10, 0, 0}, Fall{0, 10, -1, 0}, Fall{0, 10, std::nan(""), 0},
-                        Fall{0, 10, std::numeric_limits<double>::infinity(), 10}}) {
+                        Fall{0, 10, 0, 0}, Fall{0, 10, -1, 0}, Fall{0, 10, std::nan(""), 0}}) {
     TNRegler r;
     tn_regler_init(&r);
     tn_regler_seed(&r, f.vorher);
     EXPECT_DOUBLE_EQ(tn_regler_update(&r, f.ziel, 1.0, f.sekunden), f.nachher) << f.ziel << " after " << f.sekunden;
     EXPECT_DOUBLE_EQ(r.angewandteCents, f.nachher);
   }
-  // A non-finite offset is followed as 0 rather than poisoning the state.
-  TNRegler r;
-  tn_regler_init(&r);
-  tn_regler_seed(&r, 4);
-  EXPECT_EQ(tn_regler_update(&r, std::nan(""), 1.0, 1.0), 2.0);
+}
+
+TEST(TNRegler, ZielImHalbtonFensterUndNichtEndlichesAendertNichts) {
+  constexpr double unendlich = std::numeric_limits<double>::infinity();
+  struct Fall {
+    double cents, sekunden;
+    double ziel, angewandt;
+    int rueckfall;
+  };
+  // From a controller following 4 cents: an offset beyond a quarter tone
+  // is held at its edge; a non-finite offset or an infinite time leaves
+  // mode, target and applied offset as they were.
+  for (const Fall& f : {Fall{80, 100, 50, 50, 0}, Fall{-1e9, 100, -50, -50, 0}, Fall{50, 1, 50, 6, 0},
+                        Fall{std::nan(""), 1, 4, 4, 0}, Fall{unendlich, 1, 4, 4, 0}, Fall{-unendlich, 1, 4, 4, 0},
+                        Fall{20, unendlich, 4, 4, 0}, Fall{20, -unendlich, 4, 4, 0}}) {
+    TNRegler r;
+    tn_regler_init(&r);
+    tn_regler_update(&r, 4, 1.0, 0.0);
+    tn_regler_seed(&r, 4);
+    ASSERT_EQ(r.aufRueckfall, 0);
+    EXPECT_DOUBLE_EQ(tn_regler_update(&r, f.cents, 1.0, f.sekunden), f.angewandt) << f.cents << " after " << f.sekunden;
+    EXPECT_DOUBLE_EQ(r.zielCents, f.ziel) << f.cents;
+    EXPECT_DOUBLE_EQ(r.angewandteCents, f.angewandt) << f.cents;
+    EXPECT_EQ(r.aufRueckfall, f.rueckfall) << f.cents;
+  }
 }
 
 TEST(TNRegler, SaatWirdBegrenztUndAendertDenModusNicht) {
@@ -630,6 +649,10 @@ TEST(TNRegler, FaktorUndKammerton) {
   tn_regler_init(&r);
   EXPECT_EQ(tn_regler_faktor(&r, 0.75), 0.75);
   EXPECT_EQ(tn_regler_a4(&r), 440.0);
+  // A static factor that is no number cannot be corrected: 1, whatever is applied.
+  tn_regler_seed(&r, 12);
+  for (const double statisch : {std::nan(""), std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()})
+    EXPECT_EQ(tn_regler_faktor(&r, statisch), 1.0) << statisch;
 }
 
 }  // namespace
