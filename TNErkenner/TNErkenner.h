@@ -9,7 +9,11 @@
 // A4 = 440 Hz. It never decides which note plays, so any music in a
 // consistent tuning points the same way. Two faded sums are kept (7 s and
 // 2 s time constants); the result is A4 in Hz, the same offset in cents in
-// [-50, 50) and a confidence 0 ... 1.
+// [-50, 50) and a confidence 0 ... 1. The reported A4 comes from the long sum
+// with every peak that lies at a whole multiple of a lower one counted as
+// that one's harmonic (its grid offset, +1.96 cents for the 3rd, -13.69 for
+// the 5th, taken back), so that natural partials do not pull it; the
+// confidence comes from the peaks as they lie.
 //
 // Threads: tn_erkenner_append must not run on two threads at once for the
 // same handle; tn_erkenner_estimate and tn_erkenner_reset may be called from
