@@ -5,17 +5,24 @@
 #   - real music: a recording and its copies sped up by 432/440 and 446/440
 #     (sox speed, resampled back to the rate) must read in that ratio. The
 #     recordings are a General MIDI piece rendered with fluidsynth and, where
-#     the package is installed, orchestral pieces of wesnoth-1.16-music; a
+#     the package is installed (QUENLAR_BENCH_MUSIK=1 scripts/install-deps),
+#     90 s from the middle of ten orchestral pieces of wesnoth-1.16-music; a
 #     part whose tools or files are missing is skipped, saying so.
 #
+# Known miss: "northerners", whose last seconds are dominated by a loud bass
+# near 75 Hz (where a bin is 62 cents wide), keeps the ratio only to about
+# 0.7 Hz with the peaks' own offsets and about 1 Hz with the harmonic
+# reading; every other piece stays within 0.15 Hz.
+#
 # Usage: bench/stimmung.sh [BUILD_DIR]   (default: build)
+# STIMMUNG_ORDNER=<folder> keeps the rendered recordings there for the next
+# run; NUR_MUSIK=1 skips the generated sounds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${1:-build}
 cmake --build "$BUILD" --target stimmung-bench >/dev/null
 PROG="$BUILD/bench/stimmung-bench"
 
-# STIMMUNG_ORDNER keeps the rendered recordings for the next run.
 if [ -n "${STIMMUNG_ORDNER:-}" ]; then
   TMP=$STIMMUNG_ORDNER
   mkdir -p "$TMP"
