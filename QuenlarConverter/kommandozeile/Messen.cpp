@@ -22,7 +22,10 @@ std::optional<std::string> sekundenFehler(double sekunden) {
   return QuenlarConverter::lok("messen.sekunden", fmt::format("{}", sekunden));
 }
 
-bool ohneTon(const Messung::Ergebnis& m) { return m.lage() == Messung::Ergebnis::Lage::nichts || !(m.sicherheit > 0); }
+bool ohneTon(const Messung::Ergebnis& m) {
+  const bool unberuehrt = m.a4Hz == 440.0 && m.cent == 0.0 && !(m.sicherheit > 0);
+  return m.lage() == Messung::Ergebnis::Lage::nichts || unberuehrt;
+}
 
 int lauf(const std::string& datei, double sekunden) {
   using Ausgabe::ausZeile;

@@ -16,7 +16,8 @@ inline constexpr double einigUnter = 0.5;
 std::optional<std::string> sekundenFehler(double sekunden);
 
 // Whether a way's answer heard nothing: under 5 % of blocks with sound, or
-// no confidence at all. Such an answer is shown, never compared.
+// the untouched reading (440 Hz, 0 cents, no confidence: no frame held a
+// peak). Such an answer is shown, never compared.
 bool ohneTon(const Messung::Ergebnis& m);
 
 // 0 agreement, 1 disagreement, 2 bad seconds, a missing path or a folder,
