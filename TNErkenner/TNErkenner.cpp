@@ -168,14 +168,17 @@ constexpr double harmonischBisCent = 6.0;
 // 1.96 cents from its 3rd harmonic, so a ratio counts as harmonic h only
 // within half its grid offset (at most harmonischBisCent, the whole width
 // where the offset is 0). Membership is graded rather than cut: it falls
-// smoothly from 1 at the exact ratio to 0 at that width, the correction is
-// scaled by it, and a peak stays a possible fundamental by what is left
-// (1 - membership). So a small shift of the music never flips a peak from
-// one reading to the other. A peak that fits no lower one keeps its offset.
+// smoothly from 1 at the exact ratio to 0 at that width, times how far the
+// lower peak is a possible fundamental itself; the memberships of all lower
+// peaks add up (to at most the whole), the correction is the sum of their
+// grid offsets so weighted, and a peak stays a possible fundamental by what
+// is left. Every step is continuous, so a small shift of the music never
+// flips a peak from one reading to another. A peak that fits no lower one
+// keeps its offset.
 void harmonischBereinigt(TNSpitze* spitzen, uint32_t anzahl, double& cosSumme, double& sinSumme) {
   for (uint32_t j = 0; j < anzahl; ++j) {
     TNSpitze& p = spitzen[j];
-    double korrektur = 0.0, bester = 0.0;
+    double korrektur = 0.0, anteil = 0.0;
     for (uint32_t i = 0; i < j; ++i) {
       if (!(spitzen[i].grund > 0.0)) continue;
       const double r = p.hz / spitzen[i].hz;
@@ -187,12 +190,16 @@ void harmonischBereinigt(TNSpitze* spitzen, uint32_t anzahl, double& cosSumme, d
       const double x = std::fabs(1200.0 * std::log2(r / ganz)) / bis;
       if (x >= 1.0) continue;
       const double zugehoerig = spitzen[i].grund * (1.0 - x * x) * (1.0 - x * x);
-      if (zugehoerig > bester) {
-        bester = zugehoerig;
-        korrektur = abstand * zugehoerig;
-      }
+      anteil += zugehoerig;
+      korrektur += abstand * zugehoerig;
     }
-    p.grund = 1.0 - bester;
+    // Several lower peaks may claim a part of it: the correction is their
+    // weighted mean once the claims add up to more than the whole.
+    if (anteil > 1.0) {
+      korrektur /= anteil;
+      anteil = 1.0;
+    }
+    p.grund = 1.0 - anteil;
     double c = p.cents - korrektur;
     if (c >= 50.0) c -= 100.0;
     if (c < -50.0) c += 100.0;

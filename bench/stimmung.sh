@@ -10,9 +10,10 @@
 #     part whose tools or files are missing is skipped, saying so.
 #
 # Known miss: "northerners", whose last seconds are dominated by a loud bass
-# near 75 Hz (where a bin is 62 cents wide), keeps the ratio only to about
-# 0.7 Hz with the peaks' own offsets and about 1 Hz with the harmonic
-# reading; every other piece stays within 0.15 Hz.
+# near 75 Hz (where a bin is 62 cents wide, so that the interpolated peak
+# moves with the bin grid), keeps the ratio only to about 0.6 Hz with the
+# peaks' own offsets and 0.85 Hz with the harmonic reading; every other
+# piece stays within 0.15 Hz.
 #
 # Usage: bench/stimmung.sh [BUILD_DIR]   (default: build)
 # STIMMUNG_ORDNER=<folder> keeps the rendered recordings there for the next
@@ -55,7 +56,7 @@ if command -v fluidsynth >/dev/null && [ -f "$SF2" ]; then
   if [ ! -f "$TMP/gm-stueck.wav" ]; then
     "$PROG" midi "$TMP/stueck.mid"
     fluidsynth -ni -q -F "$TMP/gm.wav" -r 44100 "$SF2" "$TMP/stueck.mid" >/dev/null 2>&1
-    sox -V1 "$TMP/gm.wav" -e floating-point -b 32 "$TMP/gm-stueck.wav" remix -
+    sox -V1 "$TMP/gm.wav" -e floating-point -b 32 "$TMP/gm-stueck.wav" remix - vol 0.5
   fi
   kopien "$TMP/gm-stueck.wav"
 else
@@ -68,10 +69,12 @@ if [ -d "$MUSIK" ] && command -v ffmpeg >/dev/null; then
                 the_king_is_dead traveling_minstrels journeys_end; do
     [ -f "$MUSIK/$stueck.ogg" ] || continue
     [ -f "$TMP/$stueck.wav" ] && { kopien "$TMP/$stueck.wav"; continue; }
-    # 90 s from the middle, mono, 44.1 kHz.
+    # 90 s from the middle, mono, 44.1 kHz, at half the level: sox clips
+    # what goes beyond full scale, and a clipped copy is no longer the
+    # same music.
     dauer=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$MUSIK/$stueck.ogg")
     ab=$(awk "BEGIN { a = $dauer / 2 - 45; print (a < 0 ? 0 : a) }")
-    ffmpeg -v error -ss "$ab" -t 90 -i "$MUSIK/$stueck.ogg" -ac 1 -ar 44100 -c:a pcm_f32le "$TMP/$stueck.wav"
+    ffmpeg -v error -ss "$ab" -t 90 -i "$MUSIK/$stueck.ogg" -ac 1 -ar 44100 -af volume=0.5 -c:a pcm_f32le "$TMP/$stueck.wav"
     kopien "$TMP/$stueck.wav"
   done
 else

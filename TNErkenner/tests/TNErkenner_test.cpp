@@ -481,22 +481,27 @@ class Modell {
   // may be a fundamental is that one's harmonic h to the degree
   // (1 - x^2)^2 times the lower one's freedom, x being the ratio's distance
   // from h in cents over the allowed width (half the harmonic's grid offset,
-  // at most 6 cents; 6 where the offset is 0); its offset is taken less
-  // that degree times the grid offset, and its freedom is what is left.
+  // at most 6 cents; 6 where the offset is 0). The degrees of all lower
+  // peaks add up; beyond 1 they are scaled down to 1 together. The peak's
+  // offset is taken less the sum of degree times grid offset, and its
+  // freedom is what is left of 1.
   void harmonisch(const std::vector<Spitze>& spitzen) {
     std::vector<double> frei(spitzen.size(), 1.0);
     for (size_t j = 0; j < spitzen.size(); ++j) {
-      double grad = 0, korrektur = 0;
+      std::vector<std::pair<double, double>> grade;  // degree, grid offset
       for (size_t i = 0; i < j && spitzen[j].f >= 1.5 * spitzen[i].f; ++i) {
         const double h = std::round(spitzen[j].f / spitzen[i].f);
         if (h > 16 || frei[i] <= 0) continue;
         const double gitter = 1200.0 * std::log2(h) - 100.0 * std::round(12.0 * std::log2(h));
         const double breite = gitter == 0 ? 6.0 : std::min(6.0, std::fabs(gitter) / 2);
         const double x = std::fabs(1200.0 * std::log2(spitzen[j].f / (h * spitzen[i].f))) / breite;
-        const double g = x < 1 ? frei[i] * (1 - x * x) * (1 - x * x) : 0.0;
-        if (g > grad) grad = g, korrektur = g * gitter;
+        if (x < 1) grade.push_back({frei[i] * (1 - x * x) * (1 - x * x), gitter});
       }
-      frei[j] = 1 - grad;
+      double summe = 0, korrektur = 0;
+      for (const auto& [g, gitter] : grade) summe += g;
+      const double mass = summe > 1 ? 1 / summe : 1.0;
+      for (const auto& [g, gitter] : grade) korrektur += g * mass * gitter;
+      frei[j] = 1 - std::min(summe, 1.0);
       const double winkel = (spitzen[j].abweichung - korrektur) * 2.0 * M_PI / 100.0;
       hc_ += spitzen[j].gewicht * std::cos(winkel), hs_ += spitzen[j].gewicht * std::sin(winkel);
     }
