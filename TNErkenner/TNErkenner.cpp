@@ -5,6 +5,10 @@
 // circle of 100 cents, and the weighted angles are summed. The direction of
 // the sum is the tuning offset; its length, how long peaks have been seen and
 // whether the last 2 seconds agree with the last 7 give the confidence.
+// The reported pitch comes from a second sum of the same peaks in which a
+// peak recognised as a harmonic of a lower one counts with its harmonic's
+// grid offset taken back (harmonischBereinigt), so that bright sounds, whose
+// 5th and 7th partials lie well off the tempered grid, read true.
 //
 // All buffers are allocated at creation; appending allocates nothing. The
 // mutex only guards the sums, the estimate and the reset flag; the windowing,
@@ -19,6 +23,14 @@
 #include <cstring>
 
 #include "TNFFT/TNFFT.h"
+
+// A peak of the frame being analysed: frequency, offset within its
+// semitone, weight, and how far it may stand as a fundamental (1 - how
+// much it is a harmonic of a lower peak).
+struct TNSpitze {
+  double hz, cents, gewicht;
+  double grund;
+};
 
 struct TNErkenner {
   double abtastrate;
@@ -36,6 +48,9 @@ struct TNErkenner {
   // Faded sums: 7 s ("long") and 2 s ("short") time constants.
   double langCos, langSin, langGewicht, langRahmen;
   double kurzCos, kurzSin, kurzGewicht;
+  // The same long sum with every partial's offset taken from its harmonic
+  // (see harmonischBereinigt); it alone sets the reported A4.
+  double feinCos, feinSin;
   pthread_mutex_t sperre;
   // The estimate.
   double a4Hz, cents, sicherheit;
@@ -43,6 +58,7 @@ struct TNErkenner {
   // Derived once at creation (not part of the guarded state).
   double fadeLang, fadeKurz;
   int32_t sperreBereit;
+  TNSpitze* spitzen;  // room for every peak a frame can hold
 };
 
 namespace {
@@ -64,6 +80,7 @@ void freigeben(TNErkenner* h) {
   std::free(h->re);
   std::free(h->im);
   std::free(h->betrag);
+  std::free(h->spitzen);
   if (h->sperreBereit) pthread_mutex_destroy(&h->sperre);
   std::free(h);
 }
@@ -101,8 +118,11 @@ void schaetzeNeu(TNErkenner* h) {
   }
   const double laenge = std::sqrt(h->langCos * h->langCos + h->langSin * h->langSin);
   const double resultierende = std::min(1.0, laenge / h->langGewicht / 0.05);
-  h->cents = a;
-  h->a4Hz = 440.0 * std::exp2(a / 1200.0);
+  // The reported pitch comes from the sum with the partials' offsets taken
+  // back; the confidence stays that of the peaks as they lie.
+  const double fein = std::hypot(h->feinCos, h->feinSin) > 1e-9 * h->langGewicht ? centsAus(h->feinSin, h->feinCos) : a;
+  h->cents = fein;
+  h->a4Hz = 440.0 * std::exp2(fein / 1200.0);
   h->sicherheit = resultierende * (abdeckung * einigkeit);
 }
 
@@ -126,6 +146,69 @@ void betraege(const float* __restrict re, const float* __restrict im, float* __r
   for (uint32_t k = 0; k < bins; ++k) betrag[k] = std::sqrt(re[k] * re[k] + im[k] * im[k]);
 }
 
+// Offset of harmonic h from the equal-tempered grid, in cents (the 3rd lies
+// 1.96 above a note, the 5th 13.69 below, the 7th 31.17 below).
+double gitterAbstand(int harmonische) {
+  const double c = 1200.0 * std::log2(static_cast<double>(harmonische));
+  return c - 100.0 * std::round(c / 100.0);
+}
+
+constexpr int hoechsteHarmonische = 16;
+// Widest distance, in cents, of a peak's ratio to a lower one from a whole
+// number h at which it may still count as that one's harmonic h.
+constexpr double harmonischBisCent = 6.0;
+
+// Adds the frame's peaks (ascending in frequency) to the refined sums.
+//
+// A peak whose ratio to a lower peak comes close to a whole number h
+// (2 ... 16) is taken as that one's harmonic h: its offset counts less the
+// grid offset of harmonic h, so a natural partial off the tempered grid says
+// where its fundamental lies instead of pulling the sum. How close is close
+// depends on h: a note of the tempered scale 19 semitones above another lies
+// 1.96 cents from its 3rd harmonic, so a ratio counts as harmonic h only
+// within half its grid offset (at most harmonischBisCent, the whole width
+// where the offset is 0). Membership is graded rather than cut: it falls
+// smoothly from 1 at the exact ratio to 0 at that width, times how far the
+// lower peak is a possible fundamental itself; the memberships of all lower
+// peaks add up (to at most the whole), the correction is the sum of their
+// grid offsets so weighted, and a peak stays a possible fundamental by what
+// is left. Every step is continuous, so a small shift of the music never
+// flips a peak from one reading to another. A peak that fits no lower one
+// keeps its offset.
+void harmonischBereinigt(TNSpitze* spitzen, uint32_t anzahl, double& cosSumme, double& sinSumme) {
+  for (uint32_t j = 0; j < anzahl; ++j) {
+    TNSpitze& p = spitzen[j];
+    double korrektur = 0.0, anteil = 0.0;
+    for (uint32_t i = 0; i < j; ++i) {
+      if (!(spitzen[i].grund > 0.0)) continue;
+      const double r = p.hz / spitzen[i].hz;
+      if (r < 1.5) break;
+      const double ganz = std::round(r);
+      if (ganz > hoechsteHarmonische) continue;
+      const double abstand = gitterAbstand(static_cast<int>(ganz));
+      const double bis = abstand != 0.0 ? std::min(harmonischBisCent, 0.5 * std::fabs(abstand)) : harmonischBisCent;
+      const double x = std::fabs(1200.0 * std::log2(r / ganz)) / bis;
+      if (x >= 1.0) continue;
+      const double zugehoerig = spitzen[i].grund * (1.0 - x * x) * (1.0 - x * x);
+      anteil += zugehoerig;
+      korrektur += abstand * zugehoerig;
+    }
+    // Several lower peaks may claim a part of it: the correction is their
+    // weighted mean once the claims add up to more than the whole.
+    if (anteil > 1.0) {
+      korrektur /= anteil;
+      anteil = 1.0;
+    }
+    p.grund = 1.0 - anteil;
+    double c = p.cents - korrektur;
+    if (c >= 50.0) c -= 100.0;
+    if (c < -50.0) c += 100.0;
+    const double winkel = c * zweiPi / 100.0;
+    cosSumme += p.gewicht * std::cos(winkel);
+    sinSumme += p.gewicht * std::sin(winkel);
+  }
+}
+
 void analysiere(TNErkenner* h) {
   const uint32_t n = h->n;
   const double energie = fenstern(h->rahmen, h->fenster, h->gefenstert, n);
@@ -139,6 +222,8 @@ void analysiere(TNErkenner* h) {
     h->kurzCos *= h->fadeKurz;
     h->kurzSin *= h->fadeKurz;
     h->kurzGewicht *= h->fadeKurz;
+    h->feinCos *= h->fadeLang;
+    h->feinSin *= h->fadeLang;
   }
 
   if (energie > 1e-6) {
@@ -154,6 +239,7 @@ void analysiere(TNErkenner* h) {
     const double ersterD = std::max(2.0, std::floor(60.0 / b));
     const double letzterD = std::min(static_cast<double>(h->bins) - 3.0, std::floor(2000.0 / b));
     double rahmenCos = 0.0, rahmenSin = 0.0, rahmenGewicht = 0.0;
+    uint32_t spitzen = 0;
     if (letzterD > ersterD) {
       const uint32_t erster = static_cast<uint32_t>(ersterD);
       const uint32_t letzter = static_cast<uint32_t>(letzterD);
@@ -181,6 +267,7 @@ void analysiere(TNErkenner* h) {
               rahmenCos += gewicht * std::cos(winkel);
               rahmenSin += gewicht * std::sin(winkel);
               rahmenGewicht += gewicht;
+              h->spitzen[spitzen++] = TNSpitze{f, abweichung, gewicht, 1.0};
             }
             k += 2;
           } else {
@@ -189,8 +276,12 @@ void analysiere(TNErkenner* h) {
         }
       }
     }
+    double feinCos = 0.0, feinSin = 0.0;
+    harmonischBereinigt(h->spitzen, spitzen, feinCos, feinSin);
     if (rahmenGewicht > 0.0) {
       Sperre s(&h->sperre);
+      h->feinCos += feinCos;
+      h->feinSin += feinSin;
       h->langCos += rahmenCos;
       h->langSin += rahmenSin;
       h->langGewicht += rahmenGewicht;
@@ -234,7 +325,9 @@ TNErkenner* tn_erkenner_create(uint32_t frame_size, double sample_rate) {
   h->re = puffer(h->bins);
   h->im = puffer(h->bins);
   h->betrag = puffer(h->bins);
-  if (!h->fft || !h->rahmen || !h->fenster || !h->gefenstert || !h->re || !h->im || !h->betrag) {
+  // A peak is followed by at least one bin that is none.
+  h->spitzen = static_cast<TNSpitze*>(std::calloc(h->bins / 2 + 1, sizeof(TNSpitze)));
+  if (!h->fft || !h->rahmen || !h->fenster || !h->gefenstert || !h->re || !h->im || !h->betrag || !h->spitzen) {
     freigeben(h);
     return nullptr;
   }
@@ -263,6 +356,7 @@ void tn_erkenner_reset(TNErkenner* handle) {
   Sperre s(&handle->sperre);
   handle->langCos = handle->langSin = handle->langGewicht = handle->langRahmen = 0.0;
   handle->kurzCos = handle->kurzSin = handle->kurzGewicht = 0.0;
+  handle->feinCos = handle->feinSin = 0.0;
   handle->a4Hz = 440.0;
   handle->cents = 0.0;
   handle->sicherheit = 0.0;
@@ -324,7 +418,10 @@ void tn_regler_seed(TNRegler* regler, double cents) {
 
 double tn_regler_update(TNRegler* regler, double cents_offset, double confidence, double elapsed_seconds) {
   if (!regler) return 0.0;
-  if (!std::isfinite(cents_offset)) cents_offset = 0.0;
+  // A non-finite offset or time says nothing: the call leaves the state as
+  // it was. A NaN confidence is an answer, though: no confident estimate.
+  if (!std::isfinite(cents_offset) || std::isinf(elapsed_seconds)) return regler->angewandteCents;
+  cents_offset = std::clamp(cents_offset, -50.0, 50.0);
   const double schwelle = regler->aufRueckfall ? 0.35 : 0.2;
   // A NaN confidence fails the comparison and counts as below.
   regler->aufRueckfall = (confidence >= schwelle) ? 0 : 1;
@@ -341,6 +438,7 @@ double tn_regler_update(TNRegler* regler, double cents_offset, double confidence
 
 double tn_regler_faktor(const TNRegler* regler, double static_factor) {
   if (!regler) return static_factor;
+  if (!std::isfinite(static_factor)) return 1.0;
   return static_factor / std::exp2(regler->angewandteCents / 1200.0);
 }
 

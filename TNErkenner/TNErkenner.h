@@ -9,7 +9,11 @@
 // A4 = 440 Hz. It never decides which note plays, so any music in a
 // consistent tuning points the same way. Two faded sums are kept (7 s and
 // 2 s time constants); the result is A4 in Hz, the same offset in cents in
-// [-50, 50) and a confidence 0 ... 1.
+// [-50, 50) and a confidence 0 ... 1. The reported A4 comes from the long sum
+// with every peak that lies at a whole multiple of a lower one counted as
+// that one's harmonic (its grid offset, +1.96 cents for the 3rd, -13.69 for
+// the 5th, taken back), so that natural partials do not pull it; the
+// confidence comes from the peaks as they lie.
 //
 // Threads: tn_erkenner_append must not run on two threads at once for the
 // same handle; tn_erkenner_estimate and tn_erkenner_reset may be called from
@@ -64,13 +68,16 @@ void tn_regler_init(TNRegler* regler);
 // -50 ... 50); the mode does not change. Null is ignored.
 void tn_regler_seed(TNRegler* regler, double cents);
 
-// Follows `cents_offset` while `confidence` is at least 0.35 (entering) or
-// 0.2 (staying), else falls back to 0 cents, and moves the applied offset by
-// at most 2 cents per second of `elapsed_seconds` towards the target.
-// Returns the applied offset (0 for null).
+// Follows `cents_offset` (clamped to -50 ... 50) while `confidence` is at
+// least 0.35 (entering) or 0.2 (staying), else falls back to 0 cents, and
+// moves the applied offset by at most 2 cents per second of
+// `elapsed_seconds` towards the target. A non-finite offset or an infinite
+// time changes nothing (a NaN time moves nothing; a NaN confidence counts as
+// below the threshold). Returns the applied offset (0 for null).
 double tn_regler_update(TNRegler* regler, double cents_offset, double confidence, double elapsed_seconds);
 
-// static_factor / 2^(applied / 1200); static_factor itself for null.
+// static_factor / 2^(applied / 1200); static_factor itself for null, 1 for a
+// non-finite static_factor.
 double tn_regler_faktor(const TNRegler* regler, double static_factor);
 
 // 440 * 2^(applied / 1200); 440 for null.

@@ -110,7 +110,9 @@ std::optional<size_t> rahmenBeginn(const std::vector<uint8_t>& b, int64_t ab) {
 }
 
 Ergebnis baue(const std::vector<uint8_t>& kopf, const std::vector<uint8_t>& mitte, const std::string& nach) {
-  if (kopf.size() < 9 || std::memcmp(kopf.data(), "fLaC", 4) != 0) throw Fehler(Fehler::Fall::keinFlac);
+  // A head that begins with the marker but stops before a whole block
+  // header lacks its STREAMINFO, not its marker.
+  if (kopf.size() < 4 || std::memcmp(kopf.data(), "fLaC", 4) != 0) throw Fehler(Fehler::Fall::keinFlac);
 
   std::optional<std::array<uint8_t, 34>> streaminfo;
   size_t pos = 4;

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <clocale>
@@ -20,6 +21,7 @@
 #include "QuenlarConverter/kommandozeile/Messen.h"
 #include "QuenlarConverter/kommandozeile/Messreihe.h"
 #include "ConverterKern/allgemein/Pfad.h"
+#include "QuenlarConverter/gemeinsam/Ressourcen.h"
 #include "QuenlarConverter/gemeinsam/Schlafsperre.h"
 #include "QuenlarConverter/kommandozeile/Speicherprobe.h"
 #include "QuenlarConverter/kommandozeile/Spitzen.h"
@@ -27,7 +29,6 @@
 #include "QuenlarConverter/kommandozeile/Umschau.h"
 #include "QuenlarConverter/kommandozeile/Umwandeln.h"
 #include "QuenlarConverter/kommandozeile/Vergleichslauf.h"
-#include "QuenlarConverter/gemeinsam/Ressourcen.h"
 #include "QuenlarConverter/gemeinsam/Warnung.h"
 #include "ConverterKern/allgemein/Schrift.h"
 #include "ConverterKern/ablage/Verschieben.h"
@@ -219,7 +220,13 @@ Wert unteroption(const std::vector<std::string>& argumente, std::string_view opt
 
 std::optional<std::string> pruefeZiel(double zielA4, const std::string& wort) {
   if (std::isfinite(zielA4) && TuningMath::freeA4Range.contains(zielA4)) return std::nullopt;
-  return QuenlarConverter::lok("aufruf.zielFalsch", wort);
+  std::string m = QuenlarConverter::lok("aufruf.zielFalsch", wort);
+  // "440,5": a decimal comma, which the number reading does not take.
+  if (std::string punkt = wort; std::count(punkt.begin(), punkt.end(), ',') == 1) {
+    std::replace(punkt.begin(), punkt.end(), ',', '.');
+    if (zahl(punkt)) m += QuenlarConverter::lok("ziel.komma", punkt);
+  }
+  return m;
 }
 
 }  // namespace Aufruf

@@ -14,6 +14,8 @@
 #include "ConverterKern/umrechnung/Messung.h"
 #include "ConverterKern/audio/Tondatei.h"
 #include "ConverterKern/allgemein/Schrift.h"
+#include "QuenlarConverter/gemeinsam/Ressourcen.h"
+#include "QuenlarConverter/kommandozeile/Messen.h"
 
 namespace Ausschnittslauf {
 
@@ -34,7 +36,7 @@ void heraus(const nlohmann::json& objekt) {
 std::vector<uint8_t> liesGanz(const std::string& pfad) {
   struct stat st {};
   if (::stat(pfad.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-    throw std::runtime_error("„" + pfad + "“ ist ein Ordner, keine Datei");
+    throw std::runtime_error(QuenlarConverter::lok("messen.istOrdner", pfad));
   return LokalerOrdner().ganz(pfad);
 }
 
@@ -55,6 +57,10 @@ struct Wegraeumen {
 }  // namespace
 
 int lauf(const std::string& kopf, const std::string& mitte, double sekunden) {
+  if (auto fehler = Messvergleich::sekundenFehler(sekunden)) {
+    heraus({{"fehler", *fehler}});
+    return 1;
+  }
   try {
     const std::vector<uint8_t> kopfBytes = liesGanz(kopf);
     const std::vector<uint8_t> mitteBytes = liesGanz(mitte);

@@ -248,6 +248,8 @@ TEST(Start, ZielUndUeberzaehligeWoerterVerweigert) {
       {{"--probelauf", d, "abc"}, "✘ Als Ziel geht ein A4 von 400 bis 470 Hz, nicht „abc“.\n"},
       {{"--probelauf", d, "decide", "cue"}, "✘ Als Ziel geht ein A4 von 400 bis 470 Hz, nicht „decide“.\n"},
       {{"--umwandeln", d, "440Hz"}, "✘ Als Ziel geht ein A4 von 400 bis 470 Hz, nicht „440Hz“.\n"},
+      {{"--umwandeln", d, "440,5"},
+       "✘ Als Ziel geht ein A4 von 400 bis 470 Hz, nicht „440,5“. Dezimalstellen mit Punkt schreiben: „440.5“.\n"},
       {{"--spitzen", d, "x\ny"}, "✘ Als Ziel geht ein A4 von 400 bis 470 Hz, nicht „x\\ny“.\n"},
       {{"--umwandeln", d, "A", "B", "C"}, "✘ Überzählige Angabe: „C“ — --umwandeln nimmt <ordner> [hz] [name].\n"},
       {{"--umwandeln", d, "440", "B", "C", "D"},

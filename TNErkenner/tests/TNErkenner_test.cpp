@@ -5,6 +5,7 @@
 #include <atomic>
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdlib>
 #include <functional>
 #include <limits>
@@ -342,8 +343,8 @@ TEST(TNErkenner, VieleFaedenGleichzeitig) {
 // with its own FFT, runs beside the real one over signals that exercise every
 // term of the reading: fading (7 s and 2 s), the silence gate, the bin range
 // and its clamps, the peak walk, log-parabolic interpolation, the semitone
-// angle, the weighting, coverage, agreement and the saturated resultant.
-// Every reading after every hop must match.
+// angle, the weighting, coverage, agreement and the saturated resultant, and
+// the harmonic reading of the pitch. Every reading after every hop must match.
 
 class Modell {
  public:
@@ -413,7 +414,7 @@ class Modell {
     energie /= n_;
     const double lang = std::exp(-static_cast<double>(hop_) / (7.0 * r_));
     const double kurz = std::exp(-static_cast<double>(hop_) / (2.0 * r_));
-    lc_ *= lang, ls_ *= lang, lw_ *= lang, lf_ *= lang;
+    lc_ *= lang, ls_ *= lang, lw_ *= lang, lf_ *= lang, hc_ *= lang, hs_ *= lang;
     kc_ *= kurz, ks_ *= kurz, kw_ *= kurz;
     if (energie > 1e-6) {
       std::vector<double> re(w.begin(), w.end()), im(n_, 0.0);
@@ -424,6 +425,7 @@ class Modell {
       const long erster = std::max(2L, static_cast<long>(60.0 / b));
       const long letzter = std::min(static_cast<long>(bins_) - 3, static_cast<long>(2000.0 / b));
       double fc = 0, fs = 0, fw = 0;
+      std::vector<Spitze> spitzen;
       float hoechster = 0;
       for (long k = erster; k <= letzter; ++k) hoechster = std::max(hoechster, m[k]);
       if (letzter > erster && hoechster > 0) {
@@ -443,6 +445,7 @@ class Modell {
             const double winkel = (c - 100.0 * std::round(c / 100.0)) * 2.0 * M_PI / 100.0;
             const double g = std::sqrt(static_cast<double>(m[k]));
             fc += g * std::cos(winkel), fs += g * std::sin(winkel), fw += g;
+            spitzen.push_back({f, c - 100.0 * std::round(c / 100.0), g});
           }
           k += 2;
         }
@@ -450,6 +453,7 @@ class Modell {
       if (fw > 0) {
         lc_ += fc, ls_ += fs, lw_ += fw, lf_ += 1;
         kc_ += fc, ks_ += fs, kw_ += fw;
+        harmonisch(spitzen);
       }
     }
     if (!(lw_ > 0)) {
@@ -465,7 +469,42 @@ class Modell {
       einig = std::max(0.0, 1.0 - delta / 12.0);
     }
     const double resultierende = std::min(1.0, std::hypot(lc_, ls_) / lw_ / 0.05);
-    s_ = Stand{440.0 * std::exp2(a / 1200.0), a, resultierende * (abdeckung * einig)};
+    const double fein = std::hypot(hc_, hs_) > 1e-9 * lw_ ? cents(hs_, hc_) : a;
+    s_ = Stand{440.0 * std::exp2(fein / 1200.0), fein, resultierende * (abdeckung * einig)};
+  }
+
+  struct Spitze {
+    double f, abweichung, gewicht;
+  };
+
+  // The reading of the pitch: a peak at (nearly) h times a lower one that
+  // may be a fundamental is that one's harmonic h to the degree
+  // (1 - x^2)^2 times the lower one's freedom, x being the ratio's distance
+  // from h in cents over the allowed width (half the harmonic's grid offset,
+  // at most 6 cents; 6 where the offset is 0). The degrees of all lower
+  // peaks add up; beyond 1 they are scaled down to 1 together. The peak's
+  // offset is taken less the sum of degree times grid offset, and its
+  // freedom is what is left of 1.
+  void harmonisch(const std::vector<Spitze>& spitzen) {
+    std::vector<double> frei(spitzen.size(), 1.0);
+    for (size_t j = 0; j < spitzen.size(); ++j) {
+      std::vector<std::pair<double, double>> grade;  // degree, grid offset
+      for (size_t i = 0; i < j && spitzen[j].f >= 1.5 * spitzen[i].f; ++i) {
+        const double h = std::round(spitzen[j].f / spitzen[i].f);
+        if (h > 16 || frei[i] <= 0) continue;
+        const double gitter = 1200.0 * std::log2(h) - 100.0 * std::round(12.0 * std::log2(h));
+        const double breite = gitter == 0 ? 6.0 : std::min(6.0, std::fabs(gitter) / 2);
+        const double x = std::fabs(1200.0 * std::log2(spitzen[j].f / (h * spitzen[i].f))) / breite;
+        if (x < 1) grade.push_back({frei[i] * (1 - x * x) * (1 - x * x), gitter});
+      }
+      double summe = 0, korrektur = 0;
+      for (const auto& [g, gitter] : grade) summe += g;
+      const double mass = summe > 1 ? 1 / summe : 1.0;
+      for (const auto& [g, gitter] : grade) korrektur += g * mass * gitter;
+      frei[j] = 1 - std::min(summe, 1.0);
+      const double winkel = (spitzen[j].abweichung - korrektur) * 2.0 * M_PI / 100.0;
+      hc_ += spitzen[j].gewicht * std::cos(winkel), hs_ += spitzen[j].gewicht * std::sin(winkel);
+    }
   }
 
   double r_;
@@ -473,7 +512,7 @@ class Modell {
   std::vector<float> rahmen_, fenster_;
   std::vector<double> drehRe_, drehIm_;
   size_t fuellung_ = 0;
-  double lc_ = 0, ls_ = 0, lw_ = 0, lf_ = 0, kc_ = 0, ks_ = 0, kw_ = 0;
+  double lc_ = 0, ls_ = 0, lw_ = 0, lf_ = 0, kc_ = 0, ks_ = 0, kw_ = 0, hc_ = 0, hs_ = 0;
   Stand s_ = anfang;
 };
 
@@ -550,6 +589,60 @@ TEST(TNErkenner, FolgtSchrittFuerSchrittDemRechenmodell) {
   }
 }
 
+// Exact truth: exactly harmonic partials (amplitude `teil(h)`) of tempered
+// notes on a known A4. The peaks' own offsets would read bright sounds 1 to
+// 4 cents flat (the 5th partial lies 13.7 cents below the grid, the 7th
+// 31.2); the reported A4 must not follow them.
+std::vector<float> harmonisch(double a4, const std::vector<int>& halbtoene, double (*teil)(int), double sekunden) {
+  std::vector<float> v(static_cast<size_t>(sekunden * rate), 0.0f);
+  for (size_t s = 0; s < halbtoene.size(); ++s) {
+    const double f0 = a4 * std::exp2(halbtoene[s] / 12.0);
+    for (int h = 1; f0 * h < 0.45 * rate; ++h) {
+      const double a = teil(h) * 0.4 / halbtoene.size();
+      if (a == 0) continue;
+      // A rotating phasor, set back on the exact phase every 4096 samples.
+      const std::complex<double> dreh = std::polar(1.0, 2 * M_PI * f0 * h / rate);
+      std::complex<double> z;
+      for (size_t i = 0; i < v.size(); ++i, z *= dreh) {
+        if (i % 4096 == 0) z = std::polar(a, 2 * M_PI * f0 * h * static_cast<double>(i) / rate + h + s);
+        v[i] += static_cast<float>(z.imag());
+      }
+    }
+  }
+  return v;
+}
+
+double saege(int h) { return 1.0 / h; }
+double rechteck(int h) { return h % 2 ? 1.0 / h : 0.0; }
+double sinus1(int h) { return h == 1 ? 1.0 : 0.0; }
+
+TEST(TNErkenner, HarmonischeKlaengeLesenIhreWahreStimmung) {
+  struct Fall {
+    const char* name;
+    double a4;
+    std::vector<int> halbtoene;
+    double (*teil)(int);
+  };
+  const std::vector<Fall> faelle = {
+      {"sawtooth fifth A3 + E4", 440.0, {-12, -5}, saege},
+      {"square fifth A3 + E4", 440.0, {-12, -5}, rechteck},
+      {"sawtooth triad C4 E4 G4", 432.0, {-9, -5, -2}, saege},
+      {"square A2 F4 A4", 446.0, {-24, -4, 0}, rechteck},
+      {"sawtooth A2 alone", 435.0, {-24}, saege},
+      {"square C5 alone", 449.0, {3}, rechteck},
+      {"sine A4", 440.0, {0}, sinus1},
+      {"sine C5 at 432", 432.0, {3}, sinus1},
+  };
+  for (const Fall& f : faelle) {
+    Erkenner e;
+    e.fuettere(harmonisch(f.a4, f.halbtoene, f.teil, 8.0));
+    const Stand s = stand(e.h);
+    EXPECT_NEAR(s.a4, f.a4, 0.15) << f.name;
+    EXPECT_NEAR(s.cents, 1200 * std::log2(s.a4 / 440.0), 1e-9) << f.name;
+    EXPECT_GT(s.sicherheit, 0.35) << f.name;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Tracking controller
 
@@ -590,19 +683,38 @@ TEST(TNRegler, HoechstensZweiCentJeSekunde) {
     double vorher, ziel, sekunden, nachher;
   };
   for (const Fall& f : {Fall{0, 10, 1, 2}, Fall{0, 10, 10, 10}, Fall{0, -10, 2.5, -5}, Fall{3, 4, 1, 4},
-                        Fall{0, 10, 0, 0}, Fall{0, 10, -1, 0}, Fall{0, 10, std::nan(""), 0},
-                        Fall{0, 10, std::numeric_limits<double>::infinity(), 10}}) {
+                        Fall{0, 10, 0, 0}, Fall{0, 10, -1, 0}, Fall{0, 10, std::nan(""), 0}}) {
     TNRegler r;
     tn_regler_init(&r);
     tn_regler_seed(&r, f.vorher);
     EXPECT_DOUBLE_EQ(tn_regler_update(&r, f.ziel, 1.0, f.sekunden), f.nachher) << f.ziel << " after " << f.sekunden;
     EXPECT_DOUBLE_EQ(r.angewandteCents, f.nachher);
   }
-  // A non-finite offset is followed as 0 rather than poisoning the state.
-  TNRegler r;
-  tn_regler_init(&r);
-  tn_regler_seed(&r, 4);
-  EXPECT_EQ(tn_regler_update(&r, std::nan(""), 1.0, 1.0), 2.0);
+}
+
+TEST(TNRegler, ZielImHalbtonFensterUndNichtEndlichesAendertNichts) {
+  constexpr double unendlich = std::numeric_limits<double>::infinity();
+  struct Fall {
+    double cents, sekunden;
+    double ziel, angewandt;
+    int rueckfall;
+  };
+  // From a controller following 4 cents: an offset beyond a quarter tone
+  // is held at its edge; a non-finite offset or an infinite time leaves
+  // mode, target and applied offset as they were.
+  for (const Fall& f : {Fall{80, 100, 50, 50, 0}, Fall{-1e9, 100, -50, -50, 0}, Fall{50, 1, 50, 6, 0},
+                        Fall{std::nan(""), 1, 4, 4, 0}, Fall{unendlich, 1, 4, 4, 0}, Fall{-unendlich, 1, 4, 4, 0},
+                        Fall{20, unendlich, 4, 4, 0}, Fall{20, -unendlich, 4, 4, 0}}) {
+    TNRegler r;
+    tn_regler_init(&r);
+    tn_regler_update(&r, 4, 1.0, 0.0);
+    tn_regler_seed(&r, 4);
+    ASSERT_EQ(r.aufRueckfall, 0);
+    EXPECT_DOUBLE_EQ(tn_regler_update(&r, f.cents, 1.0, f.sekunden), f.angewandt) << f.cents << " after " << f.sekunden;
+    EXPECT_DOUBLE_EQ(r.zielCents, f.ziel) << f.cents;
+    EXPECT_DOUBLE_EQ(r.angewandteCents, f.angewandt) << f.cents;
+    EXPECT_EQ(r.aufRueckfall, f.rueckfall) << f.cents;
+  }
 }
 
 TEST(TNRegler, SaatWirdBegrenztUndAendertDenModusNicht) {
@@ -630,6 +742,10 @@ TEST(TNRegler, FaktorUndKammerton) {
   tn_regler_init(&r);
   EXPECT_EQ(tn_regler_faktor(&r, 0.75), 0.75);
   EXPECT_EQ(tn_regler_a4(&r), 440.0);
+  // A static factor that is no number cannot be corrected: 1, whatever is applied.
+  tn_regler_seed(&r, 12);
+  for (const double statisch : {std::nan(""), std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()})
+    EXPECT_EQ(tn_regler_faktor(&r, statisch), 1.0) << statisch;
 }
 
 }  // namespace

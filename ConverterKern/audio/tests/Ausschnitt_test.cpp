@@ -160,7 +160,9 @@ TEST(AusschnittBaue, Fehler) {
     std::vector<uint8_t> kopf, mitte;
     F fall;
   } faelle[] = {
-      {"acht Bytes", teil(q.bytes, 0, 8), mitte, F::keinFlac},
+      {"drei Bytes", teil(q.bytes, 0, 3), mitte, F::keinFlac},
+      {"nur die Marke", teil(q.bytes, 0, 4), mitte, F::ohneStreaminfo},
+      {"acht Bytes", teil(q.bytes, 0, 8), mitte, F::ohneStreaminfo},
       {"ID3", [] {
          std::vector<uint8_t> b(64, 0);
          std::memcpy(b.data(), "ID3", 3);

@@ -2,6 +2,7 @@
 // unknown words, number and value rules, the folder check.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -133,6 +134,21 @@ TEST(Aufruf, ZielImFreienBereich) {
     ASSERT_TRUE(m.has_value()) << schlecht;
     EXPECT_EQ(m->rfind("✘ ", 0), 0u);
     EXPECT_NE(m->find("„wort“"), std::string::npos);
+    EXPECT_EQ(m->find("Punkt"), std::string::npos);
+  }
+  // A decimal comma is refused with the same number written with a point.
+  struct Komma {
+    std::string wort;
+    bool hinweis;
+  };
+  for (const Komma& k : {Komma{"440,5", true}, Komma{"4,5", true}, Komma{"440,", true}, Komma{"4,4,0", false},
+                         Komma{"a,b", false}}) {
+    const auto m = Aufruf::pruefeZiel(NAN, k.wort);
+    ASSERT_TRUE(m.has_value()) << k.wort;
+    EXPECT_EQ(m->rfind("✘ Als Ziel geht ein A4 von 400 bis 470 Hz, nicht „" + k.wort + "“.", 0), 0u) << *m;
+    std::string punkt = k.wort;
+    std::replace(punkt.begin(), punkt.end(), ',', '.');
+    EXPECT_EQ(m->find(" Dezimalstellen mit Punkt schreiben: „" + punkt + "“.") != std::string::npos, k.hinweis) << *m;
   }
 }
 

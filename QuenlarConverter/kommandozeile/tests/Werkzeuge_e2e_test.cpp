@@ -68,6 +68,35 @@ TEST(Messen, DreiWegeEinigUndUnlesbarerKopf) {
   EXPECT_EQ(zeilen(l.aus).size(), 2u) << l.aus;
 }
 
+TEST(Messen, NichtsZuMessen) {
+  TempOrdner t;
+  musik(t / "a.flac", 440.0, 2.0);
+  stille(t / "still.flac", 10.0);
+  ordner(t / "Ordner");
+  struct Fall {
+    std::vector<std::string> argumente;
+    std::vector<std::string> zeilen;
+  };
+  const std::vector<Fall> faelle = {
+      {{"--messen", t / "a.flac", "0"}, {"✘ Als Sekunden geht nur eine Zahl über 0, nicht „0“."}},
+      {{"--messen", t / "a.flac", "-5"}, {"✘ Als Sekunden geht nur eine Zahl über 0, nicht „-5“."}},
+      {{"--messen", t / "a.flac", "nan"}, {"✘ Als Sekunden geht nur eine Zahl über 0, nicht „nan“."}},
+      {{"--messen", t / "a.flac", "inf"}, {"✘ Als Sekunden geht nur eine Zahl über 0, nicht „inf“."}},
+      {{"--messen", t / "fehlt.flac"}, {"Datei: fehlt.flac", "✘ „" + (t / "fehlt.flac") + "“ gibt es nicht."}},
+      {{"--messen", t / "Ordner"}, {"Datei: Ordner", "✘ „" + (t / "Ordner") + "“ ist ein Ordner, keine Datei."}},
+      // Silence: every way reads, none hears a tone, nothing is compared.
+      {{"--messen", t / "still.flac"},
+       {"Datei: still.flac", "  44100 Hz, 2 Kanaele, 16 Bit, 10.0 s", "", "  ganz gelesen      — kein Ton gefunden",
+        "  Ausschnitt        — kein Ton gefunden", "  stroemend         — kein Ton gefunden", "",
+        "✘ Kein Weg hat einen Ton gefunden — nichts zu vergleichen"}},
+  };
+  for (const Fall& f : faelle) {
+    const Lauf l = starte(f.argumente);
+    EXPECT_EQ(l.code, 2) << l.aus;
+    EXPECT_EQ(zeilen(l.aus), f.zeilen) << l.aus;
+  }
+}
+
 TEST(Spitzen, JeDateiUndJeAlbum) {
   TempOrdner t;
   const std::string d = ordner(t / "d");
@@ -300,13 +329,22 @@ TEST(Ausschnitt, JsonAusZweiStueckenUndFehler) {
       {t / "kopf.wav", t / "mitte.bin", "Die Kopfbytes beginnen nicht mit „fLaC“."},
       {t / "fehlt.bin", t / "mitte.bin", "fehlt.bin"},
       {t / "kopf.bin", t / "kopf.wav", "Im Mittelstück ist kein gültiger Rahmen."},
+      {t / "kurz.bin", t / "mitte.bin", "Im Kopf steht kein STREAMINFO."},
+      {t / "tmp", t / "mitte.bin", "„" + tmp + "“ ist ein Ordner, keine Datei."},
   };
+  kopiereTeil(t / "ganz.flac", t / "kurz.bin", 0, 8);
   for (const auto& f : faelle) {
     const Lauf l = starte({"--ausschnitt", f.kopf, f.mitte}, o);
     EXPECT_EQ(l.code, 1);
     const nlohmann::json j = nlohmann::json::parse(l.aus);
     ASSERT_EQ(j.size(), 1u) << l.aus;
     EXPECT_TRUE(enthaelt(j["fehler"].get<std::string>(), f.fehler)) << l.aus;
+  }
+  // Seconds that are a number but none above 0 are refused before anything is built.
+  for (const std::string sekunden : {"0", "-5", "nan"}) {
+    const Lauf l = starte({"--ausschnitt", t / "kopf.bin", t / "mitte.bin", sekunden}, o);
+    EXPECT_EQ(l.code, 1);
+    EXPECT_EQ(l.aus, "{\"fehler\":\"Als Sekunden geht nur eine Zahl über 0, nicht „" + sekunden + "“.\"}\n");
   }
   EXPECT_TRUE(inhalt(tmp).empty()) << ::testing::PrintToString(inhalt(tmp));
 }

@@ -3,10 +3,13 @@
 // whole lines from many threads.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <sstream>
 #include <thread>
 
 #include "QuenlarConverter/kommandozeile/Ausgabe.h"
+#include "QuenlarConverter/kommandozeile/Messen.h"
 #include "QuenlarConverter/testhilfe/CliTestHilfe.h"
 #include "QuenlarConverter/kommandozeile/Speicherprobe.h"
 #include "QuenlarConverter/kommandozeile/Spitzen.h"
@@ -142,6 +145,32 @@ TEST(Vergleichslauf, ZielName) {
   EXPECT_EQ(Vergleichslauf::zielName(443.97), "444");
   EXPECT_EQ(Vergleichslauf::zielName(432), "432");
   EXPECT_EQ(Vergleichslauf::zielName(440.5), "440");
+}
+
+TEST(Messvergleich, SekundenUndAntwortenOhneTon) {
+  constexpr double unendlich = std::numeric_limits<double>::infinity();
+  for (const double gut : {0.001, 1.0, 90.0, 1e6}) EXPECT_EQ(Messvergleich::sekundenFehler(gut), std::nullopt) << gut;
+  for (const double schlecht : {0.0, -0.0, -5.0, std::nan(""), unendlich, -unendlich}) {
+    const auto m = Messvergleich::sekundenFehler(schlecht);
+    ASSERT_TRUE(m.has_value()) << schlecht;
+    EXPECT_EQ(m->rfind("Als Sekunden geht nur eine Zahl über 0, nicht „", 0), 0u) << *m;
+  }
+  EXPECT_EQ(*Messvergleich::sekundenFehler(-5), "Als Sekunden geht nur eine Zahl über 0, nicht „-5“.");
+
+  struct Fall {
+    const char* was;
+    Messung::Ergebnis m;
+    bool ohneTon;
+  };
+  const Fall faelle[] = {
+      {"silence", Messung::Ergebnis(440, 0, 0, 0, 0), true},
+      {"sound in 4 % of the blocks", Messung::Ergebnis(432, -31.8, 0.9, 0.04, 0), true},
+      {"sound but not one peak", Messung::Ergebnis(440, 0, 0, 1, 0), true},
+      {"a reading without confidence", Messung::Ergebnis(440.3, 1.2, 0, 1, 0), false},
+      {"exactly 440 Hz, sure", Messung::Ergebnis(440, 0, 0.9, 1, 0), false},
+      {"a sure reading", Messung::Ergebnis(432.1, -31.4, 0.8, 0.9, 0), false},
+  };
+  for (const Fall& f : faelle) EXPECT_EQ(Messvergleich::ohneTon(f.m), f.ohneTon) << f.was;
 }
 
 TEST(Spitzenprobe, Dezibel) {

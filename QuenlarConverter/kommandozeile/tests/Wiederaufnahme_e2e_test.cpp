@@ -85,7 +85,9 @@ TEST(Wiederaufnahme, AlbumWieInEinemLauf) {
   const Lauf einmal = starte({"--umwandeln", ganz});
   ASSERT_EQ(einmal.code, 0) << einmal.fehler;
   // The precondition: every track carries the first track's attenuation.
-  const std::string note = ::lok("grund.gedaempftAlbumName", 2.2, std::string("Platte"));
+  // The sawtooth reads its true 440.0 Hz, so the shift to 432 Hz lifts its
+  // peak by 2.3 dB.
+  const std::string note = ::lok("grund.gedaempftAlbumName", 2.3, std::string("Platte"));
   size_t album = 0;
   for (size_t ab = 0; (ab = einmal.aus.find(note, ab)) != std::string::npos; ++ab) ++album;
   ASSERT_EQ(album, 4u) << einmal.aus;
