@@ -23,6 +23,7 @@
 #include "QuenlarConverter/gemeinsam/Schlafsperre.h"
 #include "QuenlarConverter/kommandozeile/Speicherprobe.h"
 #include "QuenlarConverter/kommandozeile/Spitzen.h"
+#include "TovraneCore/Dateien.h"
 #include "TovraneCore/TuningPreset.h"
 #include "QuenlarConverter/kommandozeile/Umschau.h"
 #include "QuenlarConverter/kommandozeile/Umwandeln.h"
@@ -405,11 +406,13 @@ int umwandeln(const std::vector<std::string>& a, const std::vector<std::string>&
     }
   }
   if (!hole(a, "--eingang-leeren", "der Ordner für das Erledigte", erledigt)) return 2;
-  if (erledigt && !ordnerDa(*erledigt)) return 2;
+  // A done folder and a backup root that do not exist yet are created by
+  // the run; something else of that name is refused.
+  if (erledigt && Dateien::gibtEs(*erledigt) && !ordnerDa(*erledigt)) return 2;
   if (!hole(a, "--ersetzen", "der Ordner der Sammlung", ersetzen)) return 2;
   if (ersetzen && !ordnerDa(*ersetzen)) return 2;
   if (!hole(a, "--sicherung", "der Ordner für die Sicherung", sicherung)) return 2;
-  if (sicherung && !ordnerDa(*sicherung)) return 2;
+  if (sicherung && Dateien::gibtEs(*sicherung) && !ordnerDa(*sicherung)) return 2;
   std::optional<double> quelle;
   if (!holeQuelle(a, quelle)) return 2;
   return Umwandeln::lauf({.ordner = ordner,
