@@ -201,7 +201,7 @@ struct Schreibziele {
 };
 
 // The folders a run writes into besides its sources' own, for the leftover
-// sweep: the done folder, the backup root and the backup folder of every
+// sweep: the done folder with the folders below it, the backup root and the backup folder of every
 // original replaced in place, and with a library (einpflegenNach) its notice
 // folders, every item's folder there and the backup folder of an original
 // displaced there. Standardised, each once.
