@@ -4,7 +4,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "ConverterKern/ablage/Einpflegen.h"
+#include "ConverterKern/ablage/Ersetzen.h"
 #include "ConverterKern/allgemein/Pfad.h"
 #include "ConverterKern/allgemein/Schrift.h"
 #include "ConverterKern/allgemein/Sprache.h"
@@ -89,6 +92,20 @@ Wurzelpruefung pruefeWurzeln(Wurzeln w) {
   if (!p.nein) p.nein = sammlungImEingang(w.sammlung, w.eingang, w.erledigt);
   p.wurzeln = std::move(w);
   return p;
+}
+
+std::vector<std::string> sicherungswurzeln(const Wurzeln& w, const std::string& zielAnzeige) {
+  std::vector<std::string> aus;
+  const auto dazu = [&aus](const std::string& o) {
+    if (std::find(aus.begin(), aus.end(), o) == aus.end()) aus.push_back(o);
+  };
+  if (w.sicherung) {
+    dazu(*w.sicherung);
+  } else if (w.ersetzenIn) {
+    dazu(Ersetzen::sicherungswurzel(*w.ersetzenIn, zielAnzeige));
+  }
+  if (w.sammlung) dazu(Ersetzen::sicherungswurzel(*w.sammlung, zielAnzeige));
+  return aus;
 }
 
 }  // namespace Ablage

@@ -42,4 +42,10 @@ struct Wurzelpruefung {
 // Reads the file system, changes nothing.
 Wurzelpruefung pruefeWurzeln(Wurzeln w);
 
+// The backup roots a run with these roots writes into, for the scan not to
+// enter: the given backup root, else the one beside the library whose
+// originals are replaced; and the one beside the filing library (originals
+// displaced there). Each once.
+std::vector<std::string> sicherungswurzeln(const Wurzeln& w, const std::string& zielAnzeige);
+
 }  // namespace Ablage

@@ -256,7 +256,10 @@ std::vector<Eintrag> sammle(const std::string& ordner, const Datenquelle& quelle
 std::vector<Eintrag> sammle(const std::vector<std::string>& wurzeln, const Datenquelle& quelle);
 // Several roots, folders or files in any mix. Never throws. A file reached
 // under several names (symbolic links, overlapping roots) is taken once.
-Sammlung sammleGenau(const std::vector<std::string>& wurzeln, const Datenquelle& quelle);
+// Folders below the roots that are one of `meiden` (the backup roots of the
+// run, by resolved path) are not entered.
+Sammlung sammleGenau(const std::vector<std::string>& wurzeln, const Datenquelle& quelle,
+                     const std::vector<std::string>& meiden = {});
 // One error item per unreadable path, in order.
 std::vector<Posten> fehlerposten(const std::vector<std::string>& unlesbar);
 

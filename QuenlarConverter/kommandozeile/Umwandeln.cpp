@@ -42,7 +42,11 @@ bool halt() { return Unterbrechung::angefordert(); }
 // none when the folder cannot be read.
 std::optional<std::vector<Posten>> entscheideAlle(const Anfrage& anfrage, const Auftrag::Einstellungen& einstellungen,
                                                   const Umgebung& umgebung) {
-  const Auftrag::Sammlung sammlung = Auftrag::sammleGenau({anfrage.ordner}, LokalerOrdner());
+  // The backups of this run's libraries hold originals: never converted again.
+  const std::vector<std::string> sicherungen = Ablage::sicherungswurzeln(
+      {.sammlung = anfrage.einpflegenNach, .ersetzenIn = anfrage.ersetzenIn, .sicherung = anfrage.sicherungNach},
+      einstellungen.zielAnzeige());
+  const Auftrag::Sammlung sammlung = Auftrag::sammleGenau({anfrage.ordner}, LokalerOrdner(), sicherungen);
   if (sammlung.wurzelUnlesbar) return std::nullopt;
   return Messreihe::entscheide(sammlung.eintraege, einstellungen, umgebung.messer, halt);
 }

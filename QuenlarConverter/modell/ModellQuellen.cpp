@@ -111,7 +111,9 @@ void Modell::probelauf() {
 std::function<void()> Modell::messeAlle(std::vector<std::string> quellen, Auftrag::Einstellungen einstellungen,
                                         Auftrag::Messer messer) {
   const LokalerOrdner quelle;
-  Auftrag::Sammlung sammlung = Auftrag::sammleGenau(quellen, quelle);
+  // The backup beside the library holds originals: never converted again.
+  Auftrag::Sammlung sammlung = Auftrag::sammleGenau(
+      quellen, quelle, Ablage::sicherungswurzeln({.sammlung = einstellungen.einpflegenNach}, einstellungen.zielAnzeige()));
   if (sammlung.eintraege.empty() && sammlung.wurzelUnlesbar) {
     const std::string erster = sammlung.unlesbar.empty() ? std::string() : Pfadteile::name(sammlung.unlesbar.front());
     return [this, erster] {
