@@ -289,7 +289,8 @@ std::string zielFuer(const Posten& posten, const Einstellungen& einstellungen);
 // the source's own extension as written.
 std::string zielendung(const Posten& posten, const std::string& quellweg);
 // The same list in the same order; every umrechnen item whose result location
-// (comparison form) an earlier umrechnen item claimed becomes zielVorhanden.
+// an earlier umrechnen item claimed (names compared as the file system
+// compares them: Pfad::namensform) becomes zielVorhanden.
 std::vector<Posten> markiereDoppelteZiele(std::vector<Posten> posten, const Einstellungen& einstellungen);
 
 // ---------------------------------------------------------------------------
