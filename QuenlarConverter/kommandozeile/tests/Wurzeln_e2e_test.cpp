@@ -64,21 +64,29 @@ TEST(Wurzeln, ErsetzenInJederSchreibweise) {
 TEST(Wurzeln, EinpflegenInJederSchreibweise) {
   for (const Schreibweise& s : schreibweisen) {
     Bestand b;
+    // An unconverted file where the new one is filed goes into the backup
+    // under its path in the library; a playlist goes beside the library.
+    const std::string ziel = b.sammlung + "/Kuenstlerin/Platte (432 Hz)/01 Erstes.flac";
+    fs::create_directories(fs::path(ziel).parent_path());
+    fs::copy_file(b.neu, ziel);
+    musik(ordner(b.eingang + "/Playlist Sommer") + "/1 x.flac", 432.0, 2.0);
     const std::string arbeitsordner = b.sammlung + "/" + s.arbeitsordner;
     const Lauf l = starte({"--umwandeln", fs::relative(b.eingang, arbeitsordner).string(), "--einpflegen", s.sammlung,
                            "--eingang-leeren", fs::relative(b.basis, arbeitsordner).string() + "/Erledigt/"},
                           {.arbeitsordner = arbeitsordner});
     EXPECT_EQ(l.code, 0) << s.sammlung << "\n" << l.fehler;
-    const std::string ziel = b.sammlung + "/Kuenstlerin/Platte (432 Hz)/01 Erstes.flac";
-    EXPECT_TRUE(gibtEs(ziel)) << s.sammlung << "\n" << ::testing::PrintToString(inhalt(b.basis));
+    EXPECT_TRUE(Metadaten::herkunft(ziel).has_value()) << s.sammlung << "\n" << ::testing::PrintToString(inhalt(b.basis));
+    EXPECT_TRUE(gibtEs(b.basis + "/Originale vor 432/Kuenstlerin/Platte (432 Hz)/01 Erstes.flac")) << s.sammlung;
+    EXPECT_TRUE(gibtEs(b.musik + "/Wiedergabelisten/Playlist Sommer/1 x.flac")) << s.sammlung;
     // Nothing of the program's own folders inside the library, and the
     // notice names the new file by its absolute path.
     for (const auto& eintrag : fs::directory_iterator(b.sammlung))
       if (const std::string n = eintrag.path().filename().string(); true) EXPECT_TRUE(n == "Anna" || n == "Kuenstlerin" || n == ".quenlar-neu") << s.sammlung << ": " << n;
     for (const auto& e : fs::directory_iterator(b.sammlung + "/.quenlar-neu"))
-      EXPECT_EQ(liesText(e.path().string()), ziel + "\n") << s.sammlung;
+      EXPECT_TRUE(enthaelt(liesText(e.path().string()), ziel + "\n")) << s.sammlung << "\n" << liesText(e.path().string());
     EXPECT_TRUE(gibtEs(b.basis + "/Erledigt/Platte/01 a.flac")) << s.sammlung << "\n" << l.fehler;
-    EXPECT_TRUE(enthaelt(l.aus, "Die umgerechneten Dateien liegen in " + b.sammlung + "/Kuenstlerin/Platte (432 Hz)\n"))
+    EXPECT_TRUE(enthaelt(l.aus, "Die umgerechneten Dateien liegen in 2 Ordnern:\n\n   " + b.sammlung +
+                                    "/Kuenstlerin/Platte (432 Hz)\n   " + b.musik + "/Wiedergabelisten/Playlist Sommer\n"))
         << l.aus;
   }
 }
