@@ -253,9 +253,12 @@ std::optional<Ergebnis> ziehNach(const std::string& cue, const Umbenennungen& um
 
 std::vector<Ergebnis> ziehNachImOrdner(const std::string& ordner, const Umbenennungen& umbenennungen,
                                        const std::string& zusatz, const std::optional<std::string>& zielordner) {
+  // A name that stays the same still counts when the sheet goes into
+  // another folder (a result filed under its source's name).
+  const bool woanders = zielordner && Pfad::standardisiert(*zielordner) != Pfad::standardisiert(ordner);
   Umbenennungen tabelle;
   for (const auto& [alt, neu] : umbenennungen)
-    if (alt != neu && !alt.empty()) tabelle.emplace(alt, neu);
+    if ((alt != neu || woanders) && !alt.empty()) tabelle.emplace(alt, neu);
   if (tabelle.empty()) return {};
 
   std::optional<std::vector<std::string>> namen = alleNamen(ordner);
@@ -288,7 +291,7 @@ std::vector<Cue::Ergebnis> cuesNachziehen(const std::vector<Posten>& posten, con
     if (p.absicht != Absicht::umrechnen || !p.ergebnisPfad) continue;
     const std::string alt = Pfadteile::name(p.pfad);
     const std::string neu = Pfadteile::name(*p.ergebnisPfad);
-    if (alt == neu) continue;
+    if (alt == neu && Pfadteile::ohneName(p.pfad) == Pfadteile::ohneName(*p.ergebnisPfad)) continue;
     // A later item with the same old name in the same pair wins.
     tabellen[Cue::Paar{Pfadteile::ohneName(p.pfad), Pfadteile::ohneName(*p.ergebnisPfad)}][alt] = neu;
   }

@@ -76,8 +76,9 @@ std::optional<Ergebnis> ziehNach(const std::string& cue, const Umbenennungen& um
 
 // Follows up every sheet of one folder (hidden ones included, those whose
 // name contains `zusatz` left out), in plain string order of the names.
-// Entries whose old and new names are equal are dropped first; none left, or
-// a folder that cannot be listed, gives the empty list.
+// Entries whose old and new names are equal are dropped first, unless the
+// sheets go into another folder (`zielordner`); none left, or a folder that
+// cannot be listed, gives the empty list.
 std::vector<Ergebnis> ziehNachImOrdner(const std::string& ordner, const Umbenennungen& umbenennungen,
                                        const std::string& zusatz, const std::optional<std::string>& zielordner);
 
@@ -99,8 +100,8 @@ std::string zusatz(const Auftrag::Einstellungen& einstellungen);
 namespace Auftrag {
 
 // After a run: for every converted item whose result has another file name
-// than its source, the sheets of the source's folder are followed up into the
-// result's folder. Groups (source folder, result folder) in plain string
+// than its source or lies in another folder (filed into the library), the
+// sheets of the source's folder are followed up into the result's folder. Groups (source folder, result folder) in plain string
 // order, the sheets of each group in plain string order. Never fails.
 std::vector<Cue::Ergebnis> cuesNachziehen(const std::vector<Posten>& posten, const Einstellungen& einstellungen);
 

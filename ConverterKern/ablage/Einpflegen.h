@@ -87,7 +87,9 @@ std::optional<int64_t> listenplatz(std::string_view name);
 // number at the start of its name.
 std::optional<int64_t> listenplatzFuer(const std::string& pfad);
 // Position table of a folder (file name -> 1-based position), cached for the
-// life of the process under the folder's path and names.
+// life of the process under the folder's path and names. Results a run
+// wrote beside their sources ("4 E (432 Hz).flac" beside "4 E.flac") take no
+// part: the table is the same before, during and after a run.
 std::map<std::string, int64_t> listenplaetze(const std::string& ordner);
 // The table for the names of a folder in listing order and their creation
 // times (same length; an entry without one disables the creation order):

@@ -3,6 +3,8 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <array>
 #include <set>
 
 #include "ConverterKern/ablage/Einpflegen.h"
@@ -28,6 +30,8 @@ std::vector<Platzhalter> platzhalter() {
 }
 
 namespace {
+
+constexpr std::array<const char*, 6> platzhalterNamen = {"{kuenstler}", "{album}", "{nr}", "{titel}", "{stimmung}", "{endung}"};
 
 const std::vector<std::string> nummernFelder = {"TRACKNUMBER", "TRACK"};
 const std::vector<std::string> kuenstlerFelder = {"ALBUMARTIST", "ARTIST"};
@@ -183,11 +187,20 @@ std::map<std::string, std::string> etikettenLesen(const std::string& pfad) {
 }
 
 std::optional<std::string> pruefeMuster(std::string_view muster) {
+  // A placeholder the filing does not know would become a folder or file
+  // literally named like it.
+  for (size_t auf = muster.find('{'); auf != std::string_view::npos; auf = muster.find('{', auf + 1)) {
+    const size_t zu = muster.find_first_of("{}/", auf + 1);
+    if (zu == std::string_view::npos || muster[zu] != '}') continue;
+    const std::string_view kandidat = muster.substr(auf, zu - auf + 1);
+    if (std::none_of(platzhalterNamen.begin(), platzhalterNamen.end(),
+                     [&](const char* n) { return kandidat == n; }))
+      return lok("fehler.musterUnbekannt", std::string(muster), std::string(kandidat));
+  }
   // With every placeholder standing for a plain value, the pattern must
   // still name a file.
   std::string probe(muster);
-  for (const char* p : {"{kuenstler}", "{album}", "{nr}", "{titel}", "{stimmung}", "{endung}"})
-    probe = Zuschnitt::ersetze(probe, p, "x");
+  for (const char* p : platzhalterNamen) probe = Zuschnitt::ersetze(probe, p, "x");
   probe = Zuschnitt::ersetze(probe, "//", "/");
   if (bereinigeKomponenten(probe).empty()) return lok("fehler.musterOhneDatei", std::string(muster));
   return std::nullopt;

@@ -97,6 +97,31 @@ std::optional<std::chrono::system_clock::time_point> erstellt(int dfd, const std
       duration_cast<system_clock::duration>(seconds(sx.stx_btime.tv_sec) + nanoseconds(sx.stx_btime.tv_nsec)));
 }
 
+// The stem of the source whose result beside it `name` would be: "4 E
+// (432 Hz).flac" gives "4 E"; none for a name of another form.
+std::optional<std::string> quellstammVon(const std::string& name) {
+  const std::string stamm = Pfadteile::stamm(name);
+  constexpr std::string_view hinten = " Hz)";
+  if (stamm.size() <= hinten.size() || stamm.compare(stamm.size() - hinten.size(), hinten.size(), hinten) != 0)
+    return std::nullopt;
+  const size_t auf = stamm.rfind(" (");
+  if (auf == std::string::npos || auf == 0) return std::nullopt;
+  return stamm.substr(0, auf);
+}
+
+// The names as the user left the folder: without the results a run writes
+// beside their sources (and moves away when filing), so that the positions
+// are the same before, during and after a run.
+std::vector<std::string> ohneErgebnisse(std::vector<std::string> namen) {
+  std::set<std::string> staemme;
+  for (const std::string& n : namen) staemme.insert(Pfadteile::stamm(n));
+  std::erase_if(namen, [&](const std::string& n) {
+    const std::optional<std::string> quelle = quellstammVon(n);
+    return quelle && staemme.count(*quelle);
+  });
+  return namen;
+}
+
 }  // namespace
 
 std::map<std::string, int64_t> listenplaetzeAus(const std::vector<std::string>& namen,
@@ -146,6 +171,7 @@ std::map<std::string, int64_t> listenplaetze(const std::string& ordner) {
       if (nimmtTeil(n)) namen.push_back(std::move(n));
     }
   }
+  namen = ohneErgebnisse(std::move(namen));
   std::vector<std::string> sortiert = namen;
   std::sort(sortiert.begin(), sortiert.end(), [](const std::string& a, const std::string& b) { return Pfad::schlichtVor(a, b); });
   std::string schluessel = ordner + "|";

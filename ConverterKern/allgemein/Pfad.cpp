@@ -1,5 +1,6 @@
 #include "ConverterKern/allgemein/Pfad.h"
 
+#include <sys/stat.h>
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "ConverterKern/allgemein/plattform/Namensfaltung.h"
 #include "TovraneCore/Utf8.h"
 #include "TovraneCore/plattform/Heimordner.h"
 #include "TovraneCore/Pfadteile.h"
@@ -98,6 +100,19 @@ std::string verbinde(std::string_view ordner, std::string_view name) {
   aus += '/';
   aus += name;
   return aus;
+}
+
+std::string namensform(std::string_view pfad) {
+  const std::string s = standardisiert(pfad);
+  std::string ordner = std::string(Pfadteile::ohneName(s));
+  struct stat st {};
+  while (!ordner.empty() && ::stat(ordner.c_str(), &st) != 0) {
+    const std::string hoeher = std::string(Pfadteile::ohneName(ordner));
+    if (hoeher == ordner) break;
+    ordner = hoeher;
+  }
+  if (Namensfaltung::faltetGrossKlein(ordner.empty() ? "." : ordner)) return vergleichsform(s);
+  return s;
 }
 
 std::string aufgeloest(std::string_view pfad) {

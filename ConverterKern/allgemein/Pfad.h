@@ -36,6 +36,13 @@ std::string nfcKlein(std::string_view text);
 std::string vergleichsform(std::string_view pfad);
 bool gleicherOrt(std::string_view a, std::string_view b);
 
+// The form under which the file system that holds (or would hold) the path
+// tells names apart: the comparison form where it folds case (FAT, exFAT,
+// case-folding folders), else the standardised path byte by byte. The
+// nearest existing folder of the path decides. For "is this target taken
+// already": on ext4 "Track 10.flac" and "track 10.flac" are two files.
+std::string namensform(std::string_view pfad);
+
 // Whether `pfad` lies below `ordner`: its standardised form begins with the
 // folder's standardised form followed by "/". A folder does not lie below
 // itself. Case and composition count (use liegtUnterOhneFall to ignore them).

@@ -201,7 +201,7 @@ struct Schreibziele {
 };
 
 // The folders a run writes into besides its sources' own, for the leftover
-// sweep: the done folder, the backup root and the backup folder of every
+// sweep: the done folder with the folders below it, the backup root and the backup folder of every
 // original replaced in place, and with a library (einpflegenNach) its notice
 // folders, every item's folder there and the backup folder of an original
 // displaced there. Standardised, each once.
@@ -256,7 +256,10 @@ std::vector<Eintrag> sammle(const std::string& ordner, const Datenquelle& quelle
 std::vector<Eintrag> sammle(const std::vector<std::string>& wurzeln, const Datenquelle& quelle);
 // Several roots, folders or files in any mix. Never throws. A file reached
 // under several names (symbolic links, overlapping roots) is taken once.
-Sammlung sammleGenau(const std::vector<std::string>& wurzeln, const Datenquelle& quelle);
+// Folders below the roots that are one of `meiden` (the backup roots of the
+// run, by resolved path) are not entered.
+Sammlung sammleGenau(const std::vector<std::string>& wurzeln, const Datenquelle& quelle,
+                     const std::vector<std::string>& meiden = {});
 // One error item per unreadable path, in order.
 std::vector<Posten> fehlerposten(const std::vector<std::string>& unlesbar);
 
@@ -286,7 +289,8 @@ std::string zielFuer(const Posten& posten, const Einstellungen& einstellungen);
 // the source's own extension as written.
 std::string zielendung(const Posten& posten, const std::string& quellweg);
 // The same list in the same order; every umrechnen item whose result location
-// (comparison form) an earlier umrechnen item claimed becomes zielVorhanden.
+// an earlier umrechnen item claimed (names compared as the file system
+// compares them: Pfad::namensform) becomes zielVorhanden.
 std::vector<Posten> markiereDoppelteZiele(std::vector<Posten> posten, const Einstellungen& einstellungen);
 
 // ---------------------------------------------------------------------------

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <map>
 #include <set>
 #include <utility>
@@ -81,6 +83,44 @@ bool schonUebertragen(const std::string& von, const std::string& ziel) {
   if (::lstat(von.c_str(), &st) != 0) return false;
   if (S_ISDIR(st.st_mode)) return Verschieben::vollendeOrdnerKopie(von, ziel);
   return Verschieben::vollendeDateiKopie(von, ziel);
+}
+
+// The folders of an entry (itself included) that hold a hidden file or
+// partial folder of a run; links are not followed.
+std::vector<std::string> ordnerMitZwischendateien(const std::string& eintrag) {
+  std::vector<std::string> ordner;
+  std::vector<std::pair<std::string, int>> stapel{{eintrag, 0}};
+  while (!stapel.empty()) {
+    auto [o, tiefe] = std::move(stapel.back());
+    stapel.pop_back();
+    const auto namen = Dateien::namen(o);
+    if (!namen) continue;
+    bool darin = false;
+    for (const std::string& n : *namen) {
+      const std::string kind = Pfad::verbinde(o, n);
+      struct stat st {};
+      if (::lstat(kind.c_str(), &st) != 0) continue;
+      if (istZwischenname(n) || (S_ISDIR(st.st_mode) && istZwischenordner(n))) {
+        darin = true;
+      } else if (S_ISDIR(st.st_mode) && tiefe < tiefeHoechstens) {
+        stapel.emplace_back(kind, tiefe + 1);
+      }
+    }
+    if (darin) ordner.push_back(o);
+  }
+  return ordner;
+}
+
+// Leftovers of a run inside an entry never travel into the done folder: the
+// stale ones go now; none when nothing is left, else the folders that still
+// hold one (young, or a writer holds it).
+bool haeltZwischendateien(const std::string& eintrag) {
+  struct stat st {};
+  if (::lstat(eintrag.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  const std::vector<std::string> ordner = ordnerMitZwischendateien(eintrag);
+  if (ordner.empty()) return false;
+  raeumeReste({}, std::chrono::system_clock::now(), ordner);
+  return !ordnerMitZwischendateien(eintrag).empty();
 }
 
 bool beginntMitOrdner(const std::string& pfad, const std::string& ordner) {
@@ -159,11 +199,18 @@ std::vector<Geraeumt> leereEingang(const std::vector<Posten>& posten, const std:
                                    true});
       continue;
     }
+    struct stat st {};
+    // Every file of the entry was filed (moved into the library): nothing
+    // is left to move.
+    if (::lstat(von.c_str(), &st) != 0 && errno == ENOENT) continue;
     if (nurNochLeer(von)) {
       raeumeLeeres(von);
       continue;
     }
-    struct stat st {};
+    if (haeltZwischendateien(von)) {
+      protokoll.push_back(Geraeumt{von, ziel, lok("eingang.zwischendateien"), true});
+      continue;
+    }
     if (::lstat(ziel.c_str(), &st) == 0) {
       if (schonUebertragen(von, ziel)) {
         protokoll.push_back(Geraeumt{von, ziel, std::nullopt});

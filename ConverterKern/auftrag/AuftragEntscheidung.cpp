@@ -231,11 +231,12 @@ Posten entscheide(const Eintrag& eintrag, const Einstellungen& einstellungen, co
 }
 
 std::vector<Posten> markiereDoppelteZiele(std::vector<Posten> posten, const Einstellungen& einstellungen) {
-  std::unordered_map<std::string, std::string> erste;  // comparison form -> name of the first claimant
+  // Names as the file system tells them apart -> name of the first claimant.
+  std::unordered_map<std::string, std::string> erste;
   for (Posten& p : posten) {
     if (p.absicht != Absicht::umrechnen) continue;
     const std::string ziel = zielFuer(p, einstellungen);
-    const std::string schluessel = Pfad::vergleichsform(ziel);
+    const std::string schluessel = Pfad::namensform(ziel);
     const auto [it, neu] = erste.emplace(schluessel, p.name);
     if (neu) continue;
     p.absicht = Absicht::zielVorhanden;

@@ -5,6 +5,7 @@
 
 #include "ConverterKern/auftrag/Auftrag.h"
 #include "ConverterKern/allgemein/Sprache.h"
+#include "ConverterKern/allgemein/Zuschnitt.h"
 
 namespace Auftrag {
 
@@ -39,6 +40,8 @@ bool istSteuerzeichen(unsigned char c) { return c < 0x20 || c == 0x7f; }
 }  // namespace
 
 std::optional<std::string> pruefeZielName(std::string_view name) {
+  // An empty name would give results named "Lied ( Hz).flac".
+  if (Zuschnitt::ohneWeiss(name).empty()) return lok("fehler.zielNameLeer");
   for (unsigned char c : name) {
     if (c == '/' || c == '\\' || istSteuerzeichen(c)) return lok("fehler.zielNameZeichen", std::string(name));
   }

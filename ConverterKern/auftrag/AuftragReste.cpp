@@ -188,13 +188,30 @@ int raeumeReste(const std::vector<Posten>& posten, std::chrono::system_clock::ti
   return entfernt;
 }
 
+namespace {
+// Deeper than the folders of any album moved into the done folder.
+constexpr int erledigtTiefe = 8;
+}  // namespace
+
 std::vector<std::string> schreibordner(const std::vector<Posten>& posten, const Einstellungen& einstellungen,
                                        const Schreibziele& ziele) {
   std::set<std::string> aus;
   const auto dazu = [&aus](const std::string& o) {
     if (!o.empty()) aus.insert(Pfad::standardisiert(o));
   };
-  if (ziele.erledigt) dazu(*ziele.erledigt);
+  // The done folder with every folder below it: an entry moved there by an
+  // older version of the program may have carried leftovers along.
+  if (ziele.erledigt) {
+    dazu(*ziele.erledigt);
+    std::error_code ec;
+    namespace fs = std::filesystem;
+    for (fs::recursive_directory_iterator it(*ziele.erledigt, fs::directory_options::skip_permission_denied, ec), ende;
+         !ec && it != ende; it.increment(ec)) {
+      std::error_code e2;
+      if (it.depth() >= erledigtTiefe) it.disable_recursion_pending();
+      if (it->is_directory(e2) && !it->is_symlink(e2)) dazu(it->path().string());
+    }
+  }
   if (ziele.sicherung) dazu(*ziele.sicherung);
   const std::optional<std::string>& sammlung = einstellungen.einpflegenNach;
   std::optional<std::string> sammlungsSicherung;

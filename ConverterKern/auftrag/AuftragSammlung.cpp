@@ -39,15 +39,19 @@ void sortiereNachPfad(std::vector<Eintrag>& eintraege) {
 // file reachable under two names is taken once (under the name met first).
 // `gesehen` may be shared between roots, so that overlapping roots do not
 // yield one file twice.
+// Folders in `meiden` (resolved paths) are not entered below the root.
 std::vector<Eintrag> durchsuche(const std::string& wurzel, const Datenquelle& quelle,
-                                std::vector<std::string>& unlesbar, std::unordered_set<std::string>& gesehen) {
+                                std::vector<std::string>& unlesbar, std::unordered_set<std::string>& gesehen,
+                                const std::unordered_set<std::string>& meiden = {}) {
   std::vector<std::string> stapel{wurzel};
   std::unordered_set<std::string> besuchteOrdner;
   std::vector<Eintrag> ergebnis;
   while (!stapel.empty()) {
     const std::string ordner = std::move(stapel.back());
     stapel.pop_back();
-    if (!besuchteOrdner.insert(Pfad::aufgeloest(ordner)).second) continue;
+    const std::string echt = Pfad::aufgeloest(ordner);
+    if (ordner != wurzel && meiden.count(echt)) continue;
+    if (!besuchteOrdner.insert(echt).second) continue;
     std::vector<Eintrag> inhalt;
     try {
       inhalt = quelle.ordnerInhalt(ordner);
@@ -83,8 +87,11 @@ std::vector<Eintrag> sammle(const std::vector<std::string>& wurzeln, const Daten
   return sammleGenau(wurzeln, quelle).eintraege;
 }
 
-Sammlung sammleGenau(const std::vector<std::string>& wurzeln, const Datenquelle& quelle) {
+Sammlung sammleGenau(const std::vector<std::string>& wurzeln, const Datenquelle& quelle,
+                     const std::vector<std::string>& meiden) {
   Sammlung s;
+  std::unordered_set<std::string> gemieden;
+  for (const std::string& m : meiden) gemieden.insert(Pfad::aufgeloest(m));
   // Resolved paths of every file taken so far, over all roots: two roots
   // naming one folder (one of them through a symbolic link) must not give
   // two items for one file, since both would write the same result.
@@ -98,7 +105,7 @@ Sammlung sammleGenau(const std::vector<std::string>& wurzeln, const Datenquelle&
     }
     if (S_ISDIR(st.st_mode)) {
       std::vector<std::string> unlesbar;
-      std::vector<Eintrag> gefunden = durchsuche(wurzel, quelle, unlesbar, gesehen);
+      std::vector<Eintrag> gefunden = durchsuche(wurzel, quelle, unlesbar, gesehen, gemieden);
       if (!unlesbar.empty() && unlesbar.front() == wurzel) s.wurzelUnlesbar = true;
       s.unlesbar.insert(s.unlesbar.end(), unlesbar.begin(), unlesbar.end());
       for (Eintrag& e : gefunden) s.eintraege.push_back(std::move(e));

@@ -126,7 +126,8 @@ std::string text(const std::vector<Posten>& posten, const Auftrag::Einstellungen
     for (const Posten& p : posten)
       if (p.ergebnisPfad) ordnerSatz.insert(Pfadteile::ohneName(*p.ergebnisPfad));
     const bool alleDaneben = std::all_of(ordnerSatz.begin(), ordnerSatz.end(), [&](const std::string& o) {
-      return Pfad::standardisiert(o).rfind(laufOrdner, 0) == 0;
+      // By whole path components: a library "…/in-lib" is not beside "…/in".
+      return Pfad::standardisiert(o) == laufOrdner || Pfad::liegtUnter(o, laufOrdner);
     });
     if (ordnerSatz.empty()) {
       t += lok("bericht.lauf") + "\n\n";

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "ConverterKern/auftrag/Auftrag.h"
 #include "ConverterKern/allgemein/Sprache.h"
@@ -173,16 +174,15 @@ Ausgang fuehreAus(const std::string& quellordner, const std::string& ergebnisord
   };
 
   Ausgang aus;
+  std::unordered_set<const Eintrag*> gepaart;
   const int n = int(quellen.size());
   for (int i = 0; i < n; ++i) {
     const Eintrag& e = quellen[size_t(i)];
     if (fortschritt) fortschritt(i + 1, n);
     if (!Tondatei::formatVon(e.endung())) continue;
     const auto it = index.find(kennung(e.name));
-    if (it == index.end()) {
-      aus.ohneGegenstueck.push_back(e.name);
-      continue;
-    }
+    if (it == index.end()) continue;
+    gepaart.insert(it->second);
     const std::string& ergebnis = it->second->pfad;
     Befund b;
     b.name = e.name;
@@ -197,6 +197,9 @@ Ausgang fuehreAus(const std::string& quellordner, const std::string& ergebnisord
     b.quellBilder = Metadaten::bilderAnzahl(e.pfad);
     aus.befunde.push_back(std::move(b));
   }
+  // The results no source was paired with, in scan order.
+  for (const Eintrag& e : ergebnisse)
+    if (Tondatei::formatVon(e.endung()) && !gepaart.count(&e)) aus.ohneGegenstueck.push_back(e.name);
   return aus;
 }
 

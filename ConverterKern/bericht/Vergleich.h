@@ -41,7 +41,7 @@ struct Befund {
 // The outcome of one comparison run.
 struct Ausgang {
   std::vector<Befund> befunde;               // in scan order of the source entries
-  std::vector<std::string> ohneGegenstueck;  // source audio files without a counterpart
+  std::vector<std::string> ohneGegenstueck;  // result audio files no source was paired with
 
   bool operator==(const Ausgang&) const = default;
 };
@@ -50,7 +50,7 @@ struct Ausgang {
 struct Gruppe {
   std::string name;
   std::vector<Befund> befunde;
-  std::vector<std::string> fehlen;  // names without counterpart
+  std::vector<std::string> fehlen;  // results without a source
 
   bool operator==(const Gruppe&) const = default;
 };

@@ -25,6 +25,7 @@
 #include "QuenlarConverter/gemeinsam/Schlafsperre.h"
 #include "QuenlarConverter/kommandozeile/Speicherprobe.h"
 #include "QuenlarConverter/kommandozeile/Spitzen.h"
+#include "TovraneCore/Dateien.h"
 #include "TovraneCore/TuningPreset.h"
 #include "QuenlarConverter/kommandozeile/Umschau.h"
 #include "QuenlarConverter/kommandozeile/Umwandeln.h"
@@ -386,11 +387,13 @@ int umwandeln(const std::vector<std::string>& a, const std::vector<std::string>&
     }
   }
   if (!hole(a, "--eingang-leeren", QuenlarConverter::lok("wert.erledigt"), erledigt)) return 2;
-  if (erledigt && !ordnerDa(*erledigt)) return 2;
+  // A done folder and a backup root that do not exist yet are created by
+  // the run; something else of that name is refused.
+  if (erledigt && Dateien::gibtEs(*erledigt) && !ordnerDa(*erledigt)) return 2;
   if (!hole(a, "--ersetzen", QuenlarConverter::lok("wert.sammlung"), ersetzen)) return 2;
   if (ersetzen && !ordnerDa(*ersetzen)) return 2;
   if (!hole(a, "--sicherung", QuenlarConverter::lok("wert.sicherung"), sicherung)) return 2;
-  if (sicherung && !ordnerDa(*sicherung)) return 2;
+  if (sicherung && Dateien::gibtEs(*sicherung) && !ordnerDa(*sicherung)) return 2;
   std::optional<double> quelle;
   if (!holeQuelle(a, quelle)) return 2;
   return Umwandeln::lauf({.ordner = ordner,

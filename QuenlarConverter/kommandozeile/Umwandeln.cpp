@@ -15,6 +15,7 @@
 #include "ConverterKern/ablage/EinpflegenLauf.h"
 #include "ConverterKern/ablage/Ersetzen.h"
 #include "ConverterKern/ablage/Meldung.h"
+#include "ConverterKern/ablage/Wurzeln.h"
 #include "ConverterKern/allgemein/Pfad.h"
 #include "ConverterKern/allgemein/Sprache.h"
 #include "QuenlarConverter/gemeinsam/Ressourcen.h"
@@ -41,7 +42,11 @@ bool halt() { return Unterbrechung::angefordert(); }
 // none when the folder cannot be read.
 std::optional<std::vector<Posten>> entscheideAlle(const Anfrage& anfrage, const Auftrag::Einstellungen& einstellungen,
                                                   const Umgebung& umgebung) {
-  const Auftrag::Sammlung sammlung = Auftrag::sammleGenau({anfrage.ordner}, LokalerOrdner());
+  // The backups of this run's libraries hold originals: never converted again.
+  const std::vector<std::string> sicherungen = Ablage::sicherungswurzeln(
+      {.sammlung = anfrage.einpflegenNach, .ersetzenIn = anfrage.ersetzenIn, .sicherung = anfrage.sicherungNach},
+      einstellungen.zielAnzeige());
+  const Auftrag::Sammlung sammlung = Auftrag::sammleGenau({anfrage.ordner}, LokalerOrdner(), sicherungen);
   if (sammlung.wurzelUnlesbar) return std::nullopt;
   return Messreihe::entscheide(sammlung.eintraege, einstellungen, umgebung.messer, halt);
 }
@@ -209,24 +214,32 @@ int leereEingang(const std::vector<Posten>& posten, const Anfrage& anfrage) {
   return gescheitert;
 }
 
-// The library must not be the inbox, lie inside it or hold it: emptying the
-// inbox would carry the library (or the inbox) away. None when they are
-// apart, else the message.
-std::optional<std::string> sammlungImEingang(const Anfrage& anfrage) {
-  if (!anfrage.einpflegenNach || !anfrage.erledigtNach) return std::nullopt;
-  const std::string sammlung = Pfad::aufgeloest(*anfrage.einpflegenNach);
-  const std::string eingang = Pfad::aufgeloest(anfrage.ordner);
-  if (!Pfad::gleicherOrt(sammlung, eingang) && !Pfad::liegtUnterOhneFall(sammlung, eingang) &&
-      !Pfad::liegtUnterOhneFall(eingang, sammlung))
-    return std::nullopt;
-  return "✘ Die Sammlung (" + zeige(*anfrage.einpflegenNach) + ") darf nicht der Eingang (" + zeige(anfrage.ordner) +
-         ") sein, nicht in ihm liegen und ihn nicht enthalten: Das Leeren des Eingangs trüge sonst die Sammlung fort.";
+// The request with every root absolute and normalised, or the reason for
+// refusing it before anything is read or changed.
+std::optional<std::string> pruefe(Anfrage& anfrage) {
+  Ablage::Wurzelpruefung p = Ablage::pruefeWurzeln({.quellen = {anfrage.ordner},
+                                                    .sammlung = anfrage.einpflegenNach,
+                                                    .ersetzenIn = anfrage.ersetzenIn,
+                                                    .sicherung = anfrage.sicherungNach,
+                                                    .eingang = anfrage.erledigtNach ? std::optional(anfrage.ordner)
+                                                                                    : std::nullopt,
+                                                    .erledigt = anfrage.erledigtNach,
+                                                    .muster = anfrage.muster,
+                                                    .zielName = anfrage.zielName});
+  if (p.nein) return "✘ " + zeige(*p.nein);
+  const Ablage::Wurzeln& w = p.wurzeln;
+  anfrage.ordner = w.quellen.front();
+  anfrage.einpflegenNach = w.sammlung;
+  anfrage.ersetzenIn = w.ersetzenIn;
+  anfrage.sicherungNach = w.sicherung;
+  anfrage.erledigtNach = w.erledigt;
+  return std::nullopt;
 }
 
 }  // namespace
 
-int lauf(const Anfrage& anfrage, const Umgebung& umgebung) {
-  if (const std::optional<std::string> nein = sammlungImEingang(anfrage)) {
+int lauf(Anfrage anfrage, const Umgebung& umgebung) {
+  if (const std::optional<std::string> nein = pruefe(anfrage)) {
     fehlerZeile(*nein);
     return 2;
   }

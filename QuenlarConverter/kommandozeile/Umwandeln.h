@@ -48,14 +48,15 @@ struct Umgebung {
 // inbox and prints the report. Each long phase shows its progress on
 // standard error. Returns 0; 1 when an item ended with `fehler` or a
 // replacement, a filing or a move out of the inbox failed; 2 when the folder
-// cannot be read, or when the library is the inbox, lies in it or holds it
-// (refused before anything is read or changed).
+// cannot be read, or when Ablage::pruefeWurzeln refuses the roots, the
+// pattern or the target name (before anything is read or changed). Every
+// root is used absolute and normalised.
 //
 // Once the dispatch has called Unterbrechung::fangeAb(), Ctrl-C or SIGTERM
 // stops the run: no new file is measured or converted, the conversions in
 // work are given up and their intermediate files removed, no later step
 // (filing, cue sheets, pictures, inbox) begins, the report shows what was
 // finished, and the result is 130 or 143.
-int lauf(const Anfrage& anfrage, const Umgebung& umgebung = {});
+int lauf(Anfrage anfrage, const Umgebung& umgebung = {});
 
 }  // namespace Umwandeln

@@ -13,6 +13,7 @@
 #include "ConverterKern/ablage/Ersetzen.h"
 #include "ConverterKern/ablage/Meldung.h"
 #include "ConverterKern/ablage/Ordnernamen.h"
+#include "ConverterKern/ablage/Wurzeln.h"
 #include "ConverterKern/allgemein/Pfad.h"
 #include "ConverterKern/allgemein/Sprache.h"
 #include "ConverterKern/auftrag/AuftragLauf.h"
@@ -77,21 +78,35 @@ void Modell::wandle() {
     }
   }
   if (!sichereAblage()) return;
+  // Every root absolute and normalised; settings that would scatter or lose
+  // files are refused before anything changes.
+  const Ablage::Wurzelpruefung wurzeln = Ablage::pruefeWurzeln(
+      {.quellen = {Pfadtext::roh(*ordner_)},
+       .sammlung = einpflegen_ && !ersetzen_ ? Pfadtext::roh(einpflegenOrdner_) : std::nullopt,
+       .ersetzenIn = ersetzen_ ? Pfadtext::roh(einpflegenOrdner_) : std::nullopt,
+       .eingang = eingangLeeren_ ? Pfadtext::roh(eingangsordner_) : std::nullopt,
+       .erledigt = eingangLeeren_ && eingangsordner_ ? Pfadtext::roh(erledigtOrdner_ ? erledigtOrdner_ : erledigtVorgabe())
+                                                     : std::nullopt,
+       .muster = Pfadtext::roh(muster_),
+       .zielName = einstellungen().zielName});
+  if (wurzeln.nein) {
+    setzeStand(text("✘ " + *wurzeln.nein));
+    return;
+  }
+  const Ablage::Wurzeln& w = wurzeln.wurzeln;
   starte(text(QuenlarConverter::lok("stand.aussteuerung")));
 
   auto bild = std::make_shared<Laufbild>();
   bild->einstellungen = einstellungen();
-  if (ersetzen_) {
-    bild->ersetzenIn = Pfadtext::roh(einpflegenOrdner_);
-  } else if (einpflegen_) {
-    bild->einpflegenIn = Pfadtext::roh(einpflegenOrdner_);
-  }
+  if (einpflegen_) bild->einstellungen.einpflegenNach = w.sammlung ? w.sammlung : w.ersetzenIn;
+  bild->ersetzenIn = w.ersetzenIn;
+  bild->einpflegenIn = w.sammlung;
   bild->muster = Pfadtext::roh(muster_);
   bild->eingangLeeren = eingangLeeren_;
-  bild->eingang = Pfadtext::roh(eingangsordner_);
-  bild->erledigt = Pfadtext::roh(erledigtOrdner_ ? erledigtOrdner_ : erledigtVorgabe());
-  bild->ordner = Pfadtext::roh(*ordner_);
-  if (einpflegen_) bild->berichtSammlung = Pfadtext::roh(einpflegenOrdner_);
+  bild->eingang = eingangLeeren_ ? w.eingang : Pfadtext::roh(eingangsordner_);
+  bild->erledigt = eingangLeeren_ ? w.erledigt : Pfadtext::roh(erledigtOrdner_ ? erledigtOrdner_ : erledigtVorgabe());
+  bild->ordner = w.quellen.front();
+  if (einpflegen_) bild->berichtSammlung = w.sammlung ? w.sammlung : w.ersetzenIn;
   bild->liste = posten_;
   for (const Posten& p : posten_)
     if (p.absicht == Absicht::umrechnen) ++bild->anzahl;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "ConverterKern/ablage/Wurzeln.h"
 #include "ConverterKern/allgemein/Pfad.h"
 #include "ConverterKern/auftrag/Datenquelle.h"
 #include "QuenlarConverter/gemeinsam/Ressourcen.h"
@@ -95,7 +96,12 @@ void Modell::probelauf() {
   std::vector<std::string> quellen;
   for (const QString& q : quellen_) quellen.push_back(Pfadtext::roh(q));
   starte(text(QuenlarConverter::lok("stand.suchen")));
-  beginneAufgabe([this, quellen = std::move(quellen), einstellungen = einstellungen(), messer = messer_]() mutable {
+  // The items carry their absolute paths, as the run's roots are.
+  Auftrag::Einstellungen e = einstellungen();
+  const Ablage::Wurzeln w = Ablage::pruefeWurzeln({.quellen = std::move(quellen), .sammlung = e.einpflegenNach}).wurzeln;
+  quellen = w.quellen;
+  e.einpflegenNach = w.sammlung;
+  beginneAufgabe([this, quellen = std::move(quellen), einstellungen = std::move(e), messer = messer_]() mutable {
     return messeAlle(std::move(quellen), std::move(einstellungen), std::move(messer));
   });
 }
@@ -105,7 +111,9 @@ void Modell::probelauf() {
 std::function<void()> Modell::messeAlle(std::vector<std::string> quellen, Auftrag::Einstellungen einstellungen,
                                         Auftrag::Messer messer) {
   const LokalerOrdner quelle;
-  Auftrag::Sammlung sammlung = Auftrag::sammleGenau(quellen, quelle);
+  // The backup beside the library holds originals: never converted again.
+  Auftrag::Sammlung sammlung = Auftrag::sammleGenau(
+      quellen, quelle, Ablage::sicherungswurzeln({.sammlung = einstellungen.einpflegenNach}, einstellungen.zielAnzeige()));
   if (sammlung.eintraege.empty() && sammlung.wurzelUnlesbar) {
     const std::string erster = sammlung.unlesbar.empty() ? std::string() : Pfadteile::name(sammlung.unlesbar.front());
     return [this, erster] {

@@ -109,9 +109,12 @@ TEST(Start, UmwandelnVerweigertFalscheWerteOhneEtwasZuAendern) {
       {{"--umwandeln", quelle, "inf"}, "„inf“", 2},
       {{"--umwandeln", quelle, "nan"}, "„nan“", 2},
       {{"--umwandeln", quelle, "--einpflegen", fehlt}, "✘ Diesen Ordner gibt es nicht: " + fehlt, 2},
-      {{"--umwandeln", quelle, "--eingang-leeren", fehlt}, "✘ Diesen Ordner gibt es nicht: " + fehlt, 2},
       {{"--umwandeln", quelle, "--ersetzen", fehlt}, "✘ Diesen Ordner gibt es nicht: " + fehlt, 2},
-      {{"--umwandeln", quelle, "--ersetzen", sammlung, "--sicherung", fehlt}, "✘ Diesen Ordner gibt es nicht: " + fehlt, 2},
+      // A missing done folder or backup root is made by the run; a file of
+      // that name is refused.
+      {{"--umwandeln", quelle, "--eingang-leeren", quelle + "/a.flac"}, "✘ a.flac ist kein Ordner, sondern eine Datei.", 2},
+      {{"--umwandeln", quelle, "--ersetzen", sammlung, "--sicherung", quelle + "/a.flac"},
+       "✘ a.flac ist kein Ordner, sondern eine Datei.", 2},
       {{"--umwandeln", quelle, "--einpflegen"}, "✘ Nach --einpflegen fehlt", 2},
       {{"--umwandeln", quelle, "--einpflegen", "--muster", "x"}, "✘ Nach --einpflegen fehlt", 2},
       {{"--umwandeln", quelle, "--einpflegen", sammlung, "--muster", "/"}, "✘ Das Ablagemuster „/“", 2},

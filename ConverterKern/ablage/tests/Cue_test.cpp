@@ -314,15 +314,19 @@ TEST(Cue, NachEinemLauf) {
       posten(t / "Quelle/1.flac", A::umrechnen, t / "Quelle/1 (432 Hz).flac"),
       posten(t / "Quelle/2.flac", A::schonAmZiel, t / "Quelle/2 (432 Hz).flac"),  // not converted
       posten(t / "Quelle/3.flac", A::umrechnen, std::nullopt),                    // no result
-      posten(t / "Quelle/4.flac", A::umrechnen, t / "Sammlung/4.flac"),           // same name elsewhere
+      posten(t / "Quelle/4.flac", A::umrechnen, t / "Sammlung/4.flac"),           // same name, filed
       posten(t / "Quelle/5.flac", A::umrechnen, t / "Quelle/5 (erst).flac"),
       posten(t / "Quelle/5.flac", A::umrechnen, t / "Quelle/5 (432 Hz).flac"),  // the later one wins
   };
   Auftrag::Einstellungen e;
   const auto ergebnisse = Auftrag::cuesNachziehen(liste, e);
-  ASSERT_EQ(ergebnisse.size(), 2u);
+  ASSERT_EQ(ergebnisse.size(), 3u);
   EXPECT_EQ(ergebnisse[0], (Cue::Ergebnis{"Album.cue", "Album (432 Hz).cue", 2, 5}));
-  EXPECT_EQ(ergebnisse[1], (Cue::Ergebnis{"z.cue", "z (432 Hz).cue", 1, 1}));
+  EXPECT_EQ(ergebnisse[1], (Cue::Ergebnis{"Album.cue", "Album (432 Hz).cue", 1, 5}));
+  EXPECT_EQ(ergebnisse[2], (Cue::Ergebnis{"z.cue", "z (432 Hz).cue", 1, 1}));
+  // A result filed under its source's own name takes the sheet along into
+  // the library, though no name in it changes.
+  EXPECT_EQ(liesText(t / "Sammlung/Album (432 Hz).cue"), liesText(t / "Quelle/Album.cue"));
   EXPECT_EQ(liesText(t / "Quelle/Album (432 Hz).cue"),
             "FILE \"1 (432 Hz).flac\" WAVE\nFILE \"2.flac\" WAVE\nFILE \"3.flac\" WAVE\nFILE \"4.flac\" WAVE\n"
             "FILE \"5 (432 Hz).flac\" WAVE\n");

@@ -286,6 +286,21 @@ TEST_F(EinpflegenPfad, WiedergabelisteNummeriertNeu) {
   EXPECT_EQ(Pfadteile::name(*Einpflegen::zielweg(posten(drei + "/007 Lied.flac", Absicht::schonAmZiel), t / "M/S",
                                                         vorgabe(), "432")),
             "005 Lied.flac");
+  // A repeated number ("4 D", "4 E"): positions by creation; the results a
+  // run writes beside the tracks (created later) change none of them, so the
+  // decision before the run, the filing after it and the next run agree.
+  const std::string wieder = t / "Playlist Wieder";
+  fs::create_directory(wieder);
+  for (const char* n : {"1 A", "2 B", "3 C", "4 D", "4 E"}) lege(wieder + "/" + n + ".flac", false);
+  const auto e = posten(wieder + "/4 E.flac", Absicht::schonAmZiel);
+  ASSERT_EQ(Pfadteile::name(*Einpflegen::zielweg(e, t / "M/S", vorgabe(), "432")), "05 E.flac");
+  for (const char* n : {"4 E (432 Hz)", "1 A (432 Hz)", "4 D (432 Hz)"}) lege(wieder + "/" + n + ".flac", false);
+  EXPECT_EQ(Pfadteile::name(*Einpflegen::zielweg(e, t / "M/S", vorgabe(), "432")), "05 E.flac");
+  EXPECT_EQ(Einpflegen::listenplatzFuer(wieder + "/4 D.flac"), 4);
+  EXPECT_EQ(Einpflegen::listenplaetze(wieder).size(), 5u);
+  // A name that merely looks like a result is a track of the list.
+  lege(wieder + "/6 Live (1999 Hz).flac", false);
+  EXPECT_EQ(Einpflegen::listenplaetze(wieder).count("6 Live (1999 Hz).flac"), 1u);
   // A name without a leading number is never renumbered.
   EXPECT_EQ(Pfadteile::name(*Einpflegen::zielweg(posten(drei + "/Ohne.flac", Absicht::schonAmZiel), t / "M/S",
                                                         vorgabe(), "432")),

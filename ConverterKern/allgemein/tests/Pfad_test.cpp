@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "ConverterKern/allgemein/plattform/Namensfaltung.h"
 #include "ConverterKern/testhilfe/TonTestHilfe.h"
 
 namespace {
@@ -130,3 +131,14 @@ TEST(Pfad, AufgeloestFolgtVerknuepfungen) {
 }
 
 }  // namespace
+
+TEST(Pfad, Namensform) {
+  // A folder of this (case-sensitive) file system: names byte by byte;
+  // a target whose folders do not exist yet asks the nearest one that does.
+  tontest::TempOrdner t;
+  ASSERT_FALSE(Namensfaltung::faltetGrossKlein(t.pfad()));
+  EXPECT_NE(Pfad::namensform(t / "Track 10.flac"), Pfad::namensform(t / "track 10.flac"));
+  EXPECT_EQ(Pfad::namensform(t / "A/./B/../Track.flac"), t / "A/Track.flac");
+  EXPECT_EQ(Pfad::namensform(t / "neu/tief/x.flac"), t / "neu/tief/x.flac");
+  EXPECT_FALSE(Namensfaltung::faltetGrossKlein(t / "fehlt"));
+}

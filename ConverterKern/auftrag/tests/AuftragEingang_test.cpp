@@ -111,6 +111,47 @@ TEST(AuftragEingang, UnfertigesBleibt) {
   }
 }
 
+TEST(AuftragEingang, GanzEingepflegtesIstErledigt) {
+  // Every file of the entry was moved into the library (filed with its
+  // source): the entry is done, no failure; an emptied folder goes too.
+  Eingang g;
+  schreibe(g.l + "/Single.flac", "abgelegt");
+  schreibe(g.l + "/Liste/01.flac", "abgelegt");
+  legeOrdnerAn(g.e + "/Playlist Sommer");
+  const std::vector<Auftrag::Posten> posten = {
+      ablagetest::posten(g.e + "/Single.flac", Absicht::schonAmZiel, g.l + "/Single.flac"),
+      ablagetest::posten(g.e + "/Playlist Sommer/01.flac", Absicht::schonAmZiel, g.l + "/Liste/01.flac")};
+  const auto r = Auftrag::leereEingang(posten, g.e, g.d, g.l);
+  EXPECT_TRUE(r.empty()) << r[0].von << ": " << r[0].grund.value_or("");
+  EXPECT_FALSE(da(g.e + "/Playlist Sommer"));
+  EXPECT_FALSE(da(g.d));
+}
+
+TEST(AuftragEingang, ZwischendateienReisenNichtMit) {
+  // A hidden intermediate of a run inside an entry: a stale one goes before
+  // the entry moves; a young one (a run cut short just now, or still
+  // writing) keeps the entry in the inbox, which is no failure.
+  for (const bool alt : {true, false}) {
+    SCOPED_TRACE(alt ? "stale" : "young");
+    Eingang g;
+    const std::vector<Auftrag::Posten> posten = {g.abgelegt("Album/CD 2/01.flac")};
+    const std::string rest = g.e + "/Album/CD 2/.01 (432 Hz).teil.flac";
+    schreibe(rest, "halb");
+    if (alt) {
+      const auto vorher = fs::file_time_type::clock::now() - std::chrono::hours(1);
+      fs::last_write_time(rest, vorher);
+    }
+    const auto r = Auftrag::leereEingang(posten, g.e, g.d, g.l);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].gelungen(), alt) << r[0].grund.value_or("");
+    EXPECT_FALSE(r[0].gescheitert());
+    EXPECT_FALSE(da(g.d + "/Album/CD 2/.01 (432 Hz).teil.flac"));
+    EXPECT_EQ(da(g.d + "/Album/CD 2/01.flac"), alt);
+    EXPECT_EQ(da(rest), !alt);
+    if (!alt) EXPECT_EQ(r[0].grund, lok("eingang.zwischendateien"));
+  }
+}
+
 TEST(AuftragEingang, UnterbrocheneVerschiebungWirdVollendet) {
   // A move across volumes cut short after the entry's copy took its name in
   // the done folder: the inbox still holds all of it (or, after part of the

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "ConverterKern/allgemein/plattform/Namensfaltung.h"
 #include "ConverterKern/auftrag/Auftrag.h"
 #include "ConverterKern/testhilfe/AuftragTestHilfe.h"
 #include "ConverterKern/ablage/Einpflegen.h"
@@ -292,13 +293,16 @@ TEST(Ergebnisname, DoppelteZiele) {
       {p("/M/A.wav"), p("/M/A.aiff"), p("/M/Lied.flac"), p("/M/X.wav", Absicht::schonAmZiel), p("/M/X.aif"),
        p("/M/lied.FLAC"), p("/M/./A.aif"), p("/N/A.wav")},
       e);
+  // Names are compared as the file system compares them: on this one (as
+  // on ext4) "lied (432 Hz).FLAC" is another file than "Lied (432 Hz).flac".
+  ASSERT_FALSE(Namensfaltung::faltetGrossKlein("/"));
   const Absicht erwartet[] = {Absicht::umrechnen, Absicht::zielVorhanden, Absicht::umrechnen, Absicht::schonAmZiel,
-                              Absicht::umrechnen, Absicht::zielVorhanden, Absicht::zielVorhanden, Absicht::umrechnen};
+                              Absicht::umrechnen, Absicht::umrechnen,     Absicht::zielVorhanden, Absicht::umrechnen};
   ASSERT_EQ(r.size(), 8u);
   for (size_t i = 0; i < r.size(); ++i) EXPECT_EQ(r[i].absicht, erwartet[i]) << r[i].pfad;
   EXPECT_EQ(r[1].bemerkung, lok("grund.zielDoppelt", std::string("A (432 Hz).flac"), std::string("A.wav")));
   EXPECT_EQ(r[1].grundbemerkung, r[1].bemerkung);
-  EXPECT_EQ(r[5].bemerkung, lok("grund.zielDoppelt", std::string("lied (432 Hz).FLAC"), std::string("Lied.flac")));
+  EXPECT_EQ(r[5].bemerkung, "n");
   EXPECT_EQ(r[3].bemerkung, "n");  // other decisions take no part
   EXPECT_EQ(r[0].bemerkung, "n");
 }

@@ -123,12 +123,17 @@ TEST(Reste, Schreibordner) {
   fs::create_directories(t / "Musik/Sammlung/Anna/Platte");
   const std::string q = t / "Musik/Sammlung/Anna/Platte/01 a.flac";
   auftragtest::flac(q, {{"ALBUMARTIST", "Anna"}, {"ALBUM", "Reise"}, {"TITLE", "Morgen"}, {"TRACKNUMBER", "1"}});
+  // Albums moved into the done folder earlier, and a link out of it.
+  fs::create_directories(t / "Erledigt/Platte/CD 2");
+  fs::create_directory_symlink(t / "Musik", t / "Erledigt/Verweis");
   Einstellungen e;
   e.einpflegenNach = t / "Musik/Bib";
   const std::vector<std::string> ordner =
       schreibordner({posten(q)}, e, {.ersetzenIn = t / "Musik/Sammlung", .sicherung = t / "Sicherung", .erledigt = t / "Erledigt"});
   const std::vector<std::string> erwartet = {
       t / "Erledigt",
+      t / "Erledigt/Platte",
+      t / "Erledigt/Platte/CD 2",
       t / "Musik/Bib/.quenlar-neu",
       t / "Musik/Bib/.quenlar-weg",
       t / "Musik/Bib/Anna/Reise (432 Hz)",

@@ -73,6 +73,23 @@ TEST(Sammlung, ZweiWurzelnDieEinenOrdnerNennen) {
   EXPECT_FALSE(s.wurzelUnlesbar);
 }
 
+TEST(Sammlung, SicherungWirdNichtBetreten) {
+  // The music folder holds the library and, beside it, its backup; a scan
+  // of the music folder leaves the backup (also when named through a link)
+  // alone. Given as a root itself, it is scanned.
+  TempOrdner t;
+  for (const char* n : {"Sammlung/A/a.flac", "Originale vor 432/A/a.flac", "Originale vor 432/b.flac"}) {
+    fs::create_directories(fs::path(t / n).parent_path());
+    leer(t / n);
+  }
+  fs::create_directory_symlink(t / "Originale vor 432", t / "Verweis");
+  ZaehlendeQuelle q;
+  const Sammlung s = sammleGenau({t.pfad()}, q, {t / "Verweis"});
+  EXPECT_EQ(pfade(s.eintraege, t.pfad()), (std::vector<std::string>{"Sammlung/A/a.flac"}));
+  for (const std::string& o : q.gelistet) EXPECT_EQ(o.find("Originale"), std::string::npos) << o;
+  EXPECT_EQ(sammleGenau({t / "Originale vor 432"}, q, {t / "Originale vor 432"}).eintraege.size(), 2u);
+}
+
 TEST(Sammlung, WurzelDateienUndFehlendeWurzeln) {
   TempOrdner t;
   fs::create_directory(t / "M");

@@ -200,6 +200,12 @@ TEST_F(BerichtTest, WoDieErgebnisseLiegen) {
                     p("/R/b.flac", Absicht::umrechnen, 440.0, 1.0, std::nullopt, "/R/b (432 Hz).flac"),
                     p("/R/c.flac", Absicht::schonAmZiel, 432.0, 1.0, std::nullopt, "/Bib/B/c.flac")}),
             "Die umgerechneten Dateien liegen in 3 Ordnern:\n\n   /Bib/B\n   /Bib/b\n   /R\n\n");
+  // Beside means below the run's folder by whole components: a library
+  // "/R-lib" next to the folder "/R" is a place of its own.
+  EXPECT_EQ(zweite({p("/R/a.flac", Absicht::umrechnen, 440.0, 1.0, std::nullopt, "/R-lib/A/a (432 Hz).flac")}, "/R"),
+            "Die umgerechneten Dateien liegen in /R-lib/A\n\n");
+  EXPECT_EQ(zweite({p("/R/a.flac", Absicht::umrechnen, 440.0, 1.0, std::nullopt, "/R/a (432 Hz).flac")}, "/R"),
+            "Die umgerechneten Dateien liegen neben ihren Quellen.\n\n");
   // A dry run says so, whatever the items hold.
   const std::string t = Bericht::text({p("/R/a.flac", Absicht::umrechnen, 440.0, 1.0, std::nullopt, "/X/a.flac")},
                                       einstellungen(), "/R", true);

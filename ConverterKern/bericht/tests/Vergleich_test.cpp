@@ -274,7 +274,9 @@ TEST(Vergleich, LaufUeberZweiOrdner) {
                                                     [&](int i, int n) { schritte.emplace_back(i, n); });
 
   EXPECT_EQ(schritte, (std::vector<std::pair<int, int>>{{1, 4}, {2, 4}, {3, 4}, {4, 4}}));
-  EXPECT_EQ(a.ohneGegenstueck, (std::vector<std::string>{"b.wav"}));
+  // The result without a source is named; a source without a result (b.wav)
+  // is simply not compared.
+  EXPECT_EQ(a.ohneGegenstueck, (std::vector<std::string>{"fremd (432 Hz).flac"}));
   ASSERT_EQ(a.befunde.size(), 2u);
 
   const Vergleich::Befund& lied = a.befunde[0];
@@ -303,12 +305,17 @@ TEST(Vergleich, LaufUeberZweiOrdner) {
   const std::string text = Vergleich::text({{"A", a.befunde, a.ohneGegenstueck}}, 432.0, "432");
   EXPECT_NE(text.find("Länge +12 Werte   ⚠ Titelbild fehlt   ⚠ Etiketten fehlen\n"), std::string::npos) << text;
   EXPECT_NE(text.find("  Länge verändert                2 von 2\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("\n     b.wav\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("  Kein Gegenstück gefunden für:\n     fremd (432 Hz).flac\n"), std::string::npos) << text;
 
   // Folders that do not exist: nothing to compare, no failure.
-  const Vergleich::Ausgang nichts = Vergleich::fuehreAus(t / "gibtsnicht", t / "Ergebnis", LokalerOrdner());
+  const Vergleich::Ausgang nichts = Vergleich::fuehreAus(t / "Quelle", t / "gibtsnicht", LokalerOrdner());
   EXPECT_TRUE(nichts.befunde.empty());
   EXPECT_TRUE(nichts.ohneGegenstueck.empty());
+  // Without the source folder every result stands without a source.
+  const Vergleich::Ausgang ohneQuelle = Vergleich::fuehreAus(t / "gibtsnicht", t / "Ergebnis", LokalerOrdner());
+  EXPECT_TRUE(ohneQuelle.befunde.empty());
+  EXPECT_EQ(ohneQuelle.ohneGegenstueck,
+            (std::vector<std::string>{"01 Lied (432 Hz).flac", "d (432 Hz).flac", "fremd (432 Hz).flac"}));
 }
 
 }  // namespace

@@ -266,6 +266,40 @@ TEST_F(Lauf, ErsetzenStattEinpflegen) {
   EXPECT_EQ(m.feier()->stuecke, 2);
 }
 
+TEST_F(Lauf, SammlungUeberEinenVerweis) {
+  // The library chosen through a link to it, the album dropped by its real
+  // path: both name one place, and the original is replaced.
+  const std::string sammlung = clitest::ordner(ordner_ / "Heim/Musik");
+  const std::string a = album(sammlung + "/Anna/Reise");
+  fs::create_directory_symlink(sammlung, ordner_ / "Verweis");
+  Modell m;
+  m.setzeEinpflegen(true);
+  m.setzeErsetzen(true);
+  m.setzeEinpflegenOrdner(q(ordner_ / "Verweis/"));
+  vorbereitet(m, {q(a)});
+  ASSERT_TRUE(laufBisZumEnde(m));
+  EXPECT_TRUE(Metadaten::herkunft(a + "/01 a.flac"));
+  EXPECT_TRUE(fs::exists(ordner_ / "Originale vor 432/Anna/Reise/01 a.flac")) << s(m.stand());
+  EXPECT_EQ(fs::directory_iterator(sammlung)->path().filename(), "Anna");
+}
+
+TEST_F(Lauf, ErledigtImEingangWirdAbgelehnt) {
+  // A done folder inside the inbox would be taken up again by every later
+  // run: the run does not start, the status line says why, nothing changes.
+  const std::string eingang = clitest::ordner(ordner_ / "Eingang");
+  const std::string a = album(eingang + "/Album");
+  Modell m;
+  mitEingang(m, eingang);
+  m.setzeErledigtOrdner(q(eingang + "/fertig"));
+  vorbereitet(m, {q(eingang)});
+  const std::vector<std::string> vorher = clitest::inhalt(ordner_.pfad());
+  m.wandle();
+  EXPECT_FALSE(m.laeuft());
+  EXPECT_EQ(s(m.stand()).rfind("✘ Der Erledigt-Ordner (" + eingang + "/fertig) darf nicht der Eingang", 0), 0u)
+      << s(m.stand());
+  EXPECT_EQ(clitest::inhalt(ordner_.pfad()), vorher);
+}
+
 TEST_F(Lauf, ErsetzenHoltEinenHalbenTauschNach) {
   // A run without replacement left the results beside their filed
   // originals, as a run interrupted before its swaps does; the next run with
@@ -396,13 +430,19 @@ TEST_F(Lauf, ZugriffWirdErfragt) {
   EXPECT_FALSE(m.laeuft());
   EXPECT_FALSE(datei()->contains("freigaben"));
 
-  // The root covers every folder below it; the grant is remembered, the
-  // writable source folder is not asked for, and the run starts.
+  // The root covers every folder below it; the grant is remembered and the
+  // writable source folder is not asked for. A library that is not there is
+  // still refused (nothing is filed into a mistyped folder); once it is
+  // there, the run starts.
   waehler->ordner = {QStringLiteral("/")};
   m.wandle();
-  EXPECT_TRUE(m.laeuft());
+  EXPECT_FALSE(m.laeuft());
   EXPECT_EQ(waehler->ordnerFragen.size(), 3u);
   EXPECT_EQ(datei()->value("freigaben").toMap().keys(), QStringList{"/"});
+  EXPECT_TRUE(s(m.stand()).find("gibt es nicht") != std::string::npos) << s(m.stand());
+  std::filesystem::create_directories(sammlung);
+  m.wandle();
+  EXPECT_TRUE(m.laeuft());
   ASSERT_TRUE(warte([&] { return !m.laeuft(); }));
 }
 

@@ -24,9 +24,11 @@ class Muster : public ModellTest {
 
 }  // namespace
 
-TEST_F(Muster, GrundNurFuerMusterOhneDateinamen) {
+TEST_F(Muster, GrundFuerUnbrauchbareMuster) {
   Modell m;
-  for (const char* schlecht : {"", "/", ".", "./..", "//./"}) {
+  // Also a placeholder the filing does not know: it would become a folder
+  // literally named "{foo}".
+  for (const char* schlecht : {"", "/", ".", "./..", "//./", "{foo}/{titel}.{endung}"}) {
     m.setzeMuster(schlecht);
     ASSERT_TRUE(m.musterFehler()) << schlecht;
     EXPECT_EQ(*m.musterFehler(), q(*Einpflegen::pruefeMuster(schlecht))) << schlecht;
