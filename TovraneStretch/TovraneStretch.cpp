@@ -44,6 +44,7 @@
 #include <vector>
 
 #include "TovraneStretch/TovraneStretchProbe.h"
+#include "TovraneStretch/Umtaster.h"
 
 namespace {
 
@@ -61,6 +62,43 @@ constexpr unsigned kZufuhr = 1024;
 constexpr unsigned kHolen = 4096;
 // Frames per warm-up call (the engine's buffers depend on kZufuhr only).
 constexpr unsigned kAufwaermen = 4096;
+// Below this rate the engine's windows get too short in frequency for clean
+// tones: the signal is resampled up to 44.1 kHz when the rate divides it,
+// else to 48 kHz (the engine's figures at rates between those and 88.2 kHz
+// are no better, at 64 kHz worse), stretched there and resampled back.
+constexpr double kKernMindestrate = 44100.0;
+constexpr double kKernAusweichrate = 48000.0;
+// Room the queues keep for what the down-resampler releases at once on top
+// of its share of the engine's output.
+constexpr size_t kRunterRand = 4096;
+
+double kernrateFuer(double rate) {
+  if (rate >= kKernMindestrate) return rate;
+  const double teile = kKernMindestrate / rate;
+  return teile == std::floor(teile) ? kKernMindestrate : kKernAusweichrate;
+}
+
+// The most frames the resampler holds back (in its output's frames) while
+// silence goes in by small pieces, out/in rate ratio `verhaeltnis`. It
+// hands out by blocks that depend on counts only, never on the samples.
+// Leaves the resampler cleared.
+size_t rueckstand(TovraneStretch::Umtaster& u, unsigned kanaele, double verhaeltnis) {
+  constexpr size_t kStueck = 64;
+  std::vector<float> ein(kStueck, 0.0f), aus(static_cast<size_t>(kStueck * verhaeltnis) + 65536);
+  std::vector<const float*> einZeiger(kanaele, ein.data());
+  std::vector<float*> ausZeiger(kanaele, aus.data());
+  size_t hinein = 0, heraus = 0, groesste = 0;
+  while (hinein < 65536) {
+    const TovraneStretch::Umtaster::Schritt s = u.verarbeite(einZeiger.data(), kStueck, ausZeiger.data(), aus.size());
+    if (s.genommen == 0 && s.gegeben == 0) break;
+    hinein += s.genommen;
+    heraus += s.gegeben;
+    const size_t erwartet = static_cast<size_t>(std::floor(static_cast<double>(hinein) * verhaeltnis));
+    if (erwartet > heraus) groesste = std::max(groesste, erwartet - heraus);
+  }
+  u.leere();
+  return groesste;
+}
 
 // The engine reports unsupported settings (rates above 192 kHz, which it runs
 // with its 192 kHz parameters) on standard error; a library must not.
@@ -103,6 +141,25 @@ struct TNStretch {
   std::unique_ptr<RubberBandStretcher> kern;
   unsigned latenz = 0;
 
+  // Largest piece handed to the engine at once, in its frames.
+  size_t kernZufuhr() const { return static_cast<size_t>(std::ceil(kZufuhr * verhaeltnis)); }
+
+  // Rate change around the engine (none when kernrate == rate): the engine
+  // runs at kernrate; `hoch` takes the input up, `runter` the engine's
+  // output back down. Both keep the signal's timing, so the engine's start
+  // delay (in its own frames) is what is dropped. `verhaeltnis` is
+  // kernrate / rate.
+  double kernrate = 0;
+  double verhaeltnis = 1.0;
+  std::unique_ptr<TovraneStretch::Umtaster> hoch;
+  std::unique_ptr<TovraneStretch::Umtaster> runter;
+  size_t hochPlatz = 0;  // frames per channel of hochPuffer
+  std::vector<float> hochPuffer;
+  std::vector<float*> hochZeiger;
+  size_t runterPlatz = 0;  // frames per channel of runterPuffer
+  std::vector<float> runterPuffer;
+  std::vector<float*> runterZeiger;
+
   // Output queues: one ring of `kapazitaet` frames per channel (channel c at
   // c * kapazitaet), sharing head and fill.
   std::vector<float> schlange;
@@ -129,27 +186,70 @@ struct TNStretch {
     for (;;) {
       const int bereit = kern->available();
       if (bereit <= 0) return;
-      // Frames still to drop need no room in the queues.
+      // Frames still to drop need no room in the queues; behind the
+      // down-resampler a frame of the engine's takes 1 / verhaeltnis of one,
+      // plus what the resampler releases at once.
       size_t mehr = std::min<size_t>(static_cast<size_t>(bereit), kHolen);
-      mehr = std::min(mehr, verwerfen + (kapazitaet - fuellung));
+      const size_t frei = kapazitaet - fuellung;
+      if (!runter)
+        mehr = std::min(mehr, verwerfen + frei);
+      else
+        mehr = std::min(mehr, verwerfen + (frei > kRunterRand
+                                               ? static_cast<size_t>(static_cast<double>(frei - kRunterRand) * verhaeltnis)
+                                               : 0));
       if (mehr == 0) {
         ++voll;
         return;
       }
       const size_t r = kern->retrieve(holZeiger.data(), mehr);
       if (r == 0) return;
-      size_t ab = std::min(verwerfen, r);
+      const size_t ab = std::min(verwerfen, r);
       verwerfen -= ab;
-      const size_t n = r - ab;
-      for (size_t i = 0; i < n;) {
-        const size_t pos = (kopf + fuellung + i) % kapazitaet;
-        const size_t stueck = std::min(n - i, kapazitaet - pos);
-        for (unsigned c = 0; c < kanaele; ++c)
-          std::memcpy(&schlange[c * kapazitaet + pos], &holPuffer[c * kHolen + ab + i], stueck * sizeof(float));
-        i += stueck;
+      if (!runter) {
+        stelleEin(holPuffer.data() + ab, kHolen, r - ab);
+        continue;
       }
-      fuellung += n;
-      spitze = std::max(spitze, fuellung);
+      const float* zeiger[kMaxKanaele];
+      for (size_t genommen = ab; genommen < r;) {
+        for (unsigned c = 0; c < kanaele; ++c) zeiger[c] = holZeiger[c] + genommen;
+        const TovraneStretch::Umtaster::Schritt schritt =
+            runter->verarbeite(zeiger, r - genommen, runterZeiger.data(), runterPlatz);
+        stelleEin(runterPuffer.data(), runterPlatz, schritt.gegeben);
+        if (schritt.genommen == 0 && schritt.gegeben == 0) break;
+        genommen += schritt.genommen;
+      }
+    }
+  }
+
+  // Appends n frames (channel c at quelle[c * abstand]) to the queues.
+  void stelleEin(const float* quelle, size_t abstand, size_t n) {
+    if (n > kapazitaet - fuellung) {
+      // Cannot happen with the room hole() keeps; counted, never overwritten.
+      ++unterlaeufe;
+      n = kapazitaet - fuellung;
+    }
+    for (size_t i = 0; i < n;) {
+      const size_t pos = (kopf + fuellung + i) % kapazitaet;
+      const size_t stueck = std::min(n - i, kapazitaet - pos);
+      for (unsigned c = 0; c < kanaele; ++c)
+        std::memcpy(&schlange[c * kapazitaet + pos], quelle + c * abstand + i, stueck * sizeof(float));
+      i += stueck;
+    }
+    fuellung += n;
+    spitze = std::max(spitze, fuellung);
+  }
+
+  // Hands m frames at the engine's rate (channel c at zeiger[c]) to the
+  // engine, in pieces it accepts, collecting its output after each.
+  void fuettereKern(const float* const* zeiger, size_t m) {
+    const size_t stueckMax = kernZufuhr();
+    const float* teil[kMaxKanaele];
+    for (size_t ab = 0; ab < m;) {
+      const size_t stueck = std::min(m - ab, stueckMax);
+      for (unsigned c = 0; c < kanaele; ++c) teil[c] = zeiger[c] + ab;
+      kern->process(teil, stueck, false);
+      hole();
+      ab += stueck;
     }
   }
 
@@ -176,8 +276,19 @@ struct TNStretch {
     for (size_t ab = 0; ab < n;) {
       const size_t m = std::min<size_t>(n - ab, kZufuhr);
       for (unsigned c = 0; c < kanaele; ++c) zeiger[c] = einZeiger[c] + ab;
-      kern->process(zeiger, m, false);
-      hole();
+      if (!hoch) {
+        kern->process(zeiger, m, false);
+        hole();
+      } else {
+        for (size_t genommen = 0; genommen < m;) {
+          const TovraneStretch::Umtaster::Schritt schritt =
+              hoch->verarbeite(zeiger, m - genommen, hochZeiger.data(), hochPlatz);
+          fuettereKern(hochZeiger.data(), schritt.gegeben);
+          if (schritt.genommen == 0 && schritt.gegeben == 0) break;
+          genommen += schritt.genommen;
+          for (unsigned c = 0; c < kanaele; ++c) zeiger[c] += schritt.genommen;
+        }
+      }
       gib(ab, m);
       ab += m;
     }
@@ -195,7 +306,7 @@ struct TNStretch {
     verwerfen = kern->getStartDelay();
     size_t polster = kern->getPreferredStartPad();
     while (polster > 0) {
-      const size_t m = std::min<size_t>(polster, kZufuhr);
+      const size_t m = std::min<size_t>(polster, stille.size());
       kern->process(stilleZeiger.data(), m, false);
       hole();
       polster -= m;
@@ -208,6 +319,8 @@ struct TNStretch {
   // cleared, the start pad fed.
   void beginneDurchgang(double f) {
     kern->reset();
+    if (hoch) hoch->leere();
+    if (runter) runter->leere();
     std::fill(einScratch.begin(), einScratch.end(), 0.0f);
     std::fill(ausScratch.begin(), ausScratch.end(), 0.0f);
     geglaettet = f;
@@ -226,10 +339,10 @@ struct TNStretch {
         RubberBandStretcher::OptionChannelsTogether | RubberBandStretcher::OptionThreadingNever |
         RubberBandStretcher::OptionPitchHighConsistency | RubberBandStretcher::OptionFormantShifted;
     if (billig) optionen |= RubberBandStretcher::OptionWindowShort;
-    auto k = std::make_unique<RubberBandStretcher>(static_cast<size_t>(std::lround(rate)), kanaele,
+    auto k = std::make_unique<RubberBandStretcher>(static_cast<size_t>(std::lround(kernrate)), kanaele,
                                                    std::make_shared<StillerLogger>(), optionen, 1.0, 1.0);
     if (k->getEngineVersion() != 3) throw std::runtime_error("R3");
-    k->setMaxProcessSize(kZufuhr);
+    k->setMaxProcessSize(kernZufuhr());
     for (double f : {kMinFaktor, 0.5, 1.0, 2.0, kMaxFaktor}) {
       k->setPitchScale(f);
       *polster = std::max(*polster, k->getPreferredStartPad());
@@ -315,11 +428,24 @@ TNStretch* tn_stretch_make(double sample_rate, unsigned channels, unsigned max_b
     h->intervallFrames = static_cast<uint32_t>(std::clamp(intervallF, 0.0, 4294967295.0));
 
     h->billig = cheaper != 0;
+    h->kernrate = kernrateFuer(sample_rate);
+    h->verhaeltnis = h->kernrate / sample_rate;
+    const double v = h->verhaeltnis;
     size_t groesste = 0, polster = 0;
     h->kern = h->neuerKern(&groesste, &polster);
-    // On top of the engine's lag, output arrives hop by hop.
-    h->latenz = static_cast<unsigned>(groesste + std::max<size_t>(polster, kZufuhr));
-    h->kapazitaet = 2 * static_cast<size_t>(h->latenz) + 4 * kZufuhr;
+    // On top of the engine's lag (in its frames), output arrives hop by hop.
+    size_t kernLatenz = groesste + std::max<size_t>(polster, h->kernZufuhr());
+    size_t runterLatenz = 0;
+    if (h->kernrate != sample_rate) {
+      h->hoch = std::make_unique<TovraneStretch::Umtaster>(sample_rate, h->kernrate, channels);
+      h->runter = std::make_unique<TovraneStretch::Umtaster>(h->kernrate, sample_rate, channels);
+      h->hochPlatz = 2 * h->kernZufuhr() + static_cast<size_t>(std::ceil(kRunterRand * v));
+      h->runterPlatz = static_cast<size_t>(std::ceil(kHolen / v)) + kRunterRand;
+      kernLatenz += rueckstand(*h->hoch, channels, v);
+      runterLatenz = rueckstand(*h->runter, channels, 1.0 / v) + kZufuhr;
+    }
+    h->latenz = static_cast<unsigned>(std::ceil(static_cast<double>(kernLatenz) / v) + runterLatenz);
+    h->kapazitaet = 2 * static_cast<size_t>(h->latenz) + 4 * kZufuhr + (h->runter ? kRunterRand : 0);
 
     const size_t scratch = static_cast<size_t>(channels) * max_block;
     h->einScratch.assign(scratch, 0.0f);
@@ -334,7 +460,15 @@ TNStretch* tn_stretch_make(double sample_rate, unsigned channels, unsigned max_b
     h->holPuffer.assign(static_cast<size_t>(channels) * kHolen, 0.0f);
     h->holZeiger.resize(channels);
     for (unsigned c = 0; c < channels; ++c) h->holZeiger[c] = h->holPuffer.data() + static_cast<size_t>(c) * kHolen;
-    h->stille.assign(kZufuhr, 0.0f);
+    h->hochPuffer.assign(static_cast<size_t>(channels) * h->hochPlatz, 0.0f);
+    h->runterPuffer.assign(static_cast<size_t>(channels) * h->runterPlatz, 0.0f);
+    h->hochZeiger.resize(channels);
+    h->runterZeiger.resize(channels);
+    for (unsigned c = 0; c < channels; ++c) {
+      h->hochZeiger[c] = h->hochPuffer.data() + static_cast<size_t>(c) * h->hochPlatz;
+      h->runterZeiger[c] = h->runterPuffer.data() + static_cast<size_t>(c) * h->runterPlatz;
+    }
+    h->stille.assign(h->kernZufuhr(), 0.0f);
     h->stilleZeiger.assign(channels, h->stille.data());
 
     h->waermeAuf();

@@ -1,0 +1,38 @@
+#include "TovraneStretch/Umtaster.h"
+
+#include <soxr.h>
+
+#include <stdexcept>
+
+namespace TovraneStretch {
+
+struct Umtaster::Kern {
+  soxr_t s = nullptr;
+  ~Kern() {
+    if (s) soxr_delete(s);
+  }
+};
+
+Umtaster::Umtaster(double ein, double aus, unsigned kanaele) : kern_(std::make_unique<Kern>()) {
+  soxr_error_t fehler = nullptr;
+  const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_S, SOXR_FLOAT32_S);
+  // Very high quality, linear phase: far below what the engine adds, and
+  // transients keep their shape and place.
+  const soxr_quality_spec_t guete = soxr_quality_spec(SOXR_VHQ, SOXR_LINEAR_PHASE);
+  // One thread: every stretcher runs on the thread of its conversion.
+  const soxr_runtime_spec_t lauf = soxr_runtime_spec(1);
+  kern_->s = soxr_create(ein, aus, kanaele, &fehler, &io, &guete, &lauf);
+  if (fehler || !kern_->s) throw std::runtime_error("soxr");
+}
+
+Umtaster::~Umtaster() = default;
+
+Umtaster::Schritt Umtaster::verarbeite(const float* const* ein, size_t n, float* const* aus, size_t platz) {
+  Schritt s;
+  if (soxr_process(kern_->s, ein, n, &s.genommen, const_cast<float**>(aus), platz, &s.gegeben)) return {};
+  return s;
+}
+
+void Umtaster::leere() { soxr_clear(kern_->s); }
+
+}  // namespace TovraneStretch

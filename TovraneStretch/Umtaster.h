@@ -1,0 +1,42 @@
+#pragma once
+// One stage of the rate change around the engine: a linear-phase,
+// high-quality resampler by a whole factor (libsoxr), up or down, over planar
+// channels. Its output is aligned with its input (no leading filter delay),
+// but it holds frames back and hands them out in bursts, so a caller keeps
+// what it gets in a queue of its own.
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace TovraneStretch {
+
+class Umtaster {
+ public:
+  // `ein` and `aus` are the input and output rates; `kanaele` >= 1. Throws
+  // std::runtime_error when the resampler cannot be set up.
+  Umtaster(double ein, double aus, unsigned kanaele);
+  ~Umtaster();
+  Umtaster(const Umtaster&) = delete;
+  Umtaster& operator=(const Umtaster&) = delete;
+
+  struct Schritt {
+    size_t genommen = 0;  // input frames taken
+    size_t gegeben = 0;   // output frames written
+  };
+
+  // Takes up to `n` frames (channel c at ein[c]) and writes what is ready to
+  // aus[c] (room for `platz` frames each). With little room it may take
+  // less than `n`; the caller offers the rest again.
+  Schritt verarbeite(const float* const* ein, size_t n, float* const* aus, size_t platz);
+
+  // Back to the state after construction: the same input gives the same
+  // output as on a new resampler.
+  void leere();
+
+ private:
+  struct Kern;
+  std::unique_ptr<Kern> kern_;
+};
+
+}  // namespace TovraneStretch
