@@ -1,9 +1,15 @@
 // tn_stretch_ on Rubber Band.
 //
-// The engine runs in real-time mode with a time ratio of 1 and the pitch
-// scale as the factor. It does not return output in lockstep with its input:
-// output comes in bursts of analysis hops, and its delay depends on the pitch
-// scale. The wrapper therefore
+// The engine runs in real-time mode and stretches time only: its time ratio
+// is the factor, its pitch scale stays 1. A resampler behind it (`runter`)
+// plays the stretched signal back at the factor's speed, which moves the
+// pitch and restores the length; below 44.1 kHz a second one (`hoch`) takes
+// the input up to the engine's rate first, and `runter` comes back to the
+// caller's rate in the same step. The engine's own pitch resampler never
+// runs: the factor of a pass is constant, and the outside resampler is both
+// cheaper and cleaner. Output does not come in lockstep with the input: it
+// comes in bursts of analysis hops and resampler blocks, and its delay
+// depends on the factor. The wrapper therefore
 //   - feeds the engine's preferred start pad of silence after every reset and
 //     drops its start delay from the output, so that the engine's output
 //     stream lines up with the input;
@@ -16,18 +22,21 @@
 //     offset latenz.
 // The engine is fed in pieces of at most kZufuhr frames whatever the caller's
 // block, so its own buffers and the queues stay small.
-// The engine's own reset does not clear everything (its resampler keeps
-// history and phase), so a reset after real audio replaces the engine by a
-// new one brought up like a new handle's: every pass after a reset gives the
+// The engine's own reset does not promise to clear everything, so a reset
+// after real audio replaces the engine by a new one brought up like a new
+// handle's, and clears the resamplers: every pass after a reset gives the
 // same samples for the same input, which lets the conversion keep what one
 // pass stretched instead of stretching again.
 //
 // The engine picks its own analysis windows: the block and interval lengths
 // of the creation arguments are validated and kept, but not handed on, and
 // it has no tonality limit. "Cheaper" selects its short single window.
-// Its "high consistency" pitch method is used: factor glides pass without
-// discontinuities (also across 1), and its start delay lines the output up
-// with the input over the whole factor range.
+// A factor glide moves the engine's time ratio and the resampler's speed
+// together (the resampler runs in its variable-rate mode), without
+// discontinuities; the engine's start delay lines the output up with the
+// input over the whole factor range. Channels are analysed together, which
+// keeps the stereo image; the engine's standard windows keep transients
+// single (its short window halves the cost but smears them).
 // The warm-up runs four calls of at most kAufwaermen frames: the engine's
 // buffers depend on the feed size only, not on the caller's maximum block.
 
@@ -56,6 +65,8 @@ constexpr unsigned kMaxKanaele = 8;
 constexpr unsigned kMaxBlock = 4194304;
 constexpr double kMinFaktor = 0.25;
 constexpr double kMaxFaktor = 4.0;
+// Factors at which the largest lags are probed (largest at the ends).
+constexpr double kFaktorProben[] = {kMinFaktor, 0.5, 1.0, 2.0, kMaxFaktor};
 // Largest piece handed to the engine in one process() call.
 constexpr unsigned kZufuhr = 1024;
 // Largest piece taken from the engine in one retrieve() call.
@@ -187,16 +198,14 @@ struct TNStretch {
       const int bereit = kern->available();
       if (bereit <= 0) return;
       // Frames still to drop need no room in the queues; behind the
-      // down-resampler a frame of the engine's takes 1 / verhaeltnis of one,
-      // plus what the resampler releases at once.
+      // resampler a frame of the engine's takes 1 / (factor * verhaeltnis)
+      // of one, plus what the resampler releases at once.
       size_t mehr = std::min<size_t>(static_cast<size_t>(bereit), kHolen);
       const size_t frei = kapazitaet - fuellung;
-      if (!runter)
-        mehr = std::min(mehr, verwerfen + frei);
-      else
-        mehr = std::min(mehr, verwerfen + (frei > kRunterRand
-                                               ? static_cast<size_t>(static_cast<double>(frei - kRunterRand) * verhaeltnis)
-                                               : 0));
+      const double proFrame = static_cast<double>(static_cast<float>(angewandt)) * verhaeltnis;
+      mehr = std::min(mehr, verwerfen + (frei > kRunterRand
+                                             ? static_cast<size_t>(static_cast<double>(frei - kRunterRand) * proFrame)
+                                             : 0));
       if (mehr == 0) {
         ++voll;
         return;
@@ -205,10 +214,6 @@ struct TNStretch {
       if (r == 0) return;
       const size_t ab = std::min(verwerfen, r);
       verwerfen -= ab;
-      if (!runter) {
-        stelleEin(holPuffer.data() + ab, kHolen, r - ab);
-        continue;
-      }
       const float* zeiger[kMaxKanaele];
       for (size_t genommen = ab; genommen < r;) {
         for (unsigned c = 0; c < kanaele; ++c) zeiger[c] = holZeiger[c] + genommen;
@@ -313,14 +318,20 @@ struct TNStretch {
     }
   }
 
-  void setzeKernFaktor(double f) { kern->setPitchScale(static_cast<double>(static_cast<float>(f))); }
+  // The factor in single precision, as the engine's time ratio and the
+  // resampler's speed (engine frames per output frame).
+  void setzeKernFaktor(double f) {
+    const double einfach = static_cast<double>(static_cast<float>(f));
+    kern->setTimeRatio(einfach);
+    runter->setzeVerhaeltnis(einfach * verhaeltnis);
+  }
 
   // The start of a pass at factor f: engine reset, scratch and queues
   // cleared, the start pad fed.
   void beginneDurchgang(double f) {
     kern->reset();
     if (hoch) hoch->leere();
-    if (runter) runter->leere();
+    runter->leere();
     std::fill(einScratch.begin(), einScratch.end(), 0.0f);
     std::fill(ausScratch.begin(), ausScratch.end(), 0.0f);
     geglaettet = f;
@@ -337,18 +348,20 @@ struct TNStretch {
     RubberBandStretcher::Options optionen =
         RubberBandStretcher::OptionProcessRealTime | RubberBandStretcher::OptionEngineFiner |
         RubberBandStretcher::OptionChannelsTogether | RubberBandStretcher::OptionThreadingNever |
-        RubberBandStretcher::OptionPitchHighConsistency | RubberBandStretcher::OptionFormantShifted;
+        RubberBandStretcher::OptionPitchHighSpeed | RubberBandStretcher::OptionFormantShifted;
     if (billig) optionen |= RubberBandStretcher::OptionWindowShort;
     auto k = std::make_unique<RubberBandStretcher>(static_cast<size_t>(std::lround(kernrate)), kanaele,
                                                    std::make_shared<StillerLogger>(), optionen, 1.0, 1.0);
     if (k->getEngineVersion() != 3) throw std::runtime_error("R3");
     k->setMaxProcessSize(kernZufuhr());
-    for (double f : {kMinFaktor, 0.5, 1.0, 2.0, kMaxFaktor}) {
-      k->setPitchScale(f);
+    // The start delay counts stretched frames: 1 / f of an input frame each.
+    for (double f : kFaktorProben) {
+      k->setTimeRatio(f);
       *polster = std::max(*polster, k->getPreferredStartPad());
-      *groesste = std::max(*groesste, k->getPreferredStartPad() + k->getStartDelay());
+      const size_t lag = k->getPreferredStartPad() + static_cast<size_t>(std::ceil(k->getStartDelay() / f));
+      *groesste = std::max(*groesste, lag);
     }
-    k->setPitchScale(1.0);
+    k->setTimeRatio(1.0);
     return k;
   }
 
@@ -435,17 +448,21 @@ TNStretch* tn_stretch_make(double sample_rate, unsigned channels, unsigned max_b
     h->kern = h->neuerKern(&groesste, &polster);
     // On top of the engine's lag (in its frames), output arrives hop by hop.
     size_t kernLatenz = groesste + std::max<size_t>(polster, h->kernZufuhr());
-    size_t runterLatenz = 0;
     if (h->kernrate != sample_rate) {
       h->hoch = std::make_unique<TovraneStretch::Umtaster>(sample_rate, h->kernrate, channels);
-      h->runter = std::make_unique<TovraneStretch::Umtaster>(h->kernrate, sample_rate, channels);
       h->hochPlatz = 2 * h->kernZufuhr() + static_cast<size_t>(std::ceil(kRunterRand * v));
-      h->runterPlatz = static_cast<size_t>(std::ceil(kHolen / v)) + kRunterRand;
       kernLatenz += rueckstand(*h->hoch, channels, v);
-      runterLatenz = rueckstand(*h->runter, channels, 1.0 / v) + kZufuhr;
     }
+    h->runter = std::make_unique<TovraneStretch::Umtaster>(kMaxFaktor * v, channels);
+    h->runterPlatz = static_cast<size_t>(std::ceil(kHolen / (kMinFaktor * v))) + kRunterRand;
+    size_t runterLatenz = 0;
+    for (double f : kFaktorProben) {
+      h->runter->setzeVerhaeltnis(f * v);
+      runterLatenz = std::max(runterLatenz, rueckstand(*h->runter, channels, 1.0 / (f * v)));
+    }
+    runterLatenz += kZufuhr;
     h->latenz = static_cast<unsigned>(std::ceil(static_cast<double>(kernLatenz) / v) + runterLatenz);
-    h->kapazitaet = 2 * static_cast<size_t>(h->latenz) + 4 * kZufuhr + (h->runter ? kRunterRand : 0);
+    h->kapazitaet = 2 * static_cast<size_t>(h->latenz) + 4 * kZufuhr + kRunterRand;
 
     const size_t scratch = static_cast<size_t>(channels) * max_block;
     h->einScratch.assign(scratch, 0.0f);
