@@ -31,10 +31,11 @@
 // The engine picks its own analysis windows: the block and interval lengths
 // of the creation arguments are validated and kept, but not handed on, and
 // it has no tonality limit. "Cheaper" selects its short single window.
-// A factor glide moves the engine's time ratio and the resampler's speed
-// together (the resampler runs in its variable-rate mode), without
-// discontinuities; the engine's start delay lines the output up with the
-// input over the whole factor range. Channels are analysed together, which
+// Each pass starts with the resampler at the fixed ratio of its factor. A
+// factor glide within a pass moves the engine's time ratio and the
+// resampler's speed together: the resampler hands on what it holds and a
+// variable-ratio one takes over for the rest of the pass. The engine's start
+// delay lines the output up with the input over the whole factor range. Channels are analysed together, which
 // keeps the stereo image; the engine's standard windows keep transients
 // single (its short window halves the cost but smears them).
 // The warm-up runs four calls of at most kAufwaermen frames: the engine's
@@ -164,6 +165,13 @@ struct TNStretch {
   double verhaeltnis = 1.0;
   std::unique_ptr<TovraneStretch::Umtaster> hoch;
   std::unique_ptr<TovraneStretch::Umtaster> runter;
+  // The factor `runter` was made for (it runs at a fixed ratio, which keeps
+  // transients cleaner than the variable one), and the variable-ratio stage
+  // a glide within a pass switches to.
+  double runterFaktor = 0;
+  std::unique_ptr<TovraneStretch::Umtaster> gleiter;
+  bool gleitend = false;
+  TovraneStretch::Umtaster& ausgang() { return gleitend ? *gleiter : *runter; }
   size_t hochPlatz = 0;  // frames per channel of hochPuffer
   std::vector<float> hochPuffer;
   std::vector<float*> hochZeiger;
@@ -218,7 +226,7 @@ struct TNStretch {
       for (size_t genommen = ab; genommen < r;) {
         for (unsigned c = 0; c < kanaele; ++c) zeiger[c] = holZeiger[c] + genommen;
         const TovraneStretch::Umtaster::Schritt schritt =
-            runter->verarbeite(zeiger, r - genommen, runterZeiger.data(), runterPlatz);
+            ausgang().verarbeite(zeiger, r - genommen, runterZeiger.data(), runterPlatz);
         stelleEin(runterPuffer.data(), runterPlatz, schritt.gegeben);
         if (schritt.genommen == 0 && schritt.gegeben == 0) break;
         genommen += schritt.genommen;
@@ -318,12 +326,36 @@ struct TNStretch {
     }
   }
 
-  // The factor in single precision, as the engine's time ratio and the
-  // resampler's speed (engine frames per output frame).
+  // A factor change within a pass (a glide step), in single precision, as
+  // the engine's time ratio and the resampler's speed (engine frames per
+  // output frame). The first step of a pass hands what the fixed-ratio stage
+  // holds on to the queues and goes on with the variable one.
   void setzeKernFaktor(double f) {
     const double einfach = static_cast<double>(static_cast<float>(f));
     kern->setTimeRatio(einfach);
-    runter->setzeVerhaeltnis(einfach * verhaeltnis);
+    if (!gleitend) {
+      for (;;) {
+        const size_t frei = kapazitaet - fuellung;
+        const size_t n = runter->gibRest(runterZeiger.data(), std::min(runterPlatz, frei));
+        stelleEin(runterPuffer.data(), runterPlatz, n);
+        if (n == 0) break;
+      }
+      gleiter->leere();
+      gleitend = true;
+    }
+    gleiter->setzeVerhaeltnis(einfach * verhaeltnis);
+  }
+
+  // The fixed-ratio stage for factor f (single precision), cleared.
+  void richteAusgangEin(double f) {
+    const double einfach = static_cast<double>(static_cast<float>(f));
+    gleitend = false;
+    if (runter && runterFaktor == einfach) {
+      runter->leere();
+      return;
+    }
+    runter = std::make_unique<TovraneStretch::Umtaster>(einfach * verhaeltnis, 1.0, kanaele);
+    runterFaktor = einfach;
   }
 
   // The start of a pass at factor f: engine reset, scratch and queues
@@ -331,11 +363,11 @@ struct TNStretch {
   void beginneDurchgang(double f) {
     kern->reset();
     if (hoch) hoch->leere();
-    runter->leere();
+    richteAusgangEin(f);
     std::fill(einScratch.begin(), einScratch.end(), 0.0f);
     std::fill(ausScratch.begin(), ausScratch.end(), 0.0f);
     geglaettet = f;
-    setzeKernFaktor(f);
+    kern->setTimeRatio(static_cast<double>(static_cast<float>(f)));
     angewandt = f;
     leereSchlange();
     fuettereStartpolster();
@@ -369,6 +401,8 @@ struct TNStretch {
   // touched before the first real pass.
   void waermeAuf() {
     std::fill(einScratch.begin(), einScratch.end(), 0.0f);
+    if (hoch) hoch->leere();
+    richteAusgangEin(1.0);
     angewandt = 1.0;
     leereSchlange();
     fuettereStartpolster();
@@ -453,12 +487,14 @@ TNStretch* tn_stretch_make(double sample_rate, unsigned channels, unsigned max_b
       h->hochPlatz = 2 * h->kernZufuhr() + static_cast<size_t>(std::ceil(kRunterRand * v));
       kernLatenz += rueckstand(*h->hoch, channels, v);
     }
-    h->runter = std::make_unique<TovraneStretch::Umtaster>(kMaxFaktor * v, channels);
+    h->gleiter = std::make_unique<TovraneStretch::Umtaster>(kMaxFaktor * v, channels);
     h->runterPlatz = static_cast<size_t>(std::ceil(kHolen / (kMinFaktor * v))) + kRunterRand;
     size_t runterLatenz = 0;
     for (double f : kFaktorProben) {
-      h->runter->setzeVerhaeltnis(f * v);
-      runterLatenz = std::max(runterLatenz, rueckstand(*h->runter, channels, 1.0 / (f * v)));
+      h->gleiter->setzeVerhaeltnis(f * v);
+      runterLatenz = std::max(runterLatenz, rueckstand(*h->gleiter, channels, 1.0 / (f * v)));
+      TovraneStretch::Umtaster fest(f * v, 1.0, channels);
+      runterLatenz = std::max(runterLatenz, rueckstand(fest, channels, 1.0 / (f * v)));
     }
     runterLatenz += kZufuhr;
     h->latenz = static_cast<unsigned>(std::ceil(static_cast<double>(kernLatenz) / v) + runterLatenz);

@@ -49,6 +49,12 @@ Umtaster::Schritt Umtaster::verarbeite(const float* const* ein, size_t n, float*
   return s;
 }
 
+size_t Umtaster::gibRest(float* const* aus, size_t platz) {
+  size_t gegeben = 0;
+  if (soxr_process(kern_->s, nullptr, 0, nullptr, const_cast<float**>(aus), platz, &gegeben)) return 0;
+  return gegeben;
+}
+
 void Umtaster::leere() {
   soxr_clear(kern_->s);
   if (verhaeltnis_ > 0) soxr_set_io_ratio(kern_->s, verhaeltnis_, 0);

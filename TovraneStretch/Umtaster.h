@@ -34,6 +34,11 @@ class Umtaster {
   // less than `n`; the caller offers the rest again.
   Schritt verarbeite(const float* const* ein, size_t n, float* const* aus, size_t platz);
 
+  // Ends the input: writes what it still holds (room for `platz` frames
+  // each) and returns the count; 0 when nothing is left. Then leere() before
+  // new input.
+  size_t gibRest(float* const* aus, size_t platz);
+
   // Input frames per output frame from now on (variable ratio only).
   void setzeVerhaeltnis(double einProAus);
 
