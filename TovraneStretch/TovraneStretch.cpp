@@ -91,16 +91,17 @@ double kernrateFuer(double rate) {
 }
 
 // The most frames the resampler holds back (in its output's frames) while
-// silence goes in by small pieces, out/in rate ratio `verhaeltnis`. It
-// hands out by blocks that depend on counts only, never on the samples.
-// Leaves the resampler cleared.
+// silence goes in, out/in rate ratio `verhaeltnis`: it hands out by blocks
+// that depend on counts only, never on the samples. Measured between pieces
+// of kStueck frames, so one piece's worth is added for what may be held in
+// between. Leaves the resampler cleared.
 size_t rueckstand(TovraneStretch::Umtaster& u, unsigned kanaele, double verhaeltnis) {
-  constexpr size_t kStueck = 64;
+  constexpr size_t kStueck = 256;
   std::vector<float> ein(kStueck, 0.0f), aus(static_cast<size_t>(kStueck * verhaeltnis) + 65536);
   std::vector<const float*> einZeiger(kanaele, ein.data());
   std::vector<float*> ausZeiger(kanaele, aus.data());
   size_t hinein = 0, heraus = 0, groesste = 0;
-  while (hinein < 65536) {
+  while (hinein < 32768) {
     const TovraneStretch::Umtaster::Schritt s = u.verarbeite(einZeiger.data(), kStueck, ausZeiger.data(), aus.size());
     if (s.genommen == 0 && s.gegeben == 0) break;
     hinein += s.genommen;
@@ -109,7 +110,7 @@ size_t rueckstand(TovraneStretch::Umtaster& u, unsigned kanaele, double verhaelt
     if (erwartet > heraus) groesste = std::max(groesste, erwartet - heraus);
   }
   u.leere();
-  return groesste;
+  return groesste + static_cast<size_t>(std::ceil(kStueck * verhaeltnis));
 }
 
 // The engine reports unsupported settings (rates above 192 kHz, which it runs
