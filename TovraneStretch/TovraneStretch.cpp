@@ -17,8 +17,8 @@
 //     that start each pass holding `latenz` frames of silence, and hands out
 //     exactly as many frames per call as came in. `latenz` is the largest lag
 //     the engine can show for any factor in 0.25 ... 4 plus a margin, so the
-//     queues never run dry; it depends only on the rate and the cheaper flag,
-//     and a pass of L + latenz frames in yields the input's L frames at
+//     queues never run dry; it depends only on the creation arguments, and a
+//     pass of L + latenz frames in yields the input's L frames at
 //     offset latenz.
 // The engine is fed in pieces of at most kZufuhr frames whatever the caller's
 // block, so its own buffers and the queues stay small.
@@ -34,10 +34,11 @@
 // Each pass starts with the resampler at the fixed ratio of its factor. A
 // factor glide within a pass moves the engine's time ratio and the
 // resampler's speed together: the resampler hands on what it holds and a
-// variable-ratio one takes over for the rest of the pass. The engine's start
-// delay lines the output up with the input over the whole factor range. Channels are analysed together, which
-// keeps the stereo image; the engine's standard windows keep transients
-// single (its short window halves the cost but smears them).
+// variable-ratio one takes over for the rest of the pass (the fixed ratio
+// keeps transients cleaner). The engine's start delay lines the output up
+// with the input over the whole factor range. Channels are analysed
+// together, which keeps the stereo image; the engine's standard windows keep
+// transients single (its short window halves the cost but smears them).
 // The warm-up runs four calls of at most kAufwaermen frames: the engine's
 // buffers depend on the feed size only, not on the caller's maximum block.
 
