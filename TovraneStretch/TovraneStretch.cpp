@@ -1,9 +1,15 @@
 // tn_stretch_ on Rubber Band.
 //
-// The engine runs in real-time mode with a time ratio of 1 and the pitch
-// scale as the factor. It does not return output in lockstep with its input:
-// output comes in bursts of analysis hops, and its delay depends on the pitch
-// scale. The wrapper therefore
+// The engine runs in real-time mode and stretches time only: its time ratio
+// is the factor, its pitch scale stays 1. A resampler behind it (`runter`)
+// plays the stretched signal back at the factor's speed, which moves the
+// pitch and restores the length; below 44.1 kHz a second one (`hoch`) takes
+// the input up to the engine's rate first, and `runter` comes back to the
+// caller's rate in the same step. The engine's own pitch resampler never
+// runs: the factor of a pass is constant, and the outside resampler is both
+// cheaper and cleaner. Output does not come in lockstep with the input: it
+// comes in bursts of analysis hops and resampler blocks, and its delay
+// depends on the factor. The wrapper therefore
 //   - feeds the engine's preferred start pad of silence after every reset and
 //     drops its start delay from the output, so that the engine's output
 //     stream lines up with the input;
@@ -11,23 +17,28 @@
 //     that start each pass holding `latenz` frames of silence, and hands out
 //     exactly as many frames per call as came in. `latenz` is the largest lag
 //     the engine can show for any factor in 0.25 ... 4 plus a margin, so the
-//     queues never run dry; it depends only on the rate and the cheaper flag,
-//     and a pass of L + latenz frames in yields the input's L frames at
+//     queues never run dry; it depends only on the creation arguments, and a
+//     pass of L + latenz frames in yields the input's L frames at
 //     offset latenz.
 // The engine is fed in pieces of at most kZufuhr frames whatever the caller's
 // block, so its own buffers and the queues stay small.
-// The engine's own reset does not clear everything (its resampler keeps
-// history and phase), so a reset after real audio replaces the engine by a
-// new one brought up like a new handle's: every pass after a reset gives the
+// The engine's own reset does not promise to clear everything, so a reset
+// after real audio replaces the engine by a new one brought up like a new
+// handle's, and clears the resamplers: every pass after a reset gives the
 // same samples for the same input, which lets the conversion keep what one
 // pass stretched instead of stretching again.
 //
 // The engine picks its own analysis windows: the block and interval lengths
 // of the creation arguments are validated and kept, but not handed on, and
 // it has no tonality limit. "Cheaper" selects its short single window.
-// Its "high consistency" pitch method is used: factor glides pass without
-// discontinuities (also across 1), and its start delay lines the output up
-// with the input over the whole factor range.
+// Each pass starts with the resampler at the fixed ratio of its factor. A
+// factor glide within a pass moves the engine's time ratio and the
+// resampler's speed together: the resampler hands on what it holds and a
+// variable-ratio one takes over for the rest of the pass (the fixed ratio
+// keeps transients cleaner). The engine's start delay lines the output up
+// with the input over the whole factor range. Channels are analysed
+// together, which keeps the stereo image; the engine's standard windows keep
+// transients single (its short window halves the cost but smears them).
 // The warm-up runs four calls of at most kAufwaermen frames: the engine's
 // buffers depend on the feed size only, not on the caller's maximum block.
 
@@ -44,6 +55,7 @@
 #include <vector>
 
 #include "TovraneStretch/TovraneStretchProbe.h"
+#include "TovraneStretch/Umtaster.h"
 
 namespace {
 
@@ -55,12 +67,52 @@ constexpr unsigned kMaxKanaele = 8;
 constexpr unsigned kMaxBlock = 4194304;
 constexpr double kMinFaktor = 0.25;
 constexpr double kMaxFaktor = 4.0;
+// Factors at which the largest lags are probed (largest at the ends).
+constexpr double kFaktorProben[] = {kMinFaktor, 0.5, 1.0, 2.0, kMaxFaktor};
 // Largest piece handed to the engine in one process() call.
 constexpr unsigned kZufuhr = 1024;
 // Largest piece taken from the engine in one retrieve() call.
 constexpr unsigned kHolen = 4096;
 // Frames per warm-up call (the engine's buffers depend on kZufuhr only).
 constexpr unsigned kAufwaermen = 4096;
+// Below this rate the engine's windows get too short in frequency for clean
+// tones: the signal is resampled up to 44.1 kHz when the rate divides it,
+// else to 48 kHz (the engine's figures at rates between those and 88.2 kHz
+// are no better, at 64 kHz worse), stretched there and resampled back.
+constexpr double kKernMindestrate = 44100.0;
+constexpr double kKernAusweichrate = 48000.0;
+// Room the queues keep for what the down-resampler releases at once on top
+// of its share of the engine's output.
+constexpr size_t kRunterRand = 4096;
+
+double kernrateFuer(double rate) {
+  if (rate >= kKernMindestrate) return rate;
+  const double teile = kKernMindestrate / rate;
+  return teile == std::floor(teile) ? kKernMindestrate : kKernAusweichrate;
+}
+
+// The most frames the resampler holds back (in its output's frames) while
+// silence goes in, out/in rate ratio `verhaeltnis`: it hands out by blocks
+// that depend on counts only, never on the samples. Measured between pieces
+// of kStueck frames, so one piece's worth is added for what may be held in
+// between. Leaves the resampler cleared.
+size_t rueckstand(TovraneStretch::Umtaster& u, unsigned kanaele, double verhaeltnis) {
+  constexpr size_t kStueck = 256;
+  std::vector<float> ein(kStueck, 0.0f), aus(static_cast<size_t>(kStueck * verhaeltnis) + 65536);
+  std::vector<const float*> einZeiger(kanaele, ein.data());
+  std::vector<float*> ausZeiger(kanaele, aus.data());
+  size_t hinein = 0, heraus = 0, groesste = 0;
+  while (hinein < 32768) {
+    const TovraneStretch::Umtaster::Schritt s = u.verarbeite(einZeiger.data(), kStueck, ausZeiger.data(), aus.size());
+    if (s.genommen == 0 && s.gegeben == 0) break;
+    hinein += s.genommen;
+    heraus += s.gegeben;
+    const size_t erwartet = static_cast<size_t>(std::floor(static_cast<double>(hinein) * verhaeltnis));
+    if (erwartet > heraus) groesste = std::max(groesste, erwartet - heraus);
+  }
+  u.leere();
+  return groesste + static_cast<size_t>(std::ceil(kStueck * verhaeltnis));
+}
 
 // The engine reports unsupported settings (rates above 192 kHz, which it runs
 // with its 192 kHz parameters) on standard error; a library must not.
@@ -103,6 +155,32 @@ struct TNStretch {
   std::unique_ptr<RubberBandStretcher> kern;
   unsigned latenz = 0;
 
+  // Largest piece handed to the engine at once, in its frames.
+  size_t kernZufuhr() const { return static_cast<size_t>(std::ceil(kZufuhr * verhaeltnis)); }
+
+  // Rate change around the engine (none when kernrate == rate): the engine
+  // runs at kernrate; `hoch` takes the input up, `runter` the engine's
+  // output back down. Both keep the signal's timing, so the engine's start
+  // delay (in its own frames) is what is dropped. `verhaeltnis` is
+  // kernrate / rate.
+  double kernrate = 0;
+  double verhaeltnis = 1.0;
+  std::unique_ptr<TovraneStretch::Umtaster> hoch;
+  std::unique_ptr<TovraneStretch::Umtaster> runter;
+  // The factor `runter` was made for (it runs at a fixed ratio, which keeps
+  // transients cleaner than the variable one), and the variable-ratio stage
+  // a glide within a pass switches to.
+  double runterFaktor = 0;
+  std::unique_ptr<TovraneStretch::Umtaster> gleiter;
+  bool gleitend = false;
+  TovraneStretch::Umtaster& ausgang() { return gleitend ? *gleiter : *runter; }
+  size_t hochPlatz = 0;  // frames per channel of hochPuffer
+  std::vector<float> hochPuffer;
+  std::vector<float*> hochZeiger;
+  size_t runterPlatz = 0;  // frames per channel of runterPuffer
+  std::vector<float> runterPuffer;
+  std::vector<float*> runterZeiger;
+
   // Output queues: one ring of `kapazitaet` frames per channel (channel c at
   // c * kapazitaet), sharing head and fill.
   std::vector<float> schlange;
@@ -129,27 +207,64 @@ struct TNStretch {
     for (;;) {
       const int bereit = kern->available();
       if (bereit <= 0) return;
-      // Frames still to drop need no room in the queues.
+      // Frames still to drop need no room in the queues; behind the
+      // resampler a frame of the engine's takes 1 / (factor * verhaeltnis)
+      // of one, plus what the resampler releases at once.
       size_t mehr = std::min<size_t>(static_cast<size_t>(bereit), kHolen);
-      mehr = std::min(mehr, verwerfen + (kapazitaet - fuellung));
+      const size_t frei = kapazitaet - fuellung;
+      const double proFrame = static_cast<double>(static_cast<float>(angewandt)) * verhaeltnis;
+      mehr = std::min(mehr, verwerfen + (frei > kRunterRand
+                                             ? static_cast<size_t>(static_cast<double>(frei - kRunterRand) * proFrame)
+                                             : 0));
       if (mehr == 0) {
         ++voll;
         return;
       }
       const size_t r = kern->retrieve(holZeiger.data(), mehr);
       if (r == 0) return;
-      size_t ab = std::min(verwerfen, r);
+      const size_t ab = std::min(verwerfen, r);
       verwerfen -= ab;
-      const size_t n = r - ab;
-      for (size_t i = 0; i < n;) {
-        const size_t pos = (kopf + fuellung + i) % kapazitaet;
-        const size_t stueck = std::min(n - i, kapazitaet - pos);
-        for (unsigned c = 0; c < kanaele; ++c)
-          std::memcpy(&schlange[c * kapazitaet + pos], &holPuffer[c * kHolen + ab + i], stueck * sizeof(float));
-        i += stueck;
+      const float* zeiger[kMaxKanaele];
+      for (size_t genommen = ab; genommen < r;) {
+        for (unsigned c = 0; c < kanaele; ++c) zeiger[c] = holZeiger[c] + genommen;
+        const TovraneStretch::Umtaster::Schritt schritt =
+            ausgang().verarbeite(zeiger, r - genommen, runterZeiger.data(), runterPlatz);
+        stelleEin(runterPuffer.data(), runterPlatz, schritt.gegeben);
+        if (schritt.genommen == 0 && schritt.gegeben == 0) break;
+        genommen += schritt.genommen;
       }
-      fuellung += n;
-      spitze = std::max(spitze, fuellung);
+    }
+  }
+
+  // Appends n frames (channel c at quelle[c * abstand]) to the queues.
+  void stelleEin(const float* quelle, size_t abstand, size_t n) {
+    if (n > kapazitaet - fuellung) {
+      // Cannot happen with the room hole() keeps; counted, never overwritten.
+      ++unterlaeufe;
+      n = kapazitaet - fuellung;
+    }
+    for (size_t i = 0; i < n;) {
+      const size_t pos = (kopf + fuellung + i) % kapazitaet;
+      const size_t stueck = std::min(n - i, kapazitaet - pos);
+      for (unsigned c = 0; c < kanaele; ++c)
+        std::memcpy(&schlange[c * kapazitaet + pos], quelle + c * abstand + i, stueck * sizeof(float));
+      i += stueck;
+    }
+    fuellung += n;
+    spitze = std::max(spitze, fuellung);
+  }
+
+  // Hands m frames at the engine's rate (channel c at zeiger[c]) to the
+  // engine, in pieces it accepts, collecting its output after each.
+  void fuettereKern(const float* const* zeiger, size_t m) {
+    const size_t stueckMax = kernZufuhr();
+    const float* teil[kMaxKanaele];
+    for (size_t ab = 0; ab < m;) {
+      const size_t stueck = std::min(m - ab, stueckMax);
+      for (unsigned c = 0; c < kanaele; ++c) teil[c] = zeiger[c] + ab;
+      kern->process(teil, stueck, false);
+      hole();
+      ab += stueck;
     }
   }
 
@@ -176,8 +291,19 @@ struct TNStretch {
     for (size_t ab = 0; ab < n;) {
       const size_t m = std::min<size_t>(n - ab, kZufuhr);
       for (unsigned c = 0; c < kanaele; ++c) zeiger[c] = einZeiger[c] + ab;
-      kern->process(zeiger, m, false);
-      hole();
+      if (!hoch) {
+        kern->process(zeiger, m, false);
+        hole();
+      } else {
+        for (size_t genommen = 0; genommen < m;) {
+          const TovraneStretch::Umtaster::Schritt schritt =
+              hoch->verarbeite(zeiger, m - genommen, hochZeiger.data(), hochPlatz);
+          fuettereKern(hochZeiger.data(), schritt.gegeben);
+          if (schritt.genommen == 0 && schritt.gegeben == 0) break;
+          genommen += schritt.genommen;
+          for (unsigned c = 0; c < kanaele; ++c) zeiger[c] += schritt.genommen;
+        }
+      }
       gib(ab, m);
       ab += m;
     }
@@ -195,23 +321,55 @@ struct TNStretch {
     verwerfen = kern->getStartDelay();
     size_t polster = kern->getPreferredStartPad();
     while (polster > 0) {
-      const size_t m = std::min<size_t>(polster, kZufuhr);
+      const size_t m = std::min<size_t>(polster, stille.size());
       kern->process(stilleZeiger.data(), m, false);
       hole();
       polster -= m;
     }
   }
 
-  void setzeKernFaktor(double f) { kern->setPitchScale(static_cast<double>(static_cast<float>(f))); }
+  // A factor change within a pass (a glide step), in single precision, as
+  // the engine's time ratio and the resampler's speed (engine frames per
+  // output frame). The first step of a pass hands what the fixed-ratio stage
+  // holds on to the queues and goes on with the variable one.
+  void setzeKernFaktor(double f) {
+    const double einfach = static_cast<double>(static_cast<float>(f));
+    kern->setTimeRatio(einfach);
+    if (!gleitend) {
+      for (;;) {
+        const size_t frei = kapazitaet - fuellung;
+        const size_t n = runter->gibRest(runterZeiger.data(), std::min(runterPlatz, frei));
+        stelleEin(runterPuffer.data(), runterPlatz, n);
+        if (n == 0) break;
+      }
+      gleiter->leere();
+      gleitend = true;
+    }
+    gleiter->setzeVerhaeltnis(einfach * verhaeltnis);
+  }
+
+  // The fixed-ratio stage for factor f (single precision), cleared.
+  void richteAusgangEin(double f) {
+    const double einfach = static_cast<double>(static_cast<float>(f));
+    gleitend = false;
+    if (runter && runterFaktor == einfach) {
+      runter->leere();
+      return;
+    }
+    runter = std::make_unique<TovraneStretch::Umtaster>(einfach * verhaeltnis, 1.0, kanaele);
+    runterFaktor = einfach;
+  }
 
   // The start of a pass at factor f: engine reset, scratch and queues
   // cleared, the start pad fed.
   void beginneDurchgang(double f) {
     kern->reset();
+    if (hoch) hoch->leere();
+    richteAusgangEin(f);
     std::fill(einScratch.begin(), einScratch.end(), 0.0f);
     std::fill(ausScratch.begin(), ausScratch.end(), 0.0f);
     geglaettet = f;
-    setzeKernFaktor(f);
+    kern->setTimeRatio(static_cast<double>(static_cast<float>(f)));
     angewandt = f;
     leereSchlange();
     fuettereStartpolster();
@@ -224,18 +382,20 @@ struct TNStretch {
     RubberBandStretcher::Options optionen =
         RubberBandStretcher::OptionProcessRealTime | RubberBandStretcher::OptionEngineFiner |
         RubberBandStretcher::OptionChannelsTogether | RubberBandStretcher::OptionThreadingNever |
-        RubberBandStretcher::OptionPitchHighConsistency | RubberBandStretcher::OptionFormantShifted;
+        RubberBandStretcher::OptionPitchHighSpeed | RubberBandStretcher::OptionFormantShifted;
     if (billig) optionen |= RubberBandStretcher::OptionWindowShort;
-    auto k = std::make_unique<RubberBandStretcher>(static_cast<size_t>(std::lround(rate)), kanaele,
+    auto k = std::make_unique<RubberBandStretcher>(static_cast<size_t>(std::lround(kernrate)), kanaele,
                                                    std::make_shared<StillerLogger>(), optionen, 1.0, 1.0);
     if (k->getEngineVersion() != 3) throw std::runtime_error("R3");
-    k->setMaxProcessSize(kZufuhr);
-    for (double f : {kMinFaktor, 0.5, 1.0, 2.0, kMaxFaktor}) {
-      k->setPitchScale(f);
+    k->setMaxProcessSize(kernZufuhr());
+    // The start delay counts stretched frames: 1 / f of an input frame each.
+    for (double f : kFaktorProben) {
+      k->setTimeRatio(f);
       *polster = std::max(*polster, k->getPreferredStartPad());
-      *groesste = std::max(*groesste, k->getPreferredStartPad() + k->getStartDelay());
+      const size_t lag = k->getPreferredStartPad() + static_cast<size_t>(std::ceil(k->getStartDelay() / f));
+      *groesste = std::max(*groesste, lag);
     }
-    k->setPitchScale(1.0);
+    k->setTimeRatio(1.0);
     return k;
   }
 
@@ -243,6 +403,8 @@ struct TNStretch {
   // touched before the first real pass.
   void waermeAuf() {
     std::fill(einScratch.begin(), einScratch.end(), 0.0f);
+    if (hoch) hoch->leere();
+    richteAusgangEin(1.0);
     angewandt = 1.0;
     leereSchlange();
     fuettereStartpolster();
@@ -315,11 +477,30 @@ TNStretch* tn_stretch_make(double sample_rate, unsigned channels, unsigned max_b
     h->intervallFrames = static_cast<uint32_t>(std::clamp(intervallF, 0.0, 4294967295.0));
 
     h->billig = cheaper != 0;
+    h->kernrate = kernrateFuer(sample_rate);
+    h->verhaeltnis = h->kernrate / sample_rate;
+    const double v = h->verhaeltnis;
     size_t groesste = 0, polster = 0;
     h->kern = h->neuerKern(&groesste, &polster);
-    // On top of the engine's lag, output arrives hop by hop.
-    h->latenz = static_cast<unsigned>(groesste + std::max<size_t>(polster, kZufuhr));
-    h->kapazitaet = 2 * static_cast<size_t>(h->latenz) + 4 * kZufuhr;
+    // On top of the engine's lag (in its frames), output arrives hop by hop.
+    size_t kernLatenz = groesste + std::max<size_t>(polster, h->kernZufuhr());
+    if (h->kernrate != sample_rate) {
+      h->hoch = std::make_unique<TovraneStretch::Umtaster>(sample_rate, h->kernrate, channels);
+      h->hochPlatz = 2 * h->kernZufuhr() + static_cast<size_t>(std::ceil(kRunterRand * v));
+      kernLatenz += rueckstand(*h->hoch, channels, v);
+    }
+    h->gleiter = std::make_unique<TovraneStretch::Umtaster>(kMaxFaktor * v, channels);
+    h->runterPlatz = static_cast<size_t>(std::ceil(kHolen / (kMinFaktor * v))) + kRunterRand;
+    size_t runterLatenz = 0;
+    for (double f : kFaktorProben) {
+      h->gleiter->setzeVerhaeltnis(f * v);
+      runterLatenz = std::max(runterLatenz, rueckstand(*h->gleiter, channels, 1.0 / (f * v)));
+      TovraneStretch::Umtaster fest(f * v, 1.0, channels);
+      runterLatenz = std::max(runterLatenz, rueckstand(fest, channels, 1.0 / (f * v)));
+    }
+    runterLatenz += kZufuhr;
+    h->latenz = static_cast<unsigned>(std::ceil(static_cast<double>(kernLatenz) / v) + runterLatenz);
+    h->kapazitaet = 2 * static_cast<size_t>(h->latenz) + 4 * kZufuhr + kRunterRand;
 
     const size_t scratch = static_cast<size_t>(channels) * max_block;
     h->einScratch.assign(scratch, 0.0f);
@@ -334,7 +515,15 @@ TNStretch* tn_stretch_make(double sample_rate, unsigned channels, unsigned max_b
     h->holPuffer.assign(static_cast<size_t>(channels) * kHolen, 0.0f);
     h->holZeiger.resize(channels);
     for (unsigned c = 0; c < channels; ++c) h->holZeiger[c] = h->holPuffer.data() + static_cast<size_t>(c) * kHolen;
-    h->stille.assign(kZufuhr, 0.0f);
+    h->hochPuffer.assign(static_cast<size_t>(channels) * h->hochPlatz, 0.0f);
+    h->runterPuffer.assign(static_cast<size_t>(channels) * h->runterPlatz, 0.0f);
+    h->hochZeiger.resize(channels);
+    h->runterZeiger.resize(channels);
+    for (unsigned c = 0; c < channels; ++c) {
+      h->hochZeiger[c] = h->hochPuffer.data() + static_cast<size_t>(c) * h->hochPlatz;
+      h->runterZeiger[c] = h->runterPuffer.data() + static_cast<size_t>(c) * h->runterPlatz;
+    }
+    h->stille.assign(h->kernZufuhr(), 0.0f);
     h->stilleZeiger.assign(channels, h->stille.data());
 
     h->waermeAuf();

@@ -1,7 +1,11 @@
 #pragma once
 // tn_stretch_: pitch shifting at constant duration behind a small C handle
 // interface. The engine behind it is Rubber Band (R3 engine, real-time mode,
-// time ratio 1, channels processed together, no internal threads).
+// channels processed together, no internal threads): it stretches time by
+// the factor, and a high-quality resampler (libsoxr) plays the result back
+// faster or slower, which moves the pitch and restores the length. Below
+// 44.1 kHz the engine works on the signal resampled up to 44.1 or 48 kHz;
+// input and output stay at the caller's rate.
 //
 // Every function validates its arguments: creation returns null on a bad
 // parameter, tn_stretch_set_factor returns -1, and every other call ignores a
@@ -65,8 +69,9 @@ void tn_stretch_set_channel(TNStretch* handle, uint32_t channel, const float* in
 // all outputs get zeros. Nothing happens for a null handle or 0 frames.
 void tn_stretch_process(TNStretch* handle, uint32_t frames);
 
-// Constant delay of the output against the input, in frames (0 for a null
-// handle). It depends only on the rate and the cheaper flag.
+// Constant delay of the output against the input, in frames at the caller's
+// rate (0 for a null handle). It depends only on the rate, the channel count
+// and the cheaper flag.
 int tn_stretch_latency_frames(const TNStretch* handle);
 
 #ifdef __cplusplus

@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
 # Pitch-shifting conversion of a 5-minute stereo 44.1 kHz FLAC to FLAC at
 # 432/440 (Umrechnung::rechne, attenuation given: one pass) against
-# `rubberband -3 --pitch` on the same audio as WAV, in the same run. Runs
-# alternate, best of ROUNDS each (the machine may be shared).
-# Targets: our pass at most 1.15 times the rubberband run; peak memory under
-# 100 MB, also independent of the file's length (a 1-minute file for
-# comparison), and for the two-pass form (attenuation measured).
-# Usage: bench/umrechnung-flac.sh [BUILD_DIR] [ROUNDS]   (default: build, 2)
+# `rubberband -3 --pitch` on the same audio as WAV plus `flac` of its result,
+# in the same run, both pinned to one core. Runs alternate; the median of
+# ROUNDS rounds on each side counts (the machine may be shared).
+# Targets: our pass at most 1.10 times rubberband plus flac; peak memory
+# under 100 MB, also independent of the file's length (a 1-minute file for
+# comparison), for the two-pass form (attenuation measured) and for a
+# 22.05 kHz file (stretched at 44.1 kHz), whose result has exactly its
+# source's length and rate.
+# Usage: bench/umrechnung-flac.sh [BUILD_DIR] [ROUNDS] [CORE]
+#        (default: build, 3, the last core)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${1:-build}
-ROUNDS=${2:-2}
+ROUNDS=${2:-3}
+KERN=${3:-$(($(nproc) - 1))}
 cmake --build "$BUILD" --target umrechnung-bench >/dev/null
 PROG="$BUILD/bench/umrechnung-bench"
 command -v rubberband >/dev/null || { echo "rubberband (rubberband-cli) fehlt"; exit 2; }
@@ -29,33 +34,50 @@ rm "$TMP/ton.wav" "$TMP/rauschen.wav"
 flac -s -5 -o "$TMP/quelle.flac" "$TMP/quelle.wav"
 sox "$TMP/quelle.wav" "$TMP/kurz.wav" trim 0 60
 flac -s -5 -o "$TMP/kurz.flac" "$TMP/kurz.wav"
+sox "$TMP/kurz.wav" -r 22050 "$TMP/tief.wav"
+flac -s -5 -o "$TMP/tief.flac" "$TMP/tief.wav"
 
-min() { awk -v a="$1" -v b="$2" 'BEGIN{print (b<a)?b:a}'; }
+median() { printf '%s\n' "$@" | sort -g | awk '{v[NR]=$1} END{print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
 
-ours=999999; theirs=999999; rss=0
+# rubberband, then flac of its result.
+cat >"$TMP/rb.sh" <<EOF
+#!/usr/bin/env bash
+set -e
+rubberband -q -3 --pitch $HALBTON "$TMP/quelle.wav" "$TMP/rb.wav" >/dev/null 2>&1
+flac -s -5 -f -o "$TMP/rb.flac" "$TMP/rb.wav"
+EOF
+chmod +x "$TMP/rb.sh"
+
+unsere=(); ihre=(); rss=0
 for ((i = 1; i <= ROUNDS; i++)); do
-  read -r wand cpu kb rahmen _ < <("$PROG" "$TMP/quelle.flac" "$TMP/ziel.flac" "$FAKTOR" 1)
-  ours=$(min "$ours" "$wand"); rss=$kb
-  t=$( { /usr/bin/time -f %e rubberband -q -3 --pitch "$HALBTON" "$TMP/quelle.wav" "$TMP/rb.wav" >/dev/null; } 2>&1 | tail -1)
-  theirs=$(min "$theirs" "$t")
-  echo "Runde $i: Umrechnung ${wand}s (CPU ${cpu}s), rubberband ${t}s"
+  read -r wand cpu kb rahmen _ < <(taskset -c "$KERN" "$PROG" "$TMP/quelle.flac" "$TMP/ziel.flac" "$FAKTOR" 1)
+  unsere+=("$wand"); rss=$kb
+  t=$( { /usr/bin/time -f %e taskset -c "$KERN" "$TMP/rb.sh"; } 2>&1 | tail -1)
+  ihre+=("$t")
+  echo "Runde $i (Last $(cut -d' ' -f1 /proc/loadavg)): Umrechnung ${wand}s (CPU ${cpu}s), rubberband+flac ${t}s"
 done
+ours=$(median "${unsere[@]}"); theirs=$(median "${ihre[@]}")
 quell=$(metaflac --show-total-samples "$TMP/quelle.flac")
 [ "$rahmen" = "$quell" ] || { echo "Länge falsch: $rahmen statt $quell Rahmen"; exit 1; }
 
 read -r kwand _ kkb _ < <("$PROG" "$TMP/kurz.flac" "$TMP/kurz-ziel.flac" "$FAKTOR" 1)
 read -r mwand _ mkb _ spitze gedaempft begrenzt < <("$PROG" "$TMP/quelle.flac" "$TMP/ziel.flac" "$FAKTOR" messen)
+read -r twand _ tkb trahmen _ < <("$PROG" "$TMP/tief.flac" "$TMP/tief-ziel.flac" "$FAKTOR" 1)
+tquell=$(metaflac --show-total-samples "$TMP/tief.flac")
+[ "$trahmen" = "$tquell" ] || { echo "Länge falsch (22,05 kHz): $trahmen statt $tquell Rahmen"; exit 1; }
+[ "$(metaflac --show-sample-rate "$TMP/tief-ziel.flac")" = 22050 ] || { echo "Rate falsch (22,05 kHz)"; exit 1; }
 
 ratio=$(awk -v a="$ours" -v b="$theirs" 'BEGIN{printf "%.3f", a/b}')
 echo
-printf 'rubberband -3 --pitch %s (WAV):      %8.2f s\n' "$HALBTON" "$theirs"
+printf 'rubberband -3 --pitch %s + flac:    %8.2f s\n' "$HALBTON" "$theirs"
 printf 'Umrechnung, Dämpfung gegeben (FLAC):  %8.2f s   Faktor %s\n' "$ours" "$ratio"
 printf 'Umrechnung, Dämpfung gemessen:        %8.2f s   (zwei Durchgänge)\n' "$mwand"
-printf 'Speicher (höchster RSS): 5 min %d MB, 1 min %d MB, gemessen %d MB\n' \
-  $((rss / 1024)) $((kkb / 1024)) $((mkb / 1024))
+printf 'Umrechnung, 1 min bei 22,05 kHz:      %8.2f s\n' "$twand"
+printf 'Speicher (höchster RSS): 5 min %d MB, 1 min %d MB, gemessen %d MB, 22,05 kHz %d MB\n' \
+  $((rss / 1024)) $((kkb / 1024)) $((mkb / 1024)) $((tkb / 1024))
 status=0
-awk -v r="$ratio" 'BEGIN{exit !(r<=1.15)}' || { echo "Ziel verfehlt: mehr als 1,15-mal rubberband"; status=1; }
-for kb in "$rss" "$kkb" "$mkb"; do
+awk -v r="$ratio" 'BEGIN{exit !(r<=1.10)}' || { echo "Ziel verfehlt: mehr als 1,10-mal rubberband+flac"; status=1; }
+for kb in "$rss" "$kkb" "$mkb" "$tkb"; do
   [ "$kb" -lt $((100 * 1024)) ] || { echo "Ziel verfehlt: Speicher ab 100 MB"; status=1; }
 done
 [ $status -eq 0 ] && echo "Ziele erreicht"

@@ -381,4 +381,73 @@ TEST(TovraneStretch, SameInputGivesTheSameSamplesOnEveryHandle) {
   }
 }
 
+// RMS of what is left of y[von, bis) after fitting a sine at `hz`, against
+// that sine's RMS, in dB: THD+N.
+double thdN(const std::vector<float>& y, size_t von, size_t bis, double hz, double rate) {
+  double ss = 0, sc = 0, cc = 0, ys = 0, yc = 0;
+  for (size_t i = von; i < bis; ++i) {
+    const double w = 2 * M_PI * hz * i / rate, si = std::sin(w), co = std::cos(w);
+    ss += si * si;
+    sc += si * co;
+    cc += co * co;
+    ys += y[i] * si;
+    yc += y[i] * co;
+  }
+  const double det = ss * cc - sc * sc;
+  const double a = (ys * cc - yc * sc) / det, b = (yc * ss - ys * sc) / det;
+  double rest = 0;
+  for (size_t i = von; i < bis; ++i) {
+    const double w = 2 * M_PI * hz * i / rate;
+    const double d = y[i] - a * std::sin(w) - b * std::cos(w);
+    rest += d * d;
+  }
+  return 10 * std::log10(rest / static_cast<double>(bis - von) / ((a * a + b * b) / 2));
+}
+
+TEST(TovraneStretch, EveryRateGivesACleanAlignedToneInLockstep) {
+  // Below 44.1 kHz the engine runs on the signal resampled up; the result
+  // comes back at the caller's rate, in lockstep, with the same constant
+  // latency on every pass and the same samples for the same input.
+  for (double rate : {8000.0, 22050.0, 32000.0, 44100.0, 96000.0}) {
+    Handle h(tn_stretch_create(1, 4096, 0, rate));
+    ASSERT_TRUE(h.h) << rate;
+    const int D = tn_stretch_latency_frames(h);
+    ASSERT_GT(D, 0);
+    const double faktor = 432.0 / 440.0;
+    tn_stretch_set_factor(h, faktor);
+    tn_stretch_reset(h);
+    const size_t L = static_cast<size_t>(3 * rate), einsatz = static_cast<size_t>(0.5 * rate);
+    std::vector<float> x(L + D, 0.0f);
+    for (size_t i = einsatz; i < L; ++i) x[i] = 0.5f * static_cast<float>(std::sin(2 * M_PI * 440 * (i - einsatz) / rate));
+    // Uneven calls, so the resamplers' bursts meet every kind of request.
+    const auto ungleich = [&] {
+      std::vector<float> y(x.size(), -7.0f);
+      const size_t stuecke[] = {4096, 5, 1000, 333, 4096, 2048};
+      for (size_t d = 0, k = 0; d < x.size(); ++k) {
+        const size_t n = std::min(stuecke[k % 6], x.size() - d);
+        tn_stretch_set_channel(h, 0, x.data() + d, 1, y.data() + d, 1);
+        tn_stretch_process(h, static_cast<uint32_t>(n));
+        d += n;
+      }
+      return y;
+    };
+    std::vector<float> y = ungleich();
+    EXPECT_EQ(probe(h).underruns, 0u) << rate;
+    y.erase(y.begin(), y.begin() + D);
+    size_t anfang = 0;
+    while (anfang < y.size() && std::fabs(y[anfang]) < 0.1f) ++anfang;
+    EXPECT_NEAR(static_cast<double>(anfang), static_cast<double>(einsatz), 0.005 * rate) << rate;
+    const double ziel = 440.0 * static_cast<double>(static_cast<float>(faktor));
+    EXPECT_LT(thdN(y, einsatz + static_cast<size_t>(0.5 * rate), L - static_cast<size_t>(0.3 * rate), ziel, rate),
+              -60.0)
+        << rate;
+
+    tn_stretch_reset(h);
+    EXPECT_EQ(tn_stretch_latency_frames(h), D);
+    std::vector<float> wieder = ungleich();
+    wieder.erase(wieder.begin(), wieder.begin() + D);
+    EXPECT_EQ(wieder, y) << rate;
+  }
+}
+
 }  // namespace
