@@ -626,8 +626,8 @@ Daempfungen daempfungJeAlbumMit(const std::vector<Posten>& posten, const Einstel
 
 Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellungen& einstellungen,
                              const DaempfungsFortschritt& fortschritt, std::optional<int> gleichzeitig,
-                             const Abbrechen& abbrechen, Signalvorrat* vorrat) {
-  return daempfungJeAlbumMit(posten, einstellungen, fortschritt, gleichzeitig, abbrechen, {}, vorrat);
+                             const Abbrechen& abbrechen, Signalvorrat* vorrat, const Abbrechen& aufgeben) {
+  return daempfungJeAlbumMit(posten, einstellungen, fortschritt, gleichzeitig, abbrechen, aufgeben, vorrat);
 }
 
 Daempfungen daempfungJeAlbumBisHalt(const std::vector<Posten>& posten, const Einstellungen& einstellungen,

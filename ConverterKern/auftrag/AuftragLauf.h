@@ -55,10 +55,13 @@ Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellun
 // from the entries measured so far (a throwing `abbrechen` counts as a stop).
 // With a Signalvorrat the pass also keeps the shifted signal of every item
 // the run will convert (not of duplicate targets), for fuehreAlleAus with the
-// same Signalvorrat.
+// same Signalvorrat. `aufgeben` (when given) is also asked while an entry is
+// measured: true gives that entry up at once (it yields no peak, is not
+// counted, and its signal is not kept).
 Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellungen& einstellungen,
                              const DaempfungsFortschritt& fortschritt, std::optional<int> gleichzeitig,
-                             const Abbrechen& abbrechen = {}, Signalvorrat* vorrat = nullptr);
+                             const Abbrechen& abbrechen = {}, Signalvorrat* vorrat = nullptr,
+                             const Abbrechen& aufgeben = {});
 // The same on the recommended number of workers, stopping at once: `halt` is
 // asked before a worker takes its next entry and also while an entry is
 // measured (that entry then yields no peak and is not counted, and its

@@ -82,22 +82,6 @@ const std::array<Absicht, 10>& alleAbsichten() {
 
 std::string titel(Absicht a) { return lok("absicht." + rawValue(a)); }
 
-Posten::Posten(std::string pfad, std::string name, std::string format, std::optional<double> gemessenHz,
-               std::optional<double> sicherheit, Absicht absicht, std::optional<std::string> bemerkung,
-               std::optional<std::string> ergebnisPfad, float gedaempftUm, bool quelleUnvollstaendig,
-               std::optional<std::string> grundbemerkung)
-    : pfad(std::move(pfad)),
-      name(std::move(name)),
-      format(std::move(format)),
-      gemessenHz(gemessenHz),
-      sicherheit(sicherheit),
-      absicht(absicht),
-      bemerkung(std::move(bemerkung)),
-      ergebnisPfad(std::move(ergebnisPfad)),
-      gedaempftUm(gedaempftUm),
-      quelleUnvollstaendig(quelleUnvollstaendig),
-      grundbemerkung(grundbemerkung ? std::move(grundbemerkung) : this->bemerkung) {}
-
 }  // namespace Auftrag
 
 std::size_t std::hash<Auftrag::Kennung>::operator()(const Auftrag::Kennung& k) const noexcept {

@@ -5,7 +5,6 @@
 // rewrites cue sheets, copies companion pictures and empties the inbox;
 // prints the run report on standard output and each step's lines on
 // standard error.
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -27,14 +26,6 @@ struct Anfrage {
   std::optional<std::string> erledigtNach{};    // "--eingang-leeren": the done folder
   std::optional<std::string> ersetzenIn{};      // "--ersetzen": the library whose originals are replaced
   std::optional<std::string> sicherungNach{};   // "--sicherung": the backup root
-};
-
-// Replacement counters shared by the workers of one run.
-class Tauschzaehler {
- public:
-  std::mutex schloss;
-  int ersetzt = 0;          // replaced in place
-  int liegengeblieben = 0;  // replacement refused
 };
 
 // What a run uses of the system, replaceable for tests.

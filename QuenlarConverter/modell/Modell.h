@@ -359,6 +359,7 @@ class Modell final : public QObject {
 
  private:
   struct Laufbild;  // the snapshot a run works from
+  class Laufmelder;  // the core run's events as queued changes
 
   // Opening and closing of every dry run and run.
   void starte(const QString& text);

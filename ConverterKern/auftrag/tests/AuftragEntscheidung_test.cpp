@@ -270,11 +270,11 @@ TEST(Ergebnisname, NamenUndEndungen) {
       {"/M/a.b.flac", false, "/M/a.b (432 Hz).flac"},
   };
   for (const auto& f : faelle) {
-    Posten p(f.quelle, fs::path(f.quelle).filename().string(), "", {}, {}, Absicht::umrechnen, {}, {}, 0, false, {});
+    Posten p{.pfad = f.quelle, .name = fs::path(f.quelle).filename().string(), .absicht = Absicht::umrechnen};
     p.quelleVerlustbehaftet = f.verlust;
     EXPECT_EQ(zielFuer(p, e), f.ziel) << f.quelle;
   }
-  Posten p("/M/Lied.flac", "Lied.flac", "", {}, {}, Absicht::umrechnen, {}, {}, 0, false, {});
+  Posten p{.pfad = "/M/Lied.flac", .name = "Lied.flac", .absicht = Absicht::umrechnen};
   Einstellungen mitName = e;
   mitName.zielName = "Solfeggio";
   EXPECT_EQ(zielFuer(p, mitName), "/M/Lied (Solfeggio Hz).flac");
@@ -286,7 +286,8 @@ TEST(Ergebnisname, NamenUndEndungen) {
 TEST(Ergebnisname, DoppelteZiele) {
   const Einstellungen e;
   auto p = [](const char* pfad, Absicht a = Absicht::umrechnen) {
-    return Posten(pfad, fs::path(pfad).filename().string(), "", {}, {}, a, std::string("n"), {}, 0, false, {});
+    return Posten{.pfad = pfad, .name = fs::path(pfad).filename().string(), .absicht = a, .bemerkung = "n",
+                  .grundbemerkung = "n"};
   };
   const std::vector<Posten> r = markiereDoppelteZiele(
       {p("/M/A.wav"), p("/M/A.aiff"), p("/M/Lied.flac"), p("/M/X.wav", Absicht::schonAmZiel), p("/M/X.aif"),

@@ -144,8 +144,8 @@ TEST_F(Lauf, GanzerAuftragParallel) {
     liste.push_back(posten(p));
   }
   // Items not decided for conversion stay as they are.
-  Posten fremd(ordner_ / "notiz.txt", "notiz.txt", "TXT", std::nullopt, std::nullopt, Absicht::formatUnbekannt,
-               "x", std::nullopt, 0, false, std::nullopt);
+  Posten fremd{.pfad = ordner_ / "notiz.txt", .name = "notiz.txt", .format = "TXT", .absicht = Absicht::formatUnbekannt,
+               .bemerkung = "x", .grundbemerkung = "x"};
   liste.insert(liste.begin() + 1, fremd);
 
   // Every worker waits in `beginnt` until all three items are taken: this
@@ -628,8 +628,7 @@ TEST(LaufAlbum, Randfaelle) {
   const Einstellungen e = einstellungen();
   int gerufen = 0;
   EXPECT_TRUE(daempfungJeAlbum({}, e, [&](int, int) { ++gerufen; }).empty());
-  Posten ohne("/nirgends/a.flac", "a.flac", "FLAC", std::nullopt, std::nullopt, Absicht::umrechnen, std::nullopt,
-              std::nullopt, 0, false, std::nullopt);
+  Posten ohne{.pfad = "/nirgends/a.flac", .name = "a.flac", .format = "FLAC", .absicht = Absicht::umrechnen};
   Posten fehlt = posten("/nirgends/b.flac");
   // Without a pitch and with an unreadable file: no peak, but counted.
   EXPECT_TRUE(daempfungJeAlbum({ohne, fehlt}, e, [&](int, int) { ++gerufen; }).empty());
