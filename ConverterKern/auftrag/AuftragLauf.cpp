@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <ctime>
 #include <exception>
 #include <mutex>
@@ -386,7 +387,9 @@ void aufArbeitern(int anzahl, const std::function<void()>& arbeit) {
 std::vector<Posten> fuehreAlleAus(std::vector<Posten> posten, const Einstellungen& einstellungen,
                                   const Datenquelle& quelle, const Daempfungen& daempfungen,
                                   const Laufoptionen& optionen) {
-  const auto& [gleichzeitig, beginnt, beendet, nachbehandlung, fortschrittJe, abbrechen, aufgeben, vorrat] = optionen;
+  const auto& [gleichzeitig, beginnt, beendet, nachbehandlung, fortschrittJe, abbrechen, aufgeben, vorrat, albumpass] =
+      optionen;
+  (void)albumpass;
   // Signals of items that were not taken (a stop) or not converted go when
   // the run returns.
   struct Leeren {
@@ -634,6 +637,269 @@ Daempfungen daempfungJeAlbumBisHalt(const std::vector<Posten>& posten, const Ein
                                     const DaempfungsFortschritt& fortschritt, const Abbrechen& halt,
                                     Signalvorrat* vorrat) {
   return daempfungJeAlbumMit(posten, einstellungen, fortschritt, std::nullopt, halt, halt, vorrat);
+}
+
+// ---------------------------------------------------------------------------
+// Album by album
+
+namespace {
+
+// The part of an item's progress its stretch covers; the writing pass from
+// the kept signal covers the rest.
+constexpr double anteilStretch = 0.9;
+
+// One unit of the run: the files of one album, or one file without album.
+struct Einheit {
+  std::string schluessel;
+  std::vector<size_t> pass;       // indices of the files the album pass stretches (duplicates too)
+  std::vector<size_t> schreiben;  // indices of the files converted
+  std::optional<float> frueher;   // the gain earlier results of the album were made with: no pass
+  // State, under the run's lock.
+  enum class Phase { wartet, dehnen, schreiben, fertig } phase = Phase::wartet;
+  size_t naechster = 0;   // next index of the current phase's list to hand out
+  size_t offen = 0;       // handed out in this phase and not yet done
+  float spitze = 0;
+  bool mitSpitze = false;
+  std::optional<float> gain;
+};
+
+struct Aufgabe {
+  Einheit* einheit = nullptr;
+  size_t index = 0;
+  bool dehnen = false;
+};
+
+}  // namespace
+
+std::vector<Posten> fuehreAlbenweiseAus(std::vector<Posten> posten, const Einstellungen& einstellungen,
+                                        const Laufoptionen& optionen) {
+  const auto& [gleichzeitig, beginnt, beendet, nachbehandlung, fortschrittJe, abbrechen, aufgeben, vorratVon,
+               albumpass] = optionen;
+  Signalvorrat eigener;
+  Signalvorrat& vorrat = vorratVon ? *vorratVon : eigener;
+  struct Leeren {
+    Signalvorrat& vorrat;
+    ~Leeren() { vorrat.gibAllesFrei(); }
+  } leeren{vorrat};
+
+  const Daempfungen frueher = fruehereAlbumDaempfungen(posten, einstellungen);
+  std::vector<Posten> liste = markiereDoppelteZiele(posten, einstellungen);
+
+  // Units in the order of their first file in the job.
+  std::vector<Einheit> einheiten;
+  std::map<std::string, size_t> platz;
+  int gesamtPass = 0;
+  size_t gesamtSchreiben = 0;
+  for (size_t i = 0; i < liste.size(); ++i) {
+    if (posten[i].absicht != Absicht::umrechnen) continue;
+    const std::string schluessel = albumkennung(posten[i]);
+    auto [it, neu] = platz.emplace(schluessel, einheiten.size());
+    if (neu) {
+      Einheit e;
+      e.schluessel = schluessel;
+      if (const auto f = frueher.find(schluessel); f != frueher.end()) e.frueher = f->second;
+      einheiten.push_back(std::move(e));
+    }
+    Einheit& e = einheiten[it->second];
+    if (!e.frueher) {
+      e.pass.push_back(i);
+      ++gesamtPass;
+    }
+    if (liste[i].absicht == Absicht::umrechnen) {
+      e.schreiben.push_back(i);
+      ++gesamtSchreiben;
+    }
+  }
+  if (gesamtSchreiben == 0) return liste;
+
+  setzeKennung();
+  int n = gleichzeitig ? *gleichzeitig : empfohleneGleichzeitigkeit();
+  n = std::max(1, std::min<int>(n, static_cast<int>(std::max<size_t>(gesamtSchreiben, gesamtPass))));
+
+  std::mutex schloss;
+  std::condition_variable weiter;
+  size_t naechsteEinheit = 0;
+  int gepasst = 0, fertigGezaehlt = 0;
+  std::vector<char> begonnen(liste.size(), 0);  // beginnt already said for the item
+  bool angehalten = false;
+
+  // Whether a unit holds (or is making) signals: stretched and not yet written.
+  const auto haeltSignale = [](const Einheit& e) {
+    return !e.frueher && (e.phase == Einheit::Phase::dehnen || e.phase == Einheit::Phase::schreiben);
+  };
+  // Enters a unit's writing phase (its pass complete), or ends it.
+  const auto schreibphase = [&](Einheit& e) {
+    e.phase = e.schreiben.empty() ? Einheit::Phase::fertig : Einheit::Phase::schreiben;
+    e.naechster = 0;
+    e.offen = 0;
+    e.gain = e.frueher ? e.frueher : (e.mitSpitze ? std::optional(Umrechnung::daempfungFuer(e.spitze)) : std::nullopt);
+  };
+
+  // The next task under the lock; none when nothing is left for this worker.
+  const auto nimm = [&](std::unique_lock<std::mutex>& h) -> std::optional<Aufgabe> {
+    for (;;) {
+      if (!angehalten && soll(abbrechen)) angehalten = true;
+      // Writing first: it frees disk and brings results.
+      for (size_t u = 0; u < naechsteEinheit; ++u) {
+        Einheit& e = einheiten[u];
+        if (e.phase == Einheit::Phase::schreiben && e.naechster < e.schreiben.size()) {
+          ++e.offen;
+          return Aufgabe{&e, e.schreiben[e.naechster++], false};
+        }
+      }
+      bool nochWas = false;
+      if (!angehalten) {
+        for (size_t u = 0; u < naechsteEinheit; ++u) {
+          Einheit& e = einheiten[u];
+          if (e.phase == Einheit::Phase::dehnen && e.naechster < e.pass.size()) {
+            ++e.offen;
+            return Aufgabe{&e, e.pass[e.naechster++], true};
+          }
+        }
+        if (naechsteEinheit < einheiten.size()) {
+          int halten = 0;
+          for (size_t u = 0; u < naechsteEinheit; ++u) halten += haeltSignale(einheiten[u]);
+          if (halten <= 1) {
+            Einheit& e = einheiten[naechsteEinheit++];
+            if (e.frueher || e.pass.empty()) {
+              schreibphase(e);
+            } else {
+              e.phase = Einheit::Phase::dehnen;
+            }
+            continue;
+          }
+          nochWas = true;
+        }
+      }
+      // Tasks may still come from a unit whose tasks are in work.
+      for (size_t u = 0; u < naechsteEinheit; ++u) {
+        const Einheit& e = einheiten[u];
+        if ((e.phase == Einheit::Phase::dehnen || e.phase == Einheit::Phase::schreiben) && e.offen > 0) nochWas = true;
+      }
+      if (!nochWas) return std::nullopt;
+      weiter.wait_for(h, std::chrono::milliseconds(200));
+    }
+  };
+
+  const auto sagBeginnt = [&](size_t index, const Posten& p) {
+    {
+      std::lock_guard<std::mutex> h(schloss);
+      if (begonnen[index]) return;
+      begonnen[index] = 1;
+    }
+    if (beginnt) beginnt(p);
+  };
+
+  const auto dehne = [&](Einheit& e, size_t index) {
+    const Posten p = posten[index];
+    const bool wirdGeschrieben = liste[index].absicht == Absicht::umrechnen;
+    std::optional<float> spitze;
+    try {
+      if (wirdGeschrieben) sagBeginnt(index, liste[index]);
+      const std::optional<double> q = p.quelleZumRechnen();
+      if (q && std::isfinite(*q) && *q > 0) {
+        Fortschritt f;
+        if (fortschrittJe && wirdGeschrieben) {
+          const Kennung id = p.id();
+          f = [&fortschrittJe, id](double x) { fortschrittJe(id, x * anteilStretch); };
+        }
+        spitze = spitzeFuer(p, einstellungen, einstellungen.zielA4 / *q, mitAufgeben(aufgeben, std::move(f)),
+                            wirdGeschrieben ? &vorrat : nullptr)
+                     .spitzeNachher;
+      }
+    } catch (...) {
+      // A file that cannot be measured contributes no peak; one given up
+      // neither (its album is not written: the stop keeps it from finishing).
+    }
+    const bool aufgegeben = soll(aufgeben);
+    int zahl = 0;
+    {
+      std::lock_guard<std::mutex> h(schloss);
+      if (spitze && !aufgegeben) {
+        e.spitze = std::max(e.spitze, *spitze);
+        e.mitSpitze = true;
+      }
+      if (!aufgegeben) zahl = ++gepasst;
+      --e.offen;
+      if (aufgegeben) {
+        angehalten = true;
+        e.phase = Einheit::Phase::fertig;  // never written: its signals go
+        for (size_t i : e.pass) vorrat.gibFrei(posten[i].pfad);
+      } else if (e.offen == 0 && e.naechster >= e.pass.size() && e.phase == Einheit::Phase::dehnen) {
+        schreibphase(e);
+      }
+    }
+    weiter.notify_all();
+    if (zahl > 0 && albumpass) {
+      try {
+        albumpass(zahl, gesamtPass);
+      } catch (...) {
+      }
+    }
+  };
+
+  const auto schreibe = [&](Einheit& e, size_t index) {
+    const Posten eintrag = liste[index];
+    Posten ergebnis = eintrag;
+    bool aufgegeben = false;
+    try {
+      sagBeginnt(index, eintrag);
+      Fortschritt f;
+      if (fortschrittJe) {
+        const Kennung id = eintrag.id();
+        const double ab = e.frueher ? 0.0 : anteilStretch;
+        f = [&fortschrittJe, id, ab](double x) { fortschrittJe(id, ab + (1.0 - ab) * x); };
+      }
+      // A unit written from its kept signals is finished work and never
+      // given up; one without a pass stretches here and may be.
+      ergebnis = wandle(eintrag, einstellungen, e.gain, e.frueher ? mitAufgeben(aufgeben, std::move(f)) : f,
+                        &aufgegeben, &vorrat);
+      vorrat.gibFrei(eintrag.pfad);
+      if (!aufgegeben && nachbehandlung) ergebnis = nachbehandlung(ergebnis);
+    } catch (const std::exception& ex) {
+      ergebnis.absicht = Absicht::fehler;
+      ergebnis.bemerkung = ex.what();
+    } catch (...) {
+      ergebnis.absicht = Absicht::fehler;
+      ergebnis.bemerkung = lok("fehler.unbekannt");
+    }
+    int zahl = 0;
+    {
+      std::lock_guard<std::mutex> h(schloss);
+      if (aufgegeben) {
+        angehalten = true;
+      } else {
+        liste[index] = ergebnis;
+        zahl = ++fertigGezaehlt;
+      }
+      if (--e.offen == 0 && e.naechster >= e.schreiben.size()) e.phase = Einheit::Phase::fertig;
+    }
+    weiter.notify_all();
+    if (zahl > 0 && beendet) {
+      try {
+        beendet(zahl, ergebnis);
+      } catch (...) {
+        // The item is stored; a failing listener changes nothing about it.
+      }
+    }
+  };
+
+  aufArbeitern(n, [&]() {
+    for (;;) {
+      std::optional<Aufgabe> a;
+      {
+        std::unique_lock<std::mutex> h(schloss);
+        a = nimm(h);
+      }
+      if (!a) return;
+      if (a->dehnen) {
+        dehne(*a->einheit, a->index);
+      } else {
+        schreibe(*a->einheit, a->index);
+      }
+    }
+  });
+  return liste;
 }
 
 }  // namespace Auftrag

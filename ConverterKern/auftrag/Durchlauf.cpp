@@ -9,7 +9,6 @@
 #include "ConverterKern/allgemein/Sprache.h"
 #include "ConverterKern/auftrag/AuftragLauf.h"
 #include "ConverterKern/auftrag/Datenquelle.h"
-#include "ConverterKern/auftrag/Signalvorrat.h"
 #include "ConverterKern/bericht/Bericht.h"
 
 namespace Auftrag {
@@ -132,33 +131,26 @@ Posten Fahrt::ersetze(const Posten& p) {
 }
 
 void Fahrt::rechneUm() {
-  // The album pass keeps what it stretched, and the run writes that instead
-  // of stretching every file a second time; what the run leaves (also on a
-  // stop) goes with `vorrat`.
-  Signalvorrat vorrat;
-  const Abbrechen halt = [this] { return this->halt(); };
-  const Abbrechen aufgeben = [this] { return this->aufgeben(); };
-  const Daempfungen daempfung = daempfungJeAlbum(
-      posten_, plan_.einstellungen, [this](int fertig, int gesamt) { melde([&] { b_.albumpass(fertig, gesamt); }); },
-      plan_.gleichzeitig, halt, &vorrat, aufgeben);
-  if (this->halt()) return;
   raeumeResteWeg();
   if (plan_.ersetzenIn && sicherung_) holeErsetzungenNach();
+  if (halt()) return;
 
   int gesamt = 0;
   for (const Posten& p : markiereDoppelteZiele(posten_, plan_.einstellungen))
     if (p.absicht == Absicht::umrechnen) ++gesamt;
   melde([&] { b_.umrechnenBeginnt(gesamt); });
-  posten_ = fuehreAlleAus(
-      std::move(posten_), plan_.einstellungen, LokalerOrdner(), daempfung,
+  // Album by album: each album's files are stretched once, their signals
+  // kept until its results are written from them.
+  posten_ = fuehreAlbenweiseAus(
+      std::move(posten_), plan_.einstellungen,
       {.gleichzeitig = plan_.gleichzeitig,
        .beginnt = [this](const Posten& p) { melde([&] { b_.beginnt(p); }); },
        .beendet = [this, gesamt](int fertig, const Posten& p) { melde([&] { b_.beendet(fertig, gesamt, p); }); },
        .nachbehandlung = [this](const Posten& p) { return ersetze(p); },
        .fortschrittJe = [this](const Kennung& id, double f) { melde([&] { b_.fortschritt(id, f); }); },
-       .abbrechen = halt,
-       .aufgeben = aufgeben,
-       .vorrat = &vorrat});
+       .abbrechen = [this] { return halt(); },
+       .aufgeben = [this] { return aufgeben(); },
+       .albumpass = [this](int fertig, int gesamt) { melde([&] { b_.albumpass(fertig, gesamt); }); }});
 }
 
 // Files every result (and every original that needs no conversion) into the

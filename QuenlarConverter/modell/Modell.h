@@ -274,9 +274,9 @@ class Modell final : public QObject {
   // 0.5 · i / n. Nothing without sources or while a task is in progress.
   // A stop request ends it after the file being measured.
   void probelauf();
-  // Starts the run of the listed items (returns at once): the per-album
-  // pre-pass (status "Aussteuerung <i> von <n>"), conversion on the core's
-  // workers with per-item progress, replacement or filing, notices, cue
+  // Starts the run of the listed items (returns at once): the core's run
+  // (Auftrag::durchlaufe), album by album on the core's workers with
+  // per-item progress over stretch and writing, replacement or filing, notices, cue
   // sheets, companion pictures, the inbox, the report and the completion
   // record; after a clean inbox run the window is cleared to a closing
   // line. Nothing without a source folder or while a task is in progress;
@@ -288,8 +288,9 @@ class Modell final : public QObject {
   // written); the status line names the file. With `still` false the file
   // is also shown in the file manager.
   std::optional<QString> sichereBericht(bool still);
-  // The stop button: sets haeltAn and the stop flag. Workers finish the file
-  // they hold and take no further one (dry run, pre-pass and conversion).
+  // The stop button: sets haeltAn and the stop flag. A dry run ends after
+  // the file being measured; a run gives up the stretches in work, still
+  // writes every album whose pass is complete and begins nothing further.
   void halteAn();
   // The window is closing: no more panels; a task in progress is asked to
   // stop; the model detaches from its parent and deletes itself once idle

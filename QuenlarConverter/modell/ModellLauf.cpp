@@ -101,22 +101,18 @@ void Modell::wandle() {
 // observer, which queues every change to the main thread)
 
 // The core run's events as changes of the model, each queued to the main
-// thread without waiting; per-item progress throttled on the way.
+// thread without waiting; per-item progress throttled on the way. An item is
+// in work from the start of its stretch until its result is stored; the
+// preparation ends when the first album is begun.
 class Modell::Laufmelder : public Auftrag::Laufbeobachter {
  public:
   Laufmelder(Modell& m, int anzahl) : m_(m), n_(anzahl) {}
 
+  // Stop keeps finished work: the stretches in work are given up, albums
+  // whose pass is complete are still written.
   bool halt() override { return m_.anhaltWunsch_.wert(); }
+  bool aufgeben() override { return true; }
 
-  void albumpass(int fertig, int gesamt) override {
-    const QString stand = QStringLiteral("Aussteuerung ") + QString::number(fertig) + QStringLiteral(" von ") +
-                          QString::number(gesamt);
-    const double anteil = 0.5 * double(fertig) / double(std::max(gesamt, 1));
-    m_.schicke([&m = m_, stand, anteil] {
-      m.setzeStand(stand);
-      m.setzeFortschritt(anteil);
-    });
-  }
   void umrechnenBeginnt(int) override {
     m_.schicke([&m = m_] {
       m.setzeVorbereiten(false);

@@ -149,25 +149,26 @@ std::vector<std::string> versteckte(const std::string& ordner) {
 
 // Ctrl-C or SIGTERM while a run is busy: nothing new is begun, what is in
 // work is given up without leaving a file behind, what was finished stays and
-// is reported, and the exit code tells the signal.
+// is reported, and the exit code tells the signal. The short file is an
+// album of its own, the two long ones another.
 TEST(Umwandeln, UnterbrechungRaeumtAufUndBerichtet) {
   struct Fall {
     int signal;
     std::string wartenAuf;  // the moment of the signal: a line of standard error
     int code;
-    bool kurzFertig;        // the short file was converted before the signal
+    std::optional<bool> kurzFertig;  // the short file was converted before the signal (none: either)
   };
   const std::vector<Fall> faelle = {
-      {SIGINT, "  Umrechnen 1/3: kurz.flac\n", 130, true},  // during the conversion of the long files
-      {SIGTERM, "  Messen 3/3\n", 143, false},              // before the album pass has finished
-      {SIGINT, "  Spitzen 1/3\n", 130, false},              // while the album pass keeps what it stretched
+      {SIGINT, "  Umrechnen 1/3: kurz.flac\n", 130, true},  // while the long album is stretched
+      {SIGTERM, "  Messen 3/3\n", 143, false},              // before anything is stretched
+      {SIGINT, "  Spitzen 1/3\n", 130, std::nullopt},       // while the long album keeps what it stretched
   };
   for (const auto& f : faelle) {
     SCOPED_TRACE(f.signal);
     TempOrdner t;
     const std::string quelle = ordner(t / "Quelle");
     const std::string sammlung = ordner(t / "Musik/Sammlung");
-    musik(quelle + "/kurz.flac", 440.0, 2.0, tags("Kurz", "1"));
+    musik(quelle + "/kurz.flac", 440.0, 2.0, {{"ALBUM", "Kurz"}, {"TITLE", "Kurz"}});
     musik(quelle + "/lang1.flac", 440.0, 10.0, tags("Lang", "2"));
     musik(quelle + "/lang2.flac", 440.0, 10.0, tags("Lang2", "3"));
     std::map<std::string, std::string> vorher;
@@ -190,12 +191,13 @@ TEST(Umwandeln, UnterbrechungRaeumtAufUndBerichtet) {
     // The finished result is whole and reported; the others are not there
     // and are reported as not converted.
     const std::string kurz = quelle + "/kurz (432 Hz).flac";
-    EXPECT_EQ(gibtEs(kurz), f.kurzFertig);
-    if (f.kurzFertig) {
+    if (f.kurzFertig) EXPECT_EQ(gibtEs(kurz), *f.kurzFertig);
+    if (gibtEs(kurz)) {
       EXPECT_TRUE(Metadaten::herkunft(kurz).has_value());
       EXPECT_TRUE(enthaelt(l.aus, "   ✔ kurz (432 Hz).flac\n")) << l.aus;
     }
-    EXPECT_FALSE(gibtEs(quelle + "/lang1 (432 Hz).flac") && gibtEs(quelle + "/lang2 (432 Hz).flac"));
+    // The long album's pass was not complete: none of it is kept.
+    EXPECT_FALSE(gibtEs(quelle + "/lang1 (432 Hz).flac") || gibtEs(quelle + "/lang2 (432 Hz).flac"));
     EXPECT_TRUE(enthaelt(l.aus, "Nicht umgerechnet (Lauf angehalten)")) << l.aus;
     EXPECT_TRUE(enthaelt(l.aus, "JEDE DATEI EINZELN")) << l.aus;
   }
