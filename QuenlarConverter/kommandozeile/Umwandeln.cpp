@@ -2,6 +2,10 @@
 
 #include <signal.h>
 
+#include <algorithm>
+#include <map>
+#include <mutex>
+
 #include "ConverterKern/allgemein/Pfad.h"
 #include "ConverterKern/allgemein/Schrift.h"
 #include "ConverterKern/auftrag/Durchlauf.h"
@@ -35,8 +39,32 @@ class Zeilen : public Auftrag::Laufbeobachter {
   void albumpass(int fertig, int gesamt) override { spitzen_.zeige(fertig, gesamt); }
   void resteWeggeraeumt(int anzahl) override { fehlerZeile(lok("umwandeln.reste", anzahl)); }
   void umrechnenBeginnt(int) override { Ausgabe::standEnde(); }
-  void beginnt(const Posten& p) override { fehlerZeile(lok("umwandeln.beginnt", zeige(p.name))); }
+  void beginnt(const Posten& p) override {
+    {
+      std::lock_guard<std::mutex> h(schloss_);
+      namen_[p.id()] = {zeige(p.name), -1};
+    }
+    fehlerZeile(lok("umwandeln.beginnt", zeige(p.name)));
+  }
+  // A file's progress over its stretch and writing, in tenths.
+  void fortschritt(const Auftrag::Kennung& id, double anteil) override {
+    std::string zeile;
+    {
+      std::lock_guard<std::mutex> h(schloss_);
+      const auto it = namen_.find(id);
+      if (it == namen_.end()) return;
+      const int zehntel = static_cast<int>(std::clamp(anteil, 0.0, 1.0) * 10.0);
+      if (zehntel <= it->second.zehntel || zehntel >= 10) return;
+      it->second.zehntel = zehntel;
+      zeile = lok("umwandeln.fortschritt", it->second.name, zehntel * 10);
+    }
+    Ausgabe::stand(zeile);
+  }
   void beendet(int fertig, int gesamt, const Posten& p) override {
+    {
+      std::lock_guard<std::mutex> h(schloss_);
+      namen_.erase(p.id());
+    }
     Ausgabe::stand(Ausgabe::zaehler(lok("umwandeln.umrechnen"), fertig, gesamt) + ": " + zeige(p.name));
   }
   void ersetzt(const Posten& p, const Ersetzen::Getauscht& t) override {
@@ -74,6 +102,12 @@ class Zeilen : public Auftrag::Laufbeobachter {
 
  private:
   Ausgabe::Zaehlwerk spitzen_{lok("umwandeln.spitzen")};
+  struct InArbeit {
+    std::string name;
+    int zehntel;  // the last tenth shown
+  };
+  std::mutex schloss_;
+  std::map<Auftrag::Kennung, InArbeit> namen_;  // the files in work
 };
 
 // The library must not be the inbox, lie inside it or hold it: emptying the
