@@ -159,7 +159,9 @@ int lauf(const Anfrage& anfrage, const Umgebung& umgebung) {
 
   const int signal = Unterbrechung::signal();
   if (signal != 0)
-    fehlerZeile(lok("umwandeln.abgebrochen", signal == SIGINT ? lok("umwandeln.strgC") : std::string("SIGTERM")));
+    fehlerZeile(lok("umwandeln.abgebrochen", signal == SIGINT    ? lok("umwandeln.strgC")
+                                             : signal == SIGHUP ? std::string("SIGHUP")
+                                                                : std::string("SIGTERM")));
   Ausgabe::ausZeile(e.bericht);
   if (signal != 0) return Unterbrechung::code(signal);
   // A file that could not be replaced, filed or moved out of the inbox is a

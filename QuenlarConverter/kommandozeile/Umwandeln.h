@@ -42,11 +42,14 @@ struct Umgebung {
 // cannot be read, or when the library is the inbox, lies in it or holds it
 // (refused before anything is read or changed).
 //
-// Once the dispatch has called Unterbrechung::fangeAb(), Ctrl-C or SIGTERM
-// stops the run: no new file is measured or converted, the conversions in
-// work are given up and their intermediate files removed, no later step
-// (filing, cue sheets, pictures, inbox) begins, the report shows what was
-// finished, and the result is 130 or 143.
+// The steps are those of Auftrag::durchlaufe; this prints its events.
+//
+// Once the dispatch has called Unterbrechung::fangeAb(), Ctrl-C, SIGTERM or
+// SIGHUP stops the run: no new file is measured or stretched, the stretches
+// in work are given up and their intermediate files removed, every album
+// whose pass is complete is still written, no later step (filing, cue
+// sheets, pictures, inbox) begins, the report shows what was finished, and
+// the result is 130, 143 or 129.
 int lauf(const Anfrage& anfrage, const Umgebung& umgebung = {});
 
 }  // namespace Umwandeln

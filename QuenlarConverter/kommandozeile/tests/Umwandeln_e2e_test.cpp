@@ -161,6 +161,7 @@ TEST(Umwandeln, UnterbrechungRaeumtAufUndBerichtet) {
   const std::vector<Fall> faelle = {
       {SIGINT, "  Umrechnen 1/3: kurz.flac\n", 130, true},  // while the long album is stretched
       {SIGTERM, "  Messen 3/3\n", 143, false},              // before anything is stretched
+      {SIGHUP, "  Messen 2/3\n", 129, false},               // the terminal went away: like SIGTERM
       {SIGINT, "  Spitzen 1/3\n", 130, std::nullopt},       // while the long album keeps what it stretched
   };
   for (const auto& f : faelle) {
@@ -201,6 +202,24 @@ TEST(Umwandeln, UnterbrechungRaeumtAufUndBerichtet) {
     EXPECT_TRUE(enthaelt(l.aus, "Nicht umgerechnet (Lauf angehalten)")) << l.aus;
     EXPECT_TRUE(enthaelt(l.aus, "JEDE DATEI EINZELN")) << l.aus;
   }
+}
+
+// Standard error a pipe that its reader closed at once: the run is not
+// killed by SIGPIPE half-way through a file; it converts everything, leaves
+// nothing hidden and writes its report.
+TEST(Umwandeln, GeschlossenePipeBeendetNichts) {
+  TempOrdner t;
+  const std::string quelle = ordner(t / "Quelle");
+  musik(quelle + "/a.flac", 440.0, 2.0);
+  musik(quelle + "/b.flac", 440.0, 2.0);
+  const std::string code = t / "code", bericht = t / "bericht.txt";
+  testhilfe::sh("( " + testhilfe::zitiere(programm()) + " --umwandeln " + testhilfe::zitiere(quelle) + " 2>&1 >" +
+                               testhilfe::zitiere(bericht) + "; echo $? >" + testhilfe::zitiere(code) + " ) | true");
+  EXPECT_EQ(liesText(code), "0\n");
+  EXPECT_TRUE(gibtEs(quelle + "/a (432 Hz).flac"));
+  EXPECT_TRUE(gibtEs(quelle + "/b (432 Hz).flac"));
+  EXPECT_EQ(versteckte(t.pfad()), std::vector<std::string>{}) << ::testing::PrintToString(inhalt(t.pfad()));
+  EXPECT_TRUE(enthaelt(liesText(bericht), "JEDE DATEI EINZELN"));
 }
 
 // Progress of every long phase on standard error: whole lines into a file,
