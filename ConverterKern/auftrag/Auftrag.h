@@ -107,6 +107,23 @@ const std::array<Absicht, 10>& alleAbsichten();
 std::string titel(Absicht a);
 
 // ---------------------------------------------------------------------------
+// What a file was when it was decided: which file (device and inode) and its
+// size and modification time. A run converts an item only while its source
+// is still that file, unchanged.
+
+struct Dateistand {
+  uint64_t geraet = 0;
+  uint64_t knoten = 0;
+  int64_t groesse = 0;
+  int64_t sekunden = 0;
+  int64_t nano = 0;
+
+  // The file at `pfad` now (following links); none when it cannot be read.
+  static std::optional<Dateistand> von(const std::string& pfad);
+  bool operator==(const Dateistand&) const = default;
+};
+
+// ---------------------------------------------------------------------------
 // One audio file of a job.
 
 // A record made with designated initialisers, the fields it needs by name:
@@ -140,6 +157,7 @@ struct Posten {
   std::optional<std::string> grundbemerkung{};
   bool quelleVerlustbehaftet = false;
   int64_t kanalzahl = 2;
+  std::optional<Dateistand> quellstand{};  // the source when it was decided (none: not checked)
 
   const Kennung& id() const { return kennung; }
 

@@ -224,9 +224,12 @@ Posten entscheideRoh(const Eintrag& eintrag, const Einstellungen& einstellungen,
 
 Posten entscheide(const Eintrag& eintrag, const Einstellungen& einstellungen, const Datenquelle&,
                   const Messer& messer) {
+  const std::optional<Dateistand> stand = Dateistand::von(eintrag.pfad);
   Posten p = entscheideRoh(eintrag, einstellungen, messer);
   // The decision's note stays with the item when the run replaces the note.
   p.grundbemerkung = p.bemerkung;
+  // A file that changed while it was measured counts as changed.
+  p.quellstand = stand;
   return p;
 }
 

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,6 +32,7 @@
 #include "ConverterKern/audio/Tondatei.h"
 #include "ConverterKern/umrechnung/Umrechnung.h"
 #include "TovraneCore/Dateien.h"
+#include "TovraneCore/plattform/Deskriptor.h"
 #include "TovraneCore/Utf8.h"
 #include "TovraneCore/Zeit.h"
 
@@ -368,6 +370,25 @@ bool soll(const Abbrechen& abbrechen) {
   }
 }
 
+// Stores an item's outcome into its slot under the lock, counts it, and
+// tells `beendet` outside the lock.
+void speichere(std::mutex& schloss, std::vector<Posten>& liste, size_t index, const Posten& ergebnis, int& gezaehlt,
+               const Beendet& beendet) {
+  int zahl;
+  {
+    std::lock_guard<std::mutex> h(schloss);
+    liste[index] = ergebnis;
+    zahl = ++gezaehlt;
+  }
+  if (beendet) {
+    try {
+      beendet(zahl, ergebnis);
+    } catch (...) {
+      // The item is stored; a failing listener changes nothing about it.
+    }
+  }
+}
+
 void aufArbeitern(int anzahl, const std::function<void()>& arbeit) {
   std::vector<std::thread> arbeiter;
   arbeiter.reserve(static_cast<size_t>(anzahl));
@@ -450,19 +471,7 @@ std::vector<Posten> fuehreAlleAus(std::vector<Posten> posten, const Einstellunge
         ergebnis.bemerkung = lok("fehler.unbekannt");
       }
 
-      int zahl;
-      {
-        std::lock_guard<std::mutex> h(schloss);
-        liste[index] = ergebnis;
-        zahl = ++fertigGezaehlt;
-      }
-      if (beendet) {
-        try {
-          beendet(zahl, ergebnis);
-        } catch (...) {
-          // The item is stored; a failing listener changes nothing about it.
-        }
-      }
+      speichere(schloss, liste, index, ergebnis, fertigGezaehlt, beendet);
     }
   };
   aufArbeitern(n, arbeiter);
@@ -669,6 +678,49 @@ struct Aufgabe {
   bool dehnen = false;
 };
 
+// Taking up an item's source: free to convert, a stop came first, or the
+// file is no longer what was decided.
+enum class Zugang { frei, halt, anders };
+
+// Takes the advisory lock on the item's source, which a run holds from the
+// start of its work on the item until its result is stored (and has replaced
+// the filed original): another run of the same job waits here, until a stop.
+// Then the file must still be what was decided: unmarked, unchanged, and
+// without a result that appeared meanwhile; otherwise `anders` gets the item
+// as it is now. A source that cannot be opened is left to the conversion,
+// which reports it.
+Zugang nimmQuelle(const Posten& p, const Einstellungen& einstellungen, const Abbrechen& halt, Deskriptor& sperre,
+                  Posten& anders) {
+  Deskriptor fd(Dateien::oeffneDatei(p.pfad));
+  if (!fd.offen()) return Zugang::frei;
+  while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+    if (errno != EWOULDBLOCK && errno != EINTR) return Zugang::frei;  // no locks here: nothing to share
+    if (soll(halt)) return Zugang::halt;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  sperre = std::move(fd);
+  anders = p;
+  anders.grundbemerkung = p.grundbemerkung ? p.grundbemerkung : p.bemerkung;
+  if (const std::optional<std::string> marke = Metadaten::herkunft(p.pfad)) {
+    anders.absicht = Absicht::bereitsUmgestimmt;
+    anders.bemerkung = *marke;
+    return Zugang::anders;
+  }
+  if (p.quellstand && Dateistand::von(p.pfad) != p.quellstand) {
+    anders.absicht = Absicht::fehler;
+    anders.bemerkung = lok("fehler.quelleGeaendert", p.name);
+    return Zugang::anders;
+  }
+  const std::string ziel = zielFuer(p, einstellungen);
+  struct stat st {};
+  if (::lstat(ziel.c_str(), &st) == 0) {
+    anders.absicht = Absicht::zielVorhanden;
+    anders.bemerkung = lok("grund.zielVorhanden", Pfadteile::name(ziel));
+    return Zugang::anders;
+  }
+  return Zugang::frei;
+}
+
 }  // namespace
 
 std::vector<Posten> fuehreAlbenweiseAus(std::vector<Posten> posten, const Einstellungen& einstellungen,
@@ -721,6 +773,8 @@ std::vector<Posten> fuehreAlbenweiseAus(std::vector<Posten> posten, const Einste
   size_t naechsteEinheit = 0;
   int gepasst = 0, fertigGezaehlt = 0;
   std::vector<char> begonnen(liste.size(), 0);  // beginnt already said for the item
+  std::vector<char> erledigt(liste.size(), 0);  // settled when taken up: not written
+  std::map<size_t, Deskriptor> sperren;          // source locks held, by index
   bool angehalten = false;
 
   // Whether a unit holds (or is making) signals: stretched and not yet written.
@@ -790,13 +844,66 @@ std::vector<Posten> fuehreAlbenweiseAus(std::vector<Posten> posten, const Einste
     if (beginnt) beginnt(p);
   };
 
+  // Gives a unit up: it is never written, its signals and locks go.
+  const auto gibAuf = [&](Einheit& e) {
+    angehalten = true;
+    e.phase = Einheit::Phase::fertig;
+    for (size_t i : e.pass) {
+      vorrat.gibFrei(posten[i].pfad);
+      sperren.erase(i);
+    }
+  };
+  const auto legeAbUndMelde = [&](size_t index, const Posten& ergebnis) {
+    speichere(schloss, liste, index, ergebnis, fertigGezaehlt, beendet);
+  };
+  // Takes up an item before its work begins: false when a stop came first
+  // (the item stays untaken) or when it is settled already (stored).
+  const auto nimmAuf = [&](size_t index) {
+    Deskriptor sperre;
+    Posten anders = liste[index];
+    Zugang z = Zugang::frei;
+    try {
+      z = nimmQuelle(liste[index], einstellungen, aufgeben ? aufgeben : abbrechen, sperre, anders);
+    } catch (...) {
+      // A source that cannot be looked at is left to the conversion.
+    }
+    if (z == Zugang::halt) return false;
+    {
+      std::lock_guard<std::mutex> h(schloss);
+      if (sperre.offen()) sperren[index] = std::move(sperre);
+      if (z == Zugang::anders) erledigt[index] = 1;
+    }
+    if (z == Zugang::anders) {
+      legeAbUndMelde(index, anders);
+      std::lock_guard<std::mutex> h(schloss);
+      sperren.erase(index);
+      return false;
+    }
+    return true;
+  };
+
   const auto dehne = [&](Einheit& e, size_t index) {
     const Posten p = posten[index];
     const bool wirdGeschrieben = liste[index].absicht == Absicht::umrechnen;
     std::optional<float> spitze;
+    bool halt = false;
+    if (wirdGeschrieben && !nimmAuf(index)) {
+      std::lock_guard<std::mutex> h(schloss);
+      halt = !erledigt[index];
+    }
+    if (halt) {
+      {
+        std::lock_guard<std::mutex> h(schloss);
+        --e.offen;
+        gibAuf(e);
+      }
+      weiter.notify_all();
+      return;
+    }
+    const bool frei = !wirdGeschrieben || !erledigt[index];
     try {
-      if (wirdGeschrieben) sagBeginnt(index, liste[index]);
-      const std::optional<double> q = p.quelleZumRechnen();
+      if (wirdGeschrieben && frei) sagBeginnt(index, liste[index]);
+      const std::optional<double> q = frei ? p.quelleZumRechnen() : std::nullopt;
       if (q && std::isfinite(*q) && *q > 0) {
         Fortschritt f;
         if (fortschrittJe && wirdGeschrieben) {
@@ -822,9 +929,7 @@ std::vector<Posten> fuehreAlbenweiseAus(std::vector<Posten> posten, const Einste
       if (!aufgegeben) zahl = ++gepasst;
       --e.offen;
       if (aufgegeben) {
-        angehalten = true;
-        e.phase = Einheit::Phase::fertig;  // never written: its signals go
-        for (size_t i : e.pass) vorrat.gibFrei(posten[i].pfad);
+        gibAuf(e);  // never written: its signals go
       } else if (e.offen == 0 && e.naechster >= e.pass.size() && e.phase == Einheit::Phase::dehnen) {
         schreibphase(e);
       }
@@ -839,6 +944,25 @@ std::vector<Posten> fuehreAlbenweiseAus(std::vector<Posten> posten, const Einste
   };
 
   const auto schreibe = [&](Einheit& e, size_t index) {
+    bool ueberspringen = false;
+    {
+      std::lock_guard<std::mutex> h(schloss);
+      ueberspringen = erledigt[index];
+    }
+    // A unit without a pass takes its items up here.
+    if (!ueberspringen && e.frueher && !nimmAuf(index)) {
+      std::lock_guard<std::mutex> h(schloss);
+      if (!erledigt[index]) angehalten = true;
+      ueberspringen = true;
+    }
+    if (ueberspringen) {
+      {
+        std::lock_guard<std::mutex> h(schloss);
+        if (--e.offen == 0 && e.naechster >= e.schreiben.size()) e.phase = Einheit::Phase::fertig;
+      }
+      weiter.notify_all();
+      return;
+    }
     const Posten eintrag = liste[index];
     Posten ergebnis = eintrag;
     bool aufgegeben = false;
@@ -863,25 +987,14 @@ std::vector<Posten> fuehreAlbenweiseAus(std::vector<Posten> posten, const Einste
       ergebnis.absicht = Absicht::fehler;
       ergebnis.bemerkung = lok("fehler.unbekannt");
     }
-    int zahl = 0;
+    if (!aufgegeben) legeAbUndMelde(index, ergebnis);
     {
       std::lock_guard<std::mutex> h(schloss);
-      if (aufgegeben) {
-        angehalten = true;
-      } else {
-        liste[index] = ergebnis;
-        zahl = ++fertigGezaehlt;
-      }
+      if (aufgegeben) angehalten = true;
+      sperren.erase(index);  // the result is stored (and has replaced its original)
       if (--e.offen == 0 && e.naechster >= e.schreiben.size()) e.phase = Einheit::Phase::fertig;
     }
     weiter.notify_all();
-    if (zahl > 0 && beendet) {
-      try {
-        beendet(zahl, ergebnis);
-      } catch (...) {
-        // The item is stored; a failing listener changes nothing about it.
-      }
-    }
   };
 
   aufArbeitern(n, [&]() {

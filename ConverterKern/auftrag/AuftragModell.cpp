@@ -1,4 +1,5 @@
 // The job model: settings, decisions and items.
+#include <sys/stat.h>
 #include <uuid/uuid.h>
 
 #include <cstdio>
@@ -81,6 +82,13 @@ const std::array<Absicht, 10>& alleAbsichten() {
 }
 
 std::string titel(Absicht a) { return lok("absicht." + rawValue(a)); }
+
+std::optional<Dateistand> Dateistand::von(const std::string& pfad) {
+  struct stat st {};
+  if (::stat(pfad.c_str(), &st) != 0) return std::nullopt;
+  return Dateistand{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), static_cast<int64_t>(st.st_size),
+                    static_cast<int64_t>(st.st_mtim.tv_sec), static_cast<int64_t>(st.st_mtim.tv_nsec)};
+}
 
 }  // namespace Auftrag
 

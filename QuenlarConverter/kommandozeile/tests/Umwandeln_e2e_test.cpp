@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "QuenlarConverter/testhilfe/CliTestHilfe.h"
+#include "ConverterKern/umrechnung/Messung.h"
 #include "Etiketten/Metadaten.h"
 #include "TovraneCore/Utf8.h"
 
@@ -128,6 +129,40 @@ TEST(Umwandeln, FehlerResteUndZielname) {
   EXPECT_TRUE(enthaelt(l.aus, lang)) << l.aus;
 }
 
+// Hidden files below a folder (intermediates, whatever their names).
+std::vector<std::string> versteckte(const std::string& ordner) {
+  std::vector<std::string> r;
+  for (const std::string& n : inhalt(ordner))
+    if (fs::path(n).filename().string().rfind('.', 0) == 0) r.push_back(n);
+  return r;
+}
+
+// The same job started twice at once (a script run twice): every file is
+// converted once. The run that comes second finds each file converted and
+// in place already, and never shifts a result a second time.
+TEST(Umwandeln, ZweiLaeufeZugleichRechnenNichtDoppelt) {
+  TempOrdner t;
+  const std::string sammlung = ordner(t / "Musik/Sammlung");
+  const std::string album = ordner(sammlung + "/Kuenstlerin/Platte");
+  for (int i = 1; i <= 3; ++i)
+    musik(album + "/0" + std::to_string(i) + ".flac", 440.0, 3.0, tags("T" + std::to_string(i), std::to_string(i)));
+  Hintergrund a({"--umwandeln", album, "--ersetzen", sammlung});
+  Hintergrund b({"--umwandeln", album, "--ersetzen", sammlung});
+  const Lauf la = a.ende(), lb = b.ende();
+  EXPECT_EQ(la.code, 0) << la.fehler;
+  EXPECT_EQ(lb.code, 0) << lb.fehler;
+  for (int i = 1; i <= 3; ++i) {
+    const std::string datei = album + "/0" + std::to_string(i) + ".flac";
+    SCOPED_TRACE(datei);
+    EXPECT_TRUE(Metadaten::herkunft(datei).has_value());
+    EXPECT_NEAR(Messung::miss(datei).a4Hz, 432.0, 1.0);  // not 424: shifted once
+    EXPECT_NEAR(Messung::miss(t / "Originale vor 432/Kuenstlerin/Platte/0" + std::to_string(i) + ".flac").a4Hz,
+                440.0, 1.0);
+  }
+  EXPECT_EQ(inhalt(album).size(), 3u) << ::testing::PrintToString(inhalt(album));
+  EXPECT_EQ(versteckte(t.pfad()), std::vector<std::string>{}) << ::testing::PrintToString(inhalt(t.pfad()));
+}
+
 TEST(Umwandeln, LeererOrdner) {
   TempOrdner t;
   const std::string quelle = ordner(t / "Quelle");
@@ -137,14 +172,6 @@ TEST(Umwandeln, LeererOrdner) {
   EXPECT_FALSE(enthaelt(l.fehler, " …\n")) << l.fehler;
   EXPECT_TRUE(enthaelt(l.fehler, "  eingepflegt: 0, uebersprungen: 0\n")) << l.fehler;
   EXPECT_FALSE(l.aus.empty());
-}
-
-// Hidden files below a folder (intermediates, whatever their names).
-std::vector<std::string> versteckte(const std::string& ordner) {
-  std::vector<std::string> r;
-  for (const std::string& n : inhalt(ordner))
-    if (fs::path(n).filename().string().rfind('.', 0) == 0) r.push_back(n);
-  return r;
 }
 
 // Ctrl-C or SIGTERM while a run is busy: nothing new is begun, what is in
