@@ -67,8 +67,10 @@ class Fahrt {
   Durchlaufergebnis ergebnis_;
 };
 
-// Every file of the folder decided one after the other, until a stop; false
-// when the folder cannot be read.
+// Every file of the folder decided one after the other; false when the
+// folder cannot be read. A sub-folder that cannot be read is an error item
+// (so that the inbox keeps the entry that holds it). After a stop, the files
+// not measured yet are listed as not examined.
 bool Fahrt::entscheideAlle() {
   if (plan_.posten) {
     posten_ = *plan_.posten;
@@ -76,11 +78,17 @@ bool Fahrt::entscheideAlle() {
   }
   const Sammlung sammlung = sammleGenau({plan_.ordner}, LokalerOrdner());
   if (sammlung.wurzelUnlesbar) return false;
+  posten_ = fehlerposten(sammlung.unlesbar);
   const int n = static_cast<int>(sammlung.eintraege.size());
-  posten_.reserve(sammlung.eintraege.size());
+  posten_.reserve(posten_.size() + sammlung.eintraege.size());
   for (int i = 0; i < n; ++i) {
-    if (halt()) break;
     const Eintrag& e = sammlung.eintraege[static_cast<size_t>(i)];
+    if (halt()) {
+      const std::string grund = lok("grund.nichtGeprueft");
+      posten_.push_back(
+          Posten{.pfad = e.pfad, .name = e.name, .absicht = Absicht::fehler, .bemerkung = grund, .grundbemerkung = grund});
+      continue;
+    }
     posten_.push_back(plan_.messer ? entscheide(e, plan_.einstellungen, LokalerOrdner(), plan_.messer)
                                    : entscheide(e, plan_.einstellungen, LokalerOrdner()));
     melde([&] { b_.gemessen(i + 1, n); });

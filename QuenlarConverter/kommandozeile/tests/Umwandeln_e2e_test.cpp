@@ -278,6 +278,32 @@ TEST(Umwandeln, FortschrittAlsZeilenOderAufDemTerminal) {
   EXPECT_FALSE(enthaelt(tty.fehler, "  Messen 1/2\r\n")) << tty.fehler;
 }
 
+// A sub-folder of the inbox that cannot be read is an error of the run: it is
+// listed in the report, the exit code is 1, and emptying the inbox leaves the
+// entry that holds it where it is (the child runs as "nobody" when the test
+// runs as root).
+TEST(Umwandeln, UnlesbarerUnterordnerBleibtImEingang) {
+  TempOrdner t;
+  ::chmod(t.pfad().c_str(), 0755);
+  const std::string eingang = ordner(t / "Eingang");
+  const std::string album = ordner(eingang + "/Album");
+  const std::string geheim = ordner(album + "/Geheim");
+  const std::string sammlung = ordner(t / "Sammlung");
+  const std::string erledigt = ordner(t / "Erledigt");
+  musik(album + "/a.flac", 440.0, 2.0, tags("Erstes", "1"));
+  musik(geheim + "/x.flac", 440.0, 2.0);
+  for (const std::string& o : {eingang, album, sammlung, erledigt}) ::chmod(o.c_str(), 0777);
+  ::chmod(geheim.c_str(), 0);
+  Optionen als;
+  als.alsNiemand = true;
+  const Lauf l = starte({"--umwandeln", eingang, "--einpflegen", sammlung, "--eingang-leeren", erledigt}, als);
+  EXPECT_EQ(l.code, 1) << l.fehler;
+  EXPECT_TRUE(enthaelt(l.fehler, "  bleibt liegen: Album — ")) << l.fehler;
+  EXPECT_TRUE(enthaelt(l.aus, "Geheim")) << l.aus;
+  EXPECT_TRUE(fs::exists(geheim + "/x.flac"));
+  EXPECT_TRUE(inhalt(erledigt).empty()) << ::testing::PrintToString(inhalt(erledigt));
+}
+
 // A folder the result cannot be written into fails at decision time, before
 // anything is converted (the child runs as "nobody" when the test runs as root).
 TEST(Umwandeln, UnbeschreibbarerOrdnerFaelltGleichAuf) {
