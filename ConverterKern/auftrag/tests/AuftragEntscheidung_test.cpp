@@ -48,6 +48,15 @@ class Entscheidung : public ::testing::Test {
   Posten entscheideDatei(const std::string& pfad) { return entscheide(eintrag(pfad), einst, quelle, mess.messer()); }
 };
 
+TEST_F(Entscheidung, MehrAlsAchtKanaeleVorDerMessung) {
+  TESTHILFE_BRAUCHT_WERKZEUGE("sox");
+  ASSERT_EQ(tontest::fuehreAus("sox -q -n -r 8000 -b 16 -c 10 " + tontest::zitiere(t / "zehn.wav") + " synth 0.1 sine 440"), 0);
+  const Posten p = entscheideDatei(t / "zehn.wav");
+  EXPECT_EQ(p.absicht, Absicht::formatUnbekannt);
+  EXPECT_EQ(p.bemerkung, "10 Kanäle — mehr als 8 rechnet der Kern nicht.");
+  EXPECT_EQ(p.format, "PCM");
+}
+
 TEST_F(Entscheidung, BilligePruefungenVorDerMessung) {
   // Each case settles before the measurement: it is never asked.
   leer(t / "notes.txt", "kein Ton");
@@ -56,14 +65,6 @@ TEST_F(Entscheidung, BilligePruefungenVorDerMessung) {
   EXPECT_EQ(p.format, "TXT");
   EXPECT_EQ(p.bemerkung, lok("grund.korb1"));
   EXPECT_EQ(p.grundbemerkung, p.bemerkung);
-
-  if (tontest::werkzeugDa("sox")) {
-    ASSERT_EQ(tontest::fuehreAus("sox -q -n -r 8000 -b 16 -c 10 " + tontest::zitiere(t / "zehn.wav") + " synth 0.1 sine 440"), 0);
-    p = entscheideDatei(t / "zehn.wav");
-    EXPECT_EQ(p.absicht, Absicht::formatUnbekannt);
-    EXPECT_EQ(p.bemerkung, "10 Kanäle — mehr als 8 rechnet der Kern nicht.");
-    EXPECT_EQ(p.format, "PCM");
-  }
 
   // The provenance marker wins even over a result lying beside the source.
   flac(t / "Alt.flac", {{"QUENLAR_UMGESTIMMT", "von=440.0;auf=432.0"}, {"ALBUM", " Reise "}, {"TITLE", ""}});
