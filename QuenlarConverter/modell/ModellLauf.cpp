@@ -29,7 +29,6 @@ namespace {
 
 QString text(const std::string& s) { return QString::fromStdString(s); }
 
-QString name(const std::string& pfad) { return Pfadtext::text(Pfadteile::name(pfad)); }
 
 // The folders holding the results of the items.
 std::set<std::string> ergebnisordner(const Postenliste& posten, bool nurUmgerechnete) {
@@ -205,7 +204,7 @@ void Modell::schliesseLaufAb(std::shared_ptr<const Laufbild> bild, Postenliste e
   setzeGeraeumt(std::move(geraeumt));
   beende();
   const std::optional<QString> berichtText = Pfadtext::text(bericht);
-  if (bericht) setzeStand(QStringLiteral("Bericht: ") + name(*bericht));
+  if (bericht) setzeStand(Pfadtext::text(QuenlarConverter::lok("stand.bericht", Pfadteile::name(*bericht))));
   setzeFeier(Feier{stuecke, alben, passtSchon, dauer, text(bild->einstellungen.zielAnzeige()), angehalten, berichtText});
   raeumeFenster(bild->eingang.has_value() && bild->eingangLeeren, berichtText);
 }
@@ -231,7 +230,7 @@ std::optional<QString> Modell::sichereBericht(bool still) {
   } catch (const std::exception&) {
     return std::nullopt;
   }
-  setzeStand(QStringLiteral("Bericht: ") + name(pfad));
+  setzeStand(Pfadtext::text(QuenlarConverter::lok("stand.bericht", Pfadteile::name(pfad))));
   const QString datei = Pfadtext::text(pfad);
   if (!still && anzeiger_) anzeiger_(datei);
   return datei;
