@@ -7,8 +7,8 @@
 #   - the kept signals never take more than 45 % of the whole collection's
 #     size as 32-bit float on disk at once;
 #   - the first result is written before half of the run's wall time;
-#   - the whole job takes no longer than the way before (median of ROUNDS
-#     paired rounds, within 5 %);
+#   - the whole job takes no longer than the way before (median of the
+#     ratios of ROUNDS paired rounds, within 5 %);
 #   - stopped at 55 % of its wall time, at least 6 of the 30 results stay.
 # Usage: bench/lauf-alben.sh [BUILD_DIR] [WORKERS] [ROUNDS]
 #        (default: build, 4, 3; LAENGE=40 seconds per track, a little more
@@ -52,7 +52,7 @@ lauf() {  # mode [stop seconds]
 }
 median() { sort -g | awk '{v[NR]=$1} END{print (NR%2 ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2)}'; }
 
-: >"$TMP/neu.txt"; : >"$TMP/alt.txt"; anteilSignale=0; anteilErstes=0
+: >"$TMP/neu.txt"; : >"$TMP/alt.txt"; : >"$TMP/faktor.txt"; anteilSignale=0; anteilErstes=0
 for ((runde = 1; runde <= ROUNDS; runde++)); do
   l0=$(cut -d' ' -f1 /proc/loadavg)
   lauf aufeinmal
@@ -66,18 +66,21 @@ for ((runde = 1; runde <= ROUNDS; runde++)); do
   awk -v a="$e" -v b="$anteilErstes" 'BEGIN{exit !(a>b)}' && anteilErstes=$e
   echo "$alt" >>"$TMP/alt.txt"
   echo "$neu" >>"$TMP/neu.txt"
+  awk -v a="$neu" -v b="$alt" 'BEGIN{printf "%.4f\n", a/b}' >>"$TMP/faktor.txt"
   echo "Runde $runde (Last $l0): vorher ${alt} s, albenweise ${neu} s ($(awk -v a="$neu" -v b="$alt" 'BEGIN{printf "%.3f", a/b}')x)," \
     "Signale bis $(awk -v s="$s" 'BEGIN{printf "%.0f", s*100}') %, erstes Ergebnis bei $(awk -v e="$e" 'BEGIN{printf "%.0f", e*100}') %"
 done
 alt=$(median <"$TMP/alt.txt")
 neu=$(median <"$TMP/neu.txt")
-faktor=$(awk -v a="$neu" -v b="$alt" 'BEGIN{printf "%.3f", a/b}')
+# The rounds are paired (each new run right after an old one): the median of
+# the rounds' own ratios counts.
+faktor=$(median <"$TMP/faktor.txt")
 halt=$(awk -v a="$neu" 'BEGIN{printf "%.2f", a*0.55}')
 lauf albenweise "$halt"
 behalten=$(wert fertig)
 
 echo
-printf 'Ganzer Job (Median aus %d Runden, %d Arbeiter): vorher %.2f s, albenweise %.2f s, Faktor %s (Ziel hoechstens 1,05)\n' \
+printf 'Ganzer Job (Median aus %d Runden, %d Arbeiter): vorher %.2f s, albenweise %.2f s, Faktor je Runde im Median %s (Ziel hoechstens 1,05)\n' \
   "$ROUNDS" "$ARBEITER" "$alt" "$neu" "$faktor"
 printf 'Behaltene Signale: hoechstens %.0f %% der Sammlung als Float (Ziel hoechstens 45 %%)\n' "$(awk -v s="$anteilSignale" 'BEGIN{print s*100}')"
 printf 'Erstes Ergebnis: spaetestens bei %.0f %% der Laufzeit (Ziel unter 50 %%)\n' "$(awk -v e="$anteilErstes" 'BEGIN{print e*100}')"

@@ -29,7 +29,6 @@ namespace {
 
 QString text(const std::string& s) { return QString::fromStdString(s); }
 
-
 // The folders holding the results of the items.
 std::set<std::string> ergebnisordner(const Postenliste& posten, bool nurUmgerechnete) {
   std::set<std::string> ordner;
