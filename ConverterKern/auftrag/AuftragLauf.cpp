@@ -711,9 +711,12 @@ Zugang nimmQuelle(const Posten& p, const Einstellungen& einstellungen, const Abb
     anders.bemerkung = lok("fehler.quelleGeaendert", p.name);
     return Zugang::anders;
   }
+  // A result that another run made meanwhile (an item converted by an
+  // earlier run of the same list knows its result, which is replaced as
+  // ever).
   const std::string ziel = zielFuer(p, einstellungen);
   struct stat st {};
-  if (::lstat(ziel.c_str(), &st) == 0) {
+  if (!p.ergebnisPfad && ::lstat(ziel.c_str(), &st) == 0) {
     anders.absicht = Absicht::zielVorhanden;
     anders.bemerkung = lok("grund.zielVorhanden", Pfadteile::name(ziel));
     return Zugang::anders;
