@@ -94,7 +94,8 @@ class Modell final : public QObject {
   // A dry run or run is in progress.
   Q_PROPERTY(bool laeuft READ laeuft WRITE setzeLaeuft NOTIFY laeuftGeaendert)
   // Overall progress 0 ... 1: 0 to 0.5 while preparing (the dry run, or the
-  // run's per-album pre-pass), 0.5 to 1 while converting; 1 at the end.
+  // run's clean-up before its first stretch), 0.5 to 1 while converting
+  // (stretching and writing); 1 at the end.
   Q_PROPERTY(double fortschritt READ fortschritt WRITE setzeFortschritt NOTIFY fortschrittGeaendert)
   // Items being converted at this moment.
   Q_PROPERTY(Kennungen inArbeit READ inArbeit WRITE setzeInArbeit NOTIFY inArbeitGeaendert)
@@ -105,7 +106,8 @@ class Modell final : public QObject {
   // Progress 0 ... 1 of each item in work (only items in inArbeit).
   Q_PROPERTY(Teilfortschritte teilfortschritt READ teilfortschritt WRITE setzeTeilfortschritt NOTIFY
                  teilfortschrittGeaendert)
-  // The preparation phase is running (dry run, or the run's pre-pass).
+  // The preparation phase is running (dry run, or the run before its first
+  // stretch).
   Q_PROPERTY(bool vorbereiten READ vorbereiten WRITE setzeVorbereiten NOTIFY vorbereitenGeaendert)
   // When the conversion phase of the current run began (after its preparation).
   Q_PROPERTY(std::optional<QDateTime> laufBeginn READ laufBeginn WRITE setzeLaufBeginn NOTIFY laufBeginnGeaendert)

@@ -1,7 +1,7 @@
-// The run in the window: access before it, the per-album pre-pass, the
-// conversion with its progress, replacement or filing, notices, cue sheets,
-// companion pictures, the inbox, the report, the completion record and the
-// closing line.
+// The run in the window: access before it, the core's run (album by album,
+// with its progress, replacement or filing, notices, cue sheets, companion
+// pictures and the inbox) reported to the main thread, the report, the
+// completion record and the closing line.
 #include <QSettings>
 
 #include <chrono>
