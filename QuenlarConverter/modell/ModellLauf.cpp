@@ -70,7 +70,7 @@ void Modell::wandle() {
     }
   }
   if (!sichereAblage()) return;
-  starte(text(QuenlarConverter::lok("stand.aussteuerung")));
+  starte(text(QuenlarConverter::lok("stand.vorbereitung")));
 
   auto bild = std::make_shared<Laufbild>();
   bild->einstellungen = einstellungen();
