@@ -74,8 +74,8 @@ int main(int argc, char** argv) {
   std::sort(dateien.begin(), dateien.end());
   std::vector<Auftrag::Posten> posten;
   for (const std::string& d : dateien)
-    posten.emplace_back(d, Pfadteile::name(d), "FLAC", 440.0, 0.9, Auftrag::Absicht::umrechnen,
-                        "440.0 \xE2\x86\x92 432.0 Hz", std::nullopt, 0, false, std::nullopt);
+    posten.push_back({.pfad = d, .name = Pfadteile::name(d), .format = "FLAC", .gemessenHz = 440.0, .sicherheit = 0.9,
+                      .absicht = Auftrag::Absicht::umrechnen, .bemerkung = "440.0 \xE2\x86\x92 432.0 Hz"});
   const int n = static_cast<int>(posten.size());
   const Auftrag::Einstellungen einstellungen(432.0, 1.0, {}, false, std::nullopt, std::nullopt);
   double minuten = 0;

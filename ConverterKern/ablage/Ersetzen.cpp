@@ -157,8 +157,7 @@ std::optional<std::string> originalInDerSicherung(const std::string& e, const st
     if (n.empty() || n[0] == '.' || !Tondatei::formatVon(Pfadteile::endung(n))) continue;
     const std::string b = Pfad::verbinde(sicherungsordner, n);
     if (!Dateien::istDatei(b)) continue;
-    Auftrag::Posten original(b, n, "", std::nullopt, std::nullopt, Auftrag::Absicht::umrechnen, std::nullopt,
-                             std::nullopt, 0, false, std::nullopt);
+    Auftrag::Posten original{.pfad = b, .name = n, .absicht = Auftrag::Absicht::umrechnen};
     original.quelleVerlustbehaftet = Tondatei::istVerlustbehaftet(b);
     if (Auftrag::ergebnisName(Pfadteile::stamm(n), einstellungen, Auftrag::zielendung(original, b)) !=
         Pfadteile::name(e))

@@ -107,45 +107,59 @@ const std::array<Absicht, 10>& alleAbsichten();
 std::string titel(Absicht a);
 
 // ---------------------------------------------------------------------------
+// What a file was when it was decided: which file (device and inode) and its
+// size and modification time. A run converts an item only while its source
+// is still that file, unchanged.
+
+struct Dateistand {
+  uint64_t geraet = 0;
+  uint64_t knoten = 0;
+  int64_t groesse = 0;
+  int64_t sekunden = 0;
+  int64_t nano = 0;
+
+  // The file at `pfad` now (following links); none when it cannot be read.
+  static std::optional<Dateistand> von(const std::string& pfad);
+  bool operator==(const Dateistand&) const = default;
+};
+
+// ---------------------------------------------------------------------------
 // One audio file of a job.
 
+// A record made with designated initialisers, the fields it needs by name:
+//
+//   Auftrag::Posten{.pfad = "/M/a.flac", .name = "a.flac", .format = "FLAC", .absicht = Absicht::umrechnen}
+//
+// Every field left out keeps its default; each new item gets a new identity.
 struct Posten {
- private:
-  Kennung id_ = Kennung::neu();
-
- public:
-  std::string pfad;    // absolute path of the source
-  std::string name;    // file name of the source
-  std::string format;  // display name of the format / stored codec
-  std::optional<double> gemessenHz;
-  std::optional<double> sicherheit;
+  Kennung kennung = Kennung::neu();  // identity; a copy carries it along
+  std::string pfad{};    // absolute path of the source
+  std::string name{};    // file name of the source
+  std::string format{};  // display name of the format / stored codec
+  std::optional<double> gemessenHz{};
+  std::optional<double> sicherheit{};
   Absicht absicht = Absicht::formatUnbekannt;
-  std::optional<std::string> bemerkung;
-  std::optional<std::string> ergebnisPfad;
+  std::optional<std::string> bemerkung{};
+  std::optional<std::string> ergebnisPfad{};
   float gedaempftUm = 0;  // fraction of level removed before limiting
   int64_t begrenzt = 0;   // frames the limiter reduced
   bool quelleUnvollstaendig = false;
   bool quelleGesagt = false;
-  std::optional<std::string> album;
-  std::optional<std::string> albumkuenstler;
-  std::optional<std::string> titel;
-  std::optional<std::string> stueckNr;
-  std::optional<std::string> cdNr;
-  std::optional<std::string> kuenstler;
-  std::optional<double> gerechnetAbHz;
-  std::optional<std::string> grundbemerkung;
+  std::optional<std::string> album{};
+  std::optional<std::string> albumkuenstler{};
+  std::optional<std::string> titel{};
+  std::optional<std::string> stueckNr{};
+  std::optional<std::string> cdNr{};
+  std::optional<std::string> kuenstler{};
+  std::optional<double> gerechnetAbHz{};
+  // The reason note of the decision, kept apart from the notes a run adds;
+  // a conversion takes bemerkung when it is absent.
+  std::optional<std::string> grundbemerkung{};
   bool quelleVerlustbehaftet = false;
   int64_t kanalzahl = 2;
+  std::optional<Dateistand> quellstand{};  // the source when it was decided (none: not checked)
 
-  // All eleven explicit; a new id; grundbemerkung falls back to bemerkung.
-  Posten(std::string pfad, std::string name, std::string format, std::optional<double> gemessenHz,
-         std::optional<double> sicherheit, Absicht absicht, std::optional<std::string> bemerkung,
-         std::optional<std::string> ergebnisPfad, float gedaempftUm, bool quelleUnvollstaendig,
-         std::optional<std::string> grundbemerkung);
-
-  // The identity. It cannot be set; a copy (or an assignment from another
-  // item) carries the identity along with the other fields.
-  const Kennung& id() const { return id_; }
+  const Kennung& id() const { return kennung; }
 
   // gerechnetAbHz when present, else gemessenHz.
   std::optional<double> quelleZumRechnen() const { return gerechnetAbHz ? gerechnetAbHz : gemessenHz; }

@@ -114,8 +114,7 @@ Posten mitPlatz(Posten p, const std::string& ziel) {
 Posten entscheideRoh(const Eintrag& eintrag, const Einstellungen& einstellungen, const Messer& messer) {
   // The item, undecided until a check decides it.
   const std::string endung = eintrag.endung();
-  Posten p(eintrag.pfad, eintrag.name, Utf8::gross(endung), std::nullopt, std::nullopt, Absicht::formatUnbekannt,
-           std::nullopt, std::nullopt, 0.0f, false, std::nullopt);
+  Posten p{.pfad = eintrag.pfad, .name = eintrag.name, .format = Utf8::gross(endung)};
   auto mitGrund = [&p](Absicht a, std::string note) {
     p.absicht = a;
     p.bemerkung = std::move(note);
@@ -224,9 +223,12 @@ Posten entscheideRoh(const Eintrag& eintrag, const Einstellungen& einstellungen,
 
 Posten entscheide(const Eintrag& eintrag, const Einstellungen& einstellungen, const Datenquelle&,
                   const Messer& messer) {
+  const std::optional<Dateistand> stand = Dateistand::von(eintrag.pfad);
   Posten p = entscheideRoh(eintrag, einstellungen, messer);
   // The decision's note stays with the item when the run replaces the note.
   p.grundbemerkung = p.bemerkung;
+  // A file that changed while it was measured counts as changed.
+  p.quellstand = stand;
   return p;
 }
 

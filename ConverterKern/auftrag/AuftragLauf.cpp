@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <ctime>
 #include <exception>
 #include <mutex>
@@ -30,6 +32,7 @@
 #include "ConverterKern/audio/Tondatei.h"
 #include "ConverterKern/umrechnung/Umrechnung.h"
 #include "TovraneCore/Dateien.h"
+#include "TovraneCore/plattform/Deskriptor.h"
 #include "TovraneCore/Utf8.h"
 #include "TovraneCore/Zeit.h"
 
@@ -367,6 +370,25 @@ bool soll(const Abbrechen& abbrechen) {
   }
 }
 
+// Stores an item's outcome into its slot under the lock, counts it, and
+// tells `beendet` outside the lock.
+void speichere(std::mutex& schloss, std::vector<Posten>& liste, size_t index, const Posten& ergebnis, int& gezaehlt,
+               const Beendet& beendet) {
+  int zahl;
+  {
+    std::lock_guard<std::mutex> h(schloss);
+    liste[index] = ergebnis;
+    zahl = ++gezaehlt;
+  }
+  if (beendet) {
+    try {
+      beendet(zahl, ergebnis);
+    } catch (...) {
+      // The item is stored; a failing listener changes nothing about it.
+    }
+  }
+}
+
 void aufArbeitern(int anzahl, const std::function<void()>& arbeit) {
   std::vector<std::thread> arbeiter;
   arbeiter.reserve(static_cast<size_t>(anzahl));
@@ -386,7 +408,9 @@ void aufArbeitern(int anzahl, const std::function<void()>& arbeit) {
 std::vector<Posten> fuehreAlleAus(std::vector<Posten> posten, const Einstellungen& einstellungen,
                                   const Datenquelle& quelle, const Daempfungen& daempfungen,
                                   const Laufoptionen& optionen) {
-  const auto& [gleichzeitig, beginnt, beendet, nachbehandlung, fortschrittJe, abbrechen, aufgeben, vorrat] = optionen;
+  const auto& [gleichzeitig, beginnt, beendet, nachbehandlung, fortschrittJe, abbrechen, aufgeben, vorrat, albumpass] =
+      optionen;
+  (void)albumpass;
   // Signals of items that were not taken (a stop) or not converted go when
   // the run returns.
   struct Leeren {
@@ -447,19 +471,7 @@ std::vector<Posten> fuehreAlleAus(std::vector<Posten> posten, const Einstellunge
         ergebnis.bemerkung = lok("fehler.unbekannt");
       }
 
-      int zahl;
-      {
-        std::lock_guard<std::mutex> h(schloss);
-        liste[index] = ergebnis;
-        zahl = ++fertigGezaehlt;
-      }
-      if (beendet) {
-        try {
-          beendet(zahl, ergebnis);
-        } catch (...) {
-          // The item is stored; a failing listener changes nothing about it.
-        }
-      }
+      speichere(schloss, liste, index, ergebnis, fertigGezaehlt, beendet);
     }
   };
   aufArbeitern(n, arbeiter);
@@ -626,14 +638,384 @@ Daempfungen daempfungJeAlbumMit(const std::vector<Posten>& posten, const Einstel
 
 Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellungen& einstellungen,
                              const DaempfungsFortschritt& fortschritt, std::optional<int> gleichzeitig,
-                             const Abbrechen& abbrechen, Signalvorrat* vorrat) {
-  return daempfungJeAlbumMit(posten, einstellungen, fortschritt, gleichzeitig, abbrechen, {}, vorrat);
+                             const Abbrechen& abbrechen, Signalvorrat* vorrat, const Abbrechen& aufgeben) {
+  return daempfungJeAlbumMit(posten, einstellungen, fortschritt, gleichzeitig, abbrechen, aufgeben, vorrat);
 }
 
 Daempfungen daempfungJeAlbumBisHalt(const std::vector<Posten>& posten, const Einstellungen& einstellungen,
                                     const DaempfungsFortschritt& fortschritt, const Abbrechen& halt,
                                     Signalvorrat* vorrat) {
   return daempfungJeAlbumMit(posten, einstellungen, fortschritt, std::nullopt, halt, halt, vorrat);
+}
+
+// ---------------------------------------------------------------------------
+// Album by album
+
+namespace {
+
+// The part of an item's progress its stretch covers; the writing pass from
+// the kept signal covers the rest.
+constexpr double anteilStretch = 0.9;
+
+// One unit of the run: the files of one album, or one file without album.
+struct Einheit {
+  std::string schluessel;
+  std::vector<size_t> pass;       // indices of the files the album pass stretches (duplicates too)
+  std::vector<size_t> schreiben;  // indices of the files converted
+  std::optional<float> frueher;   // the gain earlier results of the album were made with: no pass
+  // State, under the run's lock.
+  enum class Phase { wartet, dehnen, schreiben, fertig } phase = Phase::wartet;
+  size_t naechster = 0;   // next index of the current phase's list to hand out
+  size_t offen = 0;       // handed out in this phase and not yet done
+  float spitze = 0;
+  bool mitSpitze = false;
+  std::optional<float> gain;
+};
+
+struct Aufgabe {
+  Einheit* einheit = nullptr;
+  size_t index = 0;
+  bool dehnen = false;
+};
+
+// Taking up an item's source: free to convert, a stop came first, or the
+// file is no longer what was decided.
+enum class Zugang { frei, halt, anders };
+
+// Takes the advisory lock on the item's source, which a run holds from the
+// start of its work on the item until its result is stored (and has replaced
+// the filed original): another run of the same job waits here, until a stop.
+// Then the file must still be what was decided: unmarked, unchanged, and
+// without a result that appeared meanwhile; otherwise `anders` gets the item
+// as it is now. A source that cannot be opened is left to the conversion,
+// which reports it.
+Zugang nimmQuelle(const Posten& p, const Einstellungen& einstellungen, const Abbrechen& halt, Deskriptor& sperre,
+                  Posten& anders) {
+  Deskriptor fd(Dateien::oeffneDatei(p.pfad));
+  if (!fd.offen()) return Zugang::frei;
+  while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+    if (errno != EWOULDBLOCK && errno != EINTR) return Zugang::frei;  // no locks here: nothing to share
+    if (soll(halt)) return Zugang::halt;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  sperre = std::move(fd);
+  anders = p;
+  anders.grundbemerkung = p.grundbemerkung ? p.grundbemerkung : p.bemerkung;
+  if (const std::optional<std::string> marke = Metadaten::herkunft(p.pfad)) {
+    anders.absicht = Absicht::bereitsUmgestimmt;
+    anders.bemerkung = *marke;
+    return Zugang::anders;
+  }
+  if (p.quellstand && Dateistand::von(p.pfad) != p.quellstand) {
+    anders.absicht = Absicht::fehler;
+    anders.bemerkung = lok("fehler.quelleGeaendert", p.name);
+    return Zugang::anders;
+  }
+  // A result that another run made meanwhile (an item converted by an
+  // earlier run of the same list knows its result, which is replaced as
+  // ever).
+  const std::string ziel = zielFuer(p, einstellungen);
+  struct stat st {};
+  if (!p.ergebnisPfad && ::lstat(ziel.c_str(), &st) == 0) {
+    anders.absicht = Absicht::zielVorhanden;
+    anders.bemerkung = lok("grund.zielVorhanden", Pfadteile::name(ziel));
+    return Zugang::anders;
+  }
+  return Zugang::frei;
+}
+
+}  // namespace
+
+std::vector<Posten> fuehreAlbenweiseAus(std::vector<Posten> posten, const Einstellungen& einstellungen,
+                                        const Laufoptionen& optionen) {
+  const auto& [gleichzeitig, beginnt, beendet, nachbehandlung, fortschrittJe, abbrechen, aufgeben, vorratVon,
+               albumpass] = optionen;
+  Signalvorrat eigener;
+  Signalvorrat& vorrat = vorratVon ? *vorratVon : eigener;
+  struct Leeren {
+    Signalvorrat& vorrat;
+    ~Leeren() { vorrat.gibAllesFrei(); }
+  } leeren{vorrat};
+
+  const Daempfungen frueher = fruehereAlbumDaempfungen(posten, einstellungen);
+  std::vector<Posten> liste = markiereDoppelteZiele(posten, einstellungen);
+
+  // Units in the order of their first file in the job.
+  std::vector<Einheit> einheiten;
+  std::map<std::string, size_t> platz;
+  int gesamtPass = 0;
+  size_t gesamtSchreiben = 0;
+  for (size_t i = 0; i < liste.size(); ++i) {
+    if (posten[i].absicht != Absicht::umrechnen) continue;
+    const std::string schluessel = albumkennung(posten[i]);
+    auto [it, neu] = platz.emplace(schluessel, einheiten.size());
+    if (neu) {
+      Einheit e;
+      e.schluessel = schluessel;
+      if (const auto f = frueher.find(schluessel); f != frueher.end()) e.frueher = f->second;
+      einheiten.push_back(std::move(e));
+    }
+    Einheit& e = einheiten[it->second];
+    if (!e.frueher) {
+      e.pass.push_back(i);
+      ++gesamtPass;
+    }
+    if (liste[i].absicht == Absicht::umrechnen) {
+      e.schreiben.push_back(i);
+      ++gesamtSchreiben;
+    }
+  }
+  if (gesamtSchreiben == 0) return liste;
+
+  setzeKennung();
+  int n = gleichzeitig ? *gleichzeitig : empfohleneGleichzeitigkeit();
+  n = std::max(1, std::min<int>(n, static_cast<int>(std::max<size_t>(gesamtSchreiben, gesamtPass))));
+
+  std::mutex schloss;
+  std::condition_variable weiter;
+  size_t naechsteEinheit = 0;
+  int gepasst = 0, fertigGezaehlt = 0;
+  std::vector<char> begonnen(liste.size(), 0);  // beginnt already said for the item
+  std::vector<char> erledigt(liste.size(), 0);  // settled when taken up: not written
+  std::map<size_t, Deskriptor> sperren;          // source locks held, by index
+  bool angehalten = false;
+
+  // Whether a unit holds (or is making) signals: stretched and not yet written.
+  const auto haeltSignale = [](const Einheit& e) {
+    return !e.frueher && (e.phase == Einheit::Phase::dehnen || e.phase == Einheit::Phase::schreiben);
+  };
+  // Enters a unit's writing phase (its pass complete), or ends it.
+  const auto schreibphase = [&](Einheit& e) {
+    e.phase = e.schreiben.empty() ? Einheit::Phase::fertig : Einheit::Phase::schreiben;
+    e.naechster = 0;
+    e.offen = 0;
+    e.gain = e.frueher ? e.frueher : (e.mitSpitze ? std::optional(Umrechnung::daempfungFuer(e.spitze)) : std::nullopt);
+  };
+
+  // The next task under the lock; none when nothing is left for this worker.
+  const auto nimm = [&](std::unique_lock<std::mutex>& h) -> std::optional<Aufgabe> {
+    for (;;) {
+      if (!angehalten && soll(abbrechen)) angehalten = true;
+      // Writing first: it frees disk and brings results.
+      for (size_t u = 0; u < naechsteEinheit; ++u) {
+        Einheit& e = einheiten[u];
+        if (e.phase == Einheit::Phase::schreiben && e.naechster < e.schreiben.size()) {
+          ++e.offen;
+          return Aufgabe{&e, e.schreiben[e.naechster++], false};
+        }
+      }
+      bool nochWas = false;
+      if (!angehalten) {
+        for (size_t u = 0; u < naechsteEinheit; ++u) {
+          Einheit& e = einheiten[u];
+          if (e.phase == Einheit::Phase::dehnen && e.naechster < e.pass.size()) {
+            ++e.offen;
+            return Aufgabe{&e, e.pass[e.naechster++], true};
+          }
+        }
+        if (naechsteEinheit < einheiten.size()) {
+          int halten = 0;
+          for (size_t u = 0; u < naechsteEinheit; ++u) halten += haeltSignale(einheiten[u]);
+          if (halten <= 1) {
+            Einheit& e = einheiten[naechsteEinheit++];
+            if (e.frueher || e.pass.empty()) {
+              schreibphase(e);
+            } else {
+              e.phase = Einheit::Phase::dehnen;
+            }
+            continue;
+          }
+          nochWas = true;
+        }
+      }
+      // Tasks may still come from a unit whose tasks are in work.
+      for (size_t u = 0; u < naechsteEinheit; ++u) {
+        const Einheit& e = einheiten[u];
+        if ((e.phase == Einheit::Phase::dehnen || e.phase == Einheit::Phase::schreiben) && e.offen > 0) nochWas = true;
+      }
+      if (!nochWas) return std::nullopt;
+      weiter.wait_for(h, std::chrono::milliseconds(200));
+    }
+  };
+
+  const auto sagBeginnt = [&](size_t index, const Posten& p) {
+    {
+      std::lock_guard<std::mutex> h(schloss);
+      if (begonnen[index]) return;
+      begonnen[index] = 1;
+    }
+    if (beginnt) beginnt(p);
+  };
+
+  // Gives a unit up: it is never written, its signals and locks go.
+  const auto gibAuf = [&](Einheit& e) {
+    angehalten = true;
+    e.phase = Einheit::Phase::fertig;
+    for (size_t i : e.pass) {
+      vorrat.gibFrei(posten[i].pfad);
+      sperren.erase(i);
+    }
+  };
+  const auto legeAbUndMelde = [&](size_t index, const Posten& ergebnis) {
+    speichere(schloss, liste, index, ergebnis, fertigGezaehlt, beendet);
+  };
+  // Takes up an item before its work begins: false when a stop came first
+  // (the item stays untaken) or when it is settled already (stored).
+  const auto nimmAuf = [&](size_t index) {
+    Deskriptor sperre;
+    Posten anders = liste[index];
+    Zugang z = Zugang::frei;
+    try {
+      z = nimmQuelle(liste[index], einstellungen, aufgeben ? aufgeben : abbrechen, sperre, anders);
+    } catch (...) {
+      // A source that cannot be looked at is left to the conversion.
+    }
+    if (z == Zugang::halt) return false;
+    {
+      std::lock_guard<std::mutex> h(schloss);
+      if (sperre.offen()) sperren[index] = std::move(sperre);
+      if (z == Zugang::anders) erledigt[index] = 1;
+    }
+    if (z == Zugang::anders) {
+      legeAbUndMelde(index, anders);
+      std::lock_guard<std::mutex> h(schloss);
+      sperren.erase(index);
+      return false;
+    }
+    return true;
+  };
+
+  const auto dehne = [&](Einheit& e, size_t index) {
+    const Posten p = posten[index];
+    const bool wirdGeschrieben = liste[index].absicht == Absicht::umrechnen;
+    std::optional<float> spitze;
+    bool halt = false;
+    if (wirdGeschrieben && !nimmAuf(index)) {
+      std::lock_guard<std::mutex> h(schloss);
+      halt = !erledigt[index];
+    }
+    if (halt) {
+      {
+        std::lock_guard<std::mutex> h(schloss);
+        --e.offen;
+        gibAuf(e);
+      }
+      weiter.notify_all();
+      return;
+    }
+    const bool frei = !wirdGeschrieben || !erledigt[index];
+    try {
+      if (wirdGeschrieben && frei) sagBeginnt(index, liste[index]);
+      const std::optional<double> q = frei ? p.quelleZumRechnen() : std::nullopt;
+      if (q && std::isfinite(*q) && *q > 0) {
+        Fortschritt f;
+        if (fortschrittJe && wirdGeschrieben) {
+          const Kennung id = p.id();
+          f = [&fortschrittJe, id](double x) { fortschrittJe(id, x * anteilStretch); };
+        }
+        spitze = spitzeFuer(p, einstellungen, einstellungen.zielA4 / *q, mitAufgeben(aufgeben, std::move(f)),
+                            wirdGeschrieben ? &vorrat : nullptr)
+                     .spitzeNachher;
+      }
+    } catch (...) {
+      // A file that cannot be measured contributes no peak; one given up
+      // neither (its album is not written: the stop keeps it from finishing).
+    }
+    const bool aufgegeben = soll(aufgeben);
+    int zahl = 0;
+    {
+      std::lock_guard<std::mutex> h(schloss);
+      if (spitze && !aufgegeben) {
+        e.spitze = std::max(e.spitze, *spitze);
+        e.mitSpitze = true;
+      }
+      if (!aufgegeben) zahl = ++gepasst;
+      --e.offen;
+      if (aufgegeben) {
+        gibAuf(e);  // never written: its signals go
+      } else if (e.offen == 0 && e.naechster >= e.pass.size() && e.phase == Einheit::Phase::dehnen) {
+        schreibphase(e);
+      }
+    }
+    weiter.notify_all();
+    if (zahl > 0 && albumpass) {
+      try {
+        albumpass(zahl, gesamtPass);
+      } catch (...) {
+      }
+    }
+  };
+
+  const auto schreibe = [&](Einheit& e, size_t index) {
+    bool ueberspringen = false;
+    {
+      std::lock_guard<std::mutex> h(schloss);
+      ueberspringen = erledigt[index];
+    }
+    // A unit without a pass takes its items up here.
+    if (!ueberspringen && e.frueher && !nimmAuf(index)) {
+      std::lock_guard<std::mutex> h(schloss);
+      if (!erledigt[index]) angehalten = true;
+      ueberspringen = true;
+    }
+    if (ueberspringen) {
+      {
+        std::lock_guard<std::mutex> h(schloss);
+        if (--e.offen == 0 && e.naechster >= e.schreiben.size()) e.phase = Einheit::Phase::fertig;
+      }
+      weiter.notify_all();
+      return;
+    }
+    const Posten eintrag = liste[index];
+    Posten ergebnis = eintrag;
+    bool aufgegeben = false;
+    try {
+      sagBeginnt(index, eintrag);
+      Fortschritt f;
+      if (fortschrittJe) {
+        const Kennung id = eintrag.id();
+        const double ab = e.frueher ? 0.0 : anteilStretch;
+        f = [&fortschrittJe, id, ab](double x) { fortschrittJe(id, ab + (1.0 - ab) * x); };
+      }
+      // A unit written from its kept signals is finished work and never
+      // given up; one without a pass stretches here and may be.
+      ergebnis = wandle(eintrag, einstellungen, e.gain, e.frueher ? mitAufgeben(aufgeben, std::move(f)) : f,
+                        &aufgegeben, &vorrat);
+      vorrat.gibFrei(eintrag.pfad);
+      if (!aufgegeben && nachbehandlung) ergebnis = nachbehandlung(ergebnis);
+    } catch (const std::exception& ex) {
+      ergebnis.absicht = Absicht::fehler;
+      ergebnis.bemerkung = ex.what();
+    } catch (...) {
+      ergebnis.absicht = Absicht::fehler;
+      ergebnis.bemerkung = lok("fehler.unbekannt");
+    }
+    if (!aufgegeben) legeAbUndMelde(index, ergebnis);
+    {
+      std::lock_guard<std::mutex> h(schloss);
+      if (aufgegeben) angehalten = true;
+      sperren.erase(index);  // the result is stored (and has replaced its original)
+      if (--e.offen == 0 && e.naechster >= e.schreiben.size()) e.phase = Einheit::Phase::fertig;
+    }
+    weiter.notify_all();
+  };
+
+  aufArbeitern(n, [&]() {
+    for (;;) {
+      std::optional<Aufgabe> a;
+      {
+        std::unique_lock<std::mutex> h(schloss);
+        a = nimm(h);
+      }
+      if (!a) return;
+      if (a->dehnen) {
+        dehne(*a->einheit, a->index);
+      } else {
+        schreibe(*a->einheit, a->index);
+      }
+    }
+  });
+  return liste;
 }
 
 }  // namespace Auftrag

@@ -55,10 +55,13 @@ Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellun
 // from the entries measured so far (a throwing `abbrechen` counts as a stop).
 // With a Signalvorrat the pass also keeps the shifted signal of every item
 // the run will convert (not of duplicate targets), for fuehreAlleAus with the
-// same Signalvorrat.
+// same Signalvorrat. `aufgeben` (when given) is also asked while an entry is
+// measured: true gives that entry up at once (it yields no peak, is not
+// counted, and its signal is not kept).
 Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellungen& einstellungen,
                              const DaempfungsFortschritt& fortschritt, std::optional<int> gleichzeitig,
-                             const Abbrechen& abbrechen = {}, Signalvorrat* vorrat = nullptr);
+                             const Abbrechen& abbrechen = {}, Signalvorrat* vorrat = nullptr,
+                             const Abbrechen& aufgeben = {});
 // The same on the recommended number of workers, stopping at once: `halt` is
 // asked before a worker takes its next entry and also while an entry is
 // measured (that entry then yields no peak and is not counted, and its
@@ -118,6 +121,9 @@ struct Laufoptionen {
   // button goes to `abbrechen` and lets the items in work finish.
   Abbrechen aufgeben{};
   Signalvorrat* vorrat{};  // signals the album pass kept; emptied by the run
+  // fuehreAlbenweiseAus only: files its album pass examined so far, files
+  // it examines in all.
+  DaempfungsFortschritt albumpass{};
 };
 
 // Marks duplicate targets, then converts every umrechnen item on
@@ -132,6 +138,26 @@ struct Laufoptionen {
 std::vector<Posten> fuehreAlleAus(std::vector<Posten> posten, const Einstellungen& einstellungen,
                                   const Datenquelle& quelle, const Daempfungen& daempfung,
                                   const Laufoptionen& optionen = {});
+
+// The album pass and the conversion together, album by album: the files of
+// one album (a file without album is a unit of its own) are stretched on all
+// workers, their signals kept in `optionen.vorrat` (one is made when none is
+// given), the album's gain follows from the largest peak as in
+// daempfungJeAlbum, its results are written from the kept signals and the
+// signals go. A new album is begun only while at most one other still holds
+// signals, so the first results exist long before the last album is
+// stretched and the disk holds the signals of two albums at most. An album
+// with results of an earlier run (fruehereAlbumDaempfungen) keeps their gain
+// and is converted without a pass. Results are sample for sample those of
+// daempfungJeAlbum followed by fuehreAlleAus.
+//
+// Per item, `beginnt` comes when its work begins (its stretch), its progress
+// covers stretch and writing, `beendet` when it is stored. `abbrechen` stops
+// stretching: albums whose pass is complete are still written, the others'
+// signals go and their items stay untaken. `aufgeben` gives up the stretches
+// in work at once (a written album is never given up).
+std::vector<Posten> fuehreAlbenweiseAus(std::vector<Posten> posten, const Einstellungen& einstellungen,
+                                        const Laufoptionen& optionen = {});
 
 // Converts one item into its result beside the source (through a hidden
 // intermediate file) and returns the updated item: umrechnen with

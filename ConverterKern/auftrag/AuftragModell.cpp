@@ -1,4 +1,5 @@
 // The job model: settings, decisions and items.
+#include <sys/stat.h>
 #include <uuid/uuid.h>
 
 #include <cstdio>
@@ -85,21 +86,12 @@ const std::array<Absicht, 10>& alleAbsichten() {
 
 std::string titel(Absicht a) { return lok("absicht." + rawValue(a)); }
 
-Posten::Posten(std::string pfad, std::string name, std::string format, std::optional<double> gemessenHz,
-               std::optional<double> sicherheit, Absicht absicht, std::optional<std::string> bemerkung,
-               std::optional<std::string> ergebnisPfad, float gedaempftUm, bool quelleUnvollstaendig,
-               std::optional<std::string> grundbemerkung)
-    : pfad(std::move(pfad)),
-      name(std::move(name)),
-      format(std::move(format)),
-      gemessenHz(gemessenHz),
-      sicherheit(sicherheit),
-      absicht(absicht),
-      bemerkung(std::move(bemerkung)),
-      ergebnisPfad(std::move(ergebnisPfad)),
-      gedaempftUm(gedaempftUm),
-      quelleUnvollstaendig(quelleUnvollstaendig),
-      grundbemerkung(grundbemerkung ? std::move(grundbemerkung) : this->bemerkung) {}
+std::optional<Dateistand> Dateistand::von(const std::string& pfad) {
+  struct stat st {};
+  if (::stat(pfad.c_str(), &st) != 0) return std::nullopt;
+  return Dateistand{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), static_cast<int64_t>(st.st_size),
+                    static_cast<int64_t>(st.st_mtim.tv_sec), static_cast<int64_t>(st.st_mtim.tv_nsec)};
+}
 
 }  // namespace Auftrag
 

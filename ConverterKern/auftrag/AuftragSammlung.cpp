@@ -131,8 +131,7 @@ std::vector<Posten> fehlerposten(const std::vector<std::string>& unlesbar) {
   for (const std::string& pfad : unlesbar) {
     const std::string name = Pfadteile::name(pfad);
     const std::string note = lok("fehler.ordnerUnlesbar", name);
-    aus.emplace_back(pfad, name, "", std::nullopt, std::nullopt, Absicht::fehler, note, std::nullopt, 0.0f, false,
-                     note);
+    aus.push_back(Posten{.pfad = pfad, .name = name, .absicht = Absicht::fehler, .bemerkung = note, .grundbemerkung = note});
   }
   return aus;
 }

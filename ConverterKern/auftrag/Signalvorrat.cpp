@@ -91,7 +91,7 @@ class Signalvorrat::Aufnahme : public Umrechnung::Mitschnitt {
   bool vollstaendig() const { return halt_ && !kaputt_ && geschrieben_ == soll_; }
 
   // Hands the file over to the Signalvorrat.
-  std::unique_ptr<Behalten> uebergib(double faktor, const Quellstand& stand, const Umrechnung::Ergebnis& e) {
+  std::unique_ptr<Behalten> uebergib(double faktor, const Dateistand& stand, const Umrechnung::Ergebnis& e) {
     auto b = std::make_unique<Behalten>();
     b->halt = std::move(halt_);
     b->faktor = faktor;
@@ -139,12 +139,6 @@ Signalvorrat::Signalvorrat(Platzfrage platz) : platz_(std::move(platz)), hoechst
 
 Signalvorrat::~Signalvorrat() { gibAllesFrei(); }
 
-std::optional<Signalvorrat::Quellstand> Signalvorrat::quellstand(const std::string& quelle) {
-  struct stat st {};
-  if (::stat(quelle.c_str(), &st) != 0) return std::nullopt;
-  return Quellstand{st.st_dev, st.st_ino, st.st_size, static_cast<int64_t>(st.st_mtim.tv_sec),
-                    static_cast<int64_t>(st.st_mtim.tv_nsec)};
-}
 
 bool Signalvorrat::reserviere(const std::string& ordner, uint64_t bytes, dev_t& geraet) {
   struct stat st {};
@@ -192,12 +186,12 @@ std::unique_ptr<Signalvorrat::Behalten> Signalvorrat::nimmHeraus(const std::stri
 Umrechnung::Ergebnis Signalvorrat::missUndBehalte(const std::string& quelle, const std::string& ergebnisPfad,
                                                   double faktor, const Umrechnung::Fortschritt& fortschritt) {
   gibFrei(quelle);  // a signal of an earlier pass over the same source goes first
-  const std::optional<Quellstand> vorher = quellstand(quelle);
+  const std::optional<Dateistand> vorher = Dateistand::von(quelle);
   Aufnahme aufnahme(*this, signalpfad(ergebnisPfad), ergebnisPfad);
   const Umrechnung::Ergebnis e = Umrechnung::miss(quelle, faktor, aufnahme, fortschritt);
   // Kept only when the whole signal is in the file and the source did not
   // change under the pass.
-  if (aufnahme.vollstaendig() && vorher && quellstand(quelle) == vorher)
+  if (aufnahme.vollstaendig() && vorher && Dateistand::von(quelle) == vorher)
     nimmAuf(quelle, aufnahme.uebergib(faktor, *vorher, e));
   return e;
 }
@@ -216,7 +210,7 @@ std::optional<Umrechnung::Ergebnis> Signalvorrat::rechne(const std::string& quel
 
   const int C = b->vorlage.quelle.kanalzahl;
   struct stat st {};
-  const bool passend = b->faktor == faktor && quellstand(quelle) == b->stand && b->halt->fd() >= 0 &&
+  const bool passend = b->faktor == faktor && Dateistand::von(quelle) == b->stand && b->halt->fd() >= 0 &&
                        ::fstat(b->halt->fd(), &st) == 0 && static_cast<uint64_t>(st.st_size) == b->bytes;
   if (!passend || C < 1) return std::nullopt;
 

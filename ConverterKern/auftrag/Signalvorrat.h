@@ -38,6 +38,7 @@
 #include <string>
 
 #include "ConverterKern/audio/Tondatei.h"
+#include "ConverterKern/auftrag/Auftrag.h"
 #include "ConverterKern/umrechnung/Umrechnung.h"
 
 namespace Auftrag {
@@ -114,24 +115,15 @@ class Signalvorrat {
   Stand stand() const;
 
  private:
-  struct Quellstand {
-    dev_t geraet = 0;
-    ino_t knoten = 0;
-    off_t groesse = 0;
-    int64_t sekunden = 0;
-    int64_t nano = 0;
-    bool operator==(const Quellstand&) const = default;
-  };
   struct Behalten {
     std::unique_ptr<Zwischenhalt> halt;
     double faktor = 0;
-    Quellstand stand;
+    Dateistand stand;
     Umrechnung::Vorlage vorlage;
     uint64_t bytes = 0;
   };
   class Aufnahme;
 
-  static std::optional<Quellstand> quellstand(const std::string& quelle);
   // Room for a signal of `bytes` in `ordner`: reserves it until freigeben.
   bool reserviere(const std::string& ordner, uint64_t bytes, dev_t& geraet);
   void freigeben(dev_t geraet, uint64_t bytes);

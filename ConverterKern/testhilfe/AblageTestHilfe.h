@@ -65,8 +65,8 @@ inline std::string flac(const std::string& pfad, bool umgestimmt, std::map<std::
 
 inline Auftrag::Posten posten(const std::string& pfad, Auftrag::Absicht absicht,
                               std::optional<std::string> ergebnis = std::nullopt) {
-  return Auftrag::Posten(pfad, fs::path(pfad).filename().string(), "FLAC", 440.0, 0.9, absicht, std::nullopt,
-                         std::move(ergebnis), 0.0f, false, std::nullopt);
+  return Auftrag::Posten{.pfad = pfad, .name = fs::path(pfad).filename().string(), .format = "FLAC",
+                         .gemessenHz = 440.0, .sicherheit = 0.9, .absicht = absicht, .ergebnisPfad = std::move(ergebnis)};
 }
 
 // A second file system: a tmpfs of `groesse` mounted on a new folder below

@@ -40,8 +40,10 @@ inline void ton(const std::string& pfad, double sekunden = 0.4, float pegel = 0.
 
 // An item decided for conversion from 440 Hz, as the decision would leave it.
 inline Auftrag::Posten posten(const std::string& pfad, double hz = 440.0) {
-  return Auftrag::Posten(pfad, Pfadteile::name(pfad), "FLAC", hz, 0.9, Auftrag::Absicht::umrechnen,
-                         "440.0 \xE2\x86\x92 432.0 Hz", std::nullopt, 0, false, std::nullopt);
+  const std::string grund = "440.0 \xE2\x86\x92 432.0 Hz";
+  return Auftrag::Posten{.pfad = pfad, .name = Pfadteile::name(pfad), .format = "FLAC", .gemessenHz = hz,
+                         .sicherheit = 0.9, .absicht = Auftrag::Absicht::umrechnen, .bemerkung = grund,
+                         .grundbemerkung = grund};
 }
 
 inline Auftrag::Einstellungen einstellungen(double ziel = 432.0) {

@@ -499,6 +499,10 @@ int starte(const std::vector<std::string>& argumente, const Fenster& fenster) {
   const Aufruf::Plan plan = Aufruf::deute(argumente);
   // The snippet tool promises an empty standard error: no warning there.
   const bool json = plan.fall == Aufruf::Plan::Fall::werkzeug && plan.werkzeug == Werkzeug::ausschnitt;
+  // A conversion stops cleanly on Ctrl-C, SIGTERM or SIGHUP, and a closed
+  // pipe never ends it, from its first line on (see Umwandeln.h).
+  const bool umwandeln = plan.fall == Aufruf::Plan::Fall::werkzeug && plan.werkzeug == Werkzeug::umwandeln;
+  if (umwandeln) Unterbrechung::fangeAb();
   if (plan.warnen && !json) warneAusserhalbDesBuendels();
   switch (plan.fall) {
     case Aufruf::Plan::Fall::hilfe:
@@ -518,8 +522,6 @@ int starte(const std::vector<std::string>& argumente, const Fenster& fenster) {
       break;
   }
   if (!ohneUeberzaehliges(plan)) return 2;
-  // A conversion stops cleanly on Ctrl-C or SIGTERM (see Umwandeln.h).
-  if (plan.werkzeug == Werkzeug::umwandeln) Unterbrechung::fangeAb();
   return mitAusgabe(fuehreAus(plan.werkzeug, argumente, plan.werte, fenster));
 }
 

@@ -3,7 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
+#include <cerrno>
+#include <stdexcept>
 #include <nlohmann/json.hpp>
 #include <vector>
 
@@ -13,9 +14,11 @@
 #include "ConverterKern/auftrag/Datenquelle.h"
 #include "ConverterKern/umrechnung/Messung.h"
 #include "ConverterKern/audio/Tondatei.h"
+#include "ConverterKern/ablage/Verschieben.h"
 #include "ConverterKern/allgemein/Schrift.h"
 #include "QuenlarConverter/gemeinsam/Ressourcen.h"
 #include "QuenlarConverter/kommandozeile/Messen.h"
+#include "QuenlarConverter/kommandozeile/plattform/Wegwerfordner.h"
 
 namespace Ausschnittslauf {
 
@@ -40,20 +43,6 @@ std::vector<uint8_t> liesGanz(const std::string& pfad) {
   return LokalerOrdner().ganz(pfad);
 }
 
-std::string temporaerOrdner() {
-  std::error_code ec;
-  const auto p = std::filesystem::temp_directory_path(ec);
-  return ec ? std::string("/tmp") : p.string();
-}
-
-// Removes the snippet file when the run leaves, however it leaves.
-struct Wegraeumen {
-  std::string pfad;
-  ~Wegraeumen() {
-    if (!pfad.empty()) ::unlink(pfad.c_str());
-  }
-};
-
 }  // namespace
 
 int lauf(const std::string& kopf, const std::string& mitte, double sekunden) {
@@ -64,9 +53,13 @@ int lauf(const std::string& kopf, const std::string& mitte, double sekunden) {
   try {
     const std::vector<uint8_t> kopfBytes = liesGanz(kopf);
     const std::vector<uint8_t> mitteBytes = liesGanz(mitte);
-    Wegraeumen weg{temporaerOrdner() + "/quenlar-ausschnitt-" + Auftrag::Kennung::neu().text() + ".flac"};
-    const Ausschnitt::Ergebnis a = Ausschnitt::baue(kopfBytes, mitteBytes, weg.pfad);
-    const Messung::Ergebnis m = Messung::miss(weg.pfad, sekunden);
+    // The snippet lies in a folder of its own that goes however the run
+    // ends (also on Ctrl-C or SIGTERM; a killed run's by the next start).
+    const Wegwerfordner platz("quenlar-ausschnitt-");
+    if (platz.pfad().empty()) throw std::runtime_error(Verschieben::ursache(errno));
+    const std::string datei = platz.pfad() + "/ausschnitt.flac";
+    const Ausschnitt::Ergebnis a = Ausschnitt::baue(kopfBytes, mitteBytes, datei);
+    const Messung::Ergebnis m = Messung::miss(datei, sekunden);
     nlohmann::json j = nlohmann::json::object();
     j["a4Hz"] = m.a4Hz;
     j["anteilMitTon"] = m.anteilMitTon;

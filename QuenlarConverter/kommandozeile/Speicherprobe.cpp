@@ -16,6 +16,7 @@
 #include "QuenlarConverter/kommandozeile/Ausgabe.h"
 #include "ConverterKern/auftrag/Datenquelle.h"
 #include "QuenlarConverter/kommandozeile/plattform/Speicherstand.h"
+#include "QuenlarConverter/kommandozeile/plattform/Wegwerfordner.h"
 #include "ConverterKern/allgemein/Schrift.h"
 
 namespace Speicherprobe {
@@ -68,38 +69,15 @@ Urteil urteil(double spitze, double trend, size_t umgerechnet, bool ohneWert) {
 
 namespace {
 
-// The working folder, made fresh with a random name and removed at the end.
-class Arbeitsordner {
- public:
-  Arbeitsordner() {
-    std::error_code ec;
-    fs::path basis = fs::temp_directory_path(ec);
-    if (ec) basis = "/tmp";
-    std::string vorlage = (basis / "quenlar-speicherprobe-XXXXXX").string();
-    if (::mkdtemp(vorlage.data())) pfad_ = vorlage;
+// Removes what the conversions left in the working folder (results,
+// intermediates); only this run writes there.
+void leere(const std::string& ordner) {
+  std::error_code ec;
+  for (fs::directory_iterator it(ordner, ec), ende; !ec && it != ende; it.increment(ec)) {
+    std::error_code ec2;
+    fs::remove_all(it->path(), ec2);
   }
-  ~Arbeitsordner() {
-    if (pfad_.empty()) return;
-    leeren();
-    ::rmdir(pfad_.c_str());
-  }
-  Arbeitsordner(const Arbeitsordner&) = delete;
-  Arbeitsordner& operator=(const Arbeitsordner&) = delete;
-
-  const std::string& pfad() const { return pfad_; }
-  // Removes what the conversions left in the folder (results,
-  // intermediates); only this run writes there.
-  void leeren() const {
-    std::error_code ec;
-    for (fs::directory_iterator it(pfad_, ec), ende; !ec && it != ende; it.increment(ec)) {
-      std::error_code ec2;
-      fs::remove_all(it->path(), ec2);
-    }
-  }
-
- private:
-  std::string pfad_;
-};
+}
 
 bool kopiere(const std::string& von, const std::string& nach) {
   std::error_code ec;
@@ -128,7 +106,9 @@ int lauf(const std::string& ordner, long long anzahl) {
     Ausgabe::fehler(QuenlarConverter::lok("speicher.keineDateien", Schrift::sichtbar(ordner)));
     return 2;
   }
-  Arbeitsordner arbeit;
+  // Its own folder, gone however the run ends (also on Ctrl-C or SIGTERM;
+  // a killed run's by the next start).
+  const Wegwerfordner arbeit("quenlar-speicherprobe-");
   if (arbeit.pfad().empty()) {
     Ausgabe::fehlerZeile(QuenlarConverter::lok("speicher.keinArbeitsordner"));
     return 2;
@@ -174,7 +154,7 @@ int lauf(const std::string& ordner, long long anzahl) {
         if (p.bemerkung) t += " (" + Schrift::sichtbar(*p.bemerkung) + ")";
         uebergangen.push_back(std::move(t));
       }
-      arbeit.leeren();
+      leere(arbeit.pfad());
       continue;
     }
     (void)Auftrag::fuehreAus(p, einstellungen, LokalerOrdner());
@@ -185,7 +165,7 @@ int lauf(const std::string& ordner, long long anzahl) {
     ausZeile("  " + fmt::sprintf("%3d  ", static_cast<long long>(i + 1)) + Ausgabe::spalte(Schrift::sichtbar(e.name), 28, 28) +
              fmt::sprintf("  %6.0f  %6.0f  %6.0f  %6.0f", quelleMB, vorher, gemessen, fertig));
     ::unlink(link.c_str());
-    arbeit.leeren();
+    leere(arbeit.pfad());
   }
   ausZeile(regel);
   ausZeile(QuenlarConverter::lok("speicher.inMB"));

@@ -5,7 +5,6 @@
 // rewrites cue sheets, copies companion pictures and empties the inbox;
 // prints the run report on standard output and each step's lines on
 // standard error.
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -29,14 +28,6 @@ struct Anfrage {
   std::optional<std::string> sicherungNach{};   // "--sicherung": the backup root
 };
 
-// Replacement counters shared by the workers of one run.
-class Tauschzaehler {
- public:
-  std::mutex schloss;
-  int ersetzt = 0;          // replaced in place
-  int liegengeblieben = 0;  // replacement refused
-};
-
 // What a run uses of the system, replaceable for tests.
 struct Umgebung {
   std::optional<Schlafsperre::Dienst> schlaf;  // none: the system's sleep lock
@@ -52,11 +43,14 @@ struct Umgebung {
 // pattern or the target name (before anything is read or changed). Every
 // root is used absolute and normalised.
 //
-// Once the dispatch has called Unterbrechung::fangeAb(), Ctrl-C or SIGTERM
-// stops the run: no new file is measured or converted, the conversions in
-// work are given up and their intermediate files removed, no later step
-// (filing, cue sheets, pictures, inbox) begins, the report shows what was
-// finished, and the result is 130 or 143.
-int lauf(Anfrage anfrage, const Umgebung& umgebung = {});
+// The steps are those of Auftrag::durchlaufe; this prints its events.
+//
+// Once the dispatch has called Unterbrechung::fangeAb(), Ctrl-C, SIGTERM or
+// SIGHUP stops the run: no new file is measured or stretched, the stretches
+// in work are given up and their intermediate files removed, every album
+// whose pass is complete is still written, no later step (filing, cue
+// sheets, pictures, inbox) begins, the report shows what was finished, and
+// the result is 130, 143 or 129.
+int lauf(const Anfrage& anfrage, const Umgebung& umgebung = {});
 
 }  // namespace Umwandeln

@@ -94,7 +94,8 @@ class Modell final : public QObject {
   // A dry run or run is in progress.
   Q_PROPERTY(bool laeuft READ laeuft WRITE setzeLaeuft NOTIFY laeuftGeaendert)
   // Overall progress 0 ... 1: 0 to 0.5 while preparing (the dry run, or the
-  // run's per-album pre-pass), 0.5 to 1 while converting; 1 at the end.
+  // run's clean-up before its first stretch), 0.5 to 1 while converting
+  // (stretching and writing); 1 at the end.
   Q_PROPERTY(double fortschritt READ fortschritt WRITE setzeFortschritt NOTIFY fortschrittGeaendert)
   // Items being converted at this moment.
   Q_PROPERTY(Kennungen inArbeit READ inArbeit WRITE setzeInArbeit NOTIFY inArbeitGeaendert)
@@ -105,7 +106,8 @@ class Modell final : public QObject {
   // Progress 0 ... 1 of each item in work (only items in inArbeit).
   Q_PROPERTY(Teilfortschritte teilfortschritt READ teilfortschritt WRITE setzeTeilfortschritt NOTIFY
                  teilfortschrittGeaendert)
-  // The preparation phase is running (dry run, or the run's pre-pass).
+  // The preparation phase is running (dry run, or the run before its first
+  // stretch).
   Q_PROPERTY(bool vorbereiten READ vorbereiten WRITE setzeVorbereiten NOTIFY vorbereitenGeaendert)
   // When the conversion phase of the current run began (after its preparation).
   Q_PROPERTY(std::optional<QDateTime> laufBeginn READ laufBeginn WRITE setzeLaufBeginn NOTIFY laufBeginnGeaendert)
@@ -274,9 +276,9 @@ class Modell final : public QObject {
   // 0.5 · i / n. Nothing without sources or while a task is in progress.
   // A stop request ends it after the file being measured.
   void probelauf();
-  // Starts the run of the listed items (returns at once): the per-album
-  // pre-pass (status "Aussteuerung <i> von <n>"), conversion on the core's
-  // workers with per-item progress, replacement or filing, notices, cue
+  // Starts the run of the listed items (returns at once): the core's run
+  // (Auftrag::durchlaufe), album by album on the core's workers with
+  // per-item progress over stretch and writing, replacement or filing, notices, cue
   // sheets, companion pictures, the inbox, the report and the completion
   // record; after a clean inbox run the window is cleared to a closing
   // line. Nothing without a source folder or while a task is in progress;
@@ -288,8 +290,9 @@ class Modell final : public QObject {
   // written); the status line names the file. With `still` false the file
   // is also shown in the file manager.
   std::optional<QString> sichereBericht(bool still);
-  // The stop button: sets haeltAn and the stop flag. Workers finish the file
-  // they hold and take no further one (dry run, pre-pass and conversion).
+  // The stop button: sets haeltAn and the stop flag. A dry run ends after
+  // the file being measured; a run gives up the stretches in work, still
+  // writes every album whose pass is complete and begins nothing further.
   void halteAn();
   // The window is closing: no more panels; a task in progress is asked to
   // stop; the model detaches from its parent and deletes itself once idle
@@ -359,6 +362,7 @@ class Modell final : public QObject {
 
  private:
   struct Laufbild;  // the snapshot a run works from
+  class Laufmelder;  // the core run's events as queued changes
 
   // Opening and closing of every dry run and run.
   void starte(const QString& text);

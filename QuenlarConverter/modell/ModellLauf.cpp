@@ -1,24 +1,19 @@
-// The run in the window: access before it, the per-album pre-pass, the
-// conversion with its progress, replacement or filing, notices, cue sheets,
-// companion pictures, the inbox, the report, the completion record and the
-// closing line.
+// The run in the window: access before it, the core's run (album by album,
+// with its progress, replacement or filing, notices, cue sheets, companion
+// pictures and the inbox) reported to the main thread, the report, the
+// completion record and the closing line.
 #include <QSettings>
 
 #include <chrono>
 #include <set>
 #include <tuple>
 
-#include "ConverterKern/ablage/Beiwerk.h"
-#include "ConverterKern/ablage/EinpflegenLauf.h"
-#include "ConverterKern/ablage/Ersetzen.h"
-#include "ConverterKern/ablage/Meldung.h"
 #include "ConverterKern/ablage/Ordnernamen.h"
 #include "ConverterKern/ablage/Wurzeln.h"
 #include "ConverterKern/allgemein/Pfad.h"
 #include "ConverterKern/allgemein/Sprache.h"
 #include "ConverterKern/auftrag/AuftragLauf.h"
-#include "ConverterKern/auftrag/Datenquelle.h"
-#include "ConverterKern/auftrag/Signalvorrat.h"
+#include "ConverterKern/auftrag/Durchlauf.h"
 #include "ConverterKern/auftrag/plattform/Freigaben.h"
 #include "ConverterKern/bericht/Bericht.h"
 #include "QuenlarConverter/gemeinsam/Ressourcen.h"
@@ -34,8 +29,6 @@ using Auftrag::Posten;
 namespace {
 
 QString text(const std::string& s) { return QString::fromStdString(s); }
-
-QString name(const std::string& pfad) { return Pfadtext::text(Pfadteile::name(pfad)); }
 
 // The folders holding the results of the items.
 std::set<std::string> ergebnisordner(const Postenliste& posten, bool nurUmgerechnete) {
@@ -94,7 +87,7 @@ void Modell::wandle() {
     return;
   }
   const Ablage::Wurzeln& w = wurzeln.wurzeln;
-  starte(text(QuenlarConverter::lok("stand.aussteuerung")));
+  starte(text(QuenlarConverter::lok("stand.vorbereitung")));
 
   auto bild = std::make_shared<Laufbild>();
   bild->einstellungen = einstellungen();
@@ -117,158 +110,89 @@ void Modell::wandle() {
 }
 
 // ---------------------------------------------------------------------------
-// The run task (its own thread; the core's workers call the callbacks)
+// The run task (its own thread; the core's workers report through the
+// observer, which queues every change to the main thread)
 
-namespace {
+// The core run's events as changes of the model, each queued to the main
+// thread without waiting; per-item progress throttled on the way. An item is
+// in work from the start of its stretch until its result is stored; the
+// preparation ends when the first album is begun.
+class Modell::Laufmelder : public Auftrag::Laufbeobachter {
+ public:
+  Laufmelder(Modell& m, int anzahl) : m_(m), n_(anzahl) {}
 
-// The replacement of a finished item's filed copy, on the worker that
-// converted it.
-Posten ersetze(const Posten& posten, const std::string& sammlung, const std::string& zielAnzeige) {
-  const std::string sicherung = Ersetzen::sicherungswurzel(sammlung, zielAnzeige);
-  const std::optional<Ersetzen::Getauscht> t = Ersetzen::tausche(posten, sicherung, sammlung);
-  if (!t) return posten;
-  Posten p = posten;
-  if (t->grund) {
-    p.haengeBemerkungAn(*t->grund);
-  } else {
-    p.ergebnisPfad = t->ziel;
+  // Stop keeps finished work: the stretches in work are given up, albums
+  // whose pass is complete are still written.
+  bool halt() override { return m_.anhaltWunsch_.wert(); }
+  bool aufgeben() override { return true; }
+
+  void umrechnenBeginnt(int) override {
+    m_.schicke([&m = m_] {
+      m.setzeVorbereiten(false);
+      m.setzeLaufBeginn(QDateTime::currentDateTime());
+      m.setzeFortschritt(0.5);
+    });
   }
-  return p;
-}
-
-// Files every item that has something to file; returns the new paths in
-// the collection, for the notice.
-std::vector<std::string> pflegeEin(Postenliste& liste, const std::string& sammlung, const std::string& muster,
-                                   const std::string& zielAnzeige) {
-  Einpflegen::Lauf pass;
-  for (Posten& p : liste) {
-    if (!Einpflegen::darfEinsortiertWerden(p)) continue;
-    const std::optional<Einpflegen::Ergebnis> r = Einpflegen::sortiere(p, sammlung, muster, zielAnzeige, &pass);
-    if (!r) continue;
-    if (r->uebersprungen) {
-      p.haengeBemerkungAn(QuenlarConverter::lok("einpflegen.nicht", r->grund.value_or("")));
-    } else {
-      p.ergebnisPfad = r->nach;
-    }
+  void beginnt(const Posten& p) override {
+    m_.schicke([&m = m_, id = p.id(), name = text(p.name)] {
+      m.inArbeit_.insert(id);
+      emit m.inArbeitGeaendert();
+      m.setzeStand(name);
+    });
   }
-  // The notice lists what the run added to the collection: results left
-  // beside their sources are no files of the collection.
-  std::vector<std::string> neu;
-  for (const Posten& p : liste)
-    if (p.ergebnisPfad && Pfad::liegtUnter(*p.ergebnisPfad, sammlung)) neu.push_back(*p.ergebnisPfad);
-  return neu;
-}
+  void beendet(int, int, const Posten& p) override {
+    m_.schicke([&m = m_, id = p.id(), n = n_] {
+      m.fertig_.insert(id);
+      emit m.fertigGeaendert();
+      m.inArbeit_.erase(id);
+      emit m.inArbeitGeaendert();
+      m.teilfortschritt_.erase(id);
+      emit m.teilfortschrittGeaendert();
+      m.berechneGesamt(n);
+    });
+  }
+  void fortschritt(const Auftrag::Kennung& id, double wert) override {
+    if (!drossel_.durchlassen(id, wert)) return;
+    m_.schicke([&m = m_, id, wert, n = n_] {
+      // A value that arrives after its item finished is late: dropped.
+      if (!m.inArbeit_.count(id)) return;
+      m.teilfortschritt_[id] = wert;
+      emit m.teilfortschrittGeaendert();
+      m.berechneGesamt(n);
+    });
+  }
 
-}  // namespace
+ private:
+  Modell& m_;
+  const int n_;  // items to convert
+  Drossel drossel_;
+};
 
 std::function<void()> Modell::laufe(std::shared_ptr<const Laufbild> bild) {
   const Laufbild& b = *bild;
-  const LokalerOrdner quelle;
-  const Auftrag::Abbrechen abbrechen = [this] { return anhaltWunsch_.wert(); };
-  const int n = b.anzahl;
-
-  // The album pass keeps what it stretched and the run writes it, instead of
-  // stretching every file twice; what the run leaves goes with `vorrat`.
-  Auftrag::Signalvorrat vorrat;
-  const Auftrag::Daempfungen daempfung = Auftrag::daempfungJeAlbum(
-      b.liste, b.einstellungen,
-      [this](int fertig, int gesamt) {
-        const QString stand = QStringLiteral("Aussteuerung ") + QString::number(fertig) + QStringLiteral(" von ") +
-                              QString::number(gesamt);
-        const double anteil = 0.5 * double(fertig) / double(std::max(gesamt, 1));
-        schicke([this, stand, anteil] {
-          setzeStand(stand);
-          setzeFortschritt(anteil);
-        });
-      },
-      b.gleichzeitig, abbrechen, &vorrat);
-  // Leftovers of an interrupted run in every folder this run writes into,
-  // then the replacements such a run left half done.
-  Postenliste liste = b.liste;
-  const std::optional<std::string> sicherung =
-      b.ersetzenIn ? std::optional(Ersetzen::sicherungswurzel(*b.ersetzenIn, b.einstellungen.zielAnzeige()))
-                   : std::nullopt;
-  Auftrag::raeumeReste(liste, std::chrono::system_clock::now(),
-                       Auftrag::schreibordner(liste, b.einstellungen,
-                                              {.ersetzenIn = b.ersetzenIn,
-                                               .sicherung = sicherung,
-                                               .erledigt = b.eingangLeeren ? b.erledigt : std::nullopt}));
-  if (b.ersetzenIn && sicherung) Ersetzen::holeNach(liste, b.einstellungen, *sicherung, *b.ersetzenIn, abbrechen);
-
-  const auto drossel = std::make_shared<Drossel>();
-  schicke([this] {
-    setzeVorbereiten(false);
-    setzeLaufBeginn(QDateTime::currentDateTime());
-    setzeFortschritt(0.5);
-  });
-
-  Auftrag::Laufoptionen optionen;
-  optionen.gleichzeitig = b.gleichzeitig;
-  optionen.beginnt = [this](const Posten& p) {
-    schicke([this, id = p.id(), name = text(p.name)] {
-      inArbeit_.insert(id);
-      emit inArbeitGeaendert();
-      setzeStand(name);
-    });
-  };
-  optionen.beendet = [this, n](int, const Posten& p) {
-    schicke([this, id = p.id(), n] {
-      fertig_.insert(id);
-      emit fertigGeaendert();
-      inArbeit_.erase(id);
-      emit inArbeitGeaendert();
-      teilfortschritt_.erase(id);
-      emit teilfortschrittGeaendert();
-      berechneGesamt(n);
-    });
-  };
-  if (b.ersetzenIn) {
-    optionen.nachbehandlung = [bild](const Posten& p) {
-      return ersetze(p, *bild->ersetzenIn, bild->einstellungen.zielAnzeige());
-    };
-  }
-  optionen.fortschrittJe = [this, drossel, n](const Auftrag::Kennung& id, double wert) {
-    if (!drossel->durchlassen(id, wert)) return;
-    schicke([this, id, wert, n] {
-      // A value that arrives after its item finished is late: dropped.
-      if (!inArbeit_.count(id)) return;
-      teilfortschritt_[id] = wert;
-      emit teilfortschrittGeaendert();
-      berechneGesamt(n);
-    });
-  };
-  optionen.abbrechen = abbrechen;
-  optionen.vorrat = &vorrat;
-  Postenliste ergebnis = Auftrag::fuehreAlleAus(std::move(liste), b.einstellungen, quelle, daempfung, optionen);
-
-  CueErgebnisse cues;
-  if (b.einpflegenIn) {
-    const std::vector<std::string> neu =
-        pflegeEin(ergebnis, *b.einpflegenIn, b.muster, b.einstellungen.zielAnzeige());
-    cues = Auftrag::cuesNachziehen(ergebnis, b.einstellungen);
-    Meldung::schreibe(neu, *b.einpflegenIn, std::chrono::system_clock::now(), Meldung::ordnername);
-  } else {
-    cues = Auftrag::cuesNachziehen(ergebnis, b.einstellungen);
-  }
-  Einpflegen::beiwerkNachziehen(ergebnis);
-  Raeumungen geraeumt;
-  if (b.eingangLeeren && b.eingang && b.erledigt)
-    geraeumt = Auftrag::leereEingang(ergebnis, *b.eingang, *b.erledigt, b.einpflegenIn);
+  Laufmelder melder(*this, b.anzahl);
+  Auftrag::Durchlaufergebnis e = Auftrag::durchlaufe({.einstellungen = b.einstellungen,
+                                                      .ordner = b.ordner,
+                                                      .posten = b.liste,
+                                                      .einpflegenIn = b.einpflegenIn,
+                                                      .ersetzenIn = b.ersetzenIn,
+                                                      .eingang = b.eingangLeeren ? b.eingang : std::nullopt,
+                                                      .erledigt = b.erledigt,
+                                                      .gleichzeitig = b.gleichzeitig},
+                                                     melder);
 
   // The report is written here rather than on the main thread, so that the
   // window never waits for the disk; it is the report of exactly this list.
   std::optional<std::string> bericht;
   try {
-    const bool probelauf = std::none_of(ergebnis.begin(), ergebnis.end(), [](const Posten& p) { return p.ergebnisPfad; });
-    bericht = Bericht::schreibe(Bericht::text(ergebnis, b.einstellungen, b.ordner, probelauf), b.ordner, probelauf,
-                                b.berichtSammlung);
+    bericht = Bericht::schreibe(e.bericht, b.ordner, false, b.berichtSammlung);
   } catch (const std::exception&) {
     // No report: the completion record goes without one.
   }
 
   // std::function needs a copyable step: the lists travel in a shared record.
   auto ende = std::make_shared<std::tuple<Postenliste, CueErgebnisse, Raeumungen>>(
-      std::move(ergebnis), std::move(cues), std::move(geraeumt));
+      std::move(e.posten), std::move(e.cues), std::move(e.geraeumt));
   return [this, bild, ende, bericht] {
     auto& [liste, c, g] = *ende;
     schliesseLaufAb(bild, std::move(liste), std::move(c), std::move(g), bericht);
@@ -294,7 +218,7 @@ void Modell::schliesseLaufAb(std::shared_ptr<const Laufbild> bild, Postenliste e
   setzeGeraeumt(std::move(geraeumt));
   beende();
   const std::optional<QString> berichtText = Pfadtext::text(bericht);
-  if (bericht) setzeStand(QStringLiteral("Bericht: ") + name(*bericht));
+  if (bericht) setzeStand(Pfadtext::text(QuenlarConverter::lok("stand.bericht", Pfadteile::name(*bericht))));
   setzeFeier(Feier{stuecke, alben, passtSchon, dauer, text(bild->einstellungen.zielAnzeige()), angehalten, berichtText});
   raeumeFenster(bild->eingang.has_value() && bild->eingangLeeren, berichtText);
 }
@@ -320,7 +244,7 @@ std::optional<QString> Modell::sichereBericht(bool still) {
   } catch (const std::exception&) {
     return std::nullopt;
   }
-  setzeStand(QStringLiteral("Bericht: ") + name(pfad));
+  setzeStand(Pfadtext::text(QuenlarConverter::lok("stand.bericht", Pfadteile::name(pfad))));
   const QString datei = Pfadtext::text(pfad);
   if (!still && anzeiger_) anzeiger_(datei);
   return datei;

@@ -51,8 +51,6 @@ const std::set<std::string> nochZuVerschieben = {
     "Etiketten/Metadaten.cpp",
     "Etiketten/plattform/TagLibPosten.cpp",
     "QuenlarConverter/kommandozeile/Messen.cpp",
-    "QuenlarConverter/kommandozeile/Umwandeln.cpp",
-    "QuenlarConverter/modell/ModellLauf.cpp",
 };
 
 // Folders and files that hold no texts of this program.

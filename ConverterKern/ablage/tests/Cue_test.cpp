@@ -297,8 +297,8 @@ TEST(Cue, OrdnerReihenfolgeVersteckteUndEigeneBlaetter) {
 // After a run.
 
 Auftrag::Posten posten(const std::string& pfad, Auftrag::Absicht absicht, std::optional<std::string> ergebnis) {
-  return Auftrag::Posten(pfad, Pfadteile::name(pfad), "FLAC", 440.0, 0.9, absicht, std::nullopt,
-                         std::move(ergebnis), 0, false, std::nullopt);
+  return Auftrag::Posten{.pfad = pfad, .name = Pfadteile::name(pfad), .format = "FLAC", .gemessenHz = 440.0,
+                         .sicherheit = 0.9, .absicht = absicht, .ergebnisPfad = std::move(ergebnis)};
 }
 
 TEST(Cue, NachEinemLauf) {

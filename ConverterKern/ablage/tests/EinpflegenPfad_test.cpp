@@ -22,8 +22,8 @@ using Tags = std::map<std::string, std::string>;
 const std::string& vorgabe() { return Einpflegen::musterVorgabe; }
 
 Posten posten(const std::string& pfad, Absicht a = Absicht::umrechnen, std::optional<std::string> ergebnis = {}) {
-  return Posten(pfad, fs::path(pfad).filename().string(), "FLAC", std::nullopt, std::nullopt, a, std::nullopt,
-                std::move(ergebnis), 0, false, std::nullopt);
+  return Posten{.pfad = pfad, .name = fs::path(pfad).filename().string(), .format = "FLAC", .absicht = a,
+                .ergebnisPfad = std::move(ergebnis)};
 }
 
 TEST(Einpflegen, VorgabeUndPlatzhalter) {

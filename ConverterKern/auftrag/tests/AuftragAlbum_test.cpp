@@ -14,8 +14,7 @@ using auftragtest::TempOrdner;
 namespace fs = std::filesystem;
 
 Posten posten(const std::string& pfad, std::optional<std::string> cd = {}, std::optional<std::string> nr = {}) {
-  Posten p(pfad, fs::path(pfad).filename().string(), "FLAC", std::nullopt, std::nullopt, Absicht::umrechnen,
-           std::nullopt, std::nullopt, 0, false, std::nullopt);
+  Posten p{.pfad = pfad, .name = fs::path(pfad).filename().string(), .format = "FLAC", .absicht = Absicht::umrechnen};
   p.cdNr = std::move(cd);
   p.stueckNr = std::move(nr);
   return p;

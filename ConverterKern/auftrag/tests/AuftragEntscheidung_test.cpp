@@ -49,6 +49,15 @@ class Entscheidung : public ::testing::Test {
   Posten entscheideDatei(const std::string& pfad) { return entscheide(eintrag(pfad), einst, quelle, mess.messer()); }
 };
 
+TEST_F(Entscheidung, MehrAlsAchtKanaeleVorDerMessung) {
+  TESTHILFE_BRAUCHT_WERKZEUGE("sox");
+  ASSERT_EQ(tontest::fuehreAus("sox -q -n -r 8000 -b 16 -c 10 " + tontest::zitiere(t / "zehn.wav") + " synth 0.1 sine 440"), 0);
+  const Posten p = entscheideDatei(t / "zehn.wav");
+  EXPECT_EQ(p.absicht, Absicht::formatUnbekannt);
+  EXPECT_EQ(p.bemerkung, "10 Kanäle — mehr als 8 rechnet der Kern nicht.");
+  EXPECT_EQ(p.format, "PCM");
+}
+
 TEST_F(Entscheidung, BilligePruefungenVorDerMessung) {
   // Each case settles before the measurement: it is never asked.
   leer(t / "notes.txt", "kein Ton");
@@ -57,14 +66,6 @@ TEST_F(Entscheidung, BilligePruefungenVorDerMessung) {
   EXPECT_EQ(p.format, "TXT");
   EXPECT_EQ(p.bemerkung, lok("grund.korb1"));
   EXPECT_EQ(p.grundbemerkung, p.bemerkung);
-
-  if (tontest::werkzeugDa("sox")) {
-    ASSERT_EQ(tontest::fuehreAus("sox -q -n -r 8000 -b 16 -c 10 " + tontest::zitiere(t / "zehn.wav") + " synth 0.1 sine 440"), 0);
-    p = entscheideDatei(t / "zehn.wav");
-    EXPECT_EQ(p.absicht, Absicht::formatUnbekannt);
-    EXPECT_EQ(p.bemerkung, "10 Kanäle — mehr als 8 rechnet der Kern nicht.");
-    EXPECT_EQ(p.format, "PCM");
-  }
 
   // The provenance marker wins even over a result lying beside the source.
   flac(t / "Alt.flac", {{"QUENLAR_UMGESTIMMT", "von=440.0;auf=432.0"}, {"ALBUM", " Reise "}, {"TITLE", ""}});
@@ -271,11 +272,11 @@ TEST(Ergebnisname, NamenUndEndungen) {
       {"/M/a.b.flac", false, "/M/a.b (432 Hz).flac"},
   };
   for (const auto& f : faelle) {
-    Posten p(f.quelle, fs::path(f.quelle).filename().string(), "", {}, {}, Absicht::umrechnen, {}, {}, 0, false, {});
+    Posten p{.pfad = f.quelle, .name = fs::path(f.quelle).filename().string(), .absicht = Absicht::umrechnen};
     p.quelleVerlustbehaftet = f.verlust;
     EXPECT_EQ(zielFuer(p, e), f.ziel) << f.quelle;
   }
-  Posten p("/M/Lied.flac", "Lied.flac", "", {}, {}, Absicht::umrechnen, {}, {}, 0, false, {});
+  Posten p{.pfad = "/M/Lied.flac", .name = "Lied.flac", .absicht = Absicht::umrechnen};
   Einstellungen mitName = e;
   mitName.zielName = "Solfeggio";
   EXPECT_EQ(zielFuer(p, mitName), "/M/Lied (Solfeggio Hz).flac");
@@ -287,7 +288,8 @@ TEST(Ergebnisname, NamenUndEndungen) {
 TEST(Ergebnisname, DoppelteZiele) {
   const Einstellungen e;
   auto p = [](const char* pfad, Absicht a = Absicht::umrechnen) {
-    return Posten(pfad, fs::path(pfad).filename().string(), "", {}, {}, a, std::string("n"), {}, 0, false, {});
+    return Posten{.pfad = pfad, .name = fs::path(pfad).filename().string(), .absicht = a, .bemerkung = "n",
+                  .grundbemerkung = "n"};
   };
   const std::vector<Posten> r = markiereDoppelteZiele(
       {p("/M/A.wav"), p("/M/A.aiff"), p("/M/Lied.flac"), p("/M/X.wav", Absicht::schonAmZiel), p("/M/X.aif"),

@@ -144,8 +144,8 @@ TEST_F(Lauf, GanzerAuftragParallel) {
     liste.push_back(posten(p));
   }
   // Items not decided for conversion stay as they are.
-  Posten fremd(ordner_ / "notiz.txt", "notiz.txt", "TXT", std::nullopt, std::nullopt, Absicht::formatUnbekannt,
-               "x", std::nullopt, 0, false, std::nullopt);
+  Posten fremd{.pfad = ordner_ / "notiz.txt", .name = "notiz.txt", .format = "TXT", .absicht = Absicht::formatUnbekannt,
+               .bemerkung = "x", .grundbemerkung = "x"};
   liste.insert(liste.begin() + 1, fremd);
 
   // Every worker waits in `beginnt` until all three items are taken: this
@@ -628,13 +628,72 @@ TEST(LaufAlbum, Randfaelle) {
   const Einstellungen e = einstellungen();
   int gerufen = 0;
   EXPECT_TRUE(daempfungJeAlbum({}, e, [&](int, int) { ++gerufen; }).empty());
-  Posten ohne("/nirgends/a.flac", "a.flac", "FLAC", std::nullopt, std::nullopt, Absicht::umrechnen, std::nullopt,
-              std::nullopt, 0, false, std::nullopt);
+  Posten ohne{.pfad = "/nirgends/a.flac", .name = "a.flac", .format = "FLAC", .absicht = Absicht::umrechnen};
   Posten fehlt = posten("/nirgends/b.flac");
   // Without a pitch and with an unreadable file: no peak, but counted.
   EXPECT_TRUE(daempfungJeAlbum({ohne, fehlt}, e, [&](int, int) { ++gerufen; }).empty());
   EXPECT_EQ(gerufen, 2);
   EXPECT_FALSE(daempfung(fehlt, {}));
+}
+
+}  // namespace
+
+namespace {
+
+// Converts only what is still what was decided: a source changed or marked
+// since, or a result that appeared meanwhile, is not converted; a source
+// another run holds is waited for (here until the stop).
+TEST_F(Lauf, NurWasNochSoIstWieEntschieden) {
+  struct Fall {
+    const char* name;
+    std::function<void(const std::string& quelle)> danach;  // what happens after the decision
+    Absicht absicht;
+    const char* bemerkungEnthaelt;
+  };
+  const Fall faelle[] = {
+      {"geaendert", [](const std::string& q) { ton(q, 0.5); }, Absicht::fehler, "seit der Prüfung geändert"},
+      {"markiert", [](const std::string& q) { ton(q, 0.4, 0.5, {{"QUENLAR_UMGESTIMMT", "440 auf 432"}}); },
+       Absicht::bereitsUmgestimmt, "440 auf 432"},
+      {"Ergebnis erschienen", [](const std::string& q) { ton(q.substr(0, q.size() - 5) + " (432 Hz).flac", 0.3); },
+       Absicht::zielVorhanden, "liegt schon daneben"},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    TempOrdner o;
+    const std::string q = o / "a.flac";
+    ton(q, 0.4);
+    Posten p = posten(q);
+    p.quellstand = Dateistand::von(q);
+    ASSERT_TRUE(p.quellstand);
+    f.danach(q);
+    int beendet = 0;
+    const std::vector<Posten> r =
+        fuehreAlbenweiseAus({p}, einstellungen(), {.beendet = [&](int, const Posten&) { ++beendet; }});
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].absicht, f.absicht);
+    EXPECT_FALSE(r[0].ergebnisPfad);
+    EXPECT_NE(r[0].bemerkung.value_or("").find(f.bemerkungEnthaelt), std::string::npos) << r[0].bemerkung.value_or("");
+    EXPECT_EQ(beendet, 1);
+    EXPECT_TRUE(zwischendateien(o.pfad()).empty());
+    if (f.absicht != Absicht::zielVorhanden) EXPECT_FALSE(lauftest::da(o / "a (432 Hz).flac"));
+  }
+
+  // Held by another run: waited for until the stop; the item stays untaken.
+  const std::string q = ordner_ / "b.flac";
+  ton(q, 0.4);
+  const int fd = ::open(q.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  const auto start = std::chrono::steady_clock::now();
+  const std::vector<Posten> r = fuehreAlbenweiseAus(
+      {posten(q)}, einstellungen(),
+      {.abbrechen = [&] { return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(300); }});
+  ::close(fd);
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].absicht, Absicht::umrechnen);
+  EXPECT_FALSE(r[0].ergebnisPfad);
+  EXPECT_FALSE(lauftest::da(ordner_ / "b (432 Hz).flac"));
+  EXPECT_TRUE(zwischendateien(ordner_.pfad()).empty());
 }
 
 }  // namespace

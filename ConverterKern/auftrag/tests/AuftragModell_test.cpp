@@ -64,13 +64,15 @@ TEST(Absicht, RohwerteUndReihenfolge) {
 }
 
 Posten posten(std::optional<std::string> bemerkung, std::optional<std::string> grund) {
-  return Posten("/M/a.flac", "a.flac", "FLAC", std::nullopt, std::nullopt, Absicht::umrechnen, bemerkung, std::nullopt,
-                0, false, grund);
+  return Posten{.pfad = "/M/a.flac", .name = "a.flac", .format = "FLAC", .absicht = Absicht::umrechnen,
+                .bemerkung = bemerkung, .grundbemerkung = grund};
 }
 
 TEST(Posten, GrundbemerkungUndVorgaben) {
+  // The record keeps what it is given; the conversion takes the note as
+  // the reason when there is none (fuehreAus, see AuftragLauf_test).
   const Posten a = posten("x", std::nullopt);
-  EXPECT_EQ(a.grundbemerkung, "x");
+  EXPECT_FALSE(a.grundbemerkung);
   const Posten b = posten("x", "y");
   EXPECT_EQ(b.bemerkung, "x");
   EXPECT_EQ(b.grundbemerkung, "y");

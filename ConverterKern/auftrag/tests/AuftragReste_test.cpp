@@ -19,8 +19,8 @@ using auftragtest::TempOrdner;
 namespace fs = std::filesystem;
 
 Posten posten(const std::string& pfad) {
-  return Posten(pfad, fs::path(pfad).filename().string(), "FLAC", std::nullopt, std::nullopt, Absicht::umrechnen,
-                std::nullopt, std::nullopt, 0, false, std::nullopt);
+  return Posten{.pfad = pfad, .name = fs::path(pfad).filename().string(), .format = "FLAC",
+                .absicht = Absicht::umrechnen};
 }
 
 TEST(Reste, Namen) {

@@ -342,3 +342,89 @@ TEST_F(Signalvorraete, VeraenderteQuelleOderBeschaedigtesSignalWirdNeuGestreckt)
 }
 
 }  // namespace
+
+namespace {
+
+// The bytes of the signal kept for a source: 32-bit floats of every channel.
+uint64_t signalbytes(const std::string& quelle) {
+  const Tondatei::Kopf k = Tondatei::kopf(quelle);
+  return static_cast<uint64_t>(k.laenge) * static_cast<uint64_t>(k.kanalzahl) * 4;
+}
+
+}  // namespace
+
+// Album by album gives what the album pass over everything followed by the
+// run gives, sample for sample; each album is written before the next but
+// one is stretched, so the signals of two units at most lie on disk; a stop
+// keeps the albums that were written and leaves the rest untaken.
+TEST_F(Signalvorraete, AlbenweiseWieAufEinmal) {
+  std::vector<Posten> liste = legeAn();
+  const std::map<std::string, std::string> zweite = {{"ALBUM", "Zweite"}, {"ALBUMARTIST", "Anna"}};
+  for (int i = 1; i <= 2; ++i) {
+    const std::string p = ordner_ / ("Z" + std::to_string(i) + ".flac");
+    ton(p, 0.3, 1.1f, zweite);
+    liste.push_back(posten(p));
+  }
+  const Ausgang bezug = wandle(liste, nullptr);
+  ASSERT_EQ(bezug.ton.size(), 6u);
+  uint64_t reise = 0, alle = 0, zweiGroesste = 0;
+  std::vector<uint64_t> einheiten;  // Reise, Einzeln.wav, Zweite
+  for (size_t i : {0, 1, 2}) reise += signalbytes(liste[i].pfad);
+  einheiten = {reise, signalbytes(liste[3].pfad), signalbytes(liste[5].pfad) + signalbytes(liste[6].pfad)};
+  for (uint64_t b : einheiten) alle += b;
+  std::sort(einheiten.begin(), einheiten.end());
+  zweiGroesste = einheiten[1] + einheiten[2];
+
+  for (int arbeiter : {1, 3}) {
+    SCOPED_TRACE(arbeiter);
+    Signalvorrat vorrat;
+    std::mutex schloss;
+    std::vector<std::string> reihe;  // "b " + name when its work begins, "e " + name when it is stored
+    const auto notiere = [&](const std::string& was) {
+      std::lock_guard<std::mutex> h(schloss);
+      reihe.push_back(was);
+    };
+    Ausgang a;
+    a.posten = fuehreAlbenweiseAus(liste, einstellungen(),
+                                   {.gleichzeitig = arbeiter,
+                                    .beginnt = [&](const Posten& p) { notiere("b " + p.name); },
+                                    .beendet = [&](int, const Posten& p) { notiere("e " + p.name); },
+                                    .vorrat = &vorrat});
+    for (const Posten& p : a.posten) {
+      if (!istUmgerechnet(p)) continue;
+      a.ton[p.pfad] = Tondatei::lies(*p.ergebnisPfad).kanaele;
+      std::filesystem::remove(*p.ergebnisPfad);
+    }
+    wieBezug(a, bezug);
+    EXPECT_TRUE(zwischendateien(ordner_.pfad()).empty());
+    EXPECT_EQ(vorrat.stand().behalten, 0);
+    EXPECT_EQ(vorrat.stand().benutzt, 6);  // every result written from its kept signal
+    if (arbeiter == 1) {
+      // One worker: an album is stretched, then written, then the next one
+      // begins; the duplicate target is stretched for its album's peak only.
+      EXPECT_EQ(reihe, (std::vector<std::string>{"b 01.flac", "b 02.flac", "b 03.flac", "e 01.flac", "e 02.flac",
+                                                 "e 03.flac", "b Einzeln.wav", "e Einzeln.wav", "b Z1.flac", "b Z2.flac",
+                                                 "e Z1.flac", "e Z2.flac"}));
+      EXPECT_EQ(vorrat.stand().hoechstensBytes, reise);
+    } else {
+      EXPECT_LE(vorrat.stand().hoechstensBytes, zweiGroesste);
+      EXPECT_LT(vorrat.stand().hoechstensBytes, alle);
+    }
+  }
+
+  // Stopped once the first album is written: it stays, the others are not
+  // taken and no signal is left.
+  Signalvorrat vorrat;
+  std::atomic<int> fertig{0};
+  const std::vector<Posten> r = fuehreAlbenweiseAus(
+      liste, einstellungen(),
+      {.gleichzeitig = 1, .beendet = [&](int, const Posten&) { ++fertig; }, .abbrechen = [&] { return fertig >= 3; },
+       .vorrat = &vorrat});
+  for (size_t i = 0; i < r.size(); ++i) {
+    SCOPED_TRACE(r[i].name);
+    EXPECT_EQ(istUmgerechnet(r[i]), i < 3);
+    if (i != 4) EXPECT_EQ(r[i].absicht, Absicht::umrechnen);
+  }
+  EXPECT_EQ(fertig, 3);
+  EXPECT_TRUE(signale(ordner_.pfad()).empty());
+}

@@ -22,7 +22,8 @@ namespace fs = std::filesystem;
 Posten p(const std::string& pfad, Absicht a, std::optional<double> hz = std::nullopt,
          std::optional<double> sicher = std::nullopt, std::optional<std::string> bemerkung = std::nullopt,
          std::optional<std::string> ergebnis = std::nullopt) {
-  return Posten(pfad, Pfadteile::name(pfad), "FLAC", hz, sicher, a, bemerkung, ergebnis, 0, false, std::nullopt);
+  return Posten{.pfad = pfad, .name = Pfadteile::name(pfad), .format = "FLAC", .gemessenHz = hz, .sicherheit = sicher,
+                .absicht = a, .bemerkung = bemerkung, .ergebnisPfad = ergebnis, .grundbemerkung = bemerkung};
 }
 
 Einstellungen einstellungen() { return Einstellungen(432.0, 1.0, {}, false, std::nullopt, std::nullopt); }

@@ -23,8 +23,8 @@ std::string nachZiel(double hz) { return Texte::formatiere("%.1f → 432.0 Hz", 
 // separate reason note.
 Posten posten(std::string pfad, std::string name, std::string format, std::optional<double> hz,
               std::optional<double> sicherheit, Absicht absicht, std::optional<std::string> bemerkung) {
-  return Posten(std::move(pfad), std::move(name), std::move(format), hz, sicherheit, absicht, std::move(bemerkung),
-                std::nullopt, 0, false, std::nullopt);
+  return Posten{.pfad = std::move(pfad), .name = std::move(name), .format = std::move(format), .gemessenHz = hz,
+                .sicherheit = sicherheit, .absicht = absicht, .bemerkung = bemerkung, .grundbemerkung = bemerkung};
 }
 
 // An item in `ordner` (ending in "/") named `name`.

@@ -19,7 +19,8 @@ inline Posten posten(const std::string& pfad, Absicht absicht, std::optional<dou
   const std::string name = pfad.substr(pfad.rfind('/') + 1);
   std::optional<std::string> bemerkung;
   if (hz) bemerkung = std::to_string(*hz);
-  return Posten(pfad, name, "FLAC", hz, sicherheit, absicht, bemerkung, std::nullopt, 0, false, std::nullopt);
+  return Posten{.pfad = pfad, .name = name, .format = "FLAC", .gemessenHz = hz, .sicherheit = sicherheit,
+                .absicht = absicht, .bemerkung = bemerkung, .grundbemerkung = bemerkung};
 }
 
 inline Posten getaggt(const std::string& pfad, Absicht absicht, const std::string& kuenstler, const std::string& album,

@@ -123,7 +123,9 @@ TEST_F(FensterLauf, AnhaltenMitDemKnopfDerLaufleiste) {
   ASSERT_EQ(f.ergebnisliste()->anzahlPosten(), 5u);
 
   QTest::mouseClick(f.fusszeile()->haupt(), Qt::LeftButton);
-  ASSERT_TRUE(warte([&] { return !f.modell().inArbeit().empty(); }, 120));
+  // Stopped once the first file (an album of its own) is written: the stop
+  // keeps it and gives up the stretch in work.
+  ASSERT_TRUE(warte([&] { return !f.modell().fertig().empty(); }, 120));
   ASSERT_TRUE(f.fusszeile()->zeigtLauf());
   Knopf* halt = f.fusszeile()->laufLeiste()->knopf();
   ASSERT_TRUE(halt->aktiv());

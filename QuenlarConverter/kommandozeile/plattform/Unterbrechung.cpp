@@ -25,6 +25,13 @@ void fangeAb() {
   sa.sa_flags = SA_RESTART;  // reads and writes of the run go on where they were
   ::sigaction(SIGINT, &sa, nullptr);
   ::sigaction(SIGTERM, &sa, nullptr);
+  ::sigaction(SIGHUP, &sa, nullptr);  // the terminal went away: stop like SIGTERM
+  // A closed pipe on standard error or output must not end the process in
+  // the middle of a file: the write fails instead (and is handled there).
+  struct sigaction aus {};
+  aus.sa_handler = SIG_IGN;
+  sigemptyset(&aus.sa_mask);
+  ::sigaction(SIGPIPE, &aus, nullptr);
 }
 
 int signal() { return angekommen.load(std::memory_order_relaxed); }

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "QuenlarConverter/testhilfe/CliTestHilfe.h"
+#include "ConverterKern/umrechnung/Messung.h"
 #include "Etiketten/Metadaten.h"
 #include "TovraneCore/Utf8.h"
 
@@ -128,6 +129,40 @@ TEST(Umwandeln, FehlerResteUndZielname) {
   EXPECT_TRUE(enthaelt(l.aus, lang)) << l.aus;
 }
 
+// Hidden files below a folder (intermediates, whatever their names).
+std::vector<std::string> versteckte(const std::string& ordner) {
+  std::vector<std::string> r;
+  for (const std::string& n : inhalt(ordner))
+    if (fs::path(n).filename().string().rfind('.', 0) == 0) r.push_back(n);
+  return r;
+}
+
+// The same job started twice at once (a script run twice): every file is
+// converted once. The run that comes second finds each file converted and
+// in place already, and never shifts a result a second time.
+TEST(Umwandeln, ZweiLaeufeZugleichRechnenNichtDoppelt) {
+  TempOrdner t;
+  const std::string sammlung = ordner(t / "Musik/Sammlung");
+  const std::string album = ordner(sammlung + "/Kuenstlerin/Platte");
+  for (int i = 1; i <= 3; ++i)
+    musik(album + "/0" + std::to_string(i) + ".flac", 440.0, 3.0, tags("T" + std::to_string(i), std::to_string(i)));
+  Hintergrund a({"--umwandeln", album, "--ersetzen", sammlung});
+  Hintergrund b({"--umwandeln", album, "--ersetzen", sammlung});
+  const Lauf la = a.ende(), lb = b.ende();
+  EXPECT_EQ(la.code, 0) << la.fehler;
+  EXPECT_EQ(lb.code, 0) << lb.fehler;
+  for (int i = 1; i <= 3; ++i) {
+    const std::string datei = album + "/0" + std::to_string(i) + ".flac";
+    SCOPED_TRACE(datei);
+    EXPECT_TRUE(Metadaten::herkunft(datei).has_value());
+    EXPECT_NEAR(Messung::miss(datei).a4Hz, 432.0, 1.0);  // not 424: shifted once
+    EXPECT_NEAR(Messung::miss(t / "Originale vor 432/Kuenstlerin/Platte/0" + std::to_string(i) + ".flac").a4Hz,
+                440.0, 1.0);
+  }
+  EXPECT_EQ(inhalt(album).size(), 3u) << ::testing::PrintToString(inhalt(album));
+  EXPECT_EQ(versteckte(t.pfad()), std::vector<std::string>{}) << ::testing::PrintToString(inhalt(t.pfad()));
+}
+
 TEST(Umwandeln, LeererOrdner) {
   TempOrdner t;
   const std::string quelle = ordner(t / "Quelle");
@@ -139,35 +174,29 @@ TEST(Umwandeln, LeererOrdner) {
   EXPECT_FALSE(l.aus.empty());
 }
 
-// Hidden files below a folder (intermediates, whatever their names).
-std::vector<std::string> versteckte(const std::string& ordner) {
-  std::vector<std::string> r;
-  for (const std::string& n : inhalt(ordner))
-    if (fs::path(n).filename().string().rfind('.', 0) == 0) r.push_back(n);
-  return r;
-}
-
 // Ctrl-C or SIGTERM while a run is busy: nothing new is begun, what is in
 // work is given up without leaving a file behind, what was finished stays and
-// is reported, and the exit code tells the signal.
+// is reported, and the exit code tells the signal. The short file is an
+// album of its own, the two long ones another.
 TEST(Umwandeln, UnterbrechungRaeumtAufUndBerichtet) {
   struct Fall {
     int signal;
     std::string wartenAuf;  // the moment of the signal: a line of standard error
     int code;
-    bool kurzFertig;        // the short file was converted before the signal
+    std::optional<bool> kurzFertig;  // the short file was converted before the signal (none: either)
   };
   const std::vector<Fall> faelle = {
-      {SIGINT, "  Umrechnen 1/3: kurz.flac\n", 130, true},  // during the conversion of the long files
-      {SIGTERM, "  Messen 3/3\n", 143, false},              // before the album pass has finished
-      {SIGINT, "  Spitzen 1/3\n", 130, false},              // while the album pass keeps what it stretched
+      {SIGINT, "  Umrechnen 1/3: kurz.flac\n", 130, true},  // while the long album is stretched
+      {SIGTERM, "  Messen 3/3\n", 143, false},              // before anything is stretched
+      {SIGHUP, "  Messen 2/3\n", 129, false},               // the terminal went away: like SIGTERM
+      {SIGINT, "  Spitzen 1/3\n", 130, std::nullopt},       // while the long album keeps what it stretched
   };
   for (const auto& f : faelle) {
     SCOPED_TRACE(f.signal);
     TempOrdner t;
     const std::string quelle = ordner(t / "Quelle");
     const std::string sammlung = ordner(t / "Musik/Sammlung");
-    musik(quelle + "/kurz.flac", 440.0, 2.0, tags("Kurz", "1"));
+    musik(quelle + "/kurz.flac", 440.0, 2.0, {{"ALBUM", "Kurz"}, {"TITLE", "Kurz"}});
     musik(quelle + "/lang1.flac", 440.0, 10.0, tags("Lang", "2"));
     musik(quelle + "/lang2.flac", 440.0, 10.0, tags("Lang2", "3"));
     std::map<std::string, std::string> vorher;
@@ -190,15 +219,34 @@ TEST(Umwandeln, UnterbrechungRaeumtAufUndBerichtet) {
     // The finished result is whole and reported; the others are not there
     // and are reported as not converted.
     const std::string kurz = quelle + "/kurz (432 Hz).flac";
-    EXPECT_EQ(gibtEs(kurz), f.kurzFertig);
-    if (f.kurzFertig) {
+    if (f.kurzFertig) EXPECT_EQ(gibtEs(kurz), *f.kurzFertig);
+    if (gibtEs(kurz)) {
       EXPECT_TRUE(Metadaten::herkunft(kurz).has_value());
       EXPECT_TRUE(enthaelt(l.aus, "   ✔ kurz (432 Hz).flac\n")) << l.aus;
     }
-    EXPECT_FALSE(gibtEs(quelle + "/lang1 (432 Hz).flac") && gibtEs(quelle + "/lang2 (432 Hz).flac"));
+    // The long album's pass was not complete: none of it is kept.
+    EXPECT_FALSE(gibtEs(quelle + "/lang1 (432 Hz).flac") || gibtEs(quelle + "/lang2 (432 Hz).flac"));
     EXPECT_TRUE(enthaelt(l.aus, "Nicht umgerechnet (Lauf angehalten)")) << l.aus;
     EXPECT_TRUE(enthaelt(l.aus, "JEDE DATEI EINZELN")) << l.aus;
   }
+}
+
+// Standard error a pipe that its reader closed at once: the run is not
+// killed by SIGPIPE half-way through a file; it converts everything, leaves
+// nothing hidden and writes its report.
+TEST(Umwandeln, GeschlossenePipeBeendetNichts) {
+  TempOrdner t;
+  const std::string quelle = ordner(t / "Quelle");
+  musik(quelle + "/a.flac", 440.0, 2.0);
+  musik(quelle + "/b.flac", 440.0, 2.0);
+  const std::string code = t / "code", bericht = t / "bericht.txt";
+  testhilfe::sh("( " + testhilfe::zitiere(programm()) + " --umwandeln " + testhilfe::zitiere(quelle) + " 2>&1 >" +
+                               testhilfe::zitiere(bericht) + "; echo $? >" + testhilfe::zitiere(code) + " ) | true");
+  EXPECT_EQ(liesText(code), "0\n");
+  EXPECT_TRUE(gibtEs(quelle + "/a (432 Hz).flac"));
+  EXPECT_TRUE(gibtEs(quelle + "/b (432 Hz).flac"));
+  EXPECT_EQ(versteckte(t.pfad()), std::vector<std::string>{}) << ::testing::PrintToString(inhalt(t.pfad()));
+  EXPECT_TRUE(enthaelt(liesText(bericht), "JEDE DATEI EINZELN"));
 }
 
 // Progress of every long phase on standard error: whole lines into a file,
@@ -228,6 +276,32 @@ TEST(Umwandeln, FortschrittAlsZeilenOderAufDemTerminal) {
   for (const char* stueck : {"\r  Messen 1/2\r  Messen 2/2", "\r  Umrechnen 2/2: ", "  a.flac …\r\n"})
     EXPECT_TRUE(enthaelt(tty.fehler, stueck)) << stueck << "\n" << tty.fehler;
   EXPECT_FALSE(enthaelt(tty.fehler, "  Messen 1/2\r\n")) << tty.fehler;
+}
+
+// A sub-folder of the inbox that cannot be read is an error of the run: it is
+// listed in the report, the exit code is 1, and emptying the inbox leaves the
+// entry that holds it where it is (the child runs as "nobody" when the test
+// runs as root).
+TEST(Umwandeln, UnlesbarerUnterordnerBleibtImEingang) {
+  TempOrdner t;
+  ::chmod(t.pfad().c_str(), 0755);
+  const std::string eingang = ordner(t / "Eingang");
+  const std::string album = ordner(eingang + "/Album");
+  const std::string geheim = ordner(album + "/Geheim");
+  const std::string sammlung = ordner(t / "Sammlung");
+  const std::string erledigt = ordner(t / "Erledigt");
+  musik(album + "/a.flac", 440.0, 2.0, tags("Erstes", "1"));
+  musik(geheim + "/x.flac", 440.0, 2.0);
+  for (const std::string& o : {eingang, album, sammlung, erledigt}) ::chmod(o.c_str(), 0777);
+  ::chmod(geheim.c_str(), 0);
+  Optionen als;
+  als.alsNiemand = true;
+  const Lauf l = starte({"--umwandeln", eingang, "--einpflegen", sammlung, "--eingang-leeren", erledigt}, als);
+  EXPECT_EQ(l.code, 1) << l.fehler;
+  EXPECT_TRUE(enthaelt(l.fehler, "  bleibt liegen: Album — ")) << l.fehler;
+  EXPECT_TRUE(enthaelt(l.aus, "Geheim")) << l.aus;
+  EXPECT_TRUE(fs::exists(geheim + "/x.flac"));
+  EXPECT_TRUE(inhalt(erledigt).empty()) << ::testing::PrintToString(inhalt(erledigt));
 }
 
 // A folder the result cannot be written into fails at decision time, before

@@ -1,7 +1,11 @@
 // The measuring tools end to end: --messen, --spitzen, --abgeschnitten,
 // --umschau, --vergleich, --ausschnitt and --speicherprobe on generated
 // folders.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -395,6 +399,45 @@ TEST(Speicherprobe, ReiheUndUrteil) {
   EXPECT_TRUE(enthaelt(l.fehler, "Keine Dateien in " + leer + "\n"));
   EXPECT_EQ(l.aus, "");
   EXPECT_TRUE(inhalt(tmp).empty());
+}
+
+// The working folders of --speicherprobe and --ausschnitt go on SIGTERM as
+// well, and one that a killed run left goes with the next start; one that a
+// running tool holds stays.
+TEST(Speicherprobe, ArbeitsordnerGehtAufJedemWeg) {
+  TempOrdner t;
+  const std::string tmp = ordner(t / "tmp");
+  Optionen o;
+  o.umgebung["TMPDIR"] = tmp;
+  const std::string d = ordner(t / "d");
+  musik(d + "/a.flac", 440.0, 3.0);
+  Hintergrund lauf({"--speicherprobe", d, "200"}, o);
+  bool da = false;
+  for (int i = 0; i < 6000 && !da; ++i) {
+    for (const std::string& n : inhalt(tmp)) da = da || n.find(".flac") != std::string::npos;
+    if (!da) ::usleep(10000);
+  }
+  ASSERT_TRUE(da) << lauf.fehlerBisher();
+  lauf.signal(SIGTERM);
+  const Lauf l = lauf.ende();
+  EXPECT_TRUE(l.getoetet);  // the signal still ends the tool as it would have
+  EXPECT_TRUE(inhalt(tmp).empty()) << ::testing::PrintToString(inhalt(tmp));
+
+  // Left by killed runs: one nobody holds, one a running tool holds.
+  const std::string alt = ordner(tmp + "/quenlar-ausschnitt-abc123");
+  schreibeText(alt + "/ausschnitt.flac", "halb");
+  const std::string gehalten = ordner(tmp + "/quenlar-ausschnitt-xyz789");
+  const int fd = ::open(gehalten.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  const std::string fremd = ordner(tmp + "/quenlar-ausschnitt-anderer-name");
+  musik(t / "ganz.flac", 440.0, 2.0);
+  const Lauf a = starte({"--ausschnitt", t / "ganz.flac", t / "ganz.flac"}, o);
+  ::close(fd);
+  EXPECT_EQ(a.code, 0) << a.aus;
+  EXPECT_FALSE(fs::exists(alt));
+  EXPECT_TRUE(fs::exists(gehalten));
+  EXPECT_TRUE(fs::exists(fremd));  // not a name this program makes
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "ConverterKern/allgemein/Sprache.h"
 #include "ConverterKern/audio/Tondatei.h"
 #include "ConverterKern/testhilfe/AblageTestHilfe.h"
@@ -120,6 +122,46 @@ TEST(Wiederaufnahme, AlbumWieInEinemLauf) {
     }
     // Nothing of the interrupted run is left over.
     for (const std::string& n : TempOrdner::namenIn(o)) EXPECT_NE(n[0], '.') << f.ordner << ": " << n;
+  }
+}
+
+// Album by album, killed after the first album's results and again after the
+// first result of the second: the first album is whole and the second not
+// yet begun (no signal of it on disk), then its first track is whole and its
+// second not; a rerun completes each like one uninterrupted run and leaves
+// nothing hidden.
+TEST(Wiederaufnahme, AlbenweiseAbgebrochen) {
+  TempOrdner t;
+  const std::string ganz = ordner(t / "ganz");
+  for (const auto& [name, album, sekunden] : std::vector<std::tuple<std::string, std::string, double>>{
+           {"a1", "Eins", 2.0}, {"a2", "Eins", 2.5}, {"b1", "Zwei", 2.0}, {"b2", "Zwei", 1.5}})
+    musik(ganz + "/" + name + ".flac", 440.0, sekunden, {{"ALBUM", album}, {"ARTIST", "Anna"}, {"TITLE", name}});
+  for (const char* kopie : {"nach2", "nach3"}) fs::copy(ganz, t / kopie, fs::copy_options::recursive);
+  const Lauf einmal = starte({"--umwandeln", ganz});
+  ASSERT_EQ(einmal.code, 0) << einmal.fehler;
+
+  const std::vector<std::string> namen = {"a1", "a2", "b1", "b2"};
+  for (const auto& [kopie, bei] : std::vector<std::pair<std::string, int>>{{"nach2", 2}, {"nach3", 3}}) {
+    SCOPED_TRACE(kopie);
+    const std::string o = t / kopie;
+    const Lauf abgebrochen = starte({"--umwandeln", o}, abbruch(bei, "rename", " Hz).flac", true));
+    ASSERT_TRUE(abgebrochen.getoetet) << abgebrochen.fehler;
+    for (size_t i = 0; i < namen.size(); ++i) {
+      const std::string e = o + "/" + namen[i] + " (432 Hz).flac";
+      EXPECT_EQ(gibtEs(e), static_cast<int>(i) < bei) << e;
+      if (static_cast<int>(i) < bei) EXPECT_TRUE(ton(e) == ton(ganz + "/" + namen[i] + " (432 Hz).flac")) << e;
+    }
+    // The second album's signals are only begun once the first is written.
+    if (bei == 2)
+      for (const std::string& n : TempOrdner::namenIn(o)) EXPECT_EQ(n.find(".b"), std::string::npos) << n;
+
+    const Lauf weiter = starte({"--umwandeln", o});
+    EXPECT_EQ(weiter.code, 0) << weiter.fehler;
+    for (const std::string& n : namen) {
+      const std::string e = n + " (432 Hz).flac";
+      EXPECT_TRUE(ton(o + "/" + e) == ton(ganz + "/" + e)) << e << " klingt anders als nach einem Lauf";
+    }
+    for (const std::string& n : TempOrdner::namenIn(o)) EXPECT_NE(n[0], '.') << n;
   }
 }
 

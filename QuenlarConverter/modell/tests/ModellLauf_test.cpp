@@ -89,35 +89,31 @@ TEST_F(Lauf, FortschrittZweiVonVier) {
   ASSERT_TRUE(laufBisZumEnde(m));
   EXPECT_EQ(m.laufGesamt(), 2);
 
-  ASSERT_GE(blicke.size(), 6u);
+  ASSERT_GE(blicke.size(), 4u);
   EXPECT_EQ(blicke.front().fortschritt, 0.0);
-  // The pre-pass: half the bar for the two files it examines.
-  EXPECT_DOUBLE_EQ(blicke[1].fortschritt, 0.25);
-  EXPECT_EQ(blicke[1].stand, "Aussteuerung 1 von 2");
-  EXPECT_DOUBLE_EQ(blicke[2].fortschritt, 0.5);
-  EXPECT_EQ(blicke[2].stand, "Aussteuerung 2 von 2");
-  // The conversion starts at 0.5, then follows the finished items and the
-  // progress of the one in work: (fertig + Σ teil) / 2 · 0.5 + 0.5.
-  EXPECT_DOUBLE_EQ(blicke[3].fortschritt, 0.5);
-  EXPECT_FALSE(blicke[3].vorbereiten);
-  bool teilweise = false, dreiViertel = false;
-  for (size_t i = 3; i + 1 < blicke.size(); ++i) {
+  // The preparation ends before the first stretch: the conversion starts at
+  // 0.5, then follows the finished items and the progress of the ones in
+  // work, which covers their stretch: (fertig + Σ teil) / 2 · 0.5 + 0.5.
+  EXPECT_DOUBLE_EQ(blicke[1].fortschritt, 0.5);
+  EXPECT_FALSE(blicke[1].vorbereiten);
+  bool teilweise = false, einerFertig = false;
+  for (size_t i = 1; i + 1 < blicke.size(); ++i) {
     const Blick& b = blicke[i];
     EXPECT_FALSE(b.vorbereiten);
     EXPECT_NEAR(b.fortschritt, std::min((double(b.fertig) + b.teilsumme) / 2.0, 1.0) * 0.5 + 0.5, 1e-12) << i;
     EXPECT_GE(b.fortschritt, blicke[i - 1].fortschritt) << i;
-    EXPECT_LE(b.inArbeit, 1u);
+    EXPECT_LE(b.inArbeit, 2u);  // the album's two files, stretched and kept until both are written
     if (b.fertig == 0 && b.teilsumme > 0 && b.teilsumme < 1) {
       EXPECT_DOUBLE_EQ(b.fortschritt, 0.5 + 0.25 * b.teilsumme);
       teilweise = true;
     }
-    if (b.fertig == 1 && b.teilsumme == 0) {
-      EXPECT_DOUBLE_EQ(b.fortschritt, 0.75);
-      dreiViertel = true;
+    if (b.fertig == 1) {
+      EXPECT_GE(b.fortschritt, 0.75);
+      einerFertig = true;
     }
   }
-  EXPECT_TRUE(teilweise);    // 0.5 + 0.25 · p while the first item is at p
-  EXPECT_TRUE(dreiViertel);  // 0.75 when it has finished
+  EXPECT_TRUE(teilweise);    // 0.5 + 0.25 · p while the first item is stretched, at p
+  EXPECT_TRUE(einerFertig);  // at least 0.75 once one has finished
   EXPECT_DOUBLE_EQ(blicke.back().fortschritt, 1.0);
   // Throttled: at most 101 rises below 1.0 and the end per item, plus the
   // removal at each finish.
@@ -163,47 +159,67 @@ TEST_F(Lauf, OhneOrdnerOderWaehrendEinesLaufsNichts) {
   EXPECT_FALSE(m.feier());
 }
 
-TEST_F(Lauf, AnhaltenWaehrendDesUmrechnens) {
-  const std::string a = lange(4);
+// Two albums of two and three files, on one worker: the first album is
+// stretched and written before the second is begun.
+std::string zweiAlben(const fs::path& wo) {
+  const std::string o = clitest::ordner(wo);
+  for (int i = 1; i <= 5; ++i) {
+    const bool erstes = i <= 2;
+    clitest::musik(o + "/0" + std::to_string(i) + ".flac", 440.0, erstes ? 2.0 : 6.0,
+                   {{"ARTIST", "Anna"}, {"ALBUM", erstes ? "Eins" : "Zwei"}, {"TITLE", "T" + std::to_string(i)}});
+  }
+  return o;
+}
+
+// Nothing hidden is left in the folder.
+void keineZwischendateien(const std::string& ordner) {
+  for (const auto& n : testhilfe::TempOrdner::namenIn(ordner)) EXPECT_EQ(n.find(".teil"), std::string::npos) << n;
+}
+
+TEST_F(Lauf, AnhaltenBehaeltFertigeAlben) {
+  // Stopped once the first album is written, while the second is stretched:
+  // the first album stays, the second's work is given up.
+  const std::string a = zweiAlben(ordner_ / "Alben");
   Modell m;
-  ASSERT_NO_FATAL_FAILURE(einzeln(m, a, 4));
-  QObject::connect(&m, &Modell::inArbeitGeaendert, [&] {
-    if (!m.inArbeit().empty() && !m.haeltAn()) m.halteAn();
+  ASSERT_NO_FATAL_FAILURE(einzeln(m, a, 5));
+  QObject::connect(&m, &Modell::fertigGeaendert, [&] {
+    if (m.fertig().size() == 2 && !m.haeltAn()) m.halteAn();
   });
   ASSERT_TRUE(laufBisZumEnde(m));
   ASSERT_TRUE(m.feier());
   EXPECT_TRUE(m.feier()->angehalten);
-  // The item in work is finished; hardly another one starts before the stop
-  // reaches the worker, and never all of them.
-  EXPECT_GE(m.feier()->stuecke, 1);
-  EXPECT_LE(m.feier()->stuecke, 2);
+  EXPECT_EQ(m.feier()->stuecke, 2);
   int umgerechnet = 0;
   for (const Posten& p : m.posten()) {
     EXPECT_EQ(p.absicht, Absicht::umrechnen);
     umgerechnet += Auftrag::istUmgerechnet(p);
   }
-  EXPECT_EQ(umgerechnet, m.feier()->stuecke);
+  EXPECT_EQ(umgerechnet, 2);
+  for (int i = 1; i <= 5; ++i) EXPECT_EQ(fs::exists(a + "/0" + std::to_string(i) + " (432 Hz).flac"), i <= 2) << i;
+  keineZwischendateien(a);
   EXPECT_TRUE(m.feier()->bericht);  // the report is written all the same
   EXPECT_EQ(int(m.fertig().size()), umgerechnet);
+  EXPECT_TRUE(m.inArbeit().empty());
 }
 
-TEST_F(Lauf, AnhaltenInDerAussteuerung) {
-  const std::string a = lange(5);
+TEST_F(Lauf, AnhaltenWaehrendDesDehnens) {
+  // Stopped while the only album is stretched: its pass is not complete, so
+  // nothing of it is written and its kept signals go.
+  const std::string album = clitest::ordner(ordner_ / "Eins");
+  for (int i = 1; i <= 3; ++i)
+    clitest::musik(album + "/0" + std::to_string(i) + ".flac", 440.0, 4.0, tags("T", std::to_string(i)));
   Modell m;
-  ASSERT_NO_FATAL_FAILURE(einzeln(m, a, 5));
-  QString letzte;
-  QObject::connect(&m, &Modell::standGeaendert, [&] {
-    if (m.stand().startsWith("Aussteuerung ")) letzte = m.stand();
-    if (m.stand() == "Aussteuerung 1 von 5") m.halteAn();
+  ASSERT_NO_FATAL_FAILURE(einzeln(m, album, 3));
+  QObject::connect(&m, &Modell::teilfortschrittGeaendert, [&] {
+    if (!m.haeltAn()) m.halteAn();
   });
   ASSERT_TRUE(laufBisZumEnde(m));
-  // The pre-pass ends after the file it holds; nothing is converted.
-  EXPECT_TRUE(letzte == "Aussteuerung 1 von 5" || letzte == "Aussteuerung 2 von 5") << s(letzte);
   ASSERT_TRUE(m.feier());
   EXPECT_TRUE(m.feier()->angehalten);
   EXPECT_EQ(m.feier()->stuecke, 0);
   EXPECT_TRUE(m.inArbeit().empty());
-  for (int i = 1; i <= 5; ++i) EXPECT_FALSE(fs::exists(a + "/0" + std::to_string(i) + " (432 Hz).flac"));
+  for (int i = 1; i <= 3; ++i) EXPECT_FALSE(fs::exists(album + "/0" + std::to_string(i) + " (432 Hz).flac"));
+  keineZwischendateien(album);
 }
 
 TEST_F(Lauf, Einpflegen) {
@@ -473,8 +489,8 @@ TEST_F(Lauf, FensterZuWaehrendDesLaufs) {
   m->setzeGleichzeitig(1);
   vorbereitet(*m, {q(a)});
   bool geschlossen = false;
-  QObject::connect(m, &Modell::inArbeitGeaendert, [&] {
-    if (!geschlossen && !m->inArbeit().empty()) {
+  QObject::connect(m, &Modell::fertigGeaendert, [&] {
+    if (!geschlossen && !m->fertig().empty()) {
       geschlossen = true;
       m->fensterGeschlossen();
       delete fenster;  // the window goes; the model stays while its task runs
@@ -483,8 +499,9 @@ TEST_F(Lauf, FensterZuWaehrendDesLaufs) {
   m->wandle();
   ASSERT_TRUE(warte([&] { return m.isNull(); }));
   EXPECT_TRUE(geschlossen);
-  // The run stopped after the item in work and still tidied up: no
-  // intermediate files, the finished result in place, a report written.
+  // The run stopped after the first result (each file is an album of its
+  // own) and still tidied up: no intermediate files, the finished result in
+  // place, a report written.
   int ergebnisse = 0;
   for (const auto& n : testhilfe::TempOrdner::namenIn(a)) {
     EXPECT_EQ(n.find(".teil"), std::string::npos) << n;

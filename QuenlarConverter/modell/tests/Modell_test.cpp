@@ -12,8 +12,8 @@ using Auftrag::Absicht;
 using Auftrag::Posten;
 
 Posten posten(const std::string& name, Absicht a) {
-  return Posten("/home/nutzer/Musik/" + name, name, "FLAC", 440.0, 0.9, a, std::nullopt, std::nullopt, 0, false,
-                std::nullopt);
+  return Posten{.pfad = "/home/nutzer/Musik/" + name, .name = name, .format = "FLAC", .gemessenHz = 440.0,
+                .sicherheit = 0.9, .absicht = a};
 }
 
 QString wort(const char* schluessel) { return q(QuenlarConverter::lok(schluessel)); }

@@ -41,8 +41,8 @@ std::string s(const QString& t) { return t.toStdString(); }
 QString wort(const char* schluessel) { return q(QuenlarConverter::lok(schluessel)); }
 
 Auftrag::Posten posten(const std::string& pfad, Absicht a, std::optional<std::string> ergebnis = std::nullopt) {
-  return Auftrag::Posten(pfad, std::filesystem::path(pfad).filename().string(), "FLAC", 441.0, 0.9, a, std::nullopt,
-                         std::move(ergebnis), 0, false, std::nullopt);
+  return Auftrag::Posten{.pfad = pfad, .name = std::filesystem::path(pfad).filename().string(), .format = "FLAC",
+                         .gemessenHz = 441.0, .sicherheit = 0.9, .absicht = a, .ergebnisPfad = std::move(ergebnis)};
 }
 
 // Answers the folder panels from a list (none: cancelled) and notes the questions.

@@ -1,0 +1,96 @@
+#pragma once
+// Durchlauf: the whole road of one conversion job, the same for every front
+// end. The command line and the window describe what is to be done (a
+// Durchlaufplan), hand in a Laufbeobachter and get the outcome; the order of
+// the steps is kept here alone:
+//
+//   scan and decide (unless the items are decided already), leftover sweep,
+//   half-done replacements completed, album pass and conversion (each result
+//   replacing its filed original when asked), filing, notice of new files,
+//   cue sheets, companion pictures, inbox emptying, report text.
+//
+// The observer hears of every step as it happens, on the thread that does
+// it (the conversion's events come from its worker threads, concurrently).
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ConverterKern/ablage/Beiwerk.h"
+#include "ConverterKern/ablage/Cue.h"
+#include "ConverterKern/ablage/EinpflegenLauf.h"
+#include "ConverterKern/ablage/Ersetzen.h"
+#include "ConverterKern/auftrag/Auftrag.h"
+#include "ConverterKern/auftrag/AuftragEingang.h"
+
+namespace Auftrag {
+
+// What one run is asked to do.
+struct Durchlaufplan {
+  Einstellungen einstellungen{};              // passed to every step
+  std::string ordner{};                       // the job's folder: scanned when `posten` is absent; the report's folder
+  std::optional<std::vector<Posten>> posten{};  // the items, decided already (a dry run); none: scan and decide
+  Messer messer{};                            // how the decision measures; empty: Messung::miss
+  std::optional<std::string> einpflegenIn{};  // library the results are filed into
+  std::optional<std::string> ersetzenIn{};    // library whose filed originals are replaced in place
+  std::optional<std::string> sicherung{};     // their backup root; none: Ersetzen::sicherungswurzel
+  std::optional<std::string> eingang{};       // inbox emptied into `erledigt` after the run
+  std::optional<std::string> erledigt{};
+  std::optional<int> gleichzeitig{};          // workers; none: empfohleneGleichzeitigkeit()
+};
+
+// Hears of a run. Every member has an empty default; a front end overrides
+// what it shows. The conversion's events (beginnt, fortschritt, beendet,
+// ersetzt) come from worker threads, concurrently; all others from the
+// thread that called durchlaufe. A listener that throws changes nothing.
+class Laufbeobachter {
+ public:
+  virtual ~Laufbeobachter() = default;
+
+  // True once the run is to stop: nothing new is begun (no file measured or
+  // taken up, no later step), and the report shows what was finished.
+  virtual bool halt() { return false; }
+  // True when the conversions in work are given up too (their intermediates
+  // go); asked while they run. False lets them finish.
+  virtual bool aufgeben() { return false; }
+
+  virtual void gemessen(int /*fertig*/, int /*gesamt*/) {}           // the decision, file by file
+  virtual void entschieden(const std::vector<Posten>& /*posten*/) {}  // every file decided
+  virtual void resteWeggeraeumt(int /*anzahl*/) {}                    // leftovers of an aborted run removed
+  virtual void albumpass(int /*fertig*/, int /*gesamt*/) {}           // files the album pass examined
+  virtual void umrechnenBeginnt(int /*gesamt*/) {}                    // the conversion begins; items to convert
+  virtual void beginnt(const Posten& /*posten*/) {}
+  virtual void fortschritt(const Kennung& /*id*/, double /*anteil*/) {}
+  virtual void beendet(int /*fertig*/, int /*gesamt*/, const Posten& /*posten*/) {}
+  // A filed original replaced (or not, with the reason), in the run or
+  // completed from an interrupted one.
+  virtual void ersetzt(const Posten& /*posten*/, const Ersetzen::Getauscht& /*getauscht*/) {}
+  virtual void ersetzungen(int /*ersetzt*/, int /*liegengeblieben*/, const std::string& /*sicherung*/) {}
+  virtual void warnung(const std::string& /*text*/) {}  // about the library, before filing
+  virtual void eingepflegt(const Posten& /*posten*/, const Einpflegen::Ergebnis& /*ergebnis*/) {}
+  virtual void einpflegenVorbei(int /*eingepflegt*/, int /*uebersprungen*/) {}
+  virtual void ausgelassen(const std::string& /*hinweis*/) {}  // a path the notice file could not hold
+  virtual void cue(const Cue::Ergebnis& /*ergebnis*/) {}
+  virtual void bild(const Einpflegen::Mitgenommen& /*mitgenommen*/) {}
+  virtual void eingang(const Geraeumt& /*geraeumt*/) {}
+};
+
+// The outcome of a run.
+struct Durchlaufergebnis {
+  std::vector<Posten> posten;        // every item in the job's order, after all steps
+  std::vector<Cue::Ergebnis> cues;   // cue sheets written
+  std::vector<Geraeumt> geraeumt;    // inbox entries handled
+  int gescheitert = 0;               // replacements, filings and inbox moves that failed
+  bool angehalten = false;           // a stop ended the run early
+  bool ordnerUnlesbar = false;       // the job's folder could not be read: nothing was done
+  // The roots, the pattern or the target name refused (Ablage::pruefeWurzeln):
+  // nothing was read or changed. The German reason.
+  std::optional<std::string> abgelehnt;
+  std::string bericht;               // the report text
+};
+
+// Runs the job the plan describes, every root (the folder, the libraries,
+// the backup, inbox and done folders) taken absolute and normalised first.
+// Never throws.
+Durchlaufergebnis durchlaufe(const Durchlaufplan& plan, Laufbeobachter& beobachter);
+
+}  // namespace Auftrag

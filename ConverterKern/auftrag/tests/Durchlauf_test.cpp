@@ -1,0 +1,113 @@
+// The whole road of a job: the order of its steps as the observer hears
+// them, what a stop while measuring reports, and a stop between albums.
+#include "ConverterKern/auftrag/Durchlauf.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+#include "ConverterKern/allgemein/Sprache.h"
+#include "ConverterKern/auftrag/AuftragLauf.h"
+#include "ConverterKern/testhilfe/LaufTestHilfe.h"
+#include "TovraneCore/Texte.h"
+
+namespace {
+
+using namespace Auftrag;
+using lauftest::TempOrdner;
+using lauftest::ton;
+
+// Every file measured at 440 Hz, confidently.
+Messung::Ergebnis bei440(const std::string&, double) { return Messung::Ergebnis(440.0, 0.0, 0.9, 1.0, 2.0); }
+
+// Notes what it hears, in order; stops when `stopp` says so.
+class Protokoll : public Laufbeobachter {
+ public:
+  std::function<bool(const Protokoll&)> stopp = [](const Protokoll&) { return false; };
+  bool halt() override { return stopp(*this); }
+  bool aufgeben() override { return true; }
+  void gemessen(int k, int) override { notiere("gemessen " + std::to_string(k)); }
+  void umrechnenBeginnt(int n) override { notiere("umrechnen " + std::to_string(n)); }
+  void beginnt(const Posten& p) override { notiere("beginnt " + p.name); }
+  void beendet(int, int, const Posten& p) override { notiere("beendet " + p.name); }
+  void cue(const Cue::Ergebnis& c) override { notiere("cue " + c.ziel); }
+  std::vector<std::string> zeilen() const {
+    std::lock_guard<std::mutex> h(schloss_);
+    return zeilen_;
+  }
+  size_t anzahl(const std::string& anfang) const {
+    size_t n = 0;
+    for (const std::string& z : zeilen()) n += z.rfind(anfang, 0) == 0;
+    return n;
+  }
+
+ private:
+  void notiere(std::string z) {
+    std::lock_guard<std::mutex> h(schloss_);
+    zeilen_.push_back(std::move(z));
+  }
+  mutable std::mutex schloss_;
+  std::vector<std::string> zeilen_;
+};
+
+class Durchlaeufe : public ::testing::Test {
+ protected:
+  void SetUp() override { Texte::setzeSprache("de"); }
+  Durchlaufplan plan() {
+    return {.einstellungen = lauftest::einstellungen(), .ordner = ordner_.pfad(), .messer = bei440, .gleichzeitig = 1};
+  }
+  TempOrdner ordner_;
+};
+
+TEST_F(Durchlaeufe, SchritteInIhrerReihenfolge) {
+  for (const char* n : {"a.flac", "b.flac"}) ton(ordner_ / n, 0.3, 0.5, {{"ALBUM", "Eins"}});
+  testhilfe::schreibeText(ordner_ / "Eins.cue", "FILE \"a.flac\" WAVE\n");
+  Protokoll p;
+  const Durchlaufergebnis e = durchlaufe(plan(), p);
+  EXPECT_EQ(p.zeilen(), (std::vector<std::string>{"gemessen 1", "gemessen 2", "umrechnen 2", "beginnt a.flac",
+                                                  "beginnt b.flac", "beendet a.flac", "beendet b.flac",
+                                                  "cue Eins (432 Hz).cue"}));
+  ASSERT_EQ(e.posten.size(), 2u);
+  for (const Posten& q : e.posten) EXPECT_TRUE(istUmgerechnet(q)) << q.name;
+  EXPECT_FALSE(e.angehalten);
+  EXPECT_EQ(e.gescheitert, 0);
+  EXPECT_NE(e.bericht.find("a (432 Hz).flac"), std::string::npos);
+}
+
+TEST_F(Durchlaeufe, HaltBeimMessenZeigtDieUngeprueften) {
+  for (const char* n : {"a.flac", "b.flac", "c.flac"}) ton(ordner_ / n, 0.3);
+  Protokoll p;
+  p.stopp = [](const Protokoll& q) { return q.anzahl("gemessen") >= 1; };
+  const Durchlaufergebnis e = durchlaufe(plan(), p);
+  EXPECT_TRUE(e.angehalten);
+  ASSERT_EQ(e.posten.size(), 3u);  // every file found is listed
+  EXPECT_EQ(e.posten[0].absicht, Absicht::umrechnen);
+  EXPECT_FALSE(e.posten[0].ergebnisPfad);
+  for (size_t i : {1, 2}) {
+    EXPECT_EQ(e.posten[i].absicht, Absicht::fehler);
+    EXPECT_EQ(e.posten[i].bemerkung, lok("grund.nichtGeprueft"));
+  }
+  EXPECT_EQ(p.anzahl("beginnt"), 0u);
+  EXPECT_NE(e.bericht.find("nicht geprüft"), std::string::npos);
+  EXPECT_TRUE(lauftest::zwischendateien(ordner_.pfad()).empty());
+}
+
+TEST_F(Durchlaeufe, HaltZwischenAlbenBehaeltDasFertige) {
+  ton(ordner_ / "a1.flac", 0.3, 0.5, {{"ALBUM", "A"}});
+  ton(ordner_ / "a2.flac", 0.3, 0.5, {{"ALBUM", "A"}});
+  ton(ordner_ / "b1.flac", 0.3, 0.5, {{"ALBUM", "B"}});
+  Protokoll p;
+  p.stopp = [](const Protokoll& q) { return q.anzahl("beendet") >= 2; };
+  const Durchlaufergebnis e = durchlaufe(plan(), p);
+  EXPECT_TRUE(e.angehalten);
+  ASSERT_EQ(e.posten.size(), 3u);
+  EXPECT_TRUE(istUmgerechnet(e.posten[0]));
+  EXPECT_TRUE(istUmgerechnet(e.posten[1]));
+  EXPECT_EQ(e.posten[2].absicht, Absicht::umrechnen);
+  EXPECT_FALSE(e.posten[2].ergebnisPfad);
+  EXPECT_FALSE(lauftest::da(ordner_ / "b1 (432 Hz).flac"));
+  EXPECT_EQ(p.anzahl("cue"), 0u);  // nothing after the conversion begins after a stop
+  EXPECT_TRUE(lauftest::zwischendateien(ordner_.pfad()).empty());
+}
+
+}  // namespace

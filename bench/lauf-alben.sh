@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# A job of 10 albums of 3 tracks each, album by album (bench program
+# lauf-alben, as the command line and the window run it) against the album
+# pass over everything followed by the run (the way before), on the same
+# files with the same number of workers, in alternating rounds.
+# Targets:
+#   - the kept signals never take more than 45 % of the whole collection's
+#     size as 32-bit float on disk at once;
+#   - the first result is written before half of the run's wall time;
+#   - the whole job takes no longer than the way before (median of the
+#     ratios of ROUNDS paired rounds, within 5 %);
+#   - stopped at 55 % of its wall time, at least 6 of the 30 results stay.
+# Usage: bench/lauf-alben.sh [BUILD_DIR] [WORKERS] [ROUNDS]
+#        (default: build, 4, 3; LAENGE=40 seconds per track, a little more
+#        on each later track)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD=${1:-build}
+ARBEITER=${2:-4}
+ROUNDS=${3:-3}
+LAENGE=${LAENGE:-40}
+cmake --build "$BUILD" --target lauf-alben >/dev/null
+PROG="$PWD/$BUILD/bench/lauf-alben"
+for w in sox metaflac; do
+  command -v "$w" >/dev/null || { echo "$w fehlt"; exit 2; }
+done
+TMP=$(mktemp -d)
+trap 'rm -rf "$TMP"' EXIT
+mkdir "$TMP/alben"
+
+# Music-like material: a chord of two sawtooth tones with a slow tremolo
+# over pink noise, another chord per album, another length per track.
+for a in $(seq 1 10); do
+  for s in 1 2 3; do
+    sekunden=$((LAENGE + (a * 3 + s) % 13))
+    f1=$(awk -v i="$a" 'BEGIN{printf "%.2f", 220*2^((i-1)/12)}')
+    f2=$(awk -v i="$a" -v s="$s" 'BEGIN{printf "%.2f", 220*2^((i+2+s)/12)}')
+    d="$TMP/alben/$(printf '%02d-%d' "$a" "$s") Stueck.flac"
+    sox -n -r 44100 -b 16 -c 2 "$TMP/ton.wav" synth "$sekunden" sawtooth "$f1" sawtooth "$f2" tremolo 0.3 40 vol 0.25 2>/dev/null
+    sox -n -r 44100 -b 16 -c 2 "$TMP/rauschen.wav" synth "$sekunden" pinknoise vol 0.15 2>/dev/null
+    sox -m "$TMP/ton.wav" "$TMP/rauschen.wav" "$d" 2>/dev/null
+    metaflac --set-tag="ALBUM=Album $a" --set-tag=ARTIST=Bank --set-tag=TRACKNUMBER="$s" "$d"
+  done
+done
+rm -f "$TMP/ton.wav" "$TMP/rauschen.wav"
+
+wert() { sed -n "s/.* $1=\([0-9.]*\).*/\1/p" "$TMP/aus.txt"; }
+lauf() {  # mode [stop seconds]
+  "$PROG" "$TMP/alben" "$ARBEITER" "$@" >"$TMP/aus.txt"
+  [ -z "$(ls -A "$TMP/alben" | grep '^\.' || true)" ] || { echo "Zwischendateien liegen geblieben" >&2; exit 1; }
+  rm -f "$TMP/alben/"*" Hz).flac"
+}
+median() { sort -g | awk '{v[NR]=$1} END{print (NR%2 ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2)}'; }
+
+: >"$TMP/neu.txt"; : >"$TMP/alt.txt"; : >"$TMP/faktor.txt"; anteilSignale=0; anteilErstes=0
+for ((runde = 1; runde <= ROUNDS; runde++)); do
+  l0=$(cut -d' ' -f1 /proc/loadavg)
+  lauf aufeinmal
+  alt=$(wert wand)
+  lauf albenweise
+  neu=$(wert wand)
+  [ "$(wert fertig)" = 30 ] || { echo "albenweise: nicht alle 30 Ergebnisse"; cat "$TMP/aus.txt"; exit 1; }
+  s=$(awk -v a="$(wert signalbytes)" -v b="$(wert floatbytes)" 'BEGIN{printf "%.3f", a/b}')
+  e=$(awk -v a="$(wert erstes)" -v b="$neu" 'BEGIN{printf "%.3f", a/b}')
+  awk -v a="$s" -v b="$anteilSignale" 'BEGIN{exit !(a>b)}' && anteilSignale=$s
+  awk -v a="$e" -v b="$anteilErstes" 'BEGIN{exit !(a>b)}' && anteilErstes=$e
+  echo "$alt" >>"$TMP/alt.txt"
+  echo "$neu" >>"$TMP/neu.txt"
+  awk -v a="$neu" -v b="$alt" 'BEGIN{printf "%.4f\n", a/b}' >>"$TMP/faktor.txt"
+  echo "Runde $runde (Last $l0): vorher ${alt} s, albenweise ${neu} s ($(awk -v a="$neu" -v b="$alt" 'BEGIN{printf "%.3f", a/b}')x)," \
+    "Signale bis $(awk -v s="$s" 'BEGIN{printf "%.0f", s*100}') %, erstes Ergebnis bei $(awk -v e="$e" 'BEGIN{printf "%.0f", e*100}') %"
+done
+alt=$(median <"$TMP/alt.txt")
+neu=$(median <"$TMP/neu.txt")
+# The rounds are paired (each new run right after an old one): the median of
+# the rounds' own ratios counts.
+faktor=$(median <"$TMP/faktor.txt")
+halt=$(awk -v a="$neu" 'BEGIN{printf "%.2f", a*0.55}')
+lauf albenweise "$halt"
+behalten=$(wert fertig)
+
+echo
+printf 'Ganzer Job (Median aus %d Runden, %d Arbeiter): vorher %.2f s, albenweise %.2f s, Faktor je Runde im Median %s (Ziel hoechstens 1,05)\n' \
+  "$ROUNDS" "$ARBEITER" "$alt" "$neu" "$faktor"
+printf 'Behaltene Signale: hoechstens %.0f %% der Sammlung als Float (Ziel hoechstens 45 %%)\n' "$(awk -v s="$anteilSignale" 'BEGIN{print s*100}')"
+printf 'Erstes Ergebnis: spaetestens bei %.0f %% der Laufzeit (Ziel unter 50 %%)\n' "$(awk -v e="$anteilErstes" 'BEGIN{print e*100}')"
+printf 'Halt nach %s s (55 %%): %s von 30 Ergebnissen bleiben (Ziel mindestens 6)\n' "$halt" "$behalten"
+status=0
+awk -v f="$faktor" 'BEGIN{exit !(f<=1.05)}' || { echo "Ziel verfehlt: albenweise langsamer als vorher"; status=1; }
+awk -v s="$anteilSignale" 'BEGIN{exit !(s<=0.45)}' || { echo "Ziel verfehlt: Signale ueber 45 %"; status=1; }
+awk -v e="$anteilErstes" 'BEGIN{exit !(e<0.5)}' || { echo "Ziel verfehlt: erstes Ergebnis nach der Haelfte"; status=1; }
+[ "$behalten" -ge 6 ] || { echo "Ziel verfehlt: nach dem Halt weniger als 6 Ergebnisse"; status=1; }
+[ $status -eq 0 ] && echo "Ziele erreicht"
+exit $status
