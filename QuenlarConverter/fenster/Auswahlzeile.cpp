@@ -85,7 +85,7 @@ void Auswahlzeile::haengeAn(const Postenliste& neue) {
 void Auswahlzeile::zeige() {
   if (titel_->text().isEmpty()) titel_->setzeText(QStringLiteral("Auswahl"));
   anzahl_->setzeText(QStringLiteral("· ") + QString::number(gesamt_) + QLatin1Char(' ') +
-                     text(QuenlarConverter::lok("kurz.dateien")));
+                     text(QuenlarConverter::lok(gesamt_ == 1 ? "kurz.datei" : "kurz.dateien")));
   const auto u = gesamt_ > 0 ? uebersicht(zaehler_) : std::nullopt;
   zusammenfassung_->setzeText(u.value_or(QString()));
   zusammenfassung_->setVisible(u.has_value());

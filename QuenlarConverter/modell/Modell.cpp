@@ -6,6 +6,8 @@
 #include <QEventLoopLocker>
 #include <QSettings>
 
+#include <algorithm>
+
 #include "ConverterKern/ablage/Einpflegen.h"
 #include "ConverterKern/ablage/Ordnernamen.h"
 #include "ConverterKern/allgemein/Pfad.h"
@@ -101,6 +103,7 @@ void Modell::setzeQuellen(const QStringList& quellen) { MODELL_SETZE(quellen, qu
 
 void Modell::setzePosten(Postenliste posten) {
   posten_ = std::move(posten);
+  nachLauf_ = false;
   emit postenGeaendert();
 }
 
@@ -134,6 +137,7 @@ void Modell::setzeZielID(const QString& zielID) {
   zielID_ = zielID;
   emit zielIDGeaendert();
   setzePosten({});
+  setzeStand(QString());  // what it said was about the old list
 }
 
 void Modell::setzeEinpflegen(bool einpflegen) {
@@ -232,11 +236,12 @@ Auftrag::Einstellungen Modell::einstellungen() const {
 }
 
 QString Modell::uebersicht() const {
-  // Counted as a dry run counts: every item decided umrechnen is one to
-  // convert, whether or not a run has converted it yet.
-  const Bericht::Zusammenfassung z = Bericht::zaehle(posten_, true);
+  // Before a run every item decided umrechnen is one to convert; after it
+  // the converted ones are done and the rest still to convert.
+  const Bericht::Zusammenfassung z = Bericht::zaehle(posten_, !nachLauf_);
   const std::pair<int, std::string> teile[] = {
-      {z.umgerechnet, QuenlarConverter::lok("kurz.umzurechnen")},
+      {nachLauf_ ? z.nichtErledigt : z.umgerechnet, QuenlarConverter::lok("kurz.umzurechnen")},
+      {nachLauf_ ? z.umgerechnet : 0, QuenlarConverter::lok("kurz.umgestimmt")},
       {z.schonAmZiel, QuenlarConverter::lok("kurz.amZiel")},
       {z.bereitsUmgestimmt, QuenlarConverter::lok("kurz.bereits")},
       {z.ausgenommen, QuenlarConverter::lok("kurz.ausgenommen")},
@@ -250,8 +255,16 @@ QString Modell::uebersicht() const {
   QStringList aus;
   for (const auto& [zahl, wort] : teile)
     if (zahl >= 1) aus << QString::number(zahl) + QLatin1Char(' ') + text(wort);
-  if (aus.isEmpty()) return QString::number(z.gesamt) + QLatin1Char(' ') + text(QuenlarConverter::lok("kurz.dateien"));
+  if (aus.isEmpty())
+    return QString::number(z.gesamt) + QLatin1Char(' ') +
+           text(QuenlarConverter::lok(z.gesamt == 1 ? "kurz.datei" : "kurz.dateien"));
   return aus.join(QStringLiteral(" · "));
+}
+
+int Modell::zuTun() const {
+  return static_cast<int>(std::count_if(posten_.begin(), posten_.end(), [](const Auftrag::Posten& p) {
+    return p.absicht == Auftrag::Absicht::umrechnen && !p.ergebnisPfad;
+  }));
 }
 
 std::optional<QString> Modell::erledigtVorgabe() const {

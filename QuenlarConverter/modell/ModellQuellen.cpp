@@ -48,6 +48,7 @@ void Modell::uebernimm(const QStringList& pfade) {
   setzeQuellen(pfade);
   setzePosten({});
   setzeAbschluss(std::nullopt);
+  setzeStand(QString());  // a report or message of the last sources is stale
   const std::string erster = Pfadtext::roh(pfade.front());
   if (pfade.size() == 1 && Dateien::istOrdner(erster)) {
     setzeOrdner(pfade.front());
@@ -147,8 +148,10 @@ void Modell::starte(const QString& text) {
   anhaltWunsch_.setzeWert(false);
   // The sleep lock is this system's stand-in for the process activity too.
   schlafsperre_->an(Schlafsperre::grundFenster);
-  setzeLaeuft(true);
+  // Progress starts at 0 before the strip shows: it never runs back from
+  // the last task's end.
   setzeFortschritt(0);
+  setzeLaeuft(true);
   setzeFertig({});
   setzeInArbeit({});
   setzeStand(text);

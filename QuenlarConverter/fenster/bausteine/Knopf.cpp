@@ -101,8 +101,7 @@ void Knopf::keyPressEvent(QKeyEvent* e) {
     e->ignore();
     return;
   }
-  if (Tasten::eingabeKlickt(*this, e)) return;
-  QAbstractButton::keyPressEvent(e);  // Space
+  QAbstractButton::keyPressEvent(e);  // Space; Return goes on to the window
 }
 
 void Knopf::enterEvent(QEnterEvent* e) {
@@ -179,7 +178,7 @@ void Knopf::paintEvent(QPaintEvent*) {
   }
   Malen::textLinks(p, QRectF(x, k.top(), k.right() - x, k.height()), titel_, f, vorne);
 
-  if (hasFocus()) {
+  if (Tasten::fokusZeigen(*this)) {
     p.setOpacity(1);
     Malen::fokusring(p, k.adjusted(-3, -3, 3, 3), (k.height() + 6) / 2, e);
   }

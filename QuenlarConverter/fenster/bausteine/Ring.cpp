@@ -81,7 +81,14 @@ Ringansicht::Ringansicht(double groesse, double linie, QWidget* eltern)
   setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void Ringansicht::setzeWert(double wert) { wert_.zu(std::isfinite(wert) ? wert : 0.0, Kurve::ausfahren(0.45)); }
+void Ringansicht::setzeWert(double wert, bool sofort) {
+  const double w = std::isfinite(wert) ? wert : 0.0;
+  if (sofort) {
+    wert_.setze(w);
+  } else {
+    wert_.zu(w, Kurve::ausfahren(0.45));
+  }
+}
 
 void Ringansicht::setzeFertig(bool fertig) {
   if (fertig == fertig_) return;

@@ -36,8 +36,7 @@ QSize Verweis::sizeHint() const {
 }
 
 void Verweis::keyPressEvent(QKeyEvent* e) {
-  if (Tasten::eingabeKlickt(*this, e)) return;
-  QAbstractButton::keyPressEvent(e);
+  QAbstractButton::keyPressEvent(e);  // Space; Return goes on to the window
 }
 
 void Verweis::paintEvent(QPaintEvent*) {
@@ -46,5 +45,5 @@ void Verweis::paintEvent(QPaintEvent*) {
   p.setFont(schrift_);
   p.setPen(underMouse() ? f.text : f.leise);
   p.drawText(QRectF(rect()), Qt::AlignCenter | Qt::TextSingleLine, text());
-  if (hasFocus()) Malen::fokusring(p, QRectF(rect()), 4, f.erscheinung);
+  if (Tasten::fokusZeigen(*this)) Malen::fokusring(p, QRectF(rect()), 4, f.erscheinung);
 }

@@ -20,6 +20,7 @@
 #include "QuenlarConverter/modell/Pfadtext.h"
 #include "TovraneCore/Pfadteile.h"
 #include "TovraneCore/Stil/Malen.h"
+#include "TovraneCore/Stil/Tasten.h"
 
 using Art = StueckZustand::Art;
 
@@ -523,7 +524,7 @@ void Ergebnisliste::paintEvent(QPaintEvent*) {
     }
   }
 
-  if (hasFocus() && !vorlage) Malen::fokusring(p, QRectF(viewport()->rect()).adjusted(1, 1, -1, -1), 6, f.erscheinung);
+  if (Tasten::fokusZeigen(*this) && !vorlage) Malen::fokusring(p, QRectF(viewport()->rect()).adjusted(1, 1, -1, -1), 6, f.erscheinung);
 
   // Only what is in view keeps its animations.
   behalteNur(balken_, gesehen);

@@ -382,4 +382,24 @@ TEST_F(Fenster, MeldungenDesModellsStehenInDerFusszeile) {
   liste.modell().setzeStand("Bericht: QUENLAR-Bericht.txt");
   EXPECT_EQ(liste.fusszeile()->zusammenfassung()->text(), "Bericht: QUENLAR-Bericht.txt");
   EXPECT_EQ(liste.fusszeile()->zusammenfassung()->toolTip(), "Bericht: QUENLAR-Bericht.txt");
+
+  // Another target empties the list: the line of the old one goes with it.
+  liste.modell().setzeZielID("528");
+  EXPECT_TRUE(liste.modell().stand().isEmpty());
+  EXPECT_FALSE(liste.fusszeile()->zusammenfassung()->isVisible());
+  // New sources: the report line of the last ones goes too.
+  liste.modell().setzeStand("Bericht: QUENLAR-Bericht.txt");
+  liste.modell().uebernimm(QStringList{QString::fromStdString(t.pfad())});
+  EXPECT_TRUE(liste.modell().stand().isEmpty());
+  EXPECT_FALSE(liste.fusszeile()->zusammenfassung()->isVisible());
+}
+
+TEST_F(Fenster, EineDateiHeisstEineDatei) {
+  const Postenliste alle = beispielposten();
+  Hauptfenster f(Postenliste(alle.begin(), alle.begin() + 1), eingang);
+  zeige(f);
+  const QString datei = QStringLiteral("· 1 ") + lok("kurz.datei");
+  EXPECT_EQ(f.auswahlzeile()->anzahl()->text(), datei);
+  Hauptfenster zwei(Postenliste(alle.begin(), alle.begin() + 2), eingang);
+  EXPECT_EQ(zwei.auswahlzeile()->anzahl()->text(), QStringLiteral("· 2 ") + lok("kurz.dateien"));
 }

@@ -31,8 +31,9 @@ TEST(Knopf, KlickUndTastenRufenDieAktionGenauEinmal) {
     QTest::keyClick(&k, Qt::Key_Enter);
     QTest::qWait(300);  // Space clicks on release
     if (aktiv) {
+      // Space presses it; Return and Enter are the window's.
       EXPECT_EQ(nachKlick, 1);
-      EXPECT_EQ(gerufen, 4);
+      EXPECT_EQ(gerufen, 2);
     } else {
       EXPECT_EQ(gerufen, 0);
     }
