@@ -22,7 +22,8 @@ QColor textLeise(Erscheinung e);
 QColor gruen(Erscheinung e);
 QColor orange(Erscheinung e);
 QColor rot(Erscheinung e);
-// The keyboard focus ring.
+// The keyboard focus ring: the window's gold (no other colour of the
+// window is blue).
 QColor fokus(Erscheinung e);
 
 }  // namespace Systemfarben
@@ -49,10 +50,11 @@ inline constexpr double saettigung = 0.78;
 
 // Hue 0.11, saturation 0.78, brightness 0.72 made readable on the window background.
 QColor gold(Erscheinung e);
-// Black when the readable gold's luminance is above 0.35, else white.
+// Black or white, whichever reads better on the readable gold.
 QColor aufGold(Erscheinung e);
-// The same rule for a given gold: black above a luminance of 0.35, white at
-// 0.35 or below and for a colour that has no sRGB value.
+// The same rule for a given gold: black when its contrast against the gold
+// is higher than white's (a luminance above about 0.179), else white; white
+// for a colour that has no sRGB value.
 QColor aufGoldFuer(const QColor& gold);
 // Fixed colours of the header band: its ground (26/30/54), its title (white
 // level 0.97) and its secondary text (white level 0.72).
