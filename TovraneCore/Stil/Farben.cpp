@@ -57,7 +57,7 @@ QColor text(Erscheinung e) {
 }
 
 QColor textLeise(Erscheinung e) {
-  return dunkel(e) ? QColor::fromRgbF(1, 1, 1, 0.55f) : QColor::fromRgbF(0, 0, 0, 0.5f);
+  return dunkel(e) ? QColor::fromRgbF(1, 1, 1, 0.62f) : QColor::fromRgbF(0, 0, 0, 0.6f);
 }
 
 QColor gruen(Erscheinung e) { return dunkel(e) ? QColor(50, 215, 75) : QColor(40, 205, 65); }

@@ -14,7 +14,8 @@ namespace Systemfarben {
 QColor fenster(Erscheinung e);
 // Primary text: black (light) or white (dark) at opacity 0.85.
 QColor text(Erscheinung e);
-// Secondary text: black at 0.5 (light) or white at 0.55 (dark).
+// Secondary text: black at 0.6 (light) or white at 0.62 (dark), so that it
+// reads at 4.5:1 also on cards, tints and the completion screen's glow.
 QColor textLeise(Erscheinung e);
 // The raw signal hues before they are made readable:
 // green 40/205/65 and 50/215/75, orange 255/149/0 and 255/159/10,

@@ -66,7 +66,7 @@ void Schalterstil::paintEvent(QPaintEvent*) {
     p.setFont(font());
     p.setPen(isEnabled() ? Systemfarben::text(e) : Systemfarben::textLeise(e));
     const double x = layoutDirection() == Qt::RightToLeft ? width() - m.horizontalAdvance(text()) : 0;
-    p.drawText(QPointF(x, grundlinie), text());
+    Malen::schreibe(p, QPointF(x, grundlinie), text());
     p.restore();
   }
 

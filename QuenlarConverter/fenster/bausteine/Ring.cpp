@@ -10,6 +10,7 @@
 #include "QuenlarConverter/fenster/bausteine/Symbolvorrat.h"
 #include "TovraneCore/Stil/Schriften.h"
 #include "TovraneCore/Stil/Symbol.h"
+#include "TovraneCore/Stil/Malen.h"
 
 namespace Ring {
 
@@ -67,7 +68,7 @@ void male(QPainter& p, const QRectF& r, double wert, bool fertig, double linie, 
       p.setOpacity(p.opacity() * deckung);
       p.setPen(f.leise);
       p.setFont(Schriften::system(g * 0.28, Schriften::Gewicht::halbfett, Schriften::Art::gerundet));
-      p.drawText(r, Qt::AlignCenter, QString::number(prozent(wert)));
+      Malen::schreibe(p, r, Qt::AlignCenter, QString::number(prozent(wert)));
     }
   }
   p.restore();

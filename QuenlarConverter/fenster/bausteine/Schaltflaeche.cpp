@@ -117,7 +117,7 @@ void Schaltflaeche::paintEvent(QPaintEvent*) {
   }
   p.setPen(vorne);
   p.setFont(schrift());
-  p.drawText(flaeche, Qt::AlignCenter | Qt::TextSingleLine, titel_);
+  Malen::schreibe(p, flaeche, Qt::AlignCenter | Qt::TextSingleLine, titel_);
   if (Tasten::fokusZeigen(*this)) {
     p.setOpacity(1);
     Malen::fokusring(p, flaeche.adjusted(-aussen, -aussen, aussen, aussen), radius + aussen, f.erscheinung);

@@ -44,6 +44,6 @@ void Verweis::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setFont(schrift_);
   p.setPen(underMouse() ? f.text : f.leise);
-  p.drawText(QRectF(rect()), Qt::AlignCenter | Qt::TextSingleLine, text());
+  Malen::schreibe(p, QRectF(rect()), Qt::AlignCenter | Qt::TextSingleLine, text());
   if (Tasten::fokusZeigen(*this)) Malen::fokusring(p, QRectF(rect()), 4, f.erscheinung);
 }

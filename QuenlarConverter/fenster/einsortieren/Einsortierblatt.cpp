@@ -63,6 +63,15 @@ using Farbwahl = std::function<QColor(const QWidget*)>;
 QColor primaer(const QWidget* w) { return Systemfarben::text(Erscheinungen::von(w)); }
 QColor leise(const QWidget* w) { return Systemfarben::textLeise(Erscheinungen::von(w)); }
 QColor gold(const QWidget* w) { return Farben::gold(w); }
+// The ground of the example box: the primary text colour at 0.06 on the window.
+QColor kastengrund(const QWidget* w) {
+  return daruber(mitDeckkraft(Systemfarben::text(Erscheinungen::von(w)), 0.06), Farben::grund(w));
+}
+// Gold and red made readable on that ground.
+QColor goldImKasten(const QWidget* w) { return Signalfarben::lesbarGemacht(Farben::gold(w), kastengrund(w)); }
+QColor rotImKasten(const QWidget* w) {
+  return Signalfarben::lesbarGemacht(Signalfarben::rot(Erscheinungen::von(w)), kastengrund(w));
+}
 QColor rot(const QWidget* w) { return Signalfarben::rot(Erscheinungen::von(w)); }
 QColor aufKopfband(const QWidget*) { return Markenfarbe::aufKopfband(); }
 QColor aufKopfbandLeise(const QWidget*) { return Markenfarbe::aufKopfbandLeise(); }
@@ -124,12 +133,12 @@ class Text : public QWidget {
     const QFontMetricsF m(schrift_);
     if (art_ != Art::umbruch) {
       const QString zeile = art_ == Art::kopfGekuerzt ? m.elidedText(text_, Qt::ElideLeft, width()) : text_;
-      p.drawText(QPointF(0, (height() - m.height()) / 2 + m.ascent()), zeile);
+      Malen::schreibe(p, QPointF(0, (height() - m.height()) / 2 + m.ascent()), zeile);
       return;
     }
     const Umbruch u = zeilen(width());
     for (size_t i = 0; i < u.texte.size(); ++i)
-      p.drawText(QPointF(0, static_cast<double>(i) * m.lineSpacing() + m.ascent()), u.texte[i]);
+      Malen::schreibe(p, QPointF(0, static_cast<double>(i) * m.lineSpacing() + m.ascent()), u.texte[i]);
   }
 
  private:
@@ -487,16 +496,16 @@ void Einsortierblatt::baue() {
     l->addWidget(ueberschrift(text(QuenlarConverter::lok("blatt.vorschau")), t.vorschauzeile));
     auto* kasten = new Flaeche(
         [](QPainter& p, const QWidget& w) {
-          Malen::fuelleRund(p, QRectF(w.rect()), 6, mitDeckkraft(Systemfarben::text(Erscheinungen::von(&w)), 0.06));
+          Malen::fuelleRund(p, QRectF(w.rect()), 6, kastengrund(&w));
         },
         t.vorschauzeile);
     auto* kl = stapel(kasten, 0);
     kl->setContentsMargins(9, 7, 9, 7);
-    t.beispiel = new Text(Schriften::system(11, G::normal, A::festbreit), gold, Text::Art::umbruch, kasten, 2);
+    t.beispiel = new Text(Schriften::system(11, G::normal, A::festbreit), goldImKasten, Text::Art::umbruch, kasten, 2);
     t.beispiel->setObjectName(QStringLiteral("beispiel"));
     kl->addWidget(t.beispiel);
     // In its place, the refusal of a pattern that names no file, whole.
-    t.ablehnung = new Text(Schriften::system(11, G::mittel), rot, Text::Art::umbruch, kasten);
+    t.ablehnung = new Text(Schriften::system(11, G::mittel), rotImKasten, Text::Art::umbruch, kasten);
     t.ablehnung->setObjectName(QStringLiteral("ablehnung"));
     kl->addWidget(t.ablehnung);
     l->addWidget(kasten);

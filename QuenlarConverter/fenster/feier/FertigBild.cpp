@@ -406,7 +406,8 @@ void FertigBild::maleSaeule(QPainter& p) {
     p.restore();
   }
 
-  // The figures.
+  // The figures, made readable on the glow where it is strongest.
+  const QColor glanzGrund = daruber(mitDeckkraft(ak, 0.22), Farben::grund(this));
   {
     p.save();
     p.setOpacity(sichtbar);
@@ -432,6 +433,7 @@ void FertigBild::maleSaeule(QPainter& p) {
           farbe = Signalfarben::rot(e);
           break;
       }
+      farbe = Signalfarben::lesbarGemacht(farbe, glanzGrund);
       const double b = m.zahlBreiten[i];
       const double oben = randY + m.zahlenOben;
       Malen::textMittig(p, QRectF(x, oben, b, m.zahlHoehe), k.zahl, zahlSchrift(), farbe);

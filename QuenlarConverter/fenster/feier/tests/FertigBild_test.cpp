@@ -238,12 +238,14 @@ TEST(FertigBild, ImBildSofortImEndzustandInDerFarbeDesLaufs) {
       // The ring closes: its left point is drawn too (the end of the sweep).
       const QColor links = qttest::punkt(bild, a.center().x() - 48, a.center().y());
       EXPECT_GT(qttest::abstand(links, Systemfarben::fenster(e)), 60) << Erscheinungen::name(e);
-      // The buttons stand in full opacity.
+      // The buttons stand in full opacity: the light end of the gold, as
+      // far moved as its label needs.
       Knopf* w = h.bild->weiterKnopf();
       const QPointF innen =
           w->mapTo(&h.fenster, w->kapsel().center().toPoint()) + QPointF(w->kapsel().width() / 2 - 3, 0);
-      EXPECT_LT(qttest::abstand(qttest::punkt(bild, innen.x(), innen.y()), QColor::fromRgbF(0.99f, 0.8f, 0.38f)), 40)
-          << Erscheinungen::name(e);
+      const QColor ende =
+          Signalfarben::lesbarGemacht(QColor::fromRgbF(0.99f, 0.8f, 0.38f), Farben::aufGold(&h.fenster));
+      EXPECT_LT(qttest::abstand(qttest::punkt(bild, innen.x(), innen.y()), ende), 40) << Erscheinungen::name(e);
     }
   }
 }
