@@ -283,6 +283,7 @@ std::optional<QString> Modell::musterFehler() const {
 }
 
 QStringList Modell::erlaubteEndungen() {
-  return {QStringLiteral("flac"), QStringLiteral("wav"), QStringLiteral("aiff"),
-          QStringLiteral("aif"),  QStringLiteral("m4a"), QStringLiteral("mp4")};
+  return {QStringLiteral("flac"), QStringLiteral("wav"),  QStringLiteral("aiff"), QStringLiteral("aif"),
+          QStringLiteral("m4a"),  QStringLiteral("mp4"),  QStringLiteral("wave"), QStringLiteral("aifc"),
+          QStringLiteral("m4b"),  QStringLiteral("mp3")};
 }

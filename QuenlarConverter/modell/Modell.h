@@ -323,8 +323,9 @@ class Modell final : public QObject {
 
   // ---- Static helpers ----------------------------------------------------
 
-  // The audio file extensions the source panel offers, in this order:
-  // "flac", "wav", "aiff", "aif", "m4a", "mp4".
+  // The audio file extensions the source panel offers: every one the
+  // converter reads, "flac", "wav", "aiff", "aif", "m4a", "mp4", then
+  // "wave", "aifc", "m4b" and "mp3".
   static QStringList erlaubteEndungen();
   // The folders that receive result files: `ordner`, then each source folder
   // (a file's parent folder), standardised, without repeats, "" and "/".

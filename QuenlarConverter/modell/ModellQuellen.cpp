@@ -37,7 +37,7 @@ void Modell::waehleQuellen() {
 void Modell::uebernimm(const QList<QUrl>& orte) {
   QStringList pfade;
   for (const QUrl& o : orte)
-    if (o.isLocalFile()) pfade << o.toLocalFile();
+    if (const std::optional<std::string> p = Pfadtext::ausOrt(o)) pfade << Pfadtext::text(*p);
   uebernimm(pfade);
 }
 
@@ -78,7 +78,7 @@ bool Modell::nimmAbgelegtes(const QList<QUrl>& urls) {
   if (urls.isEmpty() || laeuft_) return false;
   std::vector<std::string> pfade;
   for (const QUrl& u : urls)
-    if (u.isLocalFile()) pfade.push_back(Pfadtext::roh(u.toLocalFile()));
+    if (std::optional<std::string> p = Pfadtext::ausOrt(u)) pfade.push_back(std::move(*p));
   std::stable_sort(pfade.begin(), pfade.end(), [](const std::string& a, const std::string& b) {
     return Pfad::schlichtVor(a, b);
   });
