@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolTip>
 #include <QDragEnterEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -30,6 +31,7 @@
 #include "QuenlarConverter/fenster/bausteine/Vorlage.h"
 #include "QuenlarConverter/fenster/plattform/Dateiwaehler.h"
 #include "TovraneCore/Stil/Marke.h"
+#include "TovraneCore/Stil/Schriften.h"
 
 namespace {
 
@@ -125,6 +127,15 @@ Hauptfenster::Hauptfenster(Postenliste vorgabe, std::optional<QString> eingang, 
 
   setAcceptDrops(true);
   setWindowTitle(Kopfzeile::titeltext());
+  // Tooltips in the window's colours and font, not the platform's yellow.
+  {
+    const Farbsatz& farben = Farbsatz::von(this);
+    QPalette tipp = QToolTip::palette();
+    tipp.setColor(QPalette::ToolTipBase, daruber(farben.karte, farben.grund));
+    tipp.setColor(QPalette::ToolTipText, daruber(farben.text, daruber(farben.karte, farben.grund)));
+    QToolTip::setPalette(tipp);
+    QToolTip::setFont(Schriften::system(11));
+  }
   setMinimumSize(mindestBreite, mindestHoehe);
 
   wasserzeichen_ = new Wasserzeichen(1.35, QSizeF(0.22, 0.18), this);
