@@ -4,6 +4,7 @@
 #include "QuenlarConverter/modell/Modell.h"
 
 #include <QEventLoopLocker>
+#include <QPointer>
 #include <QSettings>
 
 #include <algorithm>
@@ -34,7 +35,12 @@ Modell::Modell(Postenliste vorgabe, std::optional<QString> eingang, QObject* elt
       vorschau_(!vorgabe.empty() || eingang.has_value()),
       schlafsperre_(std::make_unique<Schlafsperre>()),
       waehler_(std::make_shared<Waehler>()),
-      anzeiger_(&Dateiansicht::zeige) {
+      anzeiger_([this](const QString& datei) {
+        // Nothing could show it: the status line says where it is.
+        Dateiansicht::zeige(datei, [ich = QPointer<Modell>(this), datei] {
+          if (ich) ich->setzeStand(text(QuenlarConverter::lok("bericht.liegt", Pfadtext::roh(datei))));
+        });
+      }) {
   namespace S = Einstellungsschluessel;
   // Preview mode reads nothing: a picture never depends on the settings of
   // the user who draws it, and nothing is stored on its behalf.

@@ -5,12 +5,14 @@
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPointer>
 #include <QRadialGradient>
 
 #include <algorithm>
 #include <cmath>
 
 #include "QuenlarConverter/fenster/bausteine/Bewegung.h"
+#include "QuenlarConverter/modell/Pfadtext.h"
 #include "QuenlarConverter/fenster/bausteine/Farben.h"
 #include "QuenlarConverter/fenster/bausteine/Farbsatz.h"
 #include "QuenlarConverter/fenster/bausteine/Knopf.h"
@@ -86,7 +88,15 @@ struct FertigBild::Masse {
 };
 
 FertigBild::FertigBild(const Feier& feier, std::function<void()> weiter, QWidget* eltern)
-    : QWidget(eltern), feier_(feier), weiter_(std::move(weiter)), anzeiger_(&Dateiansicht::zeige) {
+    : QWidget(eltern), feier_(feier), weiter_(std::move(weiter)) {
+  // Nothing could show the report: the subtitle says where it is.
+  anzeiger_ = [this](const QString& datei) {
+    Dateiansicht::zeige(datei, [ich = QPointer<FertigBild>(this), datei] {
+      if (!ich) return;
+      ich->hinweis_ = text(QuenlarConverter::lok("bericht.liegt", Pfadtext::roh(datei)));
+      ich->saeule_->update();
+    });
+  };
   setFocusPolicy(Qt::NoFocus);
   if (!feier_.angehalten && feier_.fehler == 0) konfetti_ = new Konfetti(false, this);
   saeule_ = new Ebene([this](QPainter& p) { maleSaeule(p); }, this);
@@ -147,6 +157,7 @@ QString FertigBild::titel() const {
 }
 
 QString FertigBild::untertitel() const {
+  if (hinweis_) return *hinweis_;
   if (feier_.angehalten) return text(QuenlarConverter::lok("feier.untertitelHalt"));
   if (feier_.fehler > 0) return text(QuenlarConverter::lok("feier.untertitelFehler"));
   return text(QuenlarConverter::lok("feier.untertitel", feier_.zielName.toStdString()));

@@ -117,6 +117,7 @@ class FertigBild : public QWidget {
   Knopf* berichtKnopf_ = nullptr;
   Knopf* weiterKnopf_ = nullptr;
 
+  std::optional<QString> hinweis_;  // where the report is, when nothing could show it
   std::optional<double> beginn_;  // clock time the entrance began
   Taktgeber::Anmeldung anmeldung_ = 0;
 };
