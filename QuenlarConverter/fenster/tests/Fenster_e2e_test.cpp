@@ -163,6 +163,10 @@ TEST_F(FensterLauf, AblegenProbelaufUmstimmen) {
   for (const auto& p : reise->posten) zs.push_back(liste.zustand(p));
   EXPECT_TRUE(AlbumKarte::werte(zs).gruenerRand());
 
+  // The selection row counts what was done.
+  EXPECT_TRUE(f.auswahlzeile()->zusammenfassung()->text().startsWith(
+      "3 " + QString::fromStdString(QuenlarConverter::lok("liste.zahl.fertig"))))
+      << f.auswahlzeile()->zusammenfassung()->text().toStdString();
   // Nothing is left to convert: the main button offers a new dry run, and
   // Return does not convert the same files again.
   EXPECT_TRUE(f.auswahlzeile()->knopf()->isEnabled());
