@@ -1,6 +1,7 @@
 #include "QuenlarConverter/fenster/Ablagefeld.h"
 
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -113,7 +114,14 @@ void Ablagefeld::zeige() {
     if (abschluss_->bericht) {
       const QString datei = *abschluss_->bericht;
       bericht_->setToolTip(letzterTeil(datei));
-      bericht_->setzeAktion([datei] { Dateiansicht::zeige(datei); });
+      bericht_->setzeAktion([this, datei] {
+        // Nothing could show it: the second line says where it is.
+        Dateiansicht::zeige(datei, [ich = QPointer<Ablagefeld>(this), datei] {
+          if (!ich) return;
+          ich->zweite_->setzeText(text(QuenlarConverter::lok("bericht.liegt", Pfadtext::roh(datei))));
+          ich->zweite_->show();
+        });
+      });
       bericht_->show();
     } else {
       bericht_->hide();

@@ -42,23 +42,39 @@ Auswahlzeile::Auswahlzeile(std::function<void()> waehlen, QWidget* eltern) : QWi
   zeige();
 }
 
+namespace {
+
+// The counter an item counts in: its decision's, or the converted ones'.
+size_t platz(const Auftrag::Posten& p) {
+  return p.absicht == Absicht::umrechnen && p.ergebnisPfad ? Auswahlzeile::umgestimmt : static_cast<size_t>(p.absicht);
+}
+
+}  // namespace
+
 Auswahlzeile::Zaehler Auswahlzeile::zaehle(const Postenliste& posten) {
   Zaehler z{};
-  for (const auto& p : posten) ++z[static_cast<size_t>(p.absicht)];
+  for (const auto& p : posten) ++z[platz(p)];
   return z;
 }
 
 std::optional<QString> Auswahlzeile::uebersicht(const Zaehler& z) {
   using QuenlarConverter::lok;
-  const std::pair<Absicht, std::string> teile[] = {
-      {Absicht::umrechnen, lok("liste.zahl.umrechnen")},     {Absicht::schonAmZiel, lok("liste.zahl.amZiel")},
-      {Absicht::bereitsUmgestimmt, lok("liste.zahl.umgestimmt")}, {Absicht::unsicher, lok("liste.zahl.unsicher")},
-      {Absicht::sprache, lok("liste.zahl.sprache")},         {Absicht::ausgenommen, lok("liste.zahl.ausgenommen")},
-      {Absicht::zielVorhanden, lok("liste.zahl.zielDa")},    {Absicht::fehler, lok("liste.zahl.fehler")},
+  const auto bei = [](Absicht a) { return static_cast<size_t>(a); };
+  const std::pair<size_t, std::string> teile[] = {
+      {umgestimmt, lok("liste.zahl.fertig")},
+      {bei(Absicht::umrechnen), lok("liste.zahl.umrechnen")},
+      {bei(Absicht::schonAmZiel), lok("liste.zahl.amZiel")},
+      {bei(Absicht::bereitsUmgestimmt), lok("liste.zahl.umgestimmt")},
+      {bei(Absicht::unsicher), lok("liste.zahl.unsicher")},
+      {bei(Absicht::sprache), lok("liste.zahl.sprache")},
+      {bei(Absicht::ausgenommen), lok("liste.zahl.ausgenommen")},
+      {bei(Absicht::zielVorhanden), lok("liste.zahl.zielDa")},
+      {bei(Absicht::fehler), lok("liste.zahl.fehler")},
   };
+
   QStringList aus;
   for (const auto& [a, wort] : teile) {
-    const int n = z[static_cast<size_t>(a)];
+    const int n = z[a];
     if (n >= 1) aus << QString::number(n) + QLatin1Char(' ') + text(wort);
   }
   if (aus.isEmpty()) return std::nullopt;
@@ -77,7 +93,7 @@ void Auswahlzeile::setzePosten(const Postenliste& posten) {
 }
 
 void Auswahlzeile::haengeAn(const Postenliste& neue) {
-  for (const auto& p : neue) ++zaehler_[static_cast<size_t>(p.absicht)];
+  for (const auto& p : neue) ++zaehler_[platz(p)];
   gesamt_ += static_cast<int>(neue.size());
   zeige();
 }
@@ -85,7 +101,7 @@ void Auswahlzeile::haengeAn(const Postenliste& neue) {
 void Auswahlzeile::zeige() {
   if (titel_->text().isEmpty()) titel_->setzeText(text(QuenlarConverter::lok("auswahl.titel")));
   anzahl_->setzeText(QStringLiteral("· ") + QString::number(gesamt_) + QLatin1Char(' ') +
-                     text(QuenlarConverter::lok("kurz.dateien")));
+                     text(QuenlarConverter::lok(gesamt_ == 1 ? "kurz.datei" : "kurz.dateien")));
   const auto u = gesamt_ > 0 ? uebersicht(zaehler_) : std::nullopt;
   zusammenfassung_->setzeText(u.value_or(QString()));
   zusammenfassung_->setVisible(u.has_value());

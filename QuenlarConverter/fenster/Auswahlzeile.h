@@ -19,8 +19,10 @@ class Auswahlzeile : public QWidget {
   Q_OBJECT
 
  public:
-  // Items per decision, in the order of Auftrag::Absicht.
-  using Zaehler = std::array<int, 10>;
+  // Items per decision, in the order of Auftrag::Absicht, and last the
+  // items a run has converted (umrechnen with a result).
+  using Zaehler = std::array<int, 11>;
+  static constexpr size_t umgestimmt = 10;
 
   explicit Auswahlzeile(std::function<void()> waehlen, QWidget* eltern = nullptr);
 
@@ -28,7 +30,7 @@ class Auswahlzeile : public QWidget {
   void setzePosten(const Postenliste& posten);
   void haengeAn(const Postenliste& neue);
 
-  // The summary line: for umrechnen, schonAmZiel, bereitsUmgestimmt,
+  // The summary line: for the converted ones, umrechnen, schonAmZiel, bereitsUmgestimmt,
   // unsicher, sprache, ausgenommen, zielVorhanden and fehler, in this
   // order, "<n> " + the text of its "liste.zahl." key for every count of at
   // least 1, joined by " · "; none when no part counts (keinTon and

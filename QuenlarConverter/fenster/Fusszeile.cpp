@@ -1,5 +1,6 @@
 #include "QuenlarConverter/fenster/Fusszeile.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
@@ -76,8 +77,7 @@ QSize Einsortierknopf::sizeHint() const {
 }
 
 void Einsortierknopf::keyPressEvent(QKeyEvent* e) {
-  if (Tasten::eingabeKlickt(*this, e)) return;
-  QAbstractButton::keyPressEvent(e);
+  QAbstractButton::keyPressEvent(e);  // Space; Return goes on to the window
 }
 
 void Einsortierknopf::paintEvent(QPaintEvent*) {
@@ -102,7 +102,7 @@ void Einsortierknopf::paintEvent(QPaintEvent*) {
                an_ ? Schriften::Gewicht::halbfett : Schriften::Gewicht::normal);
   x += s + pillAbstand;
   Malen::textLinks(p, QRectF(x, pille.top(), pille.right() - x, pille.height()), beschriftung(), schrift(), vorne);
-  if (hasFocus()) Malen::fokusring(p, QRectF(rect()), 5 + pillRand, f.erscheinung);
+  if (Tasten::fokusZeigen(*this)) Malen::fokusring(p, QRectF(rect()), 5 + pillRand, f.erscheinung);
 }
 
 // ---------------------------------------------------------------------------
@@ -132,7 +132,7 @@ Fusszeile::Fusszeile(Modell& modell, QWidget* eltern) : QWidget(eltern), modell_
                                Schaltflaeche::Groesse::klein, [this] { (void)modell_.sichereBericht(false); }, ruhe_);
   reihe->addWidget(bericht_, 0, Qt::AlignVCenter);
   haupt_ = new Schaltflaeche({}, Schaltflaeche::Art::vorrang, Schaltflaeche::Groesse::klein, [this] {
-    if (modell_.posten().empty()) {
+    if (hauptknopfProbelauf(modell_)) {
       modell_.probelauf();
     } else {
       modell_.wandle();
@@ -151,7 +151,7 @@ Fusszeile::Fusszeile(Modell& modell, QWidget* eltern) : QWidget(eltern), modell_
     connect(&modell, signal, this, &Fusszeile::zeigeRuhe);
   for (auto signal : {&Modell::laeuftGeaendert, &Modell::vorbereitenGeaendert, &Modell::fortschrittGeaendert,
                       &Modell::fertigGeaendert, &Modell::laufGesamtGeaendert, &Modell::laufBeginnGeaendert,
-                      &Modell::haeltAnGeaendert})
+                      &Modell::haeltAnGeaendert, &Modell::standGeaendert})
     connect(&modell, signal, this, &Fusszeile::zeigeLauf);
   connect(&modell, &Modell::laeuftGeaendert, this, &Fusszeile::zeigeStand);
   zeigeRuhe();
@@ -167,6 +167,10 @@ double Fusszeile::angezeigt(double p, bool vorbereiten) {
 
 int Fusszeile::gesamt(int laufGesamt, int fertigZahl) { return std::max({laufGesamt, fertigZahl, 1}); }
 
+bool Fusszeile::hauptknopfProbelauf(const Modell& m) {
+  return m.posten().empty() || (m.nachLauf() && m.zuTun() == 0);
+}
+
 QString Fusszeile::zeileInRuhe(const Modell& m) {
   const QString uebersicht = m.posten().empty() ? QString() : m.uebersicht();
   if (!m.stand().isEmpty() && m.stand() != m.uebersicht()) return m.stand();
@@ -176,6 +180,9 @@ QString Fusszeile::zeileInRuhe(const Modell& m) {
 bool Fusszeile::zeigtLauf() const { return !laufLeiste_->isHidden(); }
 
 void Fusszeile::zeigeStand() {
+  // The focus leaves the row at rest with it, and goes to nothing in the
+  // strip: the next Return or Space must not stop the run just started.
+  if (modell_.laeuft() && ruhe_->isAncestorOf(QApplication::focusWidget())) QApplication::focusWidget()->clearFocus();
   ruhe_->setVisible(!modell_.laeuft());
   laufLeiste_->setVisible(modell_.laeuft());
 }
@@ -188,7 +195,8 @@ void Fusszeile::zeigeRuhe() {
   zusammenfassung_->setzeText(zeile);
   zusammenfassung_->setToolTip(zeile);
   bericht_->setVisible(!leer);
-  haupt_->setzeTitel(wort(leer ? QuenlarConverter::lok("knopf.probelauf") : QuenlarConverter::lok("knopf.umwandeln")));
+  haupt_->setzeTitel(wort(hauptknopfProbelauf(modell_) ? QuenlarConverter::lok("knopf.probelauf")
+                                                        : QuenlarConverter::lok("knopf.umwandeln")));
   haupt_->setEnabled(modell_.ordner().has_value());
   einsortieren_->setzeAn(modell_.einpflegen());
 }
@@ -202,7 +210,11 @@ void Fusszeile::zeigeLauf() {
   s.vorbereiten = modell_.vorbereiten();
   s.beginn = modell_.laufBeginn();
   s.haeltAn = modell_.haeltAn();
-  laufLeiste_->setze(s);
+  // While preparing, the counter says what the task does now (the files
+  // measured, the albums levelled), not the last run's count.
+  if (s.vorbereiten) s.hinweis = modell_.stand();
+  // A strip that comes up starts from this state, without moving there.
+  laufLeiste_->setze(s, laufLeiste_->isHidden());
 }
 
 bool Fusszeile::druckeHauptknopf() {

@@ -54,6 +54,10 @@ class Fusszeile : public QWidget {
   // The strip's total: the run's count, but never below the items already
   // done, and at least 1.
   static int gesamt(int laufGesamt, int fertigZahl);
+  // The main button starts a dry run: while the list is empty, and after a
+  // run that left nothing to convert (a second run would convert or file
+  // the same files again).
+  static bool hauptknopfProbelauf(const Modell& m);
 
   // The line of the row at rest: the model's status line when it says
   // something of its own (no access to the inbox, the inbox gone, the report

@@ -1,6 +1,13 @@
 #include "QuenlarConverter/fenster/Hauptfenster.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolTip>
 #include <QDragEnterEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -16,6 +23,7 @@
 #include "QuenlarConverter/fenster/bausteine/Bewegung.h"
 #include "QuenlarConverter/fenster/karten/Ergebnisliste.h"
 #include "QuenlarConverter/fenster/bausteine/Farbsatz.h"
+#include "QuenlarConverter/fenster/bausteine/Schaltflaeche.h"
 #include "QuenlarConverter/fenster/feier/FertigBild.h"
 #include "QuenlarConverter/fenster/Fusszeile.h"
 #include "QuenlarConverter/fenster/Kopfzeile.h"
@@ -23,6 +31,7 @@
 #include "QuenlarConverter/fenster/bausteine/Vorlage.h"
 #include "QuenlarConverter/fenster/plattform/Dateiwaehler.h"
 #include "TovraneCore/Stil/Marke.h"
+#include "TovraneCore/Stil/Schriften.h"
 
 namespace {
 
@@ -118,6 +127,15 @@ Hauptfenster::Hauptfenster(Postenliste vorgabe, std::optional<QString> eingang, 
 
   setAcceptDrops(true);
   setWindowTitle(Kopfzeile::titeltext());
+  // Tooltips in the window's colours and font, not the platform's yellow.
+  {
+    const Farbsatz& farben = Farbsatz::von(this);
+    QPalette tipp = QToolTip::palette();
+    tipp.setColor(QPalette::ToolTipBase, daruber(farben.karte, farben.grund));
+    tipp.setColor(QPalette::ToolTipText, daruber(farben.text, daruber(farben.karte, farben.grund)));
+    QToolTip::setPalette(tipp);
+    QToolTip::setFont(Schriften::system(11));
+  }
   setMinimumSize(mindestBreite, mindestHoehe);
 
   wasserzeichen_ = new Wasserzeichen(1.35, QSizeF(0.22, 0.18), this);
@@ -197,6 +215,15 @@ void Hauptfenster::verbinde() {
   connect(&m, &Modell::eingangsordnerGeaendert, this, [this] { ablagefeld_->setzeEingang(modell_->eingangsordner()); });
   connect(&m, &Modell::abschlussGeaendert, this, [this] { ablagefeld_->setzeAbschluss(modell_->abschluss()); });
   connect(&m, &Modell::feierGeaendert, this, &Hauptfenster::zeigeFeier);
+  // Choosing other sources waits for the task in progress: the buttons say so.
+  const auto waehlbar = [this] {
+    const bool frei = !modell_->laeuft();
+    auswahlzeile_->knopf()->setEnabled(frei);
+    ablagefeld_->waehlenKnopf()->setEnabled(frei);
+    if (ablagefeld_->eingangKnopf()) ablagefeld_->eingangKnopf()->setEnabled(frei);
+  };
+  waehlbar();
+  connect(&m, &Modell::laeuftGeaendert, this, waehlbar);
 }
 
 bool Hauptfenster::zeigtListe() const { return bereich_->currentWidget() == liste_; }
@@ -299,18 +326,45 @@ void Hauptfenster::dropEvent(QDropEvent* e) {
 // ---------------------------------------------------------------------------
 // Keys and closing
 
+namespace {
+
+// A control that takes Return for itself (a text field commits its text).
+bool nimmtEingabe(const QWidget* w) {
+  return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+         qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w);
+}
+
+}  // namespace
+
 void Hauptfenster::keyPressEvent(QKeyEvent* e) {
   if (e->key() == Qt::Key_Escape && modell_->feier()) {
     modell_->setzeFeier(std::nullopt);
     return;
   }
-  if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !deckel_ && fusszeile_->druckeHauptknopf()) return;
+  // Return and Enter come here from wherever the focus is (no button takes
+  // them): at rest they press the main button.
+  if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !deckel_ &&
+      !nimmtEingabe(QApplication::focusWidget()) && fusszeile_->druckeHauptknopf())
+    return;
   QWidget::keyPressEvent(e);
 }
 
 void Hauptfenster::closeEvent(QCloseEvent* e) {
-  // A dry run or run in progress is asked to stop; the model ends itself
-  // once it has (and keeps the application running until then).
+  // A dry run or run in progress is asked to stop and the window stays,
+  // saying so, until it has; then it closes.
+  if (modell_ && modell_->laeuft()) {
+    e->ignore();
+    if (!schliesstNachLauf_) {
+      schliesstNachLauf_ = true;
+      connect(modell_, &Modell::laeuftGeaendert, this, [this] {
+        if (modell_ && !modell_->laeuft()) QTimer::singleShot(0, this, &QWidget::close);
+      });
+    }
+    modell_->halteAn();
+    return;
+  }
+  // The model ends itself once a task still finishing has ended (and keeps
+  // the application running until then).
   if (modell_ && modell_->parent() == this) modell_->fensterGeschlossen();
   QWidget::closeEvent(e);
 }

@@ -7,8 +7,13 @@
 // result list. The whole window takes drops of files and folders; a faint
 // watermark lies behind the content.
 //
-// Keys: Return presses the footer's main button (unless the focused control
-// takes it), Escape closes the completion screen.
+// Keys: Return and Enter press the footer's main button wherever the focus
+// is (no button of the window takes them; a text field does), never the
+// stop button; Space presses the focused button; Escape closes the
+// completion screen.
+//
+// Closing the window during a dry run or run stops it: the window stays,
+// its strip saying that it stops, until the task has ended, then closes.
 //
 // The initialiser also draws fixed states for pictures: sample items
 // (`vorgabe`), an inbox, a closing line, a completion record, a fixed
@@ -93,4 +98,5 @@ class Hauptfenster : public QWidget {
   QWidget* deckel_ = nullptr;  // the completion screen's ground, over the content
   FertigBild* fertigBild_ = nullptr;
   std::optional<Feier> gezeigteFeier_;
+  bool schliesstNachLauf_ = false;  // closed during a task: closes when it has stopped
 };

@@ -10,6 +10,7 @@
 #include "TovraneCore/Stil/Farben.h"
 #include "TovraneCore/Stil/Marke.h"
 #include "TovraneCore/Stil/Schriften.h"
+#include "TovraneCore/Stil/Malen.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ class Bandtext : public Textzeile {
     QPainter p(this);
     p.setFont(schrift());
     p.setPen(farbe_);
-    p.drawText(QRectF(rect()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, gezeigt());
+    Malen::schreibe(p, QRectF(rect()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, gezeigt());
   }
 
  private:

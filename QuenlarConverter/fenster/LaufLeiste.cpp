@@ -63,13 +63,13 @@ std::optional<QString> LaufLeiste::restzeit(double wert, bool vorbereiten, const
   return text(QuenlarConverter::lok("lauf.gleich"));
 }
 
-void LaufLeiste::setze(const Stand& s) {
+void LaufLeiste::setze(const Stand& s, bool sofort) {
   stand_ = s;
-  ring_->setzeWert(s.wert);
-  balken_->setzeWert(s.wert);
+  ring_->setzeWert(s.wert, sofort);
+  balken_->setzeWert(s.wert, sofort);
   titel_->setzeText(text(s.vorbereiten ? QuenlarConverter::lok("lauf.vorbereiten") : QuenlarConverter::lok("lauf.titel")));
   rest_->setzeText(restzeit(s.wert, s.vorbereiten, s.beginn, QDateTime::currentDateTime()).value_or(QString()));
-  zaehler_->setzeText(text(QuenlarConverter::lok("lauf.zaehler", s.fertigZahl, s.gesamt)));
+  zaehler_->setzeText(s.vorbereiten ? s.hinweis : text(QuenlarConverter::lok("lauf.zaehler", s.fertigZahl, s.gesamt)));
   knopf_->setzeTitel(text(s.haeltAn ? QuenlarConverter::lok("knopf.haeltAn") : QuenlarConverter::lok("knopf.anhalten")));
   knopf_->setzeAktiv(!s.haeltAn);
 }

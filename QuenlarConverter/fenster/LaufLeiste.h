@@ -26,11 +26,13 @@ class LaufLeiste : public QWidget {
     bool vorbereiten = false;
     std::optional<QDateTime> beginn;  // when the conversion phase began
     bool haeltAn = false;
+    QString hinweis;  // while preparing: what is being done ("3 von 40 gemessen")
   };
 
   explicit LaufLeiste(std::function<void()> anhalten, QWidget* eltern = nullptr);
 
-  void setze(const Stand& stand);
+  // `sofort`: ring and bar stand at the value at once (a strip coming up).
+  void setze(const Stand& stand, bool sofort = false);
   const Stand& stand() const { return stand_; }
 
   // The remaining-time text: none while preparing, without a start, or for

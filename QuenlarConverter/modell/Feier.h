@@ -5,8 +5,8 @@
 // completion screen over its content. The window and the picture renderer
 // may also build records of their own.
 //
-// A plain value, built member-wise with all seven fields in this order:
-//   Feier{stuecke, alben, passtSchon, dauer, zielName, angehalten, bericht}
+// A plain value, built member-wise in this order (`fehler` may be left out):
+//   Feier{stuecke, alben, passtSchon, dauer, zielName, angehalten, bericht, fehler}
 #include <QString>
 
 #include <cstdint>
@@ -20,6 +20,7 @@ struct Feier {
   QString zielName;        // the target as written in file names ("432")
   bool angehalten = false; // the run ended because the user asked it to stop
   std::optional<QString> bericht;  // full path of the report written after the run
+  int64_t fehler = 0;      // items that failed in the run (decided fehler)
 
   // Field by field; `dauer` compares as a double, `bericht` absent equals
   // only absent. The window animates its content whenever the model's

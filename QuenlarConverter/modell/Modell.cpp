@@ -4,7 +4,10 @@
 #include "QuenlarConverter/modell/Modell.h"
 
 #include <QEventLoopLocker>
+#include <QPointer>
 #include <QSettings>
+
+#include <algorithm>
 
 #include "ConverterKern/ablage/Einpflegen.h"
 #include "ConverterKern/ablage/Ordnernamen.h"
@@ -32,7 +35,12 @@ Modell::Modell(Postenliste vorgabe, std::optional<QString> eingang, QObject* elt
       vorschau_(!vorgabe.empty() || eingang.has_value()),
       schlafsperre_(std::make_unique<Schlafsperre>()),
       waehler_(std::make_shared<Waehler>()),
-      anzeiger_(&Dateiansicht::zeige) {
+      anzeiger_([this](const QString& datei) {
+        // Nothing could show it: the status line says where it is.
+        Dateiansicht::zeige(datei, [ich = QPointer<Modell>(this), datei] {
+          if (ich) ich->setzeStand(text(QuenlarConverter::lok("bericht.liegt", Pfadtext::roh(datei))));
+        });
+      }) {
   namespace S = Einstellungsschluessel;
   // Preview mode reads nothing: a picture never depends on the settings of
   // the user who draws it, and nothing is stored on its behalf.
@@ -101,6 +109,7 @@ void Modell::setzeQuellen(const QStringList& quellen) { MODELL_SETZE(quellen, qu
 
 void Modell::setzePosten(Postenliste posten) {
   posten_ = std::move(posten);
+  nachLauf_ = false;
   emit postenGeaendert();
 }
 
@@ -134,6 +143,7 @@ void Modell::setzeZielID(const QString& zielID) {
   zielID_ = zielID;
   emit zielIDGeaendert();
   setzePosten({});
+  setzeStand(QString());  // what it said was about the old list
 }
 
 void Modell::setzeEinpflegen(bool einpflegen) {
@@ -232,11 +242,12 @@ Auftrag::Einstellungen Modell::einstellungen() const {
 }
 
 QString Modell::uebersicht() const {
-  // Counted as a dry run counts: every item decided umrechnen is one to
-  // convert, whether or not a run has converted it yet.
-  const Bericht::Zusammenfassung z = Bericht::zaehle(posten_, true);
+  // Before a run every item decided umrechnen is one to convert; after it
+  // the converted ones are done and the rest still to convert.
+  const Bericht::Zusammenfassung z = Bericht::zaehle(posten_, !nachLauf_);
   const std::pair<int, std::string> teile[] = {
-      {z.umgerechnet, QuenlarConverter::lok("kurz.umzurechnen")},
+      {nachLauf_ ? z.nichtErledigt : z.umgerechnet, QuenlarConverter::lok("kurz.umzurechnen")},
+      {nachLauf_ ? z.umgerechnet : 0, QuenlarConverter::lok("kurz.umgestimmt")},
       {z.schonAmZiel, QuenlarConverter::lok("kurz.amZiel")},
       {z.bereitsUmgestimmt, QuenlarConverter::lok("kurz.bereits")},
       {z.ausgenommen, QuenlarConverter::lok("kurz.ausgenommen")},
@@ -250,8 +261,16 @@ QString Modell::uebersicht() const {
   QStringList aus;
   for (const auto& [zahl, wort] : teile)
     if (zahl >= 1) aus << QString::number(zahl) + QLatin1Char(' ') + text(wort);
-  if (aus.isEmpty()) return QString::number(z.gesamt) + QLatin1Char(' ') + text(QuenlarConverter::lok("kurz.dateien"));
+  if (aus.isEmpty())
+    return QString::number(z.gesamt) + QLatin1Char(' ') +
+           text(QuenlarConverter::lok(z.gesamt == 1 ? "kurz.datei" : "kurz.dateien"));
   return aus.join(QStringLiteral(" · "));
+}
+
+int Modell::zuTun() const {
+  return static_cast<int>(std::count_if(posten_.begin(), posten_.end(), [](const Auftrag::Posten& p) {
+    return p.absicht == Auftrag::Absicht::umrechnen && !p.ergebnisPfad;
+  }));
 }
 
 std::optional<QString> Modell::erledigtVorgabe() const {
@@ -270,6 +289,7 @@ std::optional<QString> Modell::musterFehler() const {
 }
 
 QStringList Modell::erlaubteEndungen() {
-  return {QStringLiteral("flac"), QStringLiteral("wav"), QStringLiteral("aiff"),
-          QStringLiteral("aif"),  QStringLiteral("m4a"), QStringLiteral("mp4")};
+  return {QStringLiteral("flac"), QStringLiteral("wav"),  QStringLiteral("aiff"), QStringLiteral("aif"),
+          QStringLiteral("m4a"),  QStringLiteral("mp4"),  QStringLiteral("wave"), QStringLiteral("aifc"),
+          QStringLiteral("m4b"),  QStringLiteral("mp3")};
 }

@@ -233,8 +233,16 @@ class Modell final : public QObject {
   // tolerance 1.0 Hz; with einpflegen on, the collection and the pattern.
   Auftrag::Einstellungen einstellungen() const;
   // One line summing up posten by outcome ("3 umzurechnen · 1 Fehler"), or
-  // "<n> " + the text of "kurz.dateien" when nothing counts.
+  // "<n> " + the text of "kurz.dateien" ("kurz.datei" for one) when nothing
+  // counts. After a run, converted items count as "umgestimmt" and only the
+  // ones a stop left as "umzurechnen".
   QString uebersicht() const;
+  // The items a run of the list would convert: decided umrechnen without a
+  // result. An item with a result (converted or filed by a run of this
+  // list) is done; a run neither converts nor files it again.
+  int zuTun() const;
+  // The list holds the outcome of a run (not only a dry run's decisions).
+  bool nachLauf() const { return nachLauf_; }
   // The default done folder: a sibling of the inbox named after it
   // ("<inbox> erledigt" / "<inbox> done"); absent without an inbox.
   std::optional<QString> erledigtVorgabe() const;
@@ -282,8 +290,10 @@ class Modell final : public QObject {
   // sheets, companion pictures, the inbox, the report and the completion
   // record; after a clean inbox run the window is cleared to a closing
   // line. Nothing without a source folder or while a task is in progress;
-  // nothing either when the run would file with a pattern that names no
-  // file (musterFehler(); the reason goes to the status line).
+  // nothing after a run of this list that left nothing to convert (zuTun()),
+  // and nothing when the run would file with a pattern that names no file
+  // (musterFehler(); the reason goes to the status line). Items with a
+  // result are done: a run after a stopped one converts only the rest.
   void wandle();
   // Writes the report of the current list beside the source folder now and
   // returns its path (absent without a source folder or when it cannot be
@@ -316,8 +326,9 @@ class Modell final : public QObject {
 
   // ---- Static helpers ----------------------------------------------------
 
-  // The audio file extensions the source panel offers, in this order:
-  // "flac", "wav", "aiff", "aif", "m4a", "mp4".
+  // The audio file extensions the source panel offers: every one the
+  // converter reads, "flac", "wav", "aiff", "aif", "m4a", "mp4", then
+  // "wave", "aifc", "m4b" and "mp3".
   static QStringList erlaubteEndungen();
   // The folders that receive result files: `ordner`, then each source folder
   // (a file's parent folder), standardised, without repeats, "" and "/".
@@ -425,6 +436,7 @@ class Modell final : public QObject {
   QString muster_;
 
   // Not published.
+  bool nachLauf_ = false;
   std::optional<QDateTime> laufStart_;
   Anhaltwunsch anhaltWunsch_;
   const bool vorschau_;

@@ -5,6 +5,7 @@
 #include <QSettings>
 
 #include <chrono>
+#include <map>
 #include <set>
 #include <tuple>
 
@@ -30,6 +31,20 @@ namespace {
 
 QString text(const std::string& s) { return QString::fromStdString(s); }
 
+// `alle` with every item replaced by its outcome in `ergebnis` (the same
+// identity), in the order of `alle`.
+Postenliste mitErgebnissen(const Postenliste& alle, Postenliste ergebnis) {
+  std::map<Auftrag::Kennung, size_t> stelle;
+  for (size_t i = 0; i < ergebnis.size(); ++i) stelle.emplace(ergebnis[i].id(), i);
+  Postenliste aus;
+  aus.reserve(alle.size());
+  for (const Posten& p : alle) {
+    const auto it = stelle.find(p.id());
+    aus.push_back(it == stelle.end() ? p : std::move(ergebnis[it->second]));
+  }
+  return aus;
+}
+
 // The folders holding the results of the items.
 std::set<std::string> ergebnisordner(const Postenliste& posten, bool nurUmgerechnete) {
   std::set<std::string> ordner;
@@ -53,7 +68,8 @@ struct Modell::Laufbild {
   std::optional<std::string> erledigt;
   std::string ordner;                       // the source folder: the report goes beside it
   std::optional<std::string> berichtSammlung;
-  Postenliste liste;
+  Postenliste alle;                         // the list as shown when the run started
+  Postenliste liste;                        // what this run handles: the items without a result yet
   int anzahl = 0;                           // items to convert
   std::optional<int> gleichzeitig;
 };
@@ -63,6 +79,8 @@ struct Modell::Laufbild {
 
 void Modell::wandle() {
   if (!ordner_ || laeuft_ || aufgabe_.joinable()) return;
+  // A run of this list left nothing to convert: a new dry run comes first.
+  if (nachLauf_ && zuTun() == 0) return;
   // A pattern that names no file is never used for filing.
   if (einpflegen_ && !ersetzen_) {
     if (const std::optional<QString> grund = musterFehler()) {
@@ -100,9 +118,12 @@ void Modell::wandle() {
   bild->erledigt = eingangLeeren_ ? w.erledigt : Pfadtext::roh(erledigtOrdner_ ? erledigtOrdner_ : erledigtVorgabe());
   bild->ordner = w.quellen.front();
   if (einpflegen_) bild->berichtSammlung = w.sammlung ? w.sammlung : w.ersetzenIn;
-  bild->liste = posten_;
+  // An item that has its result already (converted or filed by an earlier
+  // run of this list) is done: it is neither converted nor filed again.
+  bild->alle = posten_;
   for (const Posten& p : posten_)
-    if (p.absicht == Absicht::umrechnen) ++bild->anzahl;
+    if (!p.ergebnisPfad) bild->liste.push_back(p);
+  bild->anzahl = zuTun();
   bild->gleichzeitig = gleichzeitig_;
   setzeLaufGesamt(bild->anzahl);
 
@@ -183,6 +204,7 @@ std::function<void()> Modell::laufe(std::shared_ptr<const Laufbild> bild) {
 
   // The report is written here rather than on the main thread, so that the
   // window never waits for the disk; it is the report of exactly this list.
+  // A run's report is a run's report also when nothing could be written.
   std::optional<std::string> bericht;
   try {
     bericht = Bericht::schreibe(e.bericht, b.ordner, false, b.berichtSammlung);
@@ -204,22 +226,25 @@ std::function<void()> Modell::laufe(std::shared_ptr<const Laufbild> bild) {
 
 void Modell::schliesseLaufAb(std::shared_ptr<const Laufbild> bild, Postenliste ergebnis, CueErgebnisse cues,
                              Raeumungen geraeumt, std::optional<std::string> bericht) {
-  int64_t stuecke = 0, passtSchon = 0;
+  int64_t stuecke = 0, passtSchon = 0, fehler = 0;
   for (const Posten& p : ergebnis) {
     if (Auftrag::istUmgerechnet(p)) ++stuecke;
     if (p.absicht == Absicht::bereitsUmgestimmt || p.absicht == Absicht::schonAmZiel) ++passtSchon;
+    if (p.absicht == Absicht::fehler) ++fehler;
   }
   const auto alben = static_cast<int64_t>(ergebnisordner(ergebnis, true).size());
   const double dauer = laufStart_ ? double(laufStart_->msecsTo(QDateTime::currentDateTime())) / 1000.0 : 0.0;
   const bool angehalten = haeltAn_;
 
-  setzePosten(std::move(ergebnis));
+  setzePosten(mitErgebnissen(bild->alle, std::move(ergebnis)));
+  nachLauf_ = true;
   setzeCuesNachgezogen(std::move(cues));
   setzeGeraeumt(std::move(geraeumt));
   beende();
   const std::optional<QString> berichtText = Pfadtext::text(bericht);
   if (bericht) setzeStand(Pfadtext::text(QuenlarConverter::lok("stand.bericht", Pfadteile::name(*bericht))));
-  setzeFeier(Feier{stuecke, alben, passtSchon, dauer, text(bild->einstellungen.zielAnzeige()), angehalten, berichtText});
+  setzeFeier(
+      Feier{stuecke, alben, passtSchon, dauer, text(bild->einstellungen.zielAnzeige()), angehalten, berichtText, fehler});
   raeumeFenster(bild->eingang.has_value() && bild->eingangLeeren, berichtText);
 }
 
@@ -235,7 +260,8 @@ void Modell::berechneGesamt(int anzahl) {
 
 std::optional<QString> Modell::sichereBericht(bool still) {
   if (!ordner_) return std::nullopt;
-  const bool probelauf = std::none_of(posten_.begin(), posten_.end(), [](const Posten& p) { return p.ergebnisPfad; });
+  const bool probelauf =
+      !nachLauf_ && std::none_of(posten_.begin(), posten_.end(), [](const Posten& p) { return p.ergebnisPfad; });
   const std::string ordner = Pfadtext::roh(*ordner_);
   const std::optional<std::string> sammlung = einpflegen_ ? Pfadtext::roh(einpflegenOrdner_) : std::nullopt;
   std::string pfad;

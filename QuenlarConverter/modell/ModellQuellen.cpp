@@ -38,7 +38,7 @@ void Modell::waehleQuellen() {
 void Modell::uebernimm(const QList<QUrl>& orte) {
   QStringList pfade;
   for (const QUrl& o : orte)
-    if (o.isLocalFile()) pfade << o.toLocalFile();
+    if (const std::optional<std::string> p = Pfadtext::ausOrt(o)) pfade << Pfadtext::text(*p);
   uebernimm(pfade);
 }
 
@@ -49,6 +49,7 @@ void Modell::uebernimm(const QStringList& pfade) {
   setzeQuellen(pfade);
   setzePosten({});
   setzeAbschluss(std::nullopt);
+  setzeStand(QString());  // a report or message of the last sources is stale
   const std::string erster = Pfadtext::roh(pfade.front());
   if (pfade.size() == 1 && Dateien::istOrdner(erster)) {
     setzeOrdner(pfade.front());
@@ -78,7 +79,7 @@ bool Modell::nimmAbgelegtes(const QList<QUrl>& urls) {
   if (urls.isEmpty() || laeuft_) return false;
   std::vector<std::string> pfade;
   for (const QUrl& u : urls)
-    if (u.isLocalFile()) pfade.push_back(Pfadtext::roh(u.toLocalFile()));
+    if (std::optional<std::string> p = Pfadtext::ausOrt(u)) pfade.push_back(std::move(*p));
   std::stable_sort(pfade.begin(), pfade.end(), [](const std::string& a, const std::string& b) {
     return Pfad::schlichtVor(a, b);
   });
@@ -155,8 +156,10 @@ void Modell::starte(const QString& text) {
   anhaltWunsch_.setzeWert(false);
   // The sleep lock is this system's stand-in for the process activity too.
   schlafsperre_->an(Schlafsperre::grundFenster);
-  setzeLaeuft(true);
+  // Progress starts at 0 before the strip shows: it never runs back from
+  // the last task's end.
   setzeFortschritt(0);
+  setzeLaeuft(true);
   setzeFertig({});
   setzeInArbeit({});
   setzeStand(text);

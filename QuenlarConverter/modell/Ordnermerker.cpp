@@ -72,7 +72,7 @@ bool schliesseAuf(const std::string& ordner) {
   return true;
 }
 
-bool lesbar(const QString& ordner) { return ::access(QFile::encodeName(ordner).constData(), R_OK | X_OK) == 0; }
+bool lesbar(const QString& ordner) { return ::access(Pfadtext::roh(ordner).c_str(), R_OK | X_OK) == 0; }
 
 }  // namespace
 

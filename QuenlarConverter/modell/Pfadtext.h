@@ -1,17 +1,21 @@
 #pragma once
 // Paths between the window (QString) and the converter core (std::string
-// holding the path's bytes): the file system's encoding both ways
-// (QFile::encodeName / decodeName), the one place for it in the model.
-#include <QFile>
+// holding the path's bytes), the one place for it in the model. Both ways
+// are lossless: a name that is not UTF-8 (a folder "Caf\xe9" as a file
+// manager drops it) keeps its bytes. The valid UTF-8 of a path becomes its
+// characters; every byte outside it becomes the lone low surrogate
+// U+DC80 ... U+DCFF of that byte (which no UTF-8 text can hold), and back.
+// Shown, such a byte reads as a replacement mark.
 #include <QString>
+#include <QUrl>
 
 #include <optional>
 #include <string>
 
 namespace Pfadtext {
 
-inline std::string roh(const QString& pfad) { return QFile::encodeName(pfad).toStdString(); }
-inline QString text(const std::string& pfad) { return QFile::decodeName(QByteArray::fromStdString(pfad)); }
+std::string roh(const QString& pfad);
+QString text(const std::string& pfad);
 
 inline std::optional<std::string> roh(const std::optional<QString>& pfad) {
   if (!pfad) return std::nullopt;
@@ -21,5 +25,9 @@ inline std::optional<QString> text(const std::optional<std::string>& pfad) {
   if (!pfad) return std::nullopt;
   return text(*pfad);
 }
+
+// The bytes of a local file URL's path (its percent-encoding undone byte by
+// byte, not read as UTF-8); none for a URL that names no local file.
+std::optional<std::string> ausOrt(const QUrl& ort);
 
 }  // namespace Pfadtext

@@ -10,6 +10,10 @@
 #include <QTimer>
 #include <QWidget>
 #include <cmath>
+#include <functional>
+
+#include "TovraneCore/Leistenfarbe.h"
+#include "TovraneCore/Stil/Malen.h"
 
 namespace Abbildner {
 
@@ -41,17 +45,23 @@ QSizeF passendeGroesse(const QWidget& ansicht) {
   return QSizeF(g);
 }
 
-std::optional<QByteArray> png(QWidget& ansicht, Erscheinung erscheinung, double skala) {
-  if (!(skala > 0) || !std::isfinite(skala)) return std::nullopt;
+namespace {
+
+// Lays `ansicht` out at its fitting size under `erscheinung`, lets it come
+// to rest and calls `male` with an image of its size in pixels at `skala`
+// (transparent, not yet drawn into); a window is hidden again afterwards.
+// False when there is nothing to draw.
+bool zeichne(QWidget& ansicht, Erscheinung erscheinung, double skala, const std::function<void(QImage&)>& male) {
+  if (!(skala > 0) || !std::isfinite(skala)) return false;
   Erscheinungen::setze(&ansicht, erscheinung);
   ansicht.ensurePolished();
   legeAus(ansicht);
 
   const QSizeF g = passendeGroesse(ansicht);
-  if (!(g.width() > 0) || !(g.height() > 0)) return std::nullopt;
+  if (!(g.width() > 0) || !(g.height() > 0)) return false;
   const long pw = std::lround(g.width() * skala);
   const long ph = std::lround(g.height() * skala);
-  if (pw <= 0 || ph <= 0 || pw > 32767 || ph > 32767) return std::nullopt;
+  if (pw <= 0 || ph <= 0 || pw > 32767 || ph > 32767) return false;
 
   // A window is laid out as shown, though never on screen; a popup is drawn
   // unshown, since showing it would take the keyboard and mouse.
@@ -68,14 +78,33 @@ std::optional<QByteArray> png(QWidget& ansicht, Erscheinung erscheinung, double 
   legeAus(ansicht);
 
   QImage bild(static_cast<int>(pw), static_cast<int>(ph), QImage::Format_ARGB32_Premultiplied);
-  std::optional<QByteArray> ergebnis;
-  if (!bild.isNull()) {
+  const bool gemalt = !bild.isNull();
+  if (gemalt) {
     bild.setDevicePixelRatio(skala);
-    bild.fill(Qt::transparent);
-    {
-      QPainter maler(&bild);
-      ansicht.render(&maler, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
-    }
+    male(bild);
+  }
+
+  if (fenster && !warSichtbar) {
+    ansicht.hide();
+    ansicht.setAttribute(Qt::WA_DontShowOnScreen, warVerborgen);
+  }
+  return gemalt;
+}
+
+void male(QWidget& ansicht, QImage& bild) {
+  bild.fill(Qt::transparent);
+  QPainter maler(&bild);
+  ansicht.render(&maler, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+}
+
+double luminanz(const QColor& c) { return Leistenfarbe::luminanz(c.redF(), c.greenF(), c.blueF()); }
+
+}  // namespace
+
+std::optional<QByteArray> png(QWidget& ansicht, Erscheinung erscheinung, double skala) {
+  std::optional<QByteArray> ergebnis;
+  zeichne(ansicht, erscheinung, skala, [&](QImage& bild) {
+    male(ansicht, bild);
     // A fixed resolution in the file (72 dots per logical pixel inch), so
     // the bytes do not depend on the screen.
     const int punkteJeMeter = static_cast<int>(std::lround(72.0 * skala / 0.0254));
@@ -86,13 +115,54 @@ std::optional<QByteArray> png(QWidget& ansicht, Erscheinung erscheinung, double 
     puffer.open(QIODevice::WriteOnly);
     QImageWriter schreiber(&puffer, "png");
     if (schreiber.write(bild)) ergebnis = std::move(bytes);
-  }
-
-  if (fenster && !warSichtbar) {
-    ansicht.hide();
-    ansicht.setAttribute(Qt::WA_DontShowOnScreen, warVerborgen);
-  }
+  });
   return ergebnis;
+}
+
+std::vector<Textkontrast> kontraste(QWidget& ansicht, Erscheinung erscheinung, double skala) {
+  std::vector<Malen::GemalterText> texte;
+  QImage mit, ohne;
+  zeichne(ansicht, erscheinung, skala, [&](QImage& bild) {
+    male(ansicht, bild);
+    mit = bild.convertToFormat(QImage::Format_ARGB32);
+    Malen::Textzeuge zeuge([&](const Malen::GemalterText& t) { texte.push_back(t); }, true);
+    male(ansicht, bild);
+    ohne = bild.convertToFormat(QImage::Format_ARGB32);
+  });
+  std::vector<Textkontrast> aus;
+  for (const Malen::GemalterText& t : texte) {
+    const QRect r = t.rahmen.toAlignedRect().intersected(ohne.rect());
+    if (r.isEmpty()) continue;
+    // The widget on top where the text lies: its own (or, when that lets
+    // the mouse through, one it lies in), else the text is covered.
+    if (t.ansicht) {
+      const QWidget* oben = ansicht.childAt((t.rahmen.center() / skala).toPoint());
+      if (oben && oben != t.ansicht && !oben->isAncestorOf(t.ansicht) && !t.ansicht->isAncestorOf(oben)) continue;
+    }
+    double rot = 0, gruen = 0, blau = 0;
+    bool veraendert = false;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+      const auto* zeileOhne = reinterpret_cast<const QRgb*>(ohne.constScanLine(y));
+      const auto* zeileMit = reinterpret_cast<const QRgb*>(mit.constScanLine(y));
+      for (int x = r.left(); x <= r.right(); ++x) {
+        rot += qRed(zeileOhne[x]);
+        gruen += qGreen(zeileOhne[x]);
+        blau += qBlue(zeileOhne[x]);
+        veraendert = veraendert || zeileOhne[x] != zeileMit[x];
+      }
+    }
+    if (!veraendert) continue;
+    const double n = double(r.width()) * r.height() * 255.0;
+    const QColor grund = QColor::fromRgbF(float(rot / n), float(gruen / n), float(blau / n));
+    const QColor f = t.farbe.toRgb();
+    const double a = f.alphaF();
+    const auto misch = [a](double vorn, double hinten) { return static_cast<float>(a * vorn + (1 - a) * hinten); };
+    const QColor schrift =
+        QColor::fromRgbF(misch(f.redF(), grund.redF()), misch(f.greenF(), grund.greenF()), misch(f.blueF(), grund.blueF()));
+    aus.push_back({t.text, t.rahmen, schrift, grund, Leistenfarbe::kontrast(luminanz(schrift), luminanz(grund)),
+                   !t.ansicht || t.ansicht->isEnabled()});
+  }
+  return aus;
 }
 
 }  // namespace Abbildner

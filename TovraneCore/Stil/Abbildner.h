@@ -5,9 +5,13 @@
 // never shown on screen and drawn with QWidget::render, never grabbed from
 // the screen. Main thread only.
 #include <QByteArray>
+#include <QColor>
+#include <QRectF>
 #include <QSizeF>
+#include <QString>
 #include <chrono>
 #include <optional>
+#include <vector>
 
 #include "TovraneCore/Stil/Erscheinung.h"
 
@@ -31,5 +35,21 @@ QSizeF passendeGroesse(const QWidget& ansicht);
 // empty, the scale is not positive or the image cannot be made or encoded.
 // The widget is given the appearance; a window is hidden again afterwards.
 std::optional<QByteArray> png(QWidget& ansicht, Erscheinung erscheinung, double skala);
+
+// One text of a picture against the surface it is drawn on.
+struct Textkontrast {
+  QString text;
+  QRectF rahmen;   // its box in device pixels
+  QColor schrift;  // its colour as seen: pen and opacity over the surface
+  QColor grund;    // the surface: the mean colour of its box with no text drawn
+  double kontrast = 0;  // contrast ratio of the two (1 ... 21)
+  bool aktiv = true;    // drawn by an enabled widget (a disabled one is faint on purpose)
+};
+
+// Every text drawn through Malen::schreibe in the picture png() would make,
+// measured against its own surface (the same picture drawn without texts);
+// texts that leave no pixel changed (clipped away) or lie under another
+// widget (a cover over the content) are left out.
+std::vector<Textkontrast> kontraste(QWidget& ansicht, Erscheinung erscheinung, double skala);
 
 }  // namespace Abbildner

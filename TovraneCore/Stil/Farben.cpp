@@ -57,13 +57,13 @@ QColor text(Erscheinung e) {
 }
 
 QColor textLeise(Erscheinung e) {
-  return dunkel(e) ? QColor::fromRgbF(1, 1, 1, 0.55f) : QColor::fromRgbF(0, 0, 0, 0.5f);
+  return dunkel(e) ? QColor::fromRgbF(1, 1, 1, 0.62f) : QColor::fromRgbF(0, 0, 0, 0.6f);
 }
 
 QColor gruen(Erscheinung e) { return dunkel(e) ? QColor(50, 215, 75) : QColor(40, 205, 65); }
 QColor orange(Erscheinung e) { return dunkel(e) ? QColor(255, 159, 10) : QColor(255, 149, 0); }
 QColor rot(Erscheinung e) { return dunkel(e) ? QColor(255, 69, 58) : QColor(255, 59, 48); }
-QColor fokus(Erscheinung e) { return dunkel(e) ? QColor(64, 156, 255) : QColor(0, 103, 230); }
+QColor fokus(Erscheinung e) { return Markenfarbe::gold(e); }
 
 }  // namespace Systemfarben
 
@@ -95,7 +95,8 @@ QColor aufGold(Erscheinung e) { return aufGoldFuer(gold(e)); }
 QColor aufGoldFuer(const QColor& gold) {
   const QColor g = gold.toRgb();
   if (!g.isValid()) return Qt::white;
-  return luminanzVon(g) > 0.35 ? QColor(Qt::black) : QColor(Qt::white);
+  const double l = luminanzVon(g);
+  return Leistenfarbe::kontrast(l, 0) > Leistenfarbe::kontrast(l, 1) ? QColor(Qt::black) : QColor(Qt::white);
 }
 
 QColor kopfband() { return QColor(26, 30, 54); }

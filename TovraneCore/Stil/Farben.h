@@ -14,7 +14,8 @@ namespace Systemfarben {
 QColor fenster(Erscheinung e);
 // Primary text: black (light) or white (dark) at opacity 0.85.
 QColor text(Erscheinung e);
-// Secondary text: black at 0.5 (light) or white at 0.55 (dark).
+// Secondary text: black at 0.6 (light) or white at 0.62 (dark), so that it
+// reads at 4.5:1 also on cards, tints and the completion screen's glow.
 QColor textLeise(Erscheinung e);
 // The raw signal hues before they are made readable:
 // green 40/205/65 and 50/215/75, orange 255/149/0 and 255/159/10,
@@ -22,7 +23,8 @@ QColor textLeise(Erscheinung e);
 QColor gruen(Erscheinung e);
 QColor orange(Erscheinung e);
 QColor rot(Erscheinung e);
-// The keyboard focus ring.
+// The keyboard focus ring: the window's gold (no other colour of the
+// window is blue).
 QColor fokus(Erscheinung e);
 
 }  // namespace Systemfarben
@@ -49,10 +51,11 @@ inline constexpr double saettigung = 0.78;
 
 // Hue 0.11, saturation 0.78, brightness 0.72 made readable on the window background.
 QColor gold(Erscheinung e);
-// Black when the readable gold's luminance is above 0.35, else white.
+// Black or white, whichever reads better on the readable gold.
 QColor aufGold(Erscheinung e);
-// The same rule for a given gold: black above a luminance of 0.35, white at
-// 0.35 or below and for a colour that has no sRGB value.
+// The same rule for a given gold: black when its contrast against the gold
+// is higher than white's (a luminance above about 0.179), else white; white
+// for a colour that has no sRGB value.
 QColor aufGoldFuer(const QColor& gold);
 // Fixed colours of the header band: its ground (26/30/54), its title (white
 // level 0.97) and its secondary text (white level 0.72).

@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QWidget>
 #include <algorithm>
 
 #include "TovraneCore/Stil/Farben.h"
@@ -15,7 +16,49 @@ double grundlinie(const QRectF& r, const QFontMetricsF& m) {
   return r.top() + (r.height() - (m.ascent() + m.descent())) / 2 + m.ascent();
 }
 
+struct Zeugenstand {
+  std::function<void(const GemalterText&)> melde;
+  bool ohneText = false;
+};
+Zeugenstand* zeuge = nullptr;
+
+// Reports a text whose box in the painter's coordinates is `box`.
+void melde(QPainter& p, const QRectF& box, const QString& text) {
+  if (!zeuge || text.isEmpty() || box.isEmpty()) return;
+  QColor farbe = p.pen().color();
+  farbe.setAlphaF(static_cast<float>(farbe.alphaF() * p.opacity()));
+  zeuge->melde({text, p.deviceTransform().mapRect(box), farbe, dynamic_cast<const QWidget*>(p.device())});
+}
+
 }  // namespace
+
+Textzeuge::Textzeuge(std::function<void(const GemalterText&)> melde, bool ohneText) {
+  zeuge = new Zeugenstand{std::move(melde), ohneText};
+}
+
+Textzeuge::~Textzeuge() {
+  delete zeuge;
+  zeuge = nullptr;
+}
+
+void schreibe(QPainter& p, const QRectF& r, int flags, const QString& text) {
+  if (zeuge) {
+    // The box the text takes (its ink may lie a little outside), within `r`.
+    const QRectF box = p.fontMetrics().boundingRect(r.toAlignedRect(), flags, text).toRectF().intersected(r);
+    melde(p, box.isEmpty() ? r : box, text);
+    if (zeuge->ohneText) return;
+  }
+  p.drawText(r, flags, text);
+}
+
+void schreibe(QPainter& p, const QPointF& punkt, const QString& text) {
+  if (zeuge) {
+    const QFontMetricsF m(p.font());
+    melde(p, QRectF(punkt.x(), punkt.y() - m.ascent(), m.horizontalAdvance(text), m.ascent() + m.descent()), text);
+    if (zeuge->ohneText) return;
+  }
+  p.drawText(punkt, text);
+}
 
 void fuelleRund(QPainter& p, const QRectF& r, double radius, const QColor& farbe) {
   if (farbe.alpha() == 0 || r.isEmpty()) return;
@@ -33,7 +76,7 @@ void textMittig(QPainter& p, const QRectF& r, const QString& text, const QFont& 
   p.save();
   p.setFont(schrift);
   p.setPen(farbe);
-  p.drawText(QPointF(r.left() + (r.width() - b) / 2, grundlinie(r, m)), text);
+  schreibe(p, QPointF(r.left() + (r.width() - b) / 2, grundlinie(r, m)), text);
   p.restore();
 }
 
@@ -42,7 +85,7 @@ void textLinks(QPainter& p, const QRectF& r, const QString& text, const QFont& s
   p.save();
   p.setFont(schrift);
   p.setPen(farbe);
-  p.drawText(QPointF(r.left(), grundlinie(r, m)), text);
+  schreibe(p, QPointF(r.left(), grundlinie(r, m)), text);
   p.restore();
 }
 

@@ -10,6 +10,7 @@
 #include "TovraneCore/Ressourcen.h"
 #include "TovraneCore/Stil/Farben.h"
 #include "TovraneCore/Stil/Schriften.h"
+#include "TovraneCore/Stil/Malen.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ void Marke::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::TextAntialiasing);
   p.setFont(schrift());
   p.setPen(Markenfarbe::gold(Erscheinungen::von(this)));
-  p.drawText(rect(), Qt::AlignCenter, QString::fromLatin1(textStattBild));
+  Malen::schreibe(p, rect(), Qt::AlignCenter, QString::fromLatin1(textStattBild));
 }
 
 QImage Marke::bild() { return bild(TovraneCore::Ressourcen::paket()); }

@@ -44,8 +44,9 @@ QSize Schalterstil::minimumSizeHint() const { return sizeHint(); }
 bool Schalterstil::hitButton(const QPoint& punkt) const { return spur().contains(QPointF(punkt)); }
 
 void Schalterstil::keyPressEvent(QKeyEvent* ereignis) {
-  if (Tasten::eingabeKlickt(*this, ereignis)) return;
-  QAbstractButton::keyPressEvent(ereignis);  // Space flips on release, arrows move the focus
+  // Space flips on release, arrows move the focus; Return goes on to the
+  // window or dialog (Tasten.h).
+  QAbstractButton::keyPressEvent(ereignis);
 }
 
 void Schalterstil::paintEvent(QPaintEvent*) {
@@ -65,7 +66,7 @@ void Schalterstil::paintEvent(QPaintEvent*) {
     p.setFont(font());
     p.setPen(isEnabled() ? Systemfarben::text(e) : Systemfarben::textLeise(e));
     const double x = layoutDirection() == Qt::RightToLeft ? width() - m.horizontalAdvance(text()) : 0;
-    p.drawText(QPointF(x, grundlinie), text());
+    Malen::schreibe(p, QPointF(x, grundlinie), text());
     p.restore();
   }
 
@@ -88,5 +89,5 @@ void Schalterstil::paintEvent(QPaintEvent*) {
   p.setBrush(Qt::white);
   p.drawEllipse(k);
 
-  if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) Malen::fokusring(p, s, spurHoehe / 2, e);
+  if (Tasten::fokusZeigen(*this)) Malen::fokusring(p, s, spurHoehe / 2, e);
 }

@@ -15,11 +15,16 @@ namespace {
 
 struct Familie {
   const char* name;
-  const char* dateien[2];  // Debian's files, for when fontconfig does not list the family
+  const char* dateien[5];  // Debian's files, for when fontconfig does not list the family
 };
 
+// Noto Sans in the weights the window uses: regular and bold (fonts-noto-core),
+// medium, semibold and black (fonts-noto-extra).
 const Familie alleFamilien[] = {
-    {"Noto Sans", {"/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf", "/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf"}},
+    {"Noto Sans",
+     {"/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf", "/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf",
+      "/usr/share/fonts/truetype/noto/NotoSans-Medium.ttf", "/usr/share/fonts/truetype/noto/NotoSans-SemiBold.ttf",
+      "/usr/share/fonts/truetype/noto/NotoSans-Black.ttf"}},
     {"DejaVu Sans", {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"}},
     {"DejaVu Sans Mono",
      {"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf"}},
@@ -75,11 +80,15 @@ void einrichten() {
 
 QFont::Weight gezeichnet(Gewicht gewicht) {
   switch (gewicht) {
-    case Gewicht::halbfett:
-    case Gewicht::fett:
-    case Gewicht::schwer: return QFont::Bold;
-    default: return QFont::Normal;
+    case Gewicht::duenn: return QFont::Thin;
+    case Gewicht::leicht: return QFont::Light;
+    case Gewicht::normal: return QFont::Normal;
+    case Gewicht::mittel: return QFont::Medium;
+    case Gewicht::halbfett: return QFont::DemiBold;
+    case Gewicht::fett: return QFont::Bold;
+    case Gewicht::schwer: return QFont::Black;
   }
+  return QFont::Normal;
 }
 
 QFont system(double groesse, Gewicht gewicht, Art art) {

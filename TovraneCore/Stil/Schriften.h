@@ -32,7 +32,8 @@ QStringList familien(Art art = Art::standard);
 bool vollstaendig();
 // The system font of `groesse` logical pixels and weight `gewicht`.
 QFont system(double groesse, Gewicht gewicht = Gewicht::normal, Art art = Art::standard);
-// The weight that system() draws for `gewicht` (QFont::Normal or QFont::Bold).
+// The weight that system() asks for `gewicht` (thin ... black); the face
+// drawn is Noto Sans's of that weight (scripts/install-deps installs them).
 QFont::Weight gezeichnet(Gewicht gewicht);
 
 }  // namespace Schriften

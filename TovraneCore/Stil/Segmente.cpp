@@ -167,8 +167,6 @@ void Segmentreihe::keyPressEvent(QKeyEvent* ereignis) {
       return;
     }
     case Qt::Key_Space:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
     case Qt::Key_Select:
       if (fokus_ < 0) setzeFokusfeld(startfeld());
       zeigeFokus(true);
@@ -185,7 +183,8 @@ void Segmentreihe::focusInEvent(QFocusEvent* ereignis) {
     return;
   }
   setzeFokusfeld(startfeld());
-  zeigeFokus(true);
+  // The mark shows when the keyboard brought the focus, not after a click.
+  zeigeFokus(ereignis->reason() == Qt::TabFocusReason || ereignis->reason() == Qt::BacktabFocusReason);
 }
 
 void Segmentreihe::focusOutEvent(QFocusEvent* ereignis) {

@@ -204,13 +204,13 @@ void Stimmungszeile::paintEvent(QPaintEvent*) {
   p.setFont(fett);
   p.setPen(Systemfarben::text(e));
   const QRectF nameRahmen(innen.left(), innen.top(), namensbreite, innen.height());
-  p.drawText(nameRahmen, Qt::AlignLeft | Qt::AlignTop,
+  Malen::schreibe(p, nameRahmen, Qt::AlignLeft | Qt::AlignTop,
              QFontMetricsF(fett).elidedText(beschriftung_, Qt::ElideRight, namensbreite));
   p.setFont(zeilenschrift(false));
   p.setPen(Systemfarben::textLeise(e));
   const QRectF textRahmen(nameRahmen.right() + spalte, innen.top(), innen.right() - nameRahmen.right() - spalte,
                           innen.height());
-  p.drawText(textRahmen, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, erklaerung_);
+  Malen::schreibe(p, textRahmen, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, erklaerung_);
   if (fokusmarke_) Malen::fokusring(p, QRectF(rect()).adjusted(3, 1, -3, -1), 5, e);
 }
 

@@ -1,16 +1,16 @@
 #pragma once
-// Return and Enter press a button that has the keyboard focus, as Space
-// does (Qt's own buttons take Space only).
-#include <QAbstractButton>
-#include <QKeyEvent>
+// The window's keys. Return and Enter belong to the window (its main
+// button, or a dialog's default button), never to the focused button:
+// Space presses that one. A focus ring shows only while the keyboard moved
+// the focus last (Tab or Backtab), never after the mouse alone.
+#include <QWidget>
 
 namespace Tasten {
 
-// Clicks `knopf` when `e` is Return or Enter; true when it did.
-inline bool eingabeKlickt(QAbstractButton& knopf, const QKeyEvent* e) {
-  if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) return false;
-  knopf.click();
-  return true;
-}
+// True while the focus was last moved with Tab or Backtab, until the next
+// mouse press anywhere in the application.
+bool mitTastatur();
+// `w` has the focus and the keyboard brought it: its ring is drawn.
+inline bool fokusZeigen(const QWidget& w) { return w.hasFocus() && mitTastatur(); }
 
 }  // namespace Tasten

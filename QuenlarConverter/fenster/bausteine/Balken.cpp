@@ -89,8 +89,13 @@ Balkenansicht::Balkenansicht(double hoehe, QWidget* eltern)
   setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void Balkenansicht::setzeWert(double wert) {
-  wert_.zu(std::isfinite(wert) ? wert : 0.0, Kurve::ausfahren(0.35));
+void Balkenansicht::setzeWert(double wert, bool sofort) {
+  const double w = std::isfinite(wert) ? wert : 0.0;
+  if (sofort) {
+    wert_.setze(w);
+  } else {
+    wert_.zu(w, Kurve::ausfahren(0.35));
+  }
   pruefeSchimmer();
 }
 

@@ -51,7 +51,8 @@ class Balkenansicht : public QWidget {
  public:
   Balkenansicht(double hoehe, QWidget* eltern = nullptr);
 
-  void setzeWert(double wert);
+  // `sofort`: without moving there.
+  void setzeWert(double wert, bool sofort = false);
   void setzeFertig(bool fertig);
   double wert() const { return wert_.ziel(); }
   bool fertig() const { return fertig_; }

@@ -18,6 +18,10 @@ struct Farbsatz {
   QColor gruen, orange, rot;  // Signalfarben
   QColor karte;    // the ground of a result card: white at 0.055 (dark) or 0.82 (light)
   QColor hellgold; // the light end of the gold gradients: sRGB 0.99, 0.8, 0.38
+  // Gold text made readable on the surfaces it is drawn on besides the
+  // window: a running row (gold at 0.07 on a card) and the playlist badge
+  // (gold at 0.15 on a card).
+  QColor goldAufLauf, goldAufAbzeichen;
 
   // The set of an appearance (made once, then kept).
   static const Farbsatz& fuer(Erscheinung e);
@@ -27,3 +31,5 @@ struct Farbsatz {
 
 // `farbe` with its opacity multiplied by `deckkraft`.
 QColor mitDeckkraft(QColor farbe, double deckkraft);
+// `oben` laid over the opaque `unten` (source over): the colour one sees.
+QColor daruber(const QColor& oben, const QColor& unten);

@@ -101,8 +101,7 @@ void Knopf::keyPressEvent(QKeyEvent* e) {
     e->ignore();
     return;
   }
-  if (Tasten::eingabeKlickt(*this, e)) return;
-  QAbstractButton::keyPressEvent(e);  // Space
+  QAbstractButton::keyPressEvent(e);  // Space; Return goes on to the window
 }
 
 void Knopf::enterEvent(QEnterEvent* e) {
@@ -151,13 +150,15 @@ void Knopf::paintEvent(QPaintEvent*) {
       p.setBrush(mitDeckkraft(gold, std::min(a, 1.0)));
       p.drawPath(kapselPfad(schatten.adjusted(-weite, -weite, weite, weite)));
     }
+    // The label reads on every part of the gradient: its ends are moved as
+    // far as needed for a contrast of 4.5:1 against the label's colour.
+    vorne = Farben::aufGold(this);
     QLinearGradient verlauf(k.topLeft(), k.topRight());
-    verlauf.setColorAt(0, mitDeckkraft(gold, 0.85));
+    verlauf.setColorAt(0, Signalfarben::lesbarGemacht(daruber(mitDeckkraft(gold, 0.85), Farben::grund(this)), vorne));
     verlauf.setColorAt(0.5, gold);
-    verlauf.setColorAt(1, QColor::fromRgbF(0.99f, 0.8f, 0.38f));
+    verlauf.setColorAt(1, Signalfarben::lesbarGemacht(QColor::fromRgbF(0.99f, 0.8f, 0.38f), vorne));
     p.setBrush(verlauf);
     p.drawPath(kapselPfad(k));
-    vorne = Farben::aufGold(this);
   } else {
     p.setPen(Qt::NoPen);
     // The label colour at opacity 0.07, under the pointer 0.12.
@@ -179,7 +180,7 @@ void Knopf::paintEvent(QPaintEvent*) {
   }
   Malen::textLinks(p, QRectF(x, k.top(), k.right() - x, k.height()), titel_, f, vorne);
 
-  if (hasFocus()) {
+  if (Tasten::fokusZeigen(*this)) {
     p.setOpacity(1);
     Malen::fokusring(p, k.adjusted(-3, -3, 3, 3), (k.height() + 6) / 2, e);
   }

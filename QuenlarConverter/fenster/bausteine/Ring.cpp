@@ -10,6 +10,7 @@
 #include "QuenlarConverter/fenster/bausteine/Symbolvorrat.h"
 #include "TovraneCore/Stil/Schriften.h"
 #include "TovraneCore/Stil/Symbol.h"
+#include "TovraneCore/Stil/Malen.h"
 
 namespace Ring {
 
@@ -67,7 +68,7 @@ void male(QPainter& p, const QRectF& r, double wert, bool fertig, double linie, 
       p.setOpacity(p.opacity() * deckung);
       p.setPen(f.leise);
       p.setFont(Schriften::system(g * 0.28, Schriften::Gewicht::halbfett, Schriften::Art::gerundet));
-      p.drawText(r, Qt::AlignCenter, QString::number(prozent(wert)));
+      Malen::schreibe(p, r, Qt::AlignCenter, QString::number(prozent(wert)));
     }
   }
   p.restore();
@@ -81,7 +82,14 @@ Ringansicht::Ringansicht(double groesse, double linie, QWidget* eltern)
   setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void Ringansicht::setzeWert(double wert) { wert_.zu(std::isfinite(wert) ? wert : 0.0, Kurve::ausfahren(0.45)); }
+void Ringansicht::setzeWert(double wert, bool sofort) {
+  const double w = std::isfinite(wert) ? wert : 0.0;
+  if (sofort) {
+    wert_.setze(w);
+  } else {
+    wert_.zu(w, Kurve::ausfahren(0.45));
+  }
+}
 
 void Ringansicht::setzeFertig(bool fertig) {
   if (fertig == fertig_) return;

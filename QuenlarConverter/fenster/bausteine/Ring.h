@@ -31,7 +31,8 @@ class Ringansicht : public QWidget {
  public:
   Ringansicht(double groesse, double linie, QWidget* eltern = nullptr);
 
-  void setzeWert(double wert);
+  // `sofort`: without moving there.
+  void setzeWert(double wert, bool sofort = false);
   void setzeFertig(bool fertig);
   double wert() const { return wert_.ziel(); }
   bool fertig() const { return fertig_; }

@@ -65,8 +65,7 @@ QSize Schaltflaeche::sizeHint() const {
 }
 
 void Schaltflaeche::keyPressEvent(QKeyEvent* e) {
-  // A disabled button gets no keys, and its click does nothing.
-  if (Tasten::eingabeKlickt(*this, e)) return;
+  // Space presses it; Return and Enter go on to the window (Tasten.h).
   QAbstractButton::keyPressEvent(e);
 }
 
@@ -118,8 +117,8 @@ void Schaltflaeche::paintEvent(QPaintEvent*) {
   }
   p.setPen(vorne);
   p.setFont(schrift());
-  p.drawText(flaeche, Qt::AlignCenter | Qt::TextSingleLine, titel_);
-  if (hasFocus()) {
+  Malen::schreibe(p, flaeche, Qt::AlignCenter | Qt::TextSingleLine, titel_);
+  if (Tasten::fokusZeigen(*this)) {
     p.setOpacity(1);
     Malen::fokusring(p, flaeche.adjusted(-aussen, -aussen, aussen, aussen), radius + aussen, f.erscheinung);
   }

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "QuenlarConverter/fenster/bausteine/Farbsatz.h"
+#include "TovraneCore/Stil/Malen.h"
 
 Textzeile::Textzeile(QString text, QFont schrift, Farbe farbe, QWidget* eltern)
     : QWidget(eltern), text_(std::move(text)), schrift_(std::move(schrift)), farbe_(farbe) {
@@ -93,9 +94,9 @@ void Textzeile::paintEvent(QPaintEvent*) {
   p.setFont(schrift_);
   p.setPen(farbe_ == Farbe::primaer ? f.text : farbe_ == Farbe::gold ? f.gold : f.leise);
   if (umbruch_) {
-    p.drawText(rect(), static_cast<int>(Qt::TextWordWrap | (ausrichtung_ & Qt::AlignHorizontal_Mask) | Qt::AlignTop),
+    Malen::schreibe(p, rect(), static_cast<int>(Qt::TextWordWrap | (ausrichtung_ & Qt::AlignHorizontal_Mask) | Qt::AlignTop),
                text_);
     return;
   }
-  p.drawText(QRectF(rect()), static_cast<int>(ausrichtung_ | Qt::TextSingleLine), gezeigt());
+  Malen::schreibe(p, QRectF(rect()), static_cast<int>(ausrichtung_ | Qt::TextSingleLine), gezeigt());
 }

@@ -36,8 +36,7 @@ QSize Verweis::sizeHint() const {
 }
 
 void Verweis::keyPressEvent(QKeyEvent* e) {
-  if (Tasten::eingabeKlickt(*this, e)) return;
-  QAbstractButton::keyPressEvent(e);
+  QAbstractButton::keyPressEvent(e);  // Space; Return goes on to the window
 }
 
 void Verweis::paintEvent(QPaintEvent*) {
@@ -45,6 +44,6 @@ void Verweis::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setFont(schrift_);
   p.setPen(underMouse() ? f.text : f.leise);
-  p.drawText(QRectF(rect()), Qt::AlignCenter | Qt::TextSingleLine, text());
-  if (hasFocus()) Malen::fokusring(p, QRectF(rect()), 4, f.erscheinung);
+  Malen::schreibe(p, QRectF(rect()), Qt::AlignCenter | Qt::TextSingleLine, text());
+  if (Tasten::fokusZeigen(*this)) Malen::fokusring(p, QRectF(rect()), 4, f.erscheinung);
 }

@@ -7,7 +7,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPushButton>
 #include <QTextLayout>
 #include <QVBoxLayout>
 
@@ -20,6 +19,7 @@
 #include "ConverterKern/ablage/Ersetzen.h"
 #include "QuenlarConverter/fenster/bausteine/Farben.h"
 #include "QuenlarConverter/fenster/bausteine/Farbsatz.h"
+#include "QuenlarConverter/fenster/bausteine/Schaltflaeche.h"
 #include "QuenlarConverter/fenster/plattform/Ordnerdialog.h"
 #include "QuenlarConverter/gemeinsam/Ressourcen.h"
 #include "QuenlarConverter/modell/Ordnermerker.h"
@@ -63,6 +63,15 @@ using Farbwahl = std::function<QColor(const QWidget*)>;
 QColor primaer(const QWidget* w) { return Systemfarben::text(Erscheinungen::von(w)); }
 QColor leise(const QWidget* w) { return Systemfarben::textLeise(Erscheinungen::von(w)); }
 QColor gold(const QWidget* w) { return Farben::gold(w); }
+// The ground of the example box: the primary text colour at 0.06 on the window.
+QColor kastengrund(const QWidget* w) {
+  return daruber(mitDeckkraft(Systemfarben::text(Erscheinungen::von(w)), 0.06), Farben::grund(w));
+}
+// Gold and red made readable on that ground.
+QColor goldImKasten(const QWidget* w) { return Signalfarben::lesbarGemacht(Farben::gold(w), kastengrund(w)); }
+QColor rotImKasten(const QWidget* w) {
+  return Signalfarben::lesbarGemacht(Signalfarben::rot(Erscheinungen::von(w)), kastengrund(w));
+}
 QColor rot(const QWidget* w) { return Signalfarben::rot(Erscheinungen::von(w)); }
 QColor aufKopfband(const QWidget*) { return Markenfarbe::aufKopfband(); }
 QColor aufKopfbandLeise(const QWidget*) { return Markenfarbe::aufKopfbandLeise(); }
@@ -124,12 +133,12 @@ class Text : public QWidget {
     const QFontMetricsF m(schrift_);
     if (art_ != Art::umbruch) {
       const QString zeile = art_ == Art::kopfGekuerzt ? m.elidedText(text_, Qt::ElideLeft, width()) : text_;
-      p.drawText(QPointF(0, (height() - m.height()) / 2 + m.ascent()), zeile);
+      Malen::schreibe(p, QPointF(0, (height() - m.height()) / 2 + m.ascent()), zeile);
       return;
     }
     const Umbruch u = zeilen(width());
     for (size_t i = 0; i < u.texte.size(); ++i)
-      p.drawText(QPointF(0, static_cast<double>(i) * m.lineSpacing() + m.ascent()), u.texte[i]);
+      Malen::schreibe(p, QPointF(0, static_cast<double>(i) * m.lineSpacing() + m.ascent()), u.texte[i]);
   }
 
  private:
@@ -238,16 +247,11 @@ QVBoxLayout* stapel(QWidget* w, int luecke, int umher = 0) {
   return l;
 }
 
-QPushButton* kleinerKnopf(const QString& text, const char* name, QWidget* eltern) {
-  auto* k = new QPushButton(text, eltern);
+// The window's own small button (Return belongs to the done button,
+// wherever the focus is: Schaltflaeche leaves it to the sheet).
+Schaltflaeche* kleinerKnopf(const QString& text, const char* name, QWidget* eltern) {
+  auto* k = new Schaltflaeche(text, Schaltflaeche::Art::schlicht, Schaltflaeche::Groesse::klein, {}, eltern);
   k->setObjectName(QLatin1String(name));
-  k->setFont(Schriften::system(11));
-  // Return belongs to the done button, wherever the focus is.
-  k->setAutoDefault(false);
-  k->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  // Some room beside the text, which a long title would otherwise touch the
-  // edges with.
-  k->setMinimumWidth(k->sizeHint().width() + 12);
   return k;
 }
 
@@ -277,8 +281,8 @@ Text* hinweis(double groesse, QWidget* eltern, const char* name = nullptr) {
 struct Einsortierblatt::Teile {
   // Inbox row.
   Text* eingangPfad = nullptr;
-  QPushButton* eingangLoeschen = nullptr;
-  QPushButton* eingangWaehlen = nullptr;
+  Schaltflaeche* eingangLoeschen = nullptr;
+  Schaltflaeche* eingangWaehlen = nullptr;
   QWidget* leerenTeil = nullptr;
   Schalterstil* leeren = nullptr;
   Text* leerenHinweis = nullptr;
@@ -287,7 +291,7 @@ struct Einsortierblatt::Teile {
   // Only while filing.
   QWidget* ordnerzeile = nullptr;
   Text* ordnerPfad = nullptr;
-  QPushButton* ordnerWaehlen = nullptr;
+  Schaltflaeche* ordnerWaehlen = nullptr;
   QWidget* ersetzenzeile = nullptr;
   Schalterstil* ersetzen = nullptr;
   Text* ersetzenHinweis = nullptr;
@@ -299,7 +303,7 @@ struct Einsortierblatt::Teile {
   QWidget* warnbox = nullptr;
   Text* warnung = nullptr;
   // Bottom bar.
-  QPushButton* fertig = nullptr;
+  Schaltflaeche* fertig = nullptr;
   // What the warning box shows now.
   std::optional<QString> warnungstext;
 };
@@ -403,10 +407,13 @@ void Einsortierblatt::baue() {
     ll->addWidget(t.leerenHinweis);
     l->addWidget(t.leerenTeil);
 
-    connect(t.eingangLoeschen, &QPushButton::clicked, this, [this] {
+    connect(t.eingangLoeschen, &QAbstractButton::clicked, this, [this] {
+      // The button goes with the inbox: the focus moves on to its neighbour.
+      const bool hatteFokus = t_->eingangLoeschen->hasFocus();
       if (modell_) modell_->setzeEingangsordner(std::nullopt);
+      if (hatteFokus) t_->eingangWaehlen->setFocus(Qt::OtherFocusReason);
     });
-    connect(t.eingangWaehlen, &QPushButton::clicked, this, &Einsortierblatt::waehleEingang);
+    connect(t.eingangWaehlen, &QAbstractButton::clicked, this, &Einsortierblatt::waehleEingang);
     connect(t.leeren, &QAbstractButton::toggled, this, [this](bool an) {
       if (modell_ && modell_->eingangLeeren() != an) modell_->setzeEingangLeeren(an);
     });
@@ -437,7 +444,7 @@ void Einsortierblatt::baue() {
     t.ordnerWaehlen = kleinerKnopf(text(QuenlarConverter::lok("blatt.ordnerWaehlen")), "ordnerWaehlen", t.ordnerzeile);
     linie->addWidget(t.ordnerWaehlen);
     l->addLayout(linie);
-    connect(t.ordnerWaehlen, &QPushButton::clicked, this, &Einsortierblatt::waehleOrdner);
+    connect(t.ordnerWaehlen, &QAbstractButton::clicked, this, &Einsortierblatt::waehleOrdner);
   }
 
   // Replace row.
@@ -487,16 +494,16 @@ void Einsortierblatt::baue() {
     l->addWidget(ueberschrift(text(QuenlarConverter::lok("blatt.vorschau")), t.vorschauzeile));
     auto* kasten = new Flaeche(
         [](QPainter& p, const QWidget& w) {
-          Malen::fuelleRund(p, QRectF(w.rect()), 6, mitDeckkraft(Systemfarben::text(Erscheinungen::von(&w)), 0.06));
+          Malen::fuelleRund(p, QRectF(w.rect()), 6, kastengrund(&w));
         },
         t.vorschauzeile);
     auto* kl = stapel(kasten, 0);
     kl->setContentsMargins(9, 7, 9, 7);
-    t.beispiel = new Text(Schriften::system(11, G::normal, A::festbreit), gold, Text::Art::umbruch, kasten, 2);
+    t.beispiel = new Text(Schriften::system(11, G::normal, A::festbreit), goldImKasten, Text::Art::umbruch, kasten, 2);
     t.beispiel->setObjectName(QStringLiteral("beispiel"));
     kl->addWidget(t.beispiel);
     // In its place, the refusal of a pattern that names no file, whole.
-    t.ablehnung = new Text(Schriften::system(11, G::mittel), rot, Text::Art::umbruch, kasten);
+    t.ablehnung = new Text(Schriften::system(11, G::mittel), rotImKasten, Text::Art::umbruch, kasten);
     t.ablehnung->setObjectName(QStringLiteral("ablehnung"));
     kl->addWidget(t.ablehnung);
     l->addWidget(kasten);
@@ -532,17 +539,15 @@ void Einsortierblatt::baue() {
     auto* unten = new QHBoxLayout;
     unten->setContentsMargins(aussen, 11, aussen, 11);
     unten->addStretch(1);
-    t.fertig = new QPushButton(text(QuenlarConverter::lok("knopf.fertig")), this);
+    // The sheet's default action, in the window's prominent gold.
+    t.fertig = new Schaltflaeche(text(QuenlarConverter::lok("knopf.fertig")), Schaltflaeche::Art::vorrang,
+                                 Schaltflaeche::Groesse::normal, {}, this);
     t.fertig->setObjectName(QStringLiteral("fertig"));
-    t.fertig->setFont(Schriften::system(13));
-    t.fertig->setDefault(true);
-    connect(t.fertig, &QPushButton::clicked, this, &QDialog::accept);
+    connect(t.fertig, &QAbstractButton::clicked, this, &QDialog::accept);
     unten->addWidget(t.fertig);
     ganz->addLayout(unten);
   }
 
-  // Return on a switch presses the done button too (Space flips it).
-  for (Schalterstil* s : {t.leeren, t.einpflegen, t.ersetzen}) s->installEventFilter(this);
 
   const QWidget* reihe[] = {t.eingangLoeschen, t.eingangWaehlen, t.leeren, t.einpflegen,
                             t.ordnerWaehlen,   t.ersetzen,       t.muster, t.fertig};
@@ -550,16 +555,14 @@ void Einsortierblatt::baue() {
     setTabOrder(const_cast<QWidget*>(reihe[i - 1]), const_cast<QWidget*>(reihe[i]));
 }
 
-bool Einsortierblatt::eventFilter(QObject* objekt, QEvent* ereignis) {
-  if (ereignis->type() == QEvent::KeyPress) {
-    const auto* taste = static_cast<QKeyEvent*>(ereignis);
-    if ((taste->key() == Qt::Key_Return || taste->key() == Qt::Key_Enter) && taste->modifiers() == Qt::NoModifier &&
-        qobject_cast<Schalterstil*>(objekt)) {
-      t_->fertig->click();
-      return true;
-    }
+void Einsortierblatt::keyPressEvent(QKeyEvent* taste) {
+  // Return and Enter come here from any control of the sheet (none takes
+  // them; the pattern field lets them through): the done button.
+  if ((taste->key() == Qt::Key_Return || taste->key() == Qt::Key_Enter) && taste->modifiers() == Qt::NoModifier) {
+    t_->fertig->click();
+    return;
   }
-  return QDialog::eventFilter(objekt, ereignis);
+  QDialog::keyPressEvent(taste);
 }
 
 // ---- Following the model -----------------------------------------------------

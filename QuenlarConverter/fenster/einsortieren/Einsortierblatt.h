@@ -31,7 +31,7 @@
 #include "QuenlarConverter/modell/Waehler.h"
 
 class QLineEdit;
-class QPushButton;
+
 class Schalterstil;
 
 class Einsortierblatt : public QDialog {
@@ -59,7 +59,7 @@ class Einsortierblatt : public QDialog {
   void changeEvent(QEvent* ereignis) override;
   void showEvent(QShowEvent* ereignis) override;
   void paintEvent(QPaintEvent* ereignis) override;
-  bool eventFilter(QObject* objekt, QEvent* ereignis) override;
+  void keyPressEvent(QKeyEvent* taste) override;
 
  private:
   struct Teile;

@@ -2,14 +2,17 @@
 
 #include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPointer>
 #include <QRadialGradient>
 
 #include <algorithm>
 #include <cmath>
 
 #include "QuenlarConverter/fenster/bausteine/Bewegung.h"
+#include "QuenlarConverter/modell/Pfadtext.h"
 #include "QuenlarConverter/fenster/bausteine/Farben.h"
 #include "QuenlarConverter/fenster/bausteine/Farbsatz.h"
 #include "QuenlarConverter/fenster/bausteine/Knopf.h"
@@ -85,9 +88,17 @@ struct FertigBild::Masse {
 };
 
 FertigBild::FertigBild(const Feier& feier, std::function<void()> weiter, QWidget* eltern)
-    : QWidget(eltern), feier_(feier), weiter_(std::move(weiter)), anzeiger_(&Dateiansicht::zeige) {
+    : QWidget(eltern), feier_(feier), weiter_(std::move(weiter)) {
+  // Nothing could show the report: the subtitle says where it is.
+  anzeiger_ = [this](const QString& datei) {
+    Dateiansicht::zeige(datei, [ich = QPointer<FertigBild>(this), datei] {
+      if (!ich) return;
+      ich->hinweis_ = text(QuenlarConverter::lok("bericht.liegt", Pfadtext::roh(datei)));
+      ich->saeule_->update();
+    });
+  };
   setFocusPolicy(Qt::NoFocus);
-  if (!feier_.angehalten) konfetti_ = new Konfetti(false, this);
+  if (!feier_.angehalten && feier_.fehler == 0) konfetti_ = new Konfetti(false, this);
   saeule_ = new Ebene([this](QPainter& p) { maleSaeule(p); }, this);
   knopfzeile_ = new QWidget(this);
   if (feier_.bericht) {
@@ -134,16 +145,21 @@ std::vector<FertigBild::Kennzahl> FertigBild::kennzahlen() const {
     z.push_back({QString::number(feier_.alben), text(QuenlarConverter::lok("feier.alben")), F::gold});
   if (feier_.passtSchon >= 1)
     z.push_back({QString::number(feier_.passtSchon), text(QuenlarConverter::lok("feier.passt")), F::leise});
+  if (feier_.fehler >= 1)
+    z.push_back({QString::number(feier_.fehler), text(QuenlarConverter::lok("feier.fehler")), F::rot});
   z.push_back({dauerText(feier_.dauer), text(QuenlarConverter::lok("feier.dauer")), F::text});
   return z;
 }
 
 QString FertigBild::titel() const {
-  return text(QuenlarConverter::lok(feier_.angehalten ? "feier.angehalten" : "feier.titel"));
+  if (feier_.angehalten) return text(QuenlarConverter::lok("feier.angehalten"));
+  return text(QuenlarConverter::lok(misslungen() ? "feier.titelFehler" : "feier.titel"));
 }
 
 QString FertigBild::untertitel() const {
+  if (hinweis_) return *hinweis_;
   if (feier_.angehalten) return text(QuenlarConverter::lok("feier.untertitelHalt"));
+  if (feier_.fehler > 0) return text(QuenlarConverter::lok("feier.untertitelFehler"));
   return text(QuenlarConverter::lok("feier.untertitel", feier_.zielName.toStdString()));
 }
 
@@ -301,7 +317,19 @@ QRectF FertigBild::abzeichen() const {
 // ---- Painting ----------------------------------------------------------------
 
 QColor FertigBild::akzent() const {
-  return feier_.angehalten ? Farben::gold(this) : Signalfarben::gruen(Erscheinungen::von(this));
+  if (feier_.angehalten) return Farben::gold(this);
+  if (misslungen()) return Signalfarben::rot(Erscheinungen::von(this));
+  if (feier_.fehler > 0) return Signalfarben::orange(Erscheinungen::von(this));
+  return Signalfarben::gruen(Erscheinungen::von(this));
+}
+
+void FertigBild::keyPressEvent(QKeyEvent* e) {
+  // Return and Enter go on, whichever button has the focus.
+  if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && weiterKnopf_) {
+    weiterKnopf_->click();
+    return;
+  }
+  QWidget::keyPressEvent(e);
 }
 
 void FertigBild::paintEvent(QPaintEvent*) {
@@ -372,7 +400,7 @@ void FertigBild::maleSaeule(QPainter& p) {
     p.setOpacity(sichtbar);
     p.translate(mitte);
     p.scale(s, s);
-    Symbol::male(p, QRectF(-seite / 2, -seite / 2, seite, seite), feier_.angehalten ? "pause.fill" : "checkmark", ak,
+    Symbol::male(p, QRectF(-seite / 2, -seite / 2, seite, seite), feier_.angehalten ? "pause.fill" : misslungen() ? "exclamationmark" : "checkmark", ak,
                  G::schwer);
     p.restore();
   }
@@ -389,7 +417,8 @@ void FertigBild::maleSaeule(QPainter& p) {
     p.restore();
   }
 
-  // The figures.
+  // The figures, made readable on the glow where it is strongest.
+  const QColor glanzGrund = daruber(mitDeckkraft(ak, 0.22), Farben::grund(this));
   {
     p.save();
     p.setOpacity(sichtbar);
@@ -411,7 +440,11 @@ void FertigBild::maleSaeule(QPainter& p) {
         case Kennzahl::Farbe::text:
           farbe = Systemfarben::text(e);
           break;
+        case Kennzahl::Farbe::rot:
+          farbe = Signalfarben::rot(e);
+          break;
       }
+      farbe = Signalfarben::lesbarGemacht(farbe, glanzGrund);
       const double b = m.zahlBreiten[i];
       const double oben = randY + m.zahlenOben;
       Malen::textMittig(p, QRectF(x, oben, b, m.zahlHoehe), k.zahl, zahlSchrift(), farbe);

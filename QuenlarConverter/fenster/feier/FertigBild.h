@@ -15,7 +15,8 @@
 //
 // The screen paints its own opaque window background, so it hides whatever
 // lies beneath it. The continue button takes the keyboard focus when the
-// screen is shown: Return, Enter or Space go on.
+// screen is shown: Space presses the focused button; Return and Enter go
+// on wherever the focus is.
 #include <QColor>
 #include <QRectF>
 #include <QString>
@@ -37,7 +38,7 @@ class FertigBild : public QWidget {
  public:
   // One figure: the number, its caption and the colour of the number.
   struct Kennzahl {
-    enum class Farbe { gruen, gold, leise, text };
+    enum class Farbe { gruen, gold, leise, text, rot };
     QString zahl;
     QString wort;
     Farbe farbe;
@@ -58,7 +59,8 @@ class FertigBild : public QWidget {
 
   // The figures in their order: always the files converted (green), the
   // albums when at least 1 (gold), the files already at the target when at
-  // least 1 (secondary), always the duration (primary).
+  // least 1 (secondary), the failed files when at least 1 (red), always the
+  // duration (primary).
   std::vector<Kennzahl> kennzahlen() const;
   QString titel() const;
   QString untertitel() const;
@@ -66,7 +68,11 @@ class FertigBild : public QWidget {
   // continue button.
   Knopf* berichtKnopf() const { return berichtKnopf_; }
   Knopf* weiterKnopf() const { return weiterKnopf_; }
-  // The confetti layer; absent for a stopped run.
+  // Nothing was converted and something failed: the screen says so (title,
+  // a warning symbol in red, no confetti).
+  bool misslungen() const { return feier_.stuecke == 0 && feier_.fehler > 0; }
+  // The confetti layer; only for a run that was neither stopped nor had a
+  // failure.
   Konfetti* konfetti() const { return konfetti_; }
   // The badge's 124 × 124 square in the screen's coordinates; the ring's
   // circle (96 across) and the symbol are centred in it.
@@ -87,6 +93,7 @@ class FertigBild : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override;
+  void keyPressEvent(QKeyEvent*) override;
   void resizeEvent(QResizeEvent*) override;
   void showEvent(QShowEvent*) override;
   void hideEvent(QHideEvent*) override;
@@ -110,6 +117,7 @@ class FertigBild : public QWidget {
   Knopf* berichtKnopf_ = nullptr;
   Knopf* weiterKnopf_ = nullptr;
 
+  std::optional<QString> hinweis_;  // where the report is, when nothing could show it
   std::optional<double> beginn_;  // clock time the entrance began
   Taktgeber::Anmeldung anmeldung_ = 0;
 };

@@ -15,6 +15,7 @@
 #include "QuenlarConverter/gemeinsam/Ressourcen.h"
 #include "TovraneCore/Stil/Schriften.h"
 #include "TovraneCore/Stil/Symbol.h"
+#include "TovraneCore/Stil/Malen.h"
 
 using Art = StueckZustand::Art;
 
@@ -211,7 +212,7 @@ void maleKopf(QPainter& p, const QRectF& r, const Gruppe& g, const Werte& w, dou
                                                                  breite);
   p.setFont(titelschrift());
   p.setPen(f.text);
-  p.drawText(QRectF(x, y, breite, h(titelschrift())), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, titel);
+  Malen::schreibe(p, QRectF(x, y, breite, h(titelschrift())), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, titel);
   y += h(titelschrift()) + textAbstand;
 
   const double zeile = unterzeile(g.liste.has_value());
@@ -224,20 +225,20 @@ void maleKopf(QPainter& p, const QRectF& r, const Gruppe& g, const Werte& w, dou
     p.setBrush(mitDeckkraft(f.gold, 0.15));
     p.drawRoundedRect(kapsel, kapsel.height() / 2, kapsel.height() / 2);
     p.setFont(abzeichenschrift());
-    p.setPen(f.gold);
-    p.drawText(kapsel, Qt::AlignCenter | Qt::TextSingleLine, abzeichen);
+    p.setPen(f.goldAufAbzeichen);
+    Malen::schreibe(p, kapsel, Qt::AlignCenter | Qt::TextSingleLine, abzeichen);
     zx += bw + 6;
   }
   p.setFont(zahlschrift());
   p.setPen(f.leise);
-  p.drawText(QRectF(zx, y, std::max(0.0, x + breite - zx), zeile), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+  Malen::schreibe(p, QRectF(zx, y, std::max(0.0, x + breite - zx), zeile), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
              stueckzahl(g.posten.size()));
   y += zeile + textAbstand;
 
   if (g.liste) {
     const QString ziel = text(QuenlarConverter::lok("karte.liste.ziel", Schrift::fuerAnzeige(*g.liste)));
     p.setFont(zielschrift());
-    p.drawText(QRectF(x, y, breite, h(zielschrift())), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+    Malen::schreibe(p, QRectF(x, y, breite, h(zielschrift())), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                QFontMetricsF(zielschrift()).elidedText(ziel, Qt::ElideMiddle, breite));
   }
   p.restore();

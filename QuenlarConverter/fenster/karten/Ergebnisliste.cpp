@@ -20,6 +20,7 @@
 #include "QuenlarConverter/modell/Pfadtext.h"
 #include "TovraneCore/Pfadteile.h"
 #include "TovraneCore/Stil/Malen.h"
+#include "TovraneCore/Stil/Tasten.h"
 
 using Art = StueckZustand::Art;
 
@@ -85,6 +86,11 @@ void Ergebnisliste::setzePosten(const Postenliste& posten) {
   lagen_.clear();
   wechsel_.clear();
   bewegteKarten_.clear();
+  balken_.clear();
+  pops_.clear();
+  ringe_.clear();
+  haken_.clear();
+  raender_.clear();
   allesNeu();
   veraltet();
 }
@@ -126,15 +132,79 @@ void Ergebnisliste::laufGeaendert() {
   const size_t fertig = fertig_ ? fertig_->size() : 0;
   std::set<Auftrag::Kennung> betroffen(vorigeInArbeit_.begin(), vorigeInArbeit_.end());
   betroffen.insert(jetzt.begin(), jetzt.end());
+  // The states before of the rows that may change and of the rows in view;
+  // then everything is measured anew at once: what moves starts moving now,
+  // when the model changed, not when it is painted.
+  std::map<Auftrag::Kennung, StueckZustand::Art> vorher;
+  const auto merke = [&](const Auftrag::Kennung& id) {
+    const auto o = ort_.find(id);
+    if (o == ort_.end() || o->second.first >= lagen_.size()) return;
+    const Lage& l = lagen_[o->second.first];
+    if (l.gemessen && o->second.second < l.zustaende.size()) vorher[id] = l.zustaende[o->second.second].art;
+  };
+  for (const auto& id : betroffen) merke(id);
+  for (const auto& id : inSicht_) merke(id);
   if (fertig < vorigeFertig_ || fertig - vorigeFertig_ > betroffen.size()) {
     veraltet();
+    legeAus();
+    for (const auto& [id, art] : vorher) beginneWechsel(id, art);
+    // Everything may have changed: every value in view moves to its own.
+    for (size_t g = 0; g < gruppen().size(); ++g) folgeZielen(g);
+    for (const auto& [id, wert] : balken_) folgeZiel(id);
   } else {
     for (const auto& id : betroffen) veraltet(id);
+    legeAus();
+    for (const auto& [id, art] : vorher) beginneWechsel(id, art);
+    for (const auto& id : betroffen) {
+      folgeZiel(id);
+      if (const auto o = ort_.find(id); o != ort_.end()) folgeZielen(o->second.first);
+    }
     passeLeisteAn();
     viewport()->update();
   }
   vorigeInArbeit_ = jetzt;
   vorigeFertig_ = fertig;
+}
+
+void Ergebnisliste::beginneWechsel(const Auftrag::Kennung& id, StueckZustand::Art vorher) {
+  if (Vorlage::zeichnet(this)) return;
+  const auto o = ort_.find(id);
+  if (o == ort_.end() || o->second.first >= lagen_.size()) return;
+  const auto [gruppe, zeile] = o->second;
+  const Lage& l = lagen_[gruppe];
+  if (zeile >= l.zustaende.size()) return;
+  const StueckZustand& z = l.zustaende[zeile];
+  // A row that turns to done pops its glyph once.
+  if (vorher != Art::fertig && z.art == Art::fertig) {
+    auto& pop = pops_[id];
+    pop = std::make_unique<Uebergang>(viewport(), Zustandszeichen::popSkala);
+    pop->zu(1, Kurve::feder(0.32, 0.45));
+  }
+}
+
+void Ergebnisliste::folgeZiel(const Auftrag::Kennung& id) {
+  const auto b = balken_.find(id);
+  const auto o = ort_.find(id);
+  if (b == balken_.end() || o == ort_.end() || o->second.first >= lagen_.size()) return;
+  const Lage& l = lagen_[o->second.first];
+  if (o->second.second >= l.zustaende.size()) return;
+  const StueckZustand& z = l.zustaende[o->second.second];
+  if (!mitBalken(z)) return;
+  const double ziel = z.art == Art::fertig ? 1.0 : z.wert;
+  if (b->second->ziel() != ziel) b->second->zu(ziel, Kurve::ausfahren(0.35));
+}
+
+void Ergebnisliste::folgeZielen(size_t gruppe) {
+  if (gruppe >= lagen_.size() || gruppe >= gruppen().size()) return;
+  const Lage& l = lagen_[gruppe];
+  const std::string& schluessel = gruppen()[gruppe].schluessel;
+  const auto bewege = [&schluessel](auto& werte, double ziel, const Kurve& kurve) {
+    const auto u = werte.find(schluessel);
+    if (u != werte.end() && u->second->ziel() != ziel) u->second->zu(ziel, kurve);
+  };
+  bewege(ringe_, l.werte.gesamtwert, Kurve::ausfahren(0.45));
+  bewege(haken_, l.werte.allesFertig ? 1 : 0, Kurve::feder(0.4, 0.55));
+  bewege(raender_, l.werte.gruenerRand() ? 1 : 0, randKurve);
 }
 
 void Ergebnisliste::setzeZielHz(double hz) {
@@ -372,13 +442,12 @@ void Ergebnisliste::focusOutEvent(QFocusEvent* e) {
 // Painting
 
 double Ergebnisliste::wertFuer(std::map<Auftrag::Kennung, std::unique_ptr<Uebergang>>& werte,
-                               const Auftrag::Kennung& id, double ziel, const Kurve& kurve) {
+                               const Auftrag::Kennung& id, double ziel) {
   auto& u = werte[id];
   if (!u) {
     u = std::make_unique<Uebergang>(viewport(), ziel);
     return ziel;
   }
-  if (u->ziel() != ziel) u->zu(ziel, kurve);
   return u->wert();
 }
 
@@ -423,14 +492,14 @@ void Ergebnisliste::paintEvent(QPaintEvent*) {
   std::set<Auftrag::Kennung> gesehen;
   std::set<std::string> gesehenKarten;
   std::set<std::string> gesehenRaender;
-  // The animated value of a card, started at its target when it comes into view.
-  auto kartenwert = [&](auto& werte, const std::string& schluessel, double ziel, const Kurve& kurve) {
+  // The animated value of a card, started at its target when it comes into
+  // view; it moves when the model changes (laufGeaendert), never here.
+  auto kartenwert = [&](auto& werte, const std::string& schluessel, double ziel) {
     auto& u = werte[schluessel];
     if (!u) {
       u = std::make_unique<Uebergang>(viewport(), ziel);
       return ziel;
     }
-    if (u->ziel() != ziel) u->zu(ziel, kurve);
     return u->wert();
   };
   laufend_.clear();
@@ -446,7 +515,7 @@ void Ergebnisliste::paintEvent(QPaintEvent*) {
     ++gemalteKarten_;
     const QRectF karte(randSeite, l.y - oben, breite_, l.hoehe);
     double gruen = l.werte.gruenerRand() ? 1 : 0;
-    if (!vorlage) gruen = kartenwert(raender_, g.schluessel, gruen, randKurve);
+    if (!vorlage) gruen = kartenwert(raender_, g.schluessel, gruen);
     gesehenRaender.insert(g.schluessel);
     AlbumKarte::maleGrund(p, karte, gruen, f);
 
@@ -463,8 +532,8 @@ void Ergebnisliste::paintEvent(QPaintEvent*) {
       const QImage* bild = cover && cover->stand == Coverlager::Stand::da ? &cover->bild : nullptr;
       double ring = l.werte.gesamtwert, haken = l.werte.allesFertig ? 1 : 0;
       if (!vorlage) {
-        ring = kartenwert(ringe_, g.schluessel, ring, Kurve::ausfahren(0.45));
-        haken = kartenwert(haken_, g.schluessel, haken, Kurve::feder(0.4, 0.55));
+        ring = kartenwert(ringe_, g.schluessel, ring);
+        haken = kartenwert(haken_, g.schluessel, haken);
       }
       AlbumKarte::maleKopf(p, kopf, g, l.werte, ring, haken, bild, f);
     }
@@ -487,17 +556,9 @@ void Ergebnisliste::paintEvent(QPaintEvent*) {
       bild.puls = puls;
       if (mitBalken(zs)) {
         const double ziel = zs.art == Art::fertig ? 1.0 : zs.wert;
-        bild.balken = vorlage ? ziel : wertFuer(balken_, posten.id(), ziel, Kurve::ausfahren(0.35));
+        bild.balken = vorlage ? ziel : wertFuer(balken_, posten.id(), ziel);
         if (Balken::mitSchimmer(bild.balken, zs.art == Art::fertig, vorlage)) bild.schimmer = phase;
       }
-      // A row that turns to done pops its glyph once.
-      const auto vorher = zuletzt_.find(posten.id());
-      if (!vorlage && vorher != zuletzt_.end() && vorher->second != Art::fertig && zs.art == Art::fertig) {
-        auto& pop = pops_[posten.id()];
-        pop = std::make_unique<Uebergang>(viewport(), Zustandszeichen::popSkala);
-        pop->zu(1, Kurve::feder(0.32, 0.45));
-      }
-      zuletzt_[posten.id()] = zs.art;
       if (const auto pop = pops_.find(posten.id()); pop != pops_.end() && !vorlage) bild.glyphSkala = pop->second->wert();
       const auto w = vorlage ? wechsel_.end() : wechsel_.find(posten.id());
       if (w != wechsel_.end() && w->second.lauf->bewegtSich()) {
@@ -523,12 +584,12 @@ void Ergebnisliste::paintEvent(QPaintEvent*) {
     }
   }
 
-  if (hasFocus() && !vorlage) Malen::fokusring(p, QRectF(viewport()->rect()).adjusted(1, 1, -1, -1), 6, f.erscheinung);
+  if (Tasten::fokusZeigen(*this) && !vorlage) Malen::fokusring(p, QRectF(viewport()->rect()).adjusted(1, 1, -1, -1), 6, f.erscheinung);
 
   // Only what is in view keeps its animations.
+  inSicht_ = gesehen;
   behalteNur(balken_, gesehen);
   behalteNur(pops_, gesehen);
-  behalteNur(zuletzt_, gesehen);
   behalteNur(ringe_, gesehenKarten);
   behalteNur(haken_, gesehenKarten);
   behalteNur(raender_, gesehenRaender);

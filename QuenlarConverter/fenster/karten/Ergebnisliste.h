@@ -118,7 +118,13 @@ class Ergebnisliste : public QAbstractScrollArea {
   // The card and row at content y (row -1: the header or a gap).
   std::optional<std::pair<size_t, int>> treffer(double y) const;
   double wertFuer(std::map<Auftrag::Kennung, std::unique_ptr<Uebergang>>& werte, const Auftrag::Kennung& id,
-                  double ziel, const Kurve& kurve);
+                  double ziel);
+  // On a change of the model: a row that turned to done pops its glyph; a
+  // bar (folgeZiel) and a card's ring, check mark and border (folgeZielen)
+  // in view move to their new values. Painting only reads them.
+  void beginneWechsel(const Auftrag::Kennung& id, StueckZustand::Art vorher);
+  void folgeZiel(const Auftrag::Kennung& id);
+  void folgeZielen(size_t gruppe);
   void pulsTakt();
 
   Gruppierung gruppierung_;
@@ -141,7 +147,7 @@ class Ergebnisliste : public QAbstractScrollArea {
   // Animated values of what was in view at the last paint.
   std::map<Auftrag::Kennung, std::unique_ptr<Uebergang>> balken_;
   std::map<Auftrag::Kennung, std::unique_ptr<Uebergang>> pops_;
-  std::map<Auftrag::Kennung, StueckZustand::Art> zuletzt_;
+  std::set<Auftrag::Kennung> inSicht_;  // the rows drawn at the last paint
   std::unordered_map<std::string, std::unique_ptr<Uebergang>> ringe_;
   std::unordered_map<std::string, std::unique_ptr<Uebergang>> haken_;
   std::unordered_map<std::string, std::unique_ptr<Uebergang>> raender_;

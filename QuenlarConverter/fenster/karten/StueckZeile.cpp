@@ -15,6 +15,7 @@
 #include "TovraneCore/Pfadteile.h"
 #include "TovraneCore/Stil/Schriften.h"
 #include "TovraneCore/Stil/Symbol.h"
+#include "TovraneCore/Stil/Malen.h"
 
 using Auftrag::Absicht;
 using Art = StueckZustand::Art;
@@ -209,7 +210,7 @@ std::pair<QString, QColor> wort(const StueckZustand& z, const Farbsatz& f) {
   switch (z.art) {
     case Art::laeuft: {
       const double w = std::isfinite(z.wert) ? z.wert : 0.0;
-      return {text(QuenlarConverter::lok("stueck.laeuft", static_cast<int>(std::lround(w * 100)))), f.gold};
+      return {text(QuenlarConverter::lok("stueck.laeuft", static_cast<int>(std::lround(w * 100)))), f.goldAufLauf};
     }
     case Art::bleibt: return {Bleibt::wort(z.grund), signal(z.grund, f)};
     case Art::wartet: return {text(QuenlarConverter::lok("stueck.wartet")), f.leise};
@@ -268,7 +269,7 @@ void male(QPainter& p, const QRectF& r, const Auftrag::Posten& posten, const Stu
   const QRectF zeile(x, y, breite, namenszeile());
   p.setFont(wortschrift());
   p.setPen(wortFarbe);
-  p.drawText(QRectF(zeile.right() - wortBreite, zeile.top(), wortBreite, zeile.height()),
+  Malen::schreibe(p, QRectF(zeile.right() - wortBreite, zeile.top(), wortBreite, zeile.height()),
              Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, wortText);
   const QFont& nf = namensschrift(z.art == Art::fertig);
   const double namensbreite = std::max(0.0, breite - wortBreite - mindestLuecke);
@@ -276,7 +277,7 @@ void male(QPainter& p, const QRectF& r, const Auftrag::Posten& posten, const Stu
                                                     namensbreite);
   p.setFont(nf);
   p.setPen(f.text);
-  p.drawText(QRectF(x, zeile.top(), namensbreite, zeile.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+  Malen::schreibe(p, QRectF(x, zeile.top(), namensbreite, zeile.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
              name);
   y += namenszeile() + zeilenAbstand;
 
@@ -287,7 +288,7 @@ void male(QPainter& p, const QRectF& r, const Auftrag::Posten& posten, const Stu
     p.setOpacity(p.opacity() * std::clamp(bild.schweben, 0.0, 1.0));
     p.setFont(detailschrift());
     p.setPen(f.leise);
-    p.drawText(QRectF(x, y, breite, hoeheVon(detailschrift())), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+    Malen::schreibe(p, QRectF(x, y, breite, hoeheVon(detailschrift())), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                QFontMetricsF(detailschrift()).elidedText(d, Qt::ElideRight, breite));
   }
   p.restore();

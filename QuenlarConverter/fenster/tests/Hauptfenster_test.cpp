@@ -8,6 +8,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QTest>
+#include <QToolTip>
 
 #include <set>
 
@@ -30,6 +31,7 @@
 #include "QuenlarConverter/fenster/bausteine/Vorlage.h"
 #include "QuenlarConverter/fenster/testhilfe/FensterTestHilfe.h"
 #include "QuenlarConverter/gemeinsam/Ressourcen.h"
+#include "TovraneCore/Leistenfarbe.h"
 #include "TovraneCore/Stil/Farben.h"
 #include "TovraneCore/Stil/Stimmungswahl.h"
 
@@ -382,4 +384,35 @@ TEST_F(Fenster, MeldungenDesModellsStehenInDerFusszeile) {
   liste.modell().setzeStand("Bericht: QUENLAR-Bericht.txt");
   EXPECT_EQ(liste.fusszeile()->zusammenfassung()->text(), "Bericht: QUENLAR-Bericht.txt");
   EXPECT_EQ(liste.fusszeile()->zusammenfassung()->toolTip(), "Bericht: QUENLAR-Bericht.txt");
+
+  // Another target empties the list: the line of the old one goes with it.
+  liste.modell().setzeZielID("528");
+  EXPECT_TRUE(liste.modell().stand().isEmpty());
+  EXPECT_FALSE(liste.fusszeile()->zusammenfassung()->isVisible());
+  // New sources: the report line of the last ones goes too.
+  liste.modell().setzeStand("Bericht: QUENLAR-Bericht.txt");
+  liste.modell().uebernimm(QStringList{QString::fromStdString(t.pfad())});
+  EXPECT_TRUE(liste.modell().stand().isEmpty());
+  EXPECT_FALSE(liste.fusszeile()->zusammenfassung()->isVisible());
+}
+
+TEST_F(Fenster, TooltipsInDenFarbenDesFensters) {
+  Hauptfenster f;
+  const QColor grund = QToolTip::palette().color(QPalette::ToolTipBase);
+  const QColor text = QToolTip::palette().color(QPalette::ToolTipText);
+  EXPECT_NE(grund, QColor(0xff, 0xff, 0xdc));  // the platform's yellow
+  EXPECT_LT(qttest::abstand(grund, Systemfarben::fenster(Erscheinungen::von(&f))), 60);
+  EXPECT_GE(Leistenfarbe::kontrast(Leistenfarbe::luminanz(text.redF(), text.greenF(), text.blueF()),
+                                   Leistenfarbe::luminanz(grund.redF(), grund.greenF(), grund.blueF())),
+            Leistenfarbe::mindestKontrast);
+}
+
+TEST_F(Fenster, EineDateiHeisstEineDatei) {
+  const Postenliste alle = beispielposten();
+  Hauptfenster f(Postenliste(alle.begin(), alle.begin() + 1), eingang);
+  zeige(f);
+  const QString datei = QStringLiteral("· 1 ") + lok("kurz.datei");
+  EXPECT_EQ(f.auswahlzeile()->anzahl()->text(), datei);
+  Hauptfenster zwei(Postenliste(alle.begin(), alle.begin() + 2), eingang);
+  EXPECT_EQ(zwei.auswahlzeile()->anzahl()->text(), QStringLiteral("· 2 ") + lok("kurz.dateien"));
 }

@@ -13,16 +13,16 @@ namespace Dateiansicht {
 
 namespace {
 
-void oeffneOrdner(const QString& datei) {
-  QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(datei).absolutePath()));
+void oeffneOrdner(const QString& datei, const std::function<void()>& ungezeigt) {
+  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(datei).absolutePath())) && ungezeigt) ungezeigt();
 }
 
 }  // namespace
 
-void zeige(const QString& datei) {
+void zeige(const QString& datei, std::function<void()> ungezeigt) {
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected()) {
-    oeffneOrdner(datei);
+    oeffneOrdner(datei, ungezeigt);
     return;
   }
   QDBusMessage frage = QDBusMessage::createMethodCall(
@@ -30,8 +30,8 @@ void zeige(const QString& datei) {
       QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
   frage << QStringList{QUrl::fromLocalFile(datei).toString(QUrl::FullyEncoded)} << QString();
   auto* warten = new QDBusPendingCallWatcher(bus.asyncCall(frage), QCoreApplication::instance());
-  QObject::connect(warten, &QDBusPendingCallWatcher::finished, [datei](QDBusPendingCallWatcher* w) {
-    if (w->isError()) oeffneOrdner(datei);
+  QObject::connect(warten, &QDBusPendingCallWatcher::finished, [datei, ungezeigt](QDBusPendingCallWatcher* w) {
+    if (w->isError()) oeffneOrdner(datei, ungezeigt);
     w->deleteLater();
   });
 }

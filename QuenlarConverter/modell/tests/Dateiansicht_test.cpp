@@ -84,6 +84,11 @@ TEST_F(Dateiansicht_test, DateimanagerZeigtDieDatei) {
   ASSERT_TRUE(warte([&] { return !oeffner.geoeffnet.isEmpty(); }, 30));
   EXPECT_EQ(oeffner.geoeffnet, QList<QUrl>{QUrl::fromLocalFile("/m/QUENLAR-Berichte")});
   QDesktopServices::unsetUrlHandler("file");
+
+  // Nothing shows it at all: the caller hears so, to say where it is.
+  bool ungezeigt = false;
+  Dateiansicht::zeige("/m/QUENLAR-Berichte/c.txt", [&] { ungezeigt = true; });
+  EXPECT_TRUE(warte([&] { return ungezeigt; }, 30));
   fremd.unregisterObject("/org/freedesktop/FileManager1");
   QDBusConnection::disconnectFromBus("dateimanager");
 }

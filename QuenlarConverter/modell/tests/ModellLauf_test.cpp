@@ -401,6 +401,69 @@ TEST_F(Lauf, EingangslaufMitFehlerBehaeltDieListe) {
   EXPECT_TRUE(fs::exists(a + "/04 d.flac"));
 }
 
+TEST_F(Lauf, NachDemLaufIstNichtsMehrUmzustimmen) {
+  const std::string a = album(ordner_ / "Album");
+  Modell m;
+  vorbereitet(m, {q(a)});
+  EXPECT_EQ(m.zuTun(), 2);
+  ASSERT_TRUE(laufBisZumEnde(m));
+  EXPECT_TRUE(m.nachLauf());
+  EXPECT_EQ(m.zuTun(), 0);
+  EXPECT_EQ(m.uebersicht(), "2 " + q(QuenlarConverter::lok("kurz.umgestimmt")) + " · 2 " +
+                                q(QuenlarConverter::lok("kurz.amZiel")));
+  // A second run of the same list converts nothing again.
+  const auto vorher = fs::last_write_time(a + "/01 a (432 Hz).flac");
+  m.setzeFeier(std::nullopt);
+  m.wandle();
+  EXPECT_FALSE(m.laeuft());
+  EXPECT_FALSE(m.feier());
+  EXPECT_EQ(fs::last_write_time(a + "/01 a (432 Hz).flac"), vorher);
+}
+
+TEST_F(Lauf, StoppUndWeiterRechnetNurDenRest) {
+  const std::string a = lange(3);
+  Modell m;
+  einzeln(m, a, 3);
+  m.wandle();
+  ASSERT_TRUE(warte([&] { return !m.fertig().empty(); }, 120));
+  m.halteAn();
+  ASSERT_TRUE(warte([&] { return !m.laeuft(); }, 300));
+  const int erste = static_cast<int>(m.feier()->stuecke);
+  ASSERT_LT(erste, 3);
+  EXPECT_EQ(m.zuTun(), 3 - erste);
+  std::map<std::string, fs::file_time_type> zeiten;
+  for (const Posten& p : m.posten())
+    if (p.ergebnisPfad) zeiten[*p.ergebnisPfad] = fs::last_write_time(*p.ergebnisPfad);
+  // The second run converts the rest, and leaves the done ones alone.
+  ASSERT_TRUE(laufBisZumEnde(m));
+  EXPECT_EQ(m.feier()->stuecke, 3 - erste);
+  EXPECT_EQ(m.zuTun(), 0);
+  EXPECT_EQ(m.posten().size(), 3u);
+  for (const auto& [datei, zeit] : zeiten) EXPECT_EQ(fs::last_write_time(datei), zeit) << datei;
+}
+
+TEST_F(Lauf, LaufOhneErfolgZaehltDieFehlerUndIstEinBericht) {
+  const std::string a = album(ordner_ / "Album");
+  Modell m;
+  vorbereitet(m, {q(a)});
+  // The two files to convert vanish before the run: both fail.
+  fs::remove(a + "/01 a.flac");
+  fs::remove(a + "/02 b.flac");
+  ASSERT_TRUE(laufBisZumEnde(m));
+  ASSERT_TRUE(m.feier());
+  EXPECT_EQ(m.feier()->stuecke, 0);
+  EXPECT_EQ(m.feier()->fehler, 2);
+  EXPECT_EQ(m.feier()->passtSchon, 2);
+  ASSERT_TRUE(m.feier()->bericht);
+  EXPECT_NE(m.feier()->bericht->indexOf("QUENLAR-Bericht-"), -1) << s(*m.feier()->bericht);
+  const std::string inhalt = testhilfe::liesText(s(*m.feier()->bericht));
+  EXPECT_EQ(inhalt.find("PROBELAUF"), std::string::npos);
+  // Saved again from the footer, it stays the report of a run.
+  const std::optional<QString> wieder = m.sichereBericht(true);
+  ASSERT_TRUE(wieder);
+  EXPECT_EQ(wieder->indexOf("QUENLAR-Probelauf-"), -1) << s(*wieder);
+}
+
 TEST_F(Lauf, BerichtAufKnopfdruck) {
   Modell m;
   EXPECT_FALSE(m.sichereBericht(false));  // no source folder: nothing

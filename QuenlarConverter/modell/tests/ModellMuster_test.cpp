@@ -60,9 +60,13 @@ TEST_F(Muster, KeinLaufDerMitDemMusterEinsortiert) {
   ASSERT_TRUE(warte([&] { return !m.laeuft(); }, 300));
   EXPECT_TRUE(m.feier());
 
-  // With a usable pattern again, filing runs.
+  // With a usable pattern again, filing runs (after a new dry run of the
+  // source alone: the items of the last run are done).
   m.setzeErsetzen(false);
   m.setzeMuster("{kuenstler}/{titel}.{endung}");
+  for (const auto& e : fs::directory_iterator(a))
+    if (e.path().filename() != "01 a.flac") fs::remove_all(e.path());
+  ASSERT_TRUE(probelaufBisZumEnde(m));
   ASSERT_TRUE(laufBisZumEnde(m));
   EXPECT_TRUE(fs::exists(fs::path(sammlung) / "Anna/Eins.flac"));
 }

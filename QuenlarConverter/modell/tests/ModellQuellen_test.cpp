@@ -3,7 +3,9 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "ConverterKern/audio/Tondatei.h"
 #include "ConverterKern/umrechnung/Messung.h"
+#include "QuenlarConverter/modell/Pfadtext.h"
 #include "QuenlarConverter/gemeinsam/Ressourcen.h"
 #include "QuenlarConverter/modell/testhilfe/ModellTestHilfe.h"
 
@@ -82,7 +84,11 @@ TEST_F(Quellen, OrdnerDateiUndAuswahlWaehlen) {
   EXPECT_EQ(m.titel(), "3 Auswahl");
   ASSERT_EQ(waehler_->quellenFragen.size(), 4u);
   EXPECT_EQ(s(waehler_->quellenFragen[0].knopf), QuenlarConverter::lok("waehler.knopf"));
-  EXPECT_EQ(waehler_->quellenFragen[0].endungen, (QStringList{"flac", "wav", "aiff", "aif", "m4a", "mp4"}));
+  // Every format the converter reads is offered, MP3 too.
+  const QStringList endungen = waehler_->quellenFragen[0].endungen;
+  EXPECT_EQ(endungen.mid(0, 6), (QStringList{"flac", "wav", "aiff", "aif", "m4a", "mp4"}));
+  EXPECT_TRUE(endungen.contains("mp3"));
+  for (const QString& e : endungen) EXPECT_TRUE(Tondatei::formatVon(s(e))) << s(e);
 
   // The root folder is a folder like any other.
   m.uebernimm(QStringList{"/"});
@@ -107,6 +113,34 @@ TEST_F(Quellen, AblegenSortiertUndLeertDieAbschlusszeile) {
   // Accepted even when nothing in it is a local file; then nothing changes.
   EXPECT_TRUE(m.nimmAbgelegtes({QUrl("https://example.org/y.flac")}));
   EXPECT_EQ(m.quellen(), (QStringList{q(a), q(b)}));
+}
+
+TEST_F(Quellen, OrdnerDessenNameKeinUtf8Ist) {
+  // A folder "Caf\xe9" as a file manager drops it: its URL holds the byte.
+  const std::string cafe = ordner_.pfad() + "/Caf\xe9";
+  fs::create_directory(cafe);
+  clitest::musik(cafe + "/01 a.flac", 440.0, 2.0);
+  const QUrl ort = QUrl::fromEncoded(QByteArray("file://") + QByteArray::fromStdString(ordner_.pfad()).toPercentEncoding("/") + "/Caf%E9");
+  ASSERT_EQ(Pfadtext::ausOrt(ort), cafe);
+  Modell m;
+  ASSERT_TRUE(m.nimmAbgelegtes({ort}));
+  ASSERT_TRUE(m.ordner());
+  EXPECT_EQ(Pfadtext::roh(*m.ordner()), cafe);  // the bytes, not "Caf\xef\xbf\xbd"
+  ASSERT_TRUE(probelaufBisZumEnde(m));
+  ASSERT_EQ(m.posten().size(), 1u);
+  EXPECT_EQ(m.posten()[0].absicht, Absicht::umrechnen);
+  ASSERT_TRUE(laufBisZumEnde(m));
+  EXPECT_TRUE(fs::is_regular_file(cafe + "/01 a (432 Hz).flac"));
+}
+
+TEST(Pfadtext, BytesHinUndZurueck) {
+  const std::string faelle[] = {"", "/home/nutzer/Musik", "/tmp/Caf\xe9", "/tmp/Caf\xc3\xa9", "/x/\xff\xfe/\x80",
+                                "/emoji/\xf0\x9f\x8e\xb5", "/halb/\xc3", "/\xed\xb2\x80"};
+  for (const std::string& f : faelle) EXPECT_EQ(Pfadtext::roh(Pfadtext::text(f)), f) << f;
+  EXPECT_EQ(Pfadtext::text(std::string("/tmp/Caf\xc3\xa9")), QString::fromUtf8("/tmp/Café"));
+  EXPECT_EQ(Pfadtext::roh(QString::fromUtf8("/Musik/🎵")), "/Musik/\xf0\x9f\x8e\xb5");
+  EXPECT_EQ(Pfadtext::text(std::string("/Caf\xe9")).size(), 5);  // one mark for the byte
+  EXPECT_FALSE(Pfadtext::ausOrt(QUrl("https://example.org/x.flac")));
 }
 
 TEST_F(Quellen, Eingang) {

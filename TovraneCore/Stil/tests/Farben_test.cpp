@@ -118,13 +118,14 @@ TEST(Farben, AufGold) {
   EXPECT_EQ(Markenfarbe::aufGoldFuer(QColor(255, 220, 120)), QColor(Qt::black));
   EXPECT_EQ(Markenfarbe::aufGoldFuer(QColor(120, 90, 20)), QColor(Qt::white));
   EXPECT_EQ(Markenfarbe::aufGoldFuer(QColor()), QColor(Qt::white));
-  // A grey of luminance exactly 0.35 gives white; a hair above, black.
+  // Whichever reads better: white up to a luminance of sqrt(1.05 · 0.05) − 0.05
+  // (about 0.1791, where both reach 4.58:1), black above.
   const auto grauMit = [](double l) {
     const double c = 1.055 * std::pow(l, 1 / 2.4) - 0.055;
     return QColor::fromRgbF(static_cast<float>(c), static_cast<float>(c), static_cast<float>(c));
   };
-  const QColor knapp = grauMit(0.3499);
-  const QColor drueber = grauMit(0.3501);
+  const QColor knapp = grauMit(0.178);
+  const QColor drueber = grauMit(0.181);
   EXPECT_EQ(Markenfarbe::aufGoldFuer(knapp), QColor(Qt::white));
   EXPECT_EQ(Markenfarbe::aufGoldFuer(drueber), QColor(Qt::black));
   for (Erscheinung e : beide) {

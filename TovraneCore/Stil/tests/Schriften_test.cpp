@@ -85,12 +85,12 @@ TEST(Schriften, GroesseInLogischenPixeln) {
   EXPECT_NEAR(zwei, 2 * eins, 2);
 }
 
-TEST(Schriften, GewichteBisMittelRegulaerAbHalbfettFett) {
+TEST(Schriften, JedesGewichtMitSeinerEigenenSchnittform) {
   using G = Schriften::Gewicht;
-  for (G g : {G::duenn, G::leicht, G::normal, G::mittel}) EXPECT_EQ(Schriften::gezeichnet(g), QFont::Normal);
-  for (G g : {G::halbfett, G::fett, G::schwer}) EXPECT_EQ(Schriften::gezeichnet(g), QFont::Bold);
-  EXPECT_EQ(QFontInfo(Schriften::system(11, G::halbfett)).styleName(), QStringLiteral("Bold"));
-  EXPECT_EQ(QFontInfo(Schriften::system(11, G::mittel)).styleName(), QStringLiteral("Regular"));
+  const std::pair<G, const char*> faelle[] = {
+      {G::normal, "Regular"}, {G::mittel, "Medium"}, {G::halbfett, "SemiBold"}, {G::fett, "Bold"}, {G::schwer, "Black"}};
+  for (const auto& [g, schnitt] : faelle)
+    EXPECT_EQ(QFontInfo(Schriften::system(11, g)).styleName(), QString::fromLatin1(schnitt)) << schnitt;
   const double normal = QFontMetricsF(Schriften::system(11)).horizontalAdvance(QStringLiteral("Weitere"));
   const double fett = QFontMetricsF(Schriften::system(11, G::halbfett)).horizontalAdvance(QStringLiteral("Weitere"));
   EXPECT_GT(fett, normal);

@@ -113,7 +113,9 @@ TEST(Segmentwahl, TastaturPfeileUndLeertaste) {
   EXPECT_EQ(w->gewaehlt(), QVariant(30));
   QTest::keyClick(w, Qt::Key_Left);
   QTest::keyClick(w, Qt::Key_Left);
-  QTest::keyClick(w, Qt::Key_Return);
+  QTest::keyClick(w, Qt::Key_Return);  // Return is the window's, not the field's
+  EXPECT_EQ(w->gewaehlt(), QVariant(30));
+  QTest::keyClick(w, Qt::Key_Space);
   EXPECT_EQ(w->gewaehlt(), QVariant(10));
   EXPECT_EQ(gewaehlt(*w), (std::vector<bool>{true, false, false}));
   // Leaving takes the ring away.

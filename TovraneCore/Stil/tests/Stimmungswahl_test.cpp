@@ -198,7 +198,9 @@ TEST(Stimmungswahl, GanzMitDerTastatur) {
   QTest::keyClick(f.wahl, Qt::Key_Right);
   EXPECT_EQ(f.wahl->fokusfeld(), 2);
   EXPECT_TRUE(f.wahl->listenKnopf()->fokusmarke());
-  QTest::keyClick(f.wahl, Qt::Key_Return);  // opens the list
+  QTest::keyClick(f.wahl, Qt::Key_Return);  // the window's key: no list
+  EXPECT_FALSE(f.wahl->listeOffen());
+  QTest::keyClick(f.wahl, Qt::Key_Space);  // opens the list
   ASSERT_TRUE(f.wahl->listeOffen());
   Stimmungsliste* liste = f.wahl->liste();
   EXPECT_EQ(liste->markiert(), 0);

@@ -3,6 +3,7 @@
 // and the label stands alone without a symbol.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QTest>
 #include <QWidget>
@@ -31,8 +32,9 @@ TEST(Knopf, KlickUndTastenRufenDieAktionGenauEinmal) {
     QTest::keyClick(&k, Qt::Key_Enter);
     QTest::qWait(300);  // Space clicks on release
     if (aktiv) {
+      // Space presses it; Return and Enter are the window's.
       EXPECT_EQ(nachKlick, 1);
-      EXPECT_EQ(gerufen, 4);
+      EXPECT_EQ(gerufen, 2);
     } else {
       EXPECT_EQ(gerufen, 0);
     }
@@ -106,4 +108,41 @@ TEST(Knopf, SchwebenLaesstDasGoldLeuchtenUndInaktivHalbDurchsichtig) {
     EXPECT_LT(qttest::abstand(innen, grund), qttest::abstand(voll, grund) * 3 / 4) << Erscheinungen::name(e);
     EXPECT_GT(qttest::abstand(innen, grund), qttest::abstand(voll, grund) / 4) << Erscheinungen::name(e);
   }
+}
+
+TEST(Knopf, FokusringNurNachDerTastatur) {
+  QWidget w;
+  auto* l = new QHBoxLayout(&w);
+  auto* a = new Knopf("A", std::nullopt, Knopf::Art::leise, true, [] {});
+  auto* b = new Knopf("B", std::nullopt, Knopf::Art::leise, true, [] {});
+  l->addWidget(a);
+  l->addWidget(b);
+  w.show();
+  QApplication::setActiveWindow(&w);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  // The ring's colour on the capsule's left edge, just outside the face.
+  const auto ringZuSehen = [&] {
+    const QImage bild = qttest::bildVon(*b, Erscheinung::hell, 1);
+    const QColor ring = Systemfarben::fokus(Erscheinung::hell);
+    const QRectF k = b->kapsel();
+    int treffer = 0;
+    for (int y = static_cast<int>(k.top()); y < k.bottom(); ++y)
+      for (int x = static_cast<int>(k.left()) - 3; x <= static_cast<int>(k.left()); ++x)
+        treffer += qttest::abstand(qttest::punkt(bild, x, y), ring) < 60;
+    return treffer > 0;
+  };
+  // The mouse gives the focus: no ring.
+  QTest::mouseClick(b, Qt::LeftButton, {}, mitte(*b));
+  ASSERT_TRUE(b->hasFocus());
+  EXPECT_FALSE(ringZuSehen());
+  // Tab brings it: the ring, in the window's gold.
+  a->setFocus(Qt::MouseFocusReason);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_TRUE(b->hasFocus());
+  EXPECT_TRUE(ringZuSehen());
+  // A mouse press anywhere ends the keyboard's ring.
+  QTest::mousePress(a, Qt::LeftButton, {}, mitte(*a));
+  QTest::mouseRelease(a, Qt::LeftButton, {}, mitte(*a));
+  b->setFocus(Qt::OtherFocusReason);
+  EXPECT_FALSE(ringZuSehen());
 }

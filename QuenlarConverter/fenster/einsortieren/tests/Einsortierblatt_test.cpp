@@ -22,6 +22,7 @@
 #include "ConverterKern/ablage/Einpflegen.h"
 #include "ConverterKern/ablage/EinpflegenLauf.h"
 #include "ConverterKern/ablage/Ersetzen.h"
+#include "QuenlarConverter/fenster/bausteine/Schaltflaeche.h"
 #include "QuenlarConverter/fenster/einsortieren/Einsortierblatt.h"
 #include "QuenlarConverter/fenster/plattform/Ordnerdialog.h"
 #include "QuenlarConverter/gemeinsam/Ressourcen.h"
@@ -149,8 +150,8 @@ TEST_F(Blatt, OrdnerUeberDieWahlSetzenUndLoeschen) {
   EXPECT_FALSE(zeigt(b, "leeren"));
 
   // Cancelled panels change nothing.
-  teil<QPushButton>(b, "eingangWaehlen")->click();
-  teil<QPushButton>(b, "ordnerWaehlen")->click();
+  teil<QAbstractButton>(b, "eingangWaehlen")->click();
+  teil<QAbstractButton>(b, "ordnerWaehlen")->click();
   EXPECT_FALSE(m.eingangsordner());
   EXPECT_FALSE(m.einpflegenOrdner());
   ASSERT_EQ(antworten->fragen.size(), 2u);
@@ -159,8 +160,8 @@ TEST_F(Blatt, OrdnerUeberDieWahlSetzenUndLoeschen) {
   EXPECT_EQ(antworten->fragen[0].knopf, wort("blatt.waehlen"));
 
   antworten->ordner = {heim("Eingang"), heim("Sammlung")};
-  teil<QPushButton>(b, "eingangWaehlen")->click();
-  teil<QPushButton>(b, "ordnerWaehlen")->click();
+  teil<QAbstractButton>(b, "eingangWaehlen")->click();
+  teil<QAbstractButton>(b, "ordnerWaehlen")->click();
   EXPECT_EQ(m.eingangsordner(), heim("Eingang"));
   EXPECT_EQ(m.einpflegenOrdner(), heim("Sammlung"));
   // Shown with the home folder as "~"; the clear button and the emptying switch appear.
@@ -180,7 +181,7 @@ TEST_F(Blatt, OrdnerUeberDieWahlSetzenUndLoeschen) {
   EXPECT_EQ(text(b, "leerenHinweis"), q(QuenlarConverter::lok("blatt.leerenHinweis", "Fertig abgelegt")));
 
   // Clearing the inbox forgets it and hides what belongs to it.
-  teil<QPushButton>(b, "eingangLoeschen")->click();
+  teil<QAbstractButton>(b, "eingangLoeschen")->click();
   EXPECT_FALSE(m.eingangsordner());
   EXPECT_FALSE(datei()->contains("eingangsordner"));
   EXPECT_FALSE(datei()->contains("eingangsordner.lesezeichen"));
@@ -324,6 +325,24 @@ TEST_F(Blatt, WarnungBeiEinemSammlungsordnerMitTondateien) {
   m.setzeEinpflegen(false);
   EXPECT_FALSE(b.warnung());
   EXPECT_FALSE(zeigt(b, "warnbox"));
+}
+
+TEST_F(Blatt, KnoepfeDesFenstersUndDerFokusBleibtNachDemEntfernen) {
+  Modell m;
+  m.setzeEingangsordner(heim("Eingang"));
+  Einsortierblatt b(m);
+  // The window's own buttons, no stock ones.
+  EXPECT_TRUE(b.findChildren<QPushButton*>().isEmpty());
+  EXPECT_EQ(teil<Schaltflaeche>(b, "fertig")->art(), Schaltflaeche::Art::vorrang);
+  b.show();
+  QApplication::setActiveWindow(&b);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&b));
+  teil(b, "eingangLoeschen")->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  QTest::qWait(300);  // Space clicks on release
+  ASSERT_FALSE(m.eingangsordner());
+  // The button went with the inbox; the focus stays in the sheet, on its neighbour.
+  EXPECT_EQ(QApplication::focusWidget(), teil(b, "eingangWaehlen"));
 }
 
 TEST_F(Blatt, TastaturTabEscapeUndEnter) {

@@ -29,8 +29,8 @@ using F = Zahl::Farbe;
 QString wort(const char* schluessel) { return QString::fromStdString(QuenlarConverter::lok(schluessel)); }
 
 Feier feier(int64_t stuecke, int64_t alben, int64_t passt, double dauer, bool angehalten,
-            std::optional<QString> bericht = std::nullopt) {
-  return Feier{stuecke, alben, passt, dauer, QStringLiteral("432"), angehalten, std::move(bericht)};
+            std::optional<QString> bericht = std::nullopt, int64_t fehler = 0) {
+  return Feier{stuecke, alben, passt, dauer, QStringLiteral("432"), angehalten, std::move(bericht), fehler};
 }
 
 // The screen in a plain window of the main window's content size.
@@ -94,11 +94,32 @@ TEST(FertigBild, KennzahlenNachDemDatensatz) {
         {"1200", wort("feier.alben"), F::gold},
         {"12600", wort("feier.passt"), F::leise},
         {"38 Min.", wort("feier.dauer"), F::text}}},
+      {feier(2, 1, 0, 20, false, std::nullopt, 3),
+       {{"2", wort("feier.stuecke"), F::gruen},
+        {"1", wort("feier.alben"), F::gold},
+        {"3", wort("feier.fehler"), F::rot},
+        {"20 s", wort("feier.dauer"), F::text}}},
   };
   for (const Fall& fall : faelle) {
     FertigBild b(fall.f, [] {});
     EXPECT_EQ(b.kennzahlen(), fall.zahlen) << fall.f.stuecke;
   }
+}
+
+TEST(FertigBild, FehlerStehenAufDemBildUndNichtsWirdGefeiert) {
+  // Nothing converted, everything failed: no success claimed, no confetti.
+  FertigBild nichts(feier(0, 0, 0, 5, false, QStringLiteral("/tmp/QUENLAR-Bericht.txt"), 3), [] {});
+  EXPECT_TRUE(nichts.misslungen());
+  EXPECT_EQ(nichts.titel(), wort("feier.titelFehler"));
+  EXPECT_EQ(nichts.untertitel(), wort("feier.untertitelFehler"));
+  EXPECT_EQ(nichts.konfetti(), nullptr);
+  // Some converted, some failed: the title stands, the subtitle and the
+  // figures name the failures, no confetti either.
+  FertigBild teils(feier(4, 1, 0, 30, false, std::nullopt, 1), [] {});
+  EXPECT_FALSE(teils.misslungen());
+  EXPECT_EQ(teils.titel(), wort("feier.titel"));
+  EXPECT_EQ(teils.untertitel(), wort("feier.untertitelFehler"));
+  EXPECT_EQ(teils.konfetti(), nullptr);
 }
 
 TEST(FertigBild, TitelKonfettiUndKnoepfeFertigOderAngehalten) {
@@ -217,12 +238,14 @@ TEST(FertigBild, ImBildSofortImEndzustandInDerFarbeDesLaufs) {
       // The ring closes: its left point is drawn too (the end of the sweep).
       const QColor links = qttest::punkt(bild, a.center().x() - 48, a.center().y());
       EXPECT_GT(qttest::abstand(links, Systemfarben::fenster(e)), 60) << Erscheinungen::name(e);
-      // The buttons stand in full opacity.
+      // The buttons stand in full opacity: the light end of the gold, as
+      // far moved as its label needs.
       Knopf* w = h.bild->weiterKnopf();
       const QPointF innen =
           w->mapTo(&h.fenster, w->kapsel().center().toPoint()) + QPointF(w->kapsel().width() / 2 - 3, 0);
-      EXPECT_LT(qttest::abstand(qttest::punkt(bild, innen.x(), innen.y()), QColor::fromRgbF(0.99f, 0.8f, 0.38f)), 40)
-          << Erscheinungen::name(e);
+      const QColor ende =
+          Signalfarben::lesbarGemacht(QColor::fromRgbF(0.99f, 0.8f, 0.38f), Farben::aufGold(&h.fenster));
+      EXPECT_LT(qttest::abstand(qttest::punkt(bild, innen.x(), innen.y()), ende), 40) << Erscheinungen::name(e);
     }
   }
 }

@@ -274,6 +274,8 @@ TEST_F(Liste, FertigeZeilePopptEinmal) {
 
   fertig_.insert(l[0].id());
   liste_.laufGeaendert();
+  // The change starts it, not a paint.
+  EXPECT_GT(liste_.glyphSkala(l[0].id()), 1.2);
   male();
   EXPECT_GT(liste_.glyphSkala(l[0].id()), 1.2);
   EXPECT_EQ(liste_.glyphSkala(l[1].id()), 1.0);
