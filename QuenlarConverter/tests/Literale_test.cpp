@@ -50,7 +50,6 @@ const std::set<std::string> nochZuVerschieben = {
     "Etiketten/FremdeEtiketten.cpp",
     "Etiketten/Metadaten.cpp",
     "Etiketten/plattform/TagLibPosten.cpp",
-    "QuenlarConverter/kommandozeile/Messen.cpp",
     "QuenlarConverter/kommandozeile/Umwandeln.cpp",
     "QuenlarConverter/modell/ModellLauf.cpp",
 };
