@@ -8,7 +8,9 @@
 // The reported pitch comes from a second sum of the same peaks in which a
 // peak recognised as a harmonic of a lower one counts with its harmonic's
 // grid offset taken back (harmonischBereinigt), so that bright sounds, whose
-// 5th and 7th partials lie well off the tempered grid, read true.
+// 5th and 7th partials lie well off the tempered grid, read true; in it a
+// frame counts by the square of its coherence, so that frames whose peaks
+// scatter around the circle (dense or noisy sound) do not carry the reading.
 //
 // All buffers are allocated at creation; appending allocates nothing. The
 // mutex only guards the sums, the estimate and the reset flag; the windowing,
@@ -99,8 +101,10 @@ double centsAus(double sinus, double cosinus) {
   return a;
 }
 
-// Recomputes the estimate from the sums; the caller holds the mutex.
-void schaetzeNeu(TNErkenner* h) {
+// Recomputes the estimate from the sums; the caller holds the mutex. A
+// frame that added no peaks (`spitzenDazu` false) only faded the sums, which
+// leaves their directions as they were: the pitch stays exactly as read.
+void schaetzeNeu(TNErkenner* h, bool spitzenDazu) {
   if (!(h->langGewicht > 0.0)) {
     h->a4Hz = 440.0;
     h->cents = 0.0;
@@ -120,9 +124,12 @@ void schaetzeNeu(TNErkenner* h) {
   const double resultierende = std::min(1.0, laenge / h->langGewicht / 0.05);
   // The reported pitch comes from the sum with the partials' offsets taken
   // back; the confidence stays that of the peaks as they lie.
-  const double fein = std::hypot(h->feinCos, h->feinSin) > 1e-9 * h->langGewicht ? centsAus(h->feinSin, h->feinCos) : a;
-  h->cents = fein;
-  h->a4Hz = 440.0 * std::exp2(fein / 1200.0);
+  if (spitzenDazu) {
+    const double fein =
+        std::hypot(h->feinCos, h->feinSin) > 1e-9 * h->langGewicht ? centsAus(h->feinSin, h->feinCos) : a;
+    h->cents = fein;
+    h->a4Hz = 440.0 * std::exp2(fein / 1200.0);
+  }
   h->sicherheit = resultierende * (abdeckung * einigkeit);
 }
 
@@ -226,6 +233,7 @@ void analysiere(TNErkenner* h) {
     h->feinSin *= h->fadeLang;
   }
 
+  bool spitzenDazu = false;
   if (energie > 1e-6) {
     tn_fft_forward(h->fft, h->gefenstert, h->re, h->im);
     h->re[0] = 0.0f;
@@ -278,7 +286,19 @@ void analysiere(TNErkenner* h) {
     }
     double feinCos = 0.0, feinSin = 0.0;
     harmonischBereinigt(h->spitzen, spitzen, feinCos, feinSin);
+    // A frame's weight is that of all its peaks, but a frame whose peaks
+    // scatter around the circle says little about the tuning: its sum is
+    // short, and where it points depends on which peaks the frame happened
+    // to catch. In the reported pitch a frame counts by the square of its
+    // coherence, the length of its own sum over its weight (1 for a clean
+    // tone, a tenth or less for dense orchestral sound or noise).
     if (rahmenGewicht > 0.0) {
+      const double kohaerenz = std::hypot(rahmenCos, rahmenSin) / rahmenGewicht;
+      feinCos *= kohaerenz * kohaerenz;
+      feinSin *= kohaerenz * kohaerenz;
+    }
+    if (rahmenGewicht > 0.0) {
+      spitzenDazu = true;
       Sperre s(&h->sperre);
       h->feinCos += feinCos;
       h->feinSin += feinSin;
@@ -293,7 +313,7 @@ void analysiere(TNErkenner* h) {
   }
 
   Sperre s(&h->sperre);
-  schaetzeNeu(h);
+  schaetzeNeu(h, spitzenDazu);
 }
 
 // Copies samples behind the valid part of the frame; anything that is not a

@@ -9,11 +9,17 @@
 #     90 s from the middle of ten orchestral pieces of wesnoth-1.16-music; a
 #     part whose tools or files are missing is skipped, saying so.
 #
-# Known miss: "northerners", whose last seconds are dominated by a loud bass
-# near 75 Hz (where a bin is 62 cents wide, so that the interpolated peak
-# moves with the bin grid), keeps the ratio only to about 0.6 Hz with the
-# peaks' own offsets and 0.85 Hz with the harmonic reading; every other
-# piece stays within 0.15 Hz.
+# What limits the ratio on real music is not the bin grid but how the frames
+# fall on dense sound: the sped-up copy is cut into frames at other moments
+# of the music, and a frame of dense orchestral sound, whose peaks scatter
+# over the whole semitone, points wherever the peaks it caught happen to
+# point. Shifting the frames of one recording by a fraction of a hop moves
+# its reading by as much as the copies miss (0.7 Hz on "northerners" with
+# the peaks' own offsets, 0.9 Hz with the harmonic reading alone). Counting
+# each frame by the square of its coherence keeps every piece within the
+# targets (median 0.052 Hz, worst 0.147 Hz, "journeys_end"); the pieces
+# stay noisy in the last hundredths, so the worst case lies close to its
+# target.
 #
 # Usage: bench/stimmung.sh [BUILD_DIR]   (default: build)
 # STIMMUNG_ORDNER=<folder> keeps the rendered recordings there for the next

@@ -219,14 +219,18 @@ Wert unteroption(const std::vector<std::string>& argumente, std::string_view opt
   return w;
 }
 
+std::optional<std::string> mitPunkt(const std::string& wort) {
+  std::string punkt = wort;
+  if (std::count(punkt.begin(), punkt.end(), ',') != 1) return std::nullopt;
+  std::replace(punkt.begin(), punkt.end(), ',', '.');
+  if (!zahl(punkt)) return std::nullopt;
+  return punkt;
+}
+
 std::optional<std::string> pruefeZiel(double zielA4, const std::string& wort) {
   if (std::isfinite(zielA4) && TuningMath::freeA4Range.contains(zielA4)) return std::nullopt;
   std::string m = QuenlarConverter::lok("aufruf.zielFalsch", wort);
-  // "440,5": a decimal comma, which the number reading does not take.
-  if (std::string punkt = wort; std::count(punkt.begin(), punkt.end(), ',') == 1) {
-    std::replace(punkt.begin(), punkt.end(), ',', '.');
-    if (zahl(punkt)) m += QuenlarConverter::lok("ziel.komma", punkt);
-  }
+  if (auto punkt = mitPunkt(wort)) m += QuenlarConverter::lok("ziel.komma", *punkt);
   return m;
 }
 

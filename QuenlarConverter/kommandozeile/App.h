@@ -83,8 +83,13 @@ struct Wert {
 };
 Wert unteroption(const std::vector<std::string>& argumente, std::string_view option);
 
+// "440,5": a number written with one decimal comma, which zahl() does not
+// take, in the form it means ("440.5"); none for every other word.
+std::optional<std::string> mitPunkt(const std::string& wort);
+
 // A target A4 must lie in the free range of the tuning arithmetic
-// (400 ... 470 Hz, finite); else the "✘ " message.
+// (400 ... 470 Hz, finite); else the "✘ " message, with the hint to write a
+// point for a decimal comma.
 std::optional<std::string> pruefeZiel(double zielA4, const std::string& wort);
 
 }  // namespace Aufruf

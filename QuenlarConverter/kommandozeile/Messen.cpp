@@ -1,7 +1,6 @@
 #include "QuenlarConverter/kommandozeile/Messen.h"
 
 #include <fmt/format.h>
-#include <fmt/printf.h>
 
 #include <algorithm>
 #include <cmath>
@@ -27,13 +26,20 @@ bool ohneTon(const Messung::Ergebnis& m) {
   return m.lage() == Messung::Ergebnis::Lage::nichts || unberuehrt;
 }
 
+namespace {
+// A way's name at the start of its line, in a column of its own.
+std::string weg(const char* schluessel) { return fmt::format("  {:<18}", QuenlarConverter::lok(schluessel)); }
+// The indent of a way's further lines, under its values.
+const std::string einzug(20, ' ');
+}  // namespace
+
 int lauf(const std::string& datei, double sekunden) {
   using Ausgabe::ausZeile;
   if (auto fehler = sekundenFehler(sekunden)) {
     ausZeile("✘ " + *fehler);
     return 2;
   }
-  ausZeile("Datei: " + Schrift::sichtbar(Pfadteile::name(datei)));
+  ausZeile(QuenlarConverter::lok("messen.datei", Schrift::sichtbar(Pfadteile::name(datei))));
   if (!Dateien::gibtEs(datei) || Dateien::istOrdner(datei)) {
     ausZeile("✘ " + QuenlarConverter::lok(Dateien::gibtEs(datei) ? "messen.istOrdner" : "messen.gibtEsNicht",
                                          Schrift::sichtbar(datei)));
@@ -47,13 +53,12 @@ int lauf(const std::string& datei, double sekunden) {
     return 2;
   }
   const double dauer = kopf.abtastrate > 0 ? static_cast<double>(kopf.laenge) / kopf.abtastrate : 0.0;
-  ausZeile(fmt::sprintf("  %d Hz, %d Kanaele, %d Bit, %.1f s", static_cast<long long>(kopf.abtastrate),
-                        kopf.kanalzahl, kopf.bitTiefe, dauer));
+  ausZeile(QuenlarConverter::lok("messen.kopf", static_cast<long long>(kopf.abtastrate), kopf.kanalzahl, kopf.bitTiefe,
+                                 dauer));
   ausZeile("");
 
   std::vector<Messung::Ergebnis> antworten;
   int gelesen = 0;
-  const char* const format = "%7.2f Hz  %3.0f %% sicher  %3.0f %% mit Ton";
   // Counts a way that read; true when it also found a tone, which alone
   // makes it an answer to compare. Its line names what it heard.
   const auto nimm = [&](const Messung::Ergebnis& m, const std::string& name, const std::string& rest) {
@@ -63,31 +68,29 @@ int lauf(const std::string& datei, double sekunden) {
       return false;
     }
     antworten.push_back(m);
-    ausZeile(name + fmt::sprintf(format, m.a4Hz, m.sicherheit * 100, m.anteilMitTon * 100) + rest);
+    ausZeile(name + QuenlarConverter::lok("messen.werte", m.a4Hz, m.sicherheit * 100, m.anteilMitTon * 100) + rest);
     return true;
   };
   try {
-    nimm(Messung::miss(Tondatei::lies(datei)), "  ganz gelesen      ", "");
+    nimm(Messung::miss(Tondatei::lies(datei)), weg("messen.weg.ganz"), "");
   } catch (const std::exception&) {
-    ausZeile("  ganz gelesen      — nicht lesbar (die anderen Wege oft doch)");
+    ausZeile(weg("messen.weg.ganz") + QuenlarConverter::lok("messen.ganzUnlesbar"));
   }
   try {
-    nimm(Messung::miss(Tondatei::liesAusschnitt(datei, sekunden)), "  Ausschnitt        ", "");
+    nimm(Messung::miss(Tondatei::liesAusschnitt(datei, sekunden)), weg("messen.weg.ausschnitt"), "");
   } catch (const std::exception&) {
-    ausZeile("  Ausschnitt        — nicht lesbar");
+    ausZeile(weg("messen.weg.ausschnitt") + QuenlarConverter::lok("messen.unlesbar"));
   }
   try {
     const Messung::Ergebnis m = Messung::miss(datei, sekunden);
-    if (nimm(m, "  stroemend         ", fmt::sprintf("  %5.0f Cent Streuung", m.streuungCent))) {
+    if (nimm(m, weg("messen.weg.stroemend"), QuenlarConverter::lok("messen.streuung", m.streuungCent))) {
       if (m.anteilEinig > 0)
-        ausZeile(fmt::sprintf("                    %3.0f %% des Stücks sind sich über die Stimmung einig",
-                              m.anteilEinig * 100));
+        ausZeile(einzug + QuenlarConverter::lok("messen.anteilEinig", m.anteilEinig * 100));
     }
     if (m.anteilGelesen < 0.99)
-      ausZeile(fmt::sprintf("                    ! nur %.1f %% des Ausschnitts gelesen — der Leser brach ab",
-                            m.anteilGelesen * 100));
+      ausZeile(einzug + QuenlarConverter::lok("messen.abgebrochen", m.anteilGelesen * 100));
   } catch (const std::exception&) {
-    ausZeile("  stroemend         — nicht lesbar");
+    ausZeile(weg("messen.weg.stroemend") + QuenlarConverter::lok("messen.unlesbar"));
   }
   ausZeile("");
 
@@ -96,18 +99,17 @@ int lauf(const std::string& datei, double sekunden) {
     return 2;
   }
   if (antworten.size() < 2) {
-    ausZeile("✘ Weniger als zwei Wege haben geantwortet — nichts zu vergleichen");
+    ausZeile("✘ " + QuenlarConverter::lok("messen.zuWenige"));
     return 2;
   }
   const auto [lo, hi] = std::minmax_element(antworten.begin(), antworten.end(),
                                             [](const auto& x, const auto& y) { return x.a4Hz < y.a4Hz; });
   const double spanne = hi->a4Hz - lo->a4Hz;
   if (spanne < einigUnter) {
-    ausZeile(std::string("✔ ") + (antworten.size() == 3 ? "Die drei Wege" : "Beide Wege") +
-             fmt::sprintf(" sind sich einig (%.2f Hz Spanne)", spanne));
+    ausZeile("✔ " + QuenlarConverter::lok(antworten.size() == 3 ? "messen.einigDrei" : "messen.einigZwei", spanne));
     return 0;
   }
-  ausZeile(fmt::sprintf("✘ Die Wege weichen um %.2f Hz voneinander ab", spanne));
+  ausZeile("✘ " + QuenlarConverter::lok("messen.abweichung", spanne));
   return 1;
 }
 

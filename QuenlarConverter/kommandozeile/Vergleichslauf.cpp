@@ -69,6 +69,9 @@ int lauf(const std::vector<std::string>& argumente) {
       }
       ziel = *hz;
       paare.pop_back();
+    } else if (Aufruf::mitPunkt(paare.back())) {
+      Ausgabe::fehlerZeile(*Aufruf::pruefeZiel(NAN, Schrift::sichtbar(paare.back())));
+      return 2;
     }
   }
   std::vector<Vergleich::Gruppe> saetze;

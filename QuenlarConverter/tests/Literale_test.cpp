@@ -50,7 +50,6 @@ const std::set<std::string> nochZuVerschieben = {
     "Etiketten/FremdeEtiketten.cpp",
     "Etiketten/Metadaten.cpp",
     "Etiketten/plattform/TagLibPosten.cpp",
-    "QuenlarConverter/kommandozeile/Messen.cpp",
 };
 
 // Folders and files that hold no texts of this program.

@@ -453,7 +453,11 @@ class Modell {
       if (fw > 0) {
         lc_ += fc, ls_ += fs, lw_ += fw, lf_ += 1;
         kc_ += fc, ks_ += fs, kw_ += fw;
-        harmonisch(spitzen);
+        // The reading of the pitch takes the frame by the square of its
+        // coherence (its sum's length over its weight).
+        const double kohaerenz = std::hypot(fc, fs) / fw;
+        const auto [c, s] = harmonisch(spitzen);
+        hc_ += kohaerenz * kohaerenz * c, hs_ += kohaerenz * kohaerenz * s;
       }
     }
     if (!(lw_ > 0)) {
@@ -484,8 +488,9 @@ class Modell {
   // at most 6 cents; 6 where the offset is 0). The degrees of all lower
   // peaks add up; beyond 1 they are scaled down to 1 together. The peak's
   // offset is taken less the sum of degree times grid offset, and its
-  // freedom is what is left of 1.
-  void harmonisch(const std::vector<Spitze>& spitzen) {
+  // freedom is what is left of 1. Gives the frame's sum so read.
+  std::pair<double, double> harmonisch(const std::vector<Spitze>& spitzen) {
+    double c = 0, s = 0;
     std::vector<double> frei(spitzen.size(), 1.0);
     for (size_t j = 0; j < spitzen.size(); ++j) {
       std::vector<std::pair<double, double>> grade;  // degree, grid offset
@@ -503,8 +508,9 @@ class Modell {
       for (const auto& [g, gitter] : grade) korrektur += g * mass * gitter;
       frei[j] = 1 - std::min(summe, 1.0);
       const double winkel = (spitzen[j].abweichung - korrektur) * 2.0 * M_PI / 100.0;
-      hc_ += spitzen[j].gewicht * std::cos(winkel), hs_ += spitzen[j].gewicht * std::sin(winkel);
+      c += spitzen[j].gewicht * std::cos(winkel), s += spitzen[j].gewicht * std::sin(winkel);
     }
+    return {c, s};
   }
 
   double r_;
@@ -641,6 +647,29 @@ TEST(TNErkenner, HarmonischeKlaengeLesenIhreWahreStimmung) {
     EXPECT_NEAR(s.cents, 1200 * std::log2(s.a4 / 440.0), 1e-9) << f.name;
     EXPECT_GT(s.sicherheit, 0.35) << f.name;
   }
+}
+
+// A clean tone read true, then a dense sound whose peaks scatter evenly
+// around the circle but for one louder partial far off (+35.5 cents, the
+// grid of 449 Hz): counted by their weight alone, its frames would pull the
+// reading over 2 Hz towards that partial within three seconds; by the
+// square of their coherence (about a tenth) they leave it where the clean
+// tone set it. Where it is the only sound, though, it is read.
+TEST(TNErkenner, VerstreuteRahmenTragenDieStimmungNicht) {
+  std::vector<float> verstreut = sinus(440.0 * std::exp2((8 * 100.0 + 35.5) / 1200.0), 3.0, 0.08);
+  for (int k = 0; k < 12; ++k) {
+    const double versatz = -50.0 + (k + 0.5) * 100.0 / 12.0;
+    verstreut = plus(verstreut, sinus(440.0 * std::exp2(((2 + k % 6) * 100.0 + versatz) / 1200.0), 3.0, 0.04));
+  }
+  Erkenner e;
+  e.fuettere(sinus(432.0, 6.0, 0.3));
+  EXPECT_NEAR(stand(e.h).a4, 432.0, 0.05);
+  e.fuettere(verstreut);
+  EXPECT_NEAR(stand(e.h).a4, 432.0, 0.25);
+
+  Erkenner allein;
+  allein.fuettere(verstreut);
+  EXPECT_NEAR(stand(allein.h).cents, 35.5, 3.0);
 }
 
 // ---------------------------------------------------------------------------

@@ -295,6 +295,17 @@ TEST(Vergleich, SaetzeZielUndFalscheAufrufe) {
     EXPECT_EQ(l.code, 2);
     EXPECT_EQ(l.aus, f.aus);
   }
+  // A target with a decimal comma is refused before anything is measured,
+  // with the hint to write a point; a comma that makes no number is a pair.
+  l = starte({"--vergleich", quelle, "a=" + neu, "440,5"});
+  EXPECT_EQ(l.code, 2);
+  EXPECT_EQ(l.aus, "");
+  EXPECT_TRUE(enthaelt(
+      l.fehler, "\n✘ Als Ziel geht ein A4 von 400 bis 470 Hz, nicht „440,5“. Dezimalstellen mit Punkt schreiben: „440.5“.\n"))
+      << l.fehler;
+  l = starte({"--vergleich", quelle, "a=" + neu, "4,4,0"});
+  EXPECT_EQ(l.code, 2);
+  EXPECT_EQ(l.aus, "Messe a …\nErwartet <name=ordner>, bekommen: 4,4,0\n");
 }
 
 TEST(Ausschnitt, JsonAusZweiStueckenUndFehler) {
