@@ -47,9 +47,9 @@ Uebernahme nachWavAiff(const std::string& von, const std::string& nach, const st
     if (!Etikettenblock::haengeAn(tag.bytes, nach)) return nichts("hinweis.nurFlac");
   } catch (const Etikettenblock::Fehler&) {
     return nichts("hinweis.behaelterVoll");
-  } catch (const std::exception&) {
-    return nichts("hinweis.nichtAngehaengt");
   }
+  // A failed append (a full disk, say) leaves the result without its marker:
+  // the std::system_error goes on, so that the item fails.
   Uebernahme aus{!gelesen.etiketten.empty(), tag.mitBild ? 1 : 0, std::nullopt};
   // A cover too large for an ID3 frame was left out of the tag.
   if (gelesen.bild && !tag.mitBild) aus.hinweis = Metadaten::text("hinweis.bildZuGross");

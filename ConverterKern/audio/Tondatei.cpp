@@ -186,7 +186,7 @@ Fehler::Fehler(Fall fall, std::string t1, std::string t2, const std::string& bes
     : std::runtime_error(beschreibung), fall_(fall), text1_(std::move(t1)), text2_(std::move(t2)) {}
 
 Fehler Fehler::unbekanntesFormat(std::string endung) {
-  const std::string b = "Format nicht unterstützt: ." + endung;
+  const std::string b = lok("fehler.unbekanntesFormat", endung);
   return Fehler(Fall::unbekanntesFormat, std::move(endung), {}, b);
 }
 
@@ -196,7 +196,7 @@ Fehler Fehler::nichtLesbar(std::string datei, std::string grund) {
 }
 
 Fehler Fehler::leer(std::string datei) {
-  const std::string b = datei + " enthält keine Töne";
+  const std::string b = lok("fehler.leer", datei);
   return Fehler(Fall::leer, std::move(datei), {}, b);
 }
 
@@ -213,6 +213,11 @@ Fehler Fehler::ergebnisUnbrauchbar(std::string datei) {
 Fehler Fehler::nichtSchreibbar(std::string datei, std::string ordner) {
   const std::string b = lok("fehler.nichtSchreibbar", datei, ordner);
   return Fehler(Fall::nichtSchreibbar, std::move(datei), std::move(ordner), b);
+}
+
+Fehler Fehler::etikettenNichtGeschrieben(std::string datei, std::string grund) {
+  const std::string b = lok("fehler.etikettenNichtGeschrieben", datei, grund);
+  return Fehler(Fall::etikettenNichtGeschrieben, std::move(datei), std::move(grund), b);
 }
 
 // ---------------------------------------------------------------------------

@@ -3,7 +3,14 @@
 // (sox, ffmpeg, mutagen through fremd_werkzeug.py) and small byte helpers.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <functional>
+#include <system_error>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -49,6 +56,31 @@ inline void bild(const std::string& pfad, const std::string& groesse, const std:
 // MD5 of the decoded-free audio stream (packets copied), as ffmpeg gives it.
 inline std::string tonMd5(const std::string& pfad) {
   return muss("ffmpeg -v error -i " + q(pfad) + " -map 0:a -c copy -f md5 -");
+}
+
+// Runs `schritt` in a child process whose files may not grow past `grenze`
+// bytes (a full disk as the writer meets it: EFBIG). The child's exit code:
+// 0 when `schritt` threw std::system_error, 2 when it returned, 3 for any
+// other exception.
+inline int mitDateigrenze(uint64_t grenze, const std::function<void()>& schritt) {
+  const pid_t kind = ::fork();
+  if (kind == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit g{static_cast<rlim_t>(grenze), static_cast<rlim_t>(grenze)};
+    ::setrlimit(RLIMIT_FSIZE, &g);
+    int code = 3;
+    try {
+      schritt();
+      code = 2;
+    } catch (const std::system_error&) {
+      code = 0;
+    } catch (...) {
+    }
+    ::_exit(code);
+  }
+  int status = 0;
+  if (kind < 0 || ::waitpid(kind, &status, 0) != kind || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
 }
 
 }  // namespace fremdtest
