@@ -1,9 +1,15 @@
 #include "Etiketten/FremdeEtiketten.h"
 
+#include <unicode/translit.h>
+
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 
+#include "Etiketten/Metadaten.h"
 #include "Etiketten/flac/FlacText.h"
+#include "TovraneCore/Utf8.h"
 #include "Etiketten/plattform/Bildkopf.h"
 #include "Etiketten/plattform/Metadatenposten.h"
 
@@ -86,17 +92,33 @@ std::optional<std::string> gefunden(const std::unordered_map<std::string, std::s
   return it->second;
 }
 
+// The name TagLib's property map gives a user text frame or freeform item.
+std::optional<std::string> eigenschaft(const Metadatenposten& p) {
+  if (!p.extraAttributes) return std::nullopt;
+  const auto e = p.extraAttributes->find(std::string(FremdPlattform::eigenschaftAttribut));
+  if (e == p.extraAttributes->end()) return std::nullopt;
+  return e->second;
+}
+
 std::optional<std::string> namensuche(const Metadatenposten& p, const std::optional<std::string>& segment) {
   if (auto n = gefunden(ausCommon(), p.commonKey)) return n;
   if (auto n = gefunden(ausKennung(), segment)) return n;
   if (auto n = gefunden(ausKennung(), p.key)) return n;
-  if (segment && segment->rfind(freiformPraefix, 0) == 0) return feldnameAusFreiform(*segment);
+  if (segment && segment->rfind(freiformPraefix, 0) == 0) {
+    std::optional<std::string> name = feldnameAusFreiform(*segment);
+    if (const auto e = eigenschaft(p); name && e) name = feldnameAusTxxx(*e);
+    return name;
+  }
   return std::nullopt;
 }
 
+// Loudness fields describe the source's audio, not the result's: they never
+// pass. Every other name is made a legal Vorbis name first.
 void speichere(std::map<std::string, std::string>& etiketten, const std::string& name, const std::string& wert) {
   if (wert.empty()) return;
-  etiketten.emplace(name, wert);  // the first non-empty value of a field wins
+  const std::optional<std::string> legal = vorbisName(name);
+  if (!legal || Metadaten::istLautheitsfeld(*legal)) return;
+  etiketten.emplace(*legal, wert);  // the first non-empty value of a field wins
 }
 
 int hexwert(char z) {
@@ -138,7 +160,10 @@ Gelesen ausPosten(const std::vector<Metadatenposten>& posten) {
     const std::optional<std::string> segment = letztesSegment(p.identifier);
     std::optional<std::string> name = namensuche(p, segment);
     enum class Weg { text, zaehler, bild, nutzertext, keiner } weg = Weg::keiner;
-    if (p.commonKey && *p.commonKey == "artwork") {
+    if (p.identifier && beginntMit(*p.identifier, "eigenschaft/")) {
+      name = p.key;
+      weg = name ? Weg::text : Weg::keiner;
+    } else if (p.commonKey && *p.commonKey == "artwork") {
       weg = Weg::bild;
     } else if (!segment) {
       weg = name ? Weg::text : Weg::keiner;
@@ -154,7 +179,7 @@ Gelesen ausPosten(const std::vector<Metadatenposten>& posten) {
       if (!p.extraAttributes) continue;
       const auto info = p.extraAttributes->find(std::string(FremdPlattform::infoAttribut));
       if (info == p.extraAttributes->end()) continue;
-      name = feldnameAusTxxx(info->second);
+      name = feldnameAusTxxx(eigenschaft(p).value_or(info->second));
       if (!name) continue;
       weg = Weg::text;
     }
@@ -239,6 +264,36 @@ std::optional<std::string> feldnameAusTxxx(std::string_view beschreibung) {
   std::string gross = Metadaten::grossGeschrieben(kern);
   if (beginntMit(gross, "REPLAYGAIN")) return std::nullopt;
   return gross;
+}
+
+std::optional<std::string> vorbisName(std::string_view name) {
+  // Letters with marks lose them ("Ü" -> "U"), other scripts are written in
+  // Latin letters; what is still outside 0x20...0x7D, and "=", becomes "_".
+  thread_local std::unique_ptr<icu::Transliterator> umschrift = [] {
+    UErrorCode fehler = U_ZERO_ERROR;
+    std::unique_ptr<icu::Transliterator> t(
+        icu::Transliterator::createInstance("Any-Latin; Latin-ASCII", UTRANS_FORWARD, fehler));
+    return U_SUCCESS(fehler) ? std::move(t) : nullptr;
+  }();
+  std::string ascii(name);
+  if (!Metadaten::istUtf8(ascii)) return std::nullopt;
+  if (umschrift && std::any_of(ascii.begin(), ascii.end(), [](char z) { return static_cast<uint8_t>(z) >= 0x80; })) {
+    icu::UnicodeString u = Utf8::alsUnicode(ascii);
+    umschrift->transliterate(u);
+    ascii = Utf8::alsUtf8(u);
+  }
+  std::string aus;
+  for (const char z : ascii) {
+    const auto b = static_cast<uint8_t>(z);
+    if (b >= 'a' && b <= 'z') aus += static_cast<char>(b - 'a' + 'A');
+    else if (b < 0x20 || b > 0x7D || z == '=') aus += '_';
+    else aus += z;
+  }
+  const size_t anfang = aus.find_first_not_of(' ');
+  if (anfang == std::string::npos) return std::nullopt;
+  aus.erase(0, anfang);
+  aus.erase(aus.find_last_not_of(' ') + 1);
+  return aus;
 }
 
 std::optional<std::string> feldnameAusFreiform(std::string_view segment) {

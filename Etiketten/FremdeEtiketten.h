@@ -58,6 +58,11 @@ std::optional<std::string> zaehlwerk(std::span<const uint8_t> daten);
 // Field name from the description of a user-defined text frame: trimmed,
 // upper-cased; none when empty, holding "=" or a replay-gain name.
 std::optional<std::string> feldnameAusTxxx(std::string_view beschreibung);
+// A legal Vorbis comment name for a foreign field name: upper-cased, letters
+// written in plain ASCII ("Stimmung Ü" -> "STIMMUNG U"), every other byte
+// outside 0x20...0x7D and every "=" as "_", spaces at either end trimmed;
+// none when nothing is left or the name is not UTF-8.
+std::optional<std::string> vorbisName(std::string_view name);
 // Field name from the last identifier segment of a freeform item
 // ("com.apple.iTunes." + percent-encoded name); none for "iTun..." names.
 std::optional<std::string> feldnameAusFreiform(std::string_view segment);

@@ -15,6 +15,7 @@
 #include <taglib/tdebuglistener.h>
 #include <taglib/textidentificationframe.h>
 #include <taglib/tfilestream.h>
+#include <taglib/tpropertymap.h>
 #include <taglib/wavfile.h>
 
 #include <fcntl.h>
@@ -50,11 +51,6 @@ void ruhigStellen() {
 
 std::string utf8(const TagLib::String& s) { return s.to8Bit(true); }
 
-std::vector<uint8_t> bytes(const TagLib::ByteVector& v) {
-  return std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(v.data()),
-                              reinterpret_cast<const uint8_t*>(v.data()) + v.size());
-}
-
 std::string verbunden(const TagLib::StringList& liste) {
   std::string aus;
   for (const TagLib::String& s : liste) {
@@ -62,6 +58,41 @@ std::string verbunden(const TagLib::StringList& liste) {
     aus += utf8(s);
   }
   return aus;
+}
+
+// The names TagLib's property map gives user text frames ("MusicBrainz Album
+// Id" -> MUSICBRAINZ_ALBUMID); freeform M4A items use the same descriptions.
+struct Eigenschaftsnamen : TagLib::ID3v2::Frame {
+  using TagLib::ID3v2::Frame::txxxToKey;
+};
+
+std::map<std::string, std::string> eigenschaftAus(const TagLib::String& beschreibung) {
+  return {{std::string(eigenschaftAttribut), utf8(Eigenschaftsnamen::txxxToKey(beschreibung))}};
+}
+
+// What the source's encoder wrote about its own encoding; the result is
+// encoded anew.
+bool ueberDieKodierung(const std::string& name) { return name == "ENCODING" || name == "ENCODEDBY"; }
+
+// Every field of the tag's property map, after the items read one by one:
+// the names other taggers use for the frames and atoms the fixed tables do
+// not know (sort names, ISRC, lyrics, MusicBrainz ids, ...). The tables'
+// items come first and win.
+void eigenschaftsPosten(const TagLib::PropertyMap& karte, std::vector<Posten>& aus) {
+  for (const auto& [name, werte] : karte) {
+    const std::string n = utf8(name);
+    if (werte.isEmpty() || ueberDieKodierung(n)) continue;
+    Posten p;
+    p.identifier = "eigenschaft/" + prozentKodiert(n);
+    p.key = n;
+    p.stringValue = verbunden(werte);
+    aus.push_back(std::move(p));
+  }
+}
+
+std::vector<uint8_t> bytes(const TagLib::ByteVector& v) {
+  return std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(v.data()),
+                              reinterpret_cast<const uint8_t*>(v.data()) + v.size());
 }
 
 // Common keys of ID3v2 frames; TIT2/TPE1/TALB have no other way to a name.
@@ -141,7 +172,8 @@ void id3v2Posten(const TagLib::ID3v2::Tag* tag, std::vector<Posten>& aus) {
       TagLib::StringList werte = txxx->fieldList();
       if (!werte.isEmpty()) werte.erase(werte.begin());  // the first field is the description
       p.stringValue = verbunden(werte);
-      p.extraAttributes = std::map<std::string, std::string>{{std::string(infoAttribut), utf8(txxx->description())}};
+      p.extraAttributes = eigenschaftAus(txxx->description());
+      p.extraAttributes->emplace(std::string(infoAttribut), utf8(txxx->description()));
     } else if (auto* text = dynamic_cast<const TagLib::ID3v2::TextIdentificationFrame*>(rahmen)) {
       p.stringValue = id == "TCON" ? genreText(text->fieldList()) : verbunden(text->fieldList());
     } else if (auto* komm = dynamic_cast<const TagLib::ID3v2::CommentsFrame*>(rahmen)) {
@@ -154,6 +186,7 @@ void id3v2Posten(const TagLib::ID3v2::Tag* tag, std::vector<Posten>& aus) {
     }
     aus.push_back(std::move(p));
   }
+  eigenschaftsPosten(tag->properties(), aus);
 }
 
 void id3v1Posten(const TagLib::ID3v1::Tag* tag, std::vector<Posten>& aus) {
@@ -202,6 +235,8 @@ void mp4Posten(const TagLib::MP4::Tag* tag, std::vector<Posten>& aus) {
       p.identifier = "itlk/" + prozentKodiert(rest.substr(0, doppelpunkt)) + "." +
                      prozentKodiert(rest.substr(doppelpunkt + 1));
       p.stringValue = verbunden(werte);
+      if (rest.substr(0, doppelpunkt) == "com.apple.iTunes")
+        p.extraAttributes = eigenschaftAus(TagLib::String(rest.substr(doppelpunkt + 1), TagLib::String::UTF8));
       aus.push_back(std::move(p));
       continue;
     }
@@ -235,6 +270,7 @@ void mp4Posten(const TagLib::MP4::Tag* tag, std::vector<Posten>& aus) {
       aus.push_back(std::move(p));
     }
   }
+  eigenschaftsPosten(tag->properties(), aus);
 }
 
 // A Vorbis comment is a text field named by its writer, the same thing as

@@ -62,6 +62,30 @@ TEST_F(FremdeLeser, AlleFelderUndTitelbild) {
   }
 }
 
+TEST_F(FremdeLeser, FremdeNamenWieAndereTaggerSieSchreiben) {
+  // The names other taggers use, legal Vorbis names, and no loudness field
+  // of the old audio; in a FLAC result as metaflac reads it.
+  const std::map<std::string, std::string> dazu = {
+      {"MUSICBRAINZ_ALBUMID", "mb-album"}, {"ISRC", "DEA000000001"}, {"STIMMUNG U", "froh"},
+      {"ARTISTSORT", "Sortierte Künstlerin"}, {"LYRICS", "La la la"}};
+  for (const char* n : {"s.mp3", "s.m4a", "s.wav", "s.aiff"}) {
+    const std::string reich = *o / (std::string("reich.") + n);
+    muss("cp " + q(*o / n) + " " + q(reich));
+    muss(werkzeug() + " reich " + q(reich));
+    std::map<std::string, std::string> soll = erwartet;
+    soll.insert(dazu.begin(), dazu.end());
+    EXPECT_EQ(FremdeEtiketten::lies(reich).etiketten, soll) << n;
+
+    muss("flac -s -f -o " + q(*o / "r.flac") + " " + q(*o / "a.wav"));
+    Metadaten::uebertrage(reich, *o / "r.flac", "M", std::nullopt);
+    const std::string tags = muss("metaflac --export-tags-to=- " + q(*o / "r.flac"));
+    for (const auto& [name, wert] : dazu)
+      EXPECT_NE(tags.find(name + "=" + wert + "\n"), std::string::npos) << n << "\n" << tags;
+    for (const char* laut : {"R128", "REPLAYGAIN", "replaygain"})
+      EXPECT_EQ(tags.find(laut), std::string::npos) << n << "\n" << tags;
+  }
+}
+
 TEST_F(FremdeLeser, TextChunksVonWavUndAiff) {
   // ffmpeg writes RIFF INFO into WAV and NAME/AUTH/ANNO/(c) chunks into AIFF.
   const std::string meta =
