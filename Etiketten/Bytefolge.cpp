@@ -7,6 +7,13 @@
 
 namespace Bytefolge {
 
+std::optional<uint64_t> id3v2Laenge(Sicht k) {
+  if (k.size() < 10 || k[0] != 'I' || k[1] != 'D' || k[2] != '3' || k[3] == 0xFF || k[4] == 0xFF) return std::nullopt;
+  const std::optional<uint32_t> groesse = synchsafe32(k.data() + 6);
+  if (!groesse) return std::nullopt;
+  return uint64_t{10} + *groesse + ((k[5] & 0x10) ? 10 : 0);
+}
+
 std::optional<uint32_t> be32(Sicht d, size_t ab) {
   if (ab > d.size() || d.size() - ab < 4) return std::nullopt;
   return be32(d.data() + ab);

@@ -37,6 +37,11 @@ inline std::optional<uint32_t> synchsafe32(const uint8_t* p) {
   return (uint32_t{p[0]} << 21) | (uint32_t{p[1]} << 14) | (uint32_t{p[2]} << 7) | p[3];
 }
 
+// The length of an ID3v2 tag from its first 10 bytes ("ID3", version, flags,
+// synchsafe size; plus 10 for a footer): header, body and footer. None when
+// the bytes are no ID3v2 header.
+std::optional<uint64_t> id3v2Laenge(Sicht kopf10);
+
 // The same, checked: none when the span holds fewer bytes than asked at `ab`.
 std::optional<uint32_t> be32(Sicht d, size_t ab);
 std::optional<uint32_t> le32(Sicht d, size_t ab);

@@ -20,13 +20,6 @@ using Metadaten::Uebernahme;
 
 Uebernahme nichts(const char* schluessel) { return Uebernahme{false, 0, Metadaten::text(schluessel)}; }
 
-std::optional<std::string> verbunden(const std::vector<std::string>& hinweise) {
-  if (hinweise.empty()) return std::nullopt;
-  std::string aus;
-  for (const std::string& h : hinweise) aus += (aus.empty() ? "" : " · ") + h;
-  return aus;
-}
-
 }  // namespace
 
 bool istWavAiff(const std::string& nach) { return Etikettenblock::behaelterFuer(nach).has_value(); }
@@ -61,6 +54,8 @@ Uebernahme ausFremdformat(const std::string& von, const std::string& nach, const
   const FremdeEtiketten::Gelesen gelesen = FremdeEtiketten::lies(von);
   const std::optional<std::vector<Metadaten::Block>> kopf = Metadaten::liesKopf(nach);
   if (!kopf || kopf->empty()) return nichts("fehler.ohneStreaminfo");
+  for (const Metadaten::Block& b : *kopf)
+    if (b.ausgelassen) throw Metadaten::Fehler::nichtZuSchreiben(nach);
   const Metadaten::Block* streaminfo = Metadaten::ersterBlock(*kopf, Metadaten::Blocktyp::streaminfo);
   if (!streaminfo) return nichts("fehler.ohneStreaminfo");
 
@@ -70,7 +65,11 @@ Uebernahme ausFremdformat(const std::string& von, const std::string& nach, const
   // length field: the foreign tags give way and the marker alone is kept.
   Metadaten::PassenderKommentar kommentar =
       Metadaten::kommentarDerPasst(Metadaten::kommentareAus(gelesen.etiketten, herkunft, daten), herkunft, daten);
-  if (kommentar.gekuerzt || !kommentar.inhalt) hinweise.push_back(Metadaten::text("hinweis.blockZuGross"));
+  if (!kommentar.weggelassen.empty()) {
+    hinweise.push_back(Metadaten::text("hinweis.feldZuGross", Metadaten::namenVerbunden(kommentar.weggelassen)));
+  } else if (kommentar.gekuerzt || !kommentar.inhalt) {
+    hinweise.push_back(Metadaten::text("hinweis.blockZuGross"));
+  }
   if (kommentar.inhalt) {
     Metadaten::Block b;
     b.typ = Metadaten::rawValue(Metadaten::Blocktyp::vorbisComment);
@@ -89,8 +88,12 @@ Uebernahme ausFremdformat(const std::string& von, const std::string& nach, const
       hinweise.push_back(Metadaten::text("hinweis.bildZuGross"));
     }
   }
+  // The result's own SEEKTABLE stays: its seek points count from the first
+  // audio frame.
+  if (const Metadaten::Block* st = Metadaten::ersterBlock(*kopf, Metadaten::Blocktyp::seektable))
+    neu.insert(neu.begin(), *st);
   Metadaten::schreibeNeu(nach, *streaminfo, neu, kopf->back().ende);
-  return Uebernahme{!gelesen.etiketten.empty(), bilder, verbunden(hinweise)};
+  return Uebernahme{!gelesen.etiketten.empty(), bilder, Metadaten::hinweiseVerbunden(hinweise)};
 }
 
 std::optional<std::string> herkunftsfeld(const std::string& von, std::string_view feld) {

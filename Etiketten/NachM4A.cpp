@@ -315,17 +315,10 @@ Metadaten::Uebernahme hefteAn(const std::string& quelle, const std::string& ziel
   aus.tagsUebernommen = !gelesen.etiketten.empty() && verworfen.empty();
   aus.bilder = liste.mitBild ? 1 : 0;
   std::vector<std::string> hinweise;
-  if (!verworfen.empty()) {
-    std::string namen;
-    for (const std::string& n : verworfen) namen += (namen.empty() ? "" : ", ") + n;
-    hinweise.push_back(Metadaten::text("hinweis.m4aFelderVerworfen", namen));
-  }
+  if (!verworfen.empty())
+    hinweise.push_back(Metadaten::text("hinweis.m4aFelderVerworfen", Metadaten::namenVerbunden(verworfen)));
   if (liste.bildVerworfen) hinweise.push_back(Metadaten::text("hinweis.m4aBildformat", *liste.bildVerworfen));
-  if (!hinweise.empty()) {
-    std::string h;
-    for (const std::string& t : hinweise) h += (h.empty() ? "" : " · ") + t;
-    aus.hinweis = h;
-  }
+  aus.hinweis = Metadaten::hinweiseVerbunden(hinweise);
   return aus;
 }
 
