@@ -15,6 +15,8 @@
 #include "ConverterKern/audio/plattform/Klangdatei.h"
 #include "TovraneCore/Dateien.h"
 #include "TovraneCore/Pfadteile.h"
+#include "Etiketten/Bytefolge.h"
+#include "TovraneCore/plattform/Deskriptor.h"
 
 namespace Tondatei {
 
@@ -325,7 +327,15 @@ std::optional<std::string> anhandDerBytes(const std::string& pfad) {
   } else if (ist(0, "OggS")) {
     art = "Ogg", passend = {"ogg", "oga", "opus"};
   } else if (ist(0, "ID3")) {
+    // A tagger may put an ID3v2 tag in front of any stream: what follows it
+    // decides.
     art = "MP3", passend = {"mp3"};
+    const Deskriptor datei(Dateien::oeffneDatei(pfad));
+    const std::optional<uint64_t> tag = Bytefolge::id3v2Laenge(Bytefolge::Sicht(b, 10));
+    uint8_t dahinter[4];
+    if (datei.offen() && tag && Bytefolge::liesAb(datei.get(), *tag, dahinter, 4) == 4 &&
+        std::memcmp(dahinter, "fLaC", 4) == 0)
+      art = "FLAC", passend = {"flac"};
   } else if (b[0] == 0xFF && b[1] >= 0xE0) {
     art = "MP3", passend = {"mp3"};
   } else {
