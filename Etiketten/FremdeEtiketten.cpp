@@ -7,7 +7,10 @@
 #include <memory>
 #include <unordered_map>
 
+#include "Etiketten/EtikettenSprache.h"
 #include "Etiketten/Metadaten.h"
+#include "Etiketten/flac/FlacBild.h"
+#include "TovraneCore/Dateien.h"
 #include "Etiketten/flac/FlacText.h"
 #include "TovraneCore/Utf8.h"
 #include "Etiketten/plattform/Bildkopf.h"
@@ -193,10 +196,12 @@ Gelesen ausPosten(const std::vector<Metadatenposten>& posten) {
         break;
       case Weg::bild: {
         if (!p.dataValue || p.dataValue->empty()) break;
-        Kandidat k{std::nullopt, *p.dataValue};
+        Kandidat k{std::nullopt, *p.dataValue, std::nullopt};
         if (p.extraAttributes) {
           const auto art = p.extraAttributes->find(std::string(FremdPlattform::bildartAttribut));
           if (art != p.extraAttributes->end()) k.art = art->second;
+          const auto mime = p.extraAttributes->find("MIME");
+          if (mime != p.extraAttributes->end()) k.mime = mime->second;
         }
         kandidaten.push_back(std::move(k));
         break;
@@ -205,14 +210,31 @@ Gelesen ausPosten(const std::vector<Metadatenposten>& posten) {
         break;
     }
   }
+  // A picture that does not decode as the type it claims is no cover: it
+  // is left out (and counted), and the choice falls on the others.
+  const size_t vorher = kandidaten.size();
+  std::erase_if(kandidaten, [](const Kandidat& k) { return !Metadaten::stimmtBild(k.daten, k.mime.value_or("")); });
+  aus.bilderUnlesbar = static_cast<int>(vorher - kandidaten.size());
   if (auto daten = waehleTitelbild(kandidaten)) aus.bild = masse(*daten, 3);
   return aus;
 }
 
+std::vector<std::string> hinweise(const Gelesen& gelesen) {
+  std::vector<std::string> aus;
+  if (gelesen.unlesbar) aus.push_back(Etiketten::lok("hinweis.quelleUnlesbar"));
+  if (gelesen.bilderUnlesbar > 0) aus.push_back(Etiketten::lok("hinweis.bildUnlesbar", gelesen.bilderUnlesbar));
+  return aus;
+}
+
 Gelesen lies(const std::string& pfad) {
-  const std::optional<std::vector<Metadatenposten>> posten = FremdPlattform::posten(pfad);
-  if (!posten) return {};
-  return ausPosten(*posten);
+  bool beschaedigt = false;
+  const std::optional<std::vector<Metadatenposten>> posten = FremdPlattform::posten(pfad, &beschaedigt);
+  Gelesen aus;
+  if (posten) aus = ausPosten(*posten);
+  // A file that is not there has no tags to read; one that is there and
+  // gives none, or only part, is told apart.
+  aus.unlesbar = posten ? beschaedigt : Dateien::istDatei(pfad);
+  return aus;
 }
 
 std::future<Gelesen> liesAsync(const std::string& pfad) {

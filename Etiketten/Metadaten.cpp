@@ -128,7 +128,7 @@ Uebernahme flacNachFlac(const std::vector<Block>& quelle, const std::string& nac
   // Comments, cue sheets and pictures of the source, in source order; of a
   // head too large to be read whole, what was read.
   std::vector<Block> auswahl;
-  int bilderWeg = 0, andereWeg = 0;
+  int bilderWeg = 0, andereWeg = 0, bilderUnlesbar = 0;
   for (const Block& b : quelle) {
     if (b.typ != rawValue(Blocktyp::vorbisComment) && b.typ != rawValue(Blocktyp::cuesheet) &&
         b.typ != rawValue(Blocktyp::picture))
@@ -136,6 +136,13 @@ Uebernahme flacNachFlac(const std::vector<Block>& quelle, const std::string& nac
     if (b.ausgelassen) {
       ++(b.typ == rawValue(Blocktyp::picture) ? bilderWeg : andereWeg);
       continue;
+    }
+    if (b.typ == rawValue(Blocktyp::picture)) {
+      const std::optional<Bildangaben> bild = bildAngaben(b.inhalt);
+      if (!bild || !stimmtBild(bild->daten, bild->mime)) {
+        ++bilderUnlesbar;
+        continue;
+      }
     }
     auswahl.push_back(b);
   }
@@ -166,6 +173,7 @@ Uebernahme flacNachFlac(const std::vector<Block>& quelle, const std::string& nac
   // result still counts as converted.
   std::vector<std::string> hinweise;
   if (bilderWeg + andereWeg > 0) hinweise.push_back(Etiketten::lok("hinweis.kopfZuGross", bilderWeg, andereWeg));
+  if (bilderUnlesbar > 0) hinweise.push_back(Etiketten::lok("hinweis.bildUnlesbar", bilderUnlesbar));
   PassenderKommentar passend = kommentarDerPasst(std::move(neu), herkunft, daten);
   if (!passend.weggelassen.empty()) {
     hinweise.push_back(Etiketten::lok("hinweis.feldZuGross", namenVerbunden(passend.weggelassen)));

@@ -43,10 +43,10 @@ Uebernahme nachWavAiff(const std::string& von, const std::string& nach, const st
   }
   // A failed append (a full disk, say) leaves the result without its marker:
   // the std::system_error goes on, so that the item fails.
-  Uebernahme aus{!gelesen.etiketten.empty(), tag.mitBild ? 1 : 0, std::nullopt};
+  std::vector<std::string> hinweise = FremdeEtiketten::hinweise(gelesen);
   // A cover too large for an ID3 frame was left out of the tag.
-  if (gelesen.bild && !tag.mitBild) aus.hinweis = Metadaten::text("hinweis.bildZuGross");
-  return aus;
+  if (gelesen.bild && !tag.mitBild) hinweise.push_back(Metadaten::text("hinweis.bildZuGross"));
+  return Uebernahme{!gelesen.etiketten.empty(), tag.mitBild ? 1 : 0, Metadaten::hinweiseVerbunden(hinweise)};
 }
 
 Uebernahme ausFremdformat(const std::string& von, const std::string& nach, const std::string& herkunft,
@@ -59,7 +59,7 @@ Uebernahme ausFremdformat(const std::string& von, const std::string& nach, const
   const Metadaten::Block* streaminfo = Metadaten::ersterBlock(*kopf, Metadaten::Blocktyp::streaminfo);
   if (!streaminfo) return nichts("fehler.ohneStreaminfo");
 
-  std::vector<std::string> hinweise;
+  std::vector<std::string> hinweise = FremdeEtiketten::hinweise(gelesen);
   std::vector<Metadaten::Block> neu;
   // A comment body longer than a block can state is never written with a cut
   // length field: the foreign tags give way and the marker alone is kept.

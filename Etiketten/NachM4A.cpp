@@ -18,7 +18,7 @@
 #include "Etiketten/flac/FlacKommentar.h"
 #include "Etiketten/flac/FlacTexte.h"
 #include "TovraneCore/Pfadteile.h"
-#include "Etiketten/Bytefolge.h"
+#include "Etiketten/M4aKisten.h"
 #include "TovraneCore/Dateien.h"
 #include "TovraneCore/plattform/Deskriptor.h"
 
@@ -115,35 +115,6 @@ int synchronisiere(const std::string& pfad) {
   return e;
 }
 
-}  // namespace
-
-bool kistenLueckenlos(const std::string& pfad) {
-  Deskriptor datei(Dateien::oeffneDatei(pfad));
-  struct stat st {};
-  if (!datei.offen() || ::fstat(datei.get(), &st) != 0) return false;
-  const auto ende = static_cast<uint64_t>(st.st_size);
-  uint64_t pos = 0;
-  while (pos < ende) {
-    if (ende - pos < 8) return false;
-    const auto kopf = Bytefolge::genau(datei.get(), pos, 16 <= ende - pos ? 16 : 8);
-    if (!kopf) return false;
-    uint64_t groesse = Bytefolge::be32(kopf->data());
-    if (groesse == 0) return true;  // the last box runs to the end
-    if (groesse == 1) {
-      if (kopf->size() < 16) return false;
-      groesse = Bytefolge::be64(kopf->data() + 8);
-      if (groesse < 16) return false;
-    } else if (groesse < 8) {
-      return false;
-    }
-    if (groesse > ende - pos) return false;
-    pos += groesse;
-  }
-  return pos == ende && ende > 0;
-}
-
-namespace {
-
 // Whether the folder of `pfad` has less room left than the file takes: the
 // likely cause when a write failed without saying why.
 bool platzFehlt(const std::string& pfad) {
@@ -195,7 +166,7 @@ int schreibe(const std::string& pfad, const std::vector<Posten>& posten, bool& g
 // The library does not report a write that failed part-way (a full disk):
 // the copy must have the marker and boxes that reach exactly to its end.
 bool gelungen(const std::string& pfad, const std::string& herkunft) {
-  if (!kistenLueckenlos(pfad)) return false;
+  if (!M4aKisten::lueckenlos(pfad)) return false;
   TagLib::MP4::File datei(pfad.c_str(), false);
   if (!datei.isValid() || !datei.tag()) return false;
   const TagLib::String name = taglibText("----:com.apple.iTunes:" + std::string(Metadaten::herkunftsFeld));
@@ -314,7 +285,7 @@ Metadaten::Uebernahme hefteAn(const std::string& quelle, const std::string& ziel
   const std::vector<std::string> verworfen = nichtAbbildbar(gelesen.etiketten);
   aus.tagsUebernommen = !gelesen.etiketten.empty() && verworfen.empty();
   aus.bilder = liste.mitBild ? 1 : 0;
-  std::vector<std::string> hinweise;
+  std::vector<std::string> hinweise = FremdeEtiketten::hinweise(gelesen);
   if (!verworfen.empty())
     hinweise.push_back(Metadaten::text("hinweis.m4aFelderVerworfen", Metadaten::namenVerbunden(verworfen)));
   if (liste.bildVerworfen) hinweise.push_back(Metadaten::text("hinweis.m4aBildformat", *liste.bildVerworfen));

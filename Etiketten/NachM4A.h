@@ -53,10 +53,6 @@ Metadaten::Uebernahme hefteAn(const std::string& quelle, const std::string& ziel
 // 1 <= n <= 65535.
 std::optional<std::array<uint8_t, 8>> zaehlwerkBytes(std::string_view text);
 
-// True when the top-level boxes of the file follow each other up to exactly
-// its end (a size 0 box runs to the end); false for a cut or damaged file.
-bool kistenLueckenlos(const std::string& pfad);
-
 // Freeform text item "itlk/com.apple.iTunes." + name.
 Posten freiform(const std::string& name, const std::string& wert);
 

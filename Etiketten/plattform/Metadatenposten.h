@@ -41,7 +41,9 @@ inline constexpr std::string_view bildartAttribut = "pictureType";
 // Every item of the file in the order the layer meets them: ID3v2 frames in
 // tag order, then ID3v1 fields, then text chunks in file order; M4A items and
 // Vorbis comments in key order. None when the file cannot be opened or is of no known kind.
-std::optional<std::vector<Metadatenposten>> posten(const std::string& pfad);
+// `beschaedigt` (when given) is set when the items were read from a damaged
+// item list, so that some may be missing.
+std::optional<std::vector<Metadatenposten>> posten(const std::string& pfad, bool* beschaedigt = nullptr);
 
 // "%XX" for every byte outside printable ASCII and for "%" and "/".
 std::string prozentKodiert(std::string_view bytes);

@@ -27,6 +27,7 @@
 #include <mutex>
 
 #include "Etiketten/Etikettenblock.h"
+#include "Etiketten/M4aKisten.h"
 #include "Etiketten/Metadaten.h"
 #include "Etiketten/plattform/Metadatenposten.h"
 #include "TovraneCore/Dateien.h"
@@ -400,7 +401,8 @@ std::string prozentKodiert(std::string_view text) {
   return aus;
 }
 
-std::optional<std::vector<Metadatenposten>> posten(const std::string& pfad) {
+std::optional<std::vector<Metadatenposten>> posten(const std::string& pfad, bool* beschaedigt) {
+  if (beschaedigt) *beschaedigt = false;
   ruhigStellen();
   // Only a regular file, told on the descriptor opened without blocking;
   // TagLib reads that very file.
@@ -424,6 +426,8 @@ std::optional<std::vector<Metadatenposten>> posten(const std::string& pfad) {
         TagLib::MP4::File d(s.get(), false);
         if (!d.isOpen() || !d.isValid()) return std::nullopt;
         mp4Posten(d.tag(), aus);
+        // A damaged item list loses items without a word from the library.
+        if (beschaedigt && !M4aKisten::postenlisteHeil(datei.get())) *beschaedigt = true;
         break;
       }
       case Art::flac: {

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "Etiketten/tests/FlacTestHilfe.h"
+#include "Etiketten/tests/FremdTestHilfe.h"
 #include "Etiketten/Hersteller.h"
 #include "Etiketten/Metadaten.h"
 #include "TovraneCore/Texte.h"
@@ -208,9 +209,9 @@ TEST_F(Uebertragung, RiesigerKopfBehaeltWasPasst) {
   flactest::machFlac(quelle, "-T TITLE=Gross");
   Bytes bildInhalt = {0, 0, 0, 0, 0, 0, 0, 9, 'i', 'm', 'a', 'g', 'e', '/', 'p', 'n', 'g', 0, 0, 0, 0};
   bildInhalt.resize(bildInhalt.size() + 16, 0);
-  const uint32_t daten = 15 * 1024 * 1024;
-  for (int s = 24; s >= 0; s -= 8) bildInhalt.push_back(static_cast<uint8_t>(daten >> s));
-  bildInhalt.resize(bildInhalt.size() + daten, 0x5A);
+  const Bytes png = fremdtest::pngKopf(2, 2, 15 * 1024 * 1024 - 33, 0x5A);
+  for (int s = 24; s >= 0; s -= 8) bildInhalt.push_back(static_cast<uint8_t>(png.size() >> s));
+  bildInhalt.insert(bildInhalt.end(), png.begin(), png.end());
   for (int i = 0; i < 5; ++i) {
     bildInhalt[3] = i == 0 ? 3 : 0;
     flactest::fuegeBlockEin(quelle, 2 + i, 6, bildInhalt);
@@ -242,6 +243,22 @@ TEST_F(Uebertragung, FlacMitId3Vorspann) {
   EXPECT_EQ(u.bilder, 1);
   EXPECT_EQ(flactest::metaflacKommentare(ziel), (std::vector<std::string>{"TITLE=HinterId3", "QUENLAR_UMGESTIMMT=M"}));
   EXPECT_EQ(Metadaten::etiketten(quelle).at("TITLE"), "HinterId3");
+}
+
+TEST_F(Uebertragung, UnlesbaresBildBleibtDraussen) {
+  // A picture block whose bytes are no JPEG although it says so is left out
+  // with a note; the readable picture stays.
+  const std::string quelle = o / "bilder.flac";
+  flactest::machFlac(quelle, "-T TITLE=x" + bild(3));
+  Bytes kaputt = {0, 0, 0, 4, 0, 0, 0, 10, 'i', 'm', 'a', 'g', 'e', '/', 'j', 'p', 'e', 'g', 0, 0, 0, 0};
+  kaputt.resize(kaputt.size() + 16, 0);
+  kaputt.insert(kaputt.end(), {0, 0, 0, 6, 0xFF, 0xD8, 0xFF, 0, 0, 0});
+  flactest::fuegeBlockEin(quelle, 2, 6, kaputt);
+  const std::string ziel = ergebnis();
+  const Metadaten::Uebernahme u = Metadaten::uebertrage(quelle, ziel, "M", std::nullopt);
+  EXPECT_EQ(u.bilder, 1);
+  EXPECT_EQ(u.hinweis, Metadaten::text("hinweis.bildUnlesbar", 1));
+  EXPECT_EQ(flactest::bildTypen(ziel), (std::vector<int>{3}));
 }
 
 TEST_F(Uebertragung, MehrereDateienZugleich) {

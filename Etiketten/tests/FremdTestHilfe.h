@@ -53,6 +53,16 @@ inline void bild(const std::string& pfad, const std::string& groesse, const std:
   muss("ffmpeg -v error -y -f lavfi -i color=c=red" + std::string(alpha ? "@0.5" : "") + ":s=" + groesse +
        (pixfmt.empty() ? "" : ",format=" + pixfmt) + " -frames:v 1 " + q(pfad));
 }
+// The start of a PNG file that its header reader accepts (signature and
+// IHDR of a w x h RGB picture), then `rest` bytes of `fuellung`.
+inline Bytes pngKopf(uint32_t w, uint32_t h, size_t rest = 0, uint8_t fuellung = 0) {
+  Bytes b = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+  be32(b, w);
+  be32(b, h);
+  b.insert(b.end(), {8, 2, 0, 0, 0, 0, 0, 0, 0});
+  b.resize(b.size() + rest, fuellung);
+  return b;
+}
 // MD5 of the decoded-free audio stream (packets copied), as ffmpeg gives it.
 inline std::string tonMd5(const std::string& pfad) {
   return muss("ffmpeg -v error -i " + q(pfad) + " -map 0:a -c copy -f md5 -");

@@ -161,7 +161,7 @@ TEST(FremdeEtiketten, Zaehlwerk) {
 }
 
 TEST(FremdeEtiketten, TitelbildWahl) {
-  const Bytes a{1, 2, 3}, b{4, 5, 6}, c{7};
+  const Bytes a = pngKopf(1, 1), b = pngKopf(2, 2), c = pngKopf(3, 3);
   using K = FremdeEtiketten::Kandidat;
   EXPECT_EQ(FremdeEtiketten::waehleTitelbild({}), std::nullopt);
   EXPECT_EQ(FremdeEtiketten::waehleTitelbild({K{"Other", a}, K{"Front Cover", b}}), b);
@@ -179,6 +179,27 @@ TEST(FremdeEtiketten, TitelbildWahl) {
   EXPECT_EQ(g.bild->art, 3);
   EXPECT_EQ(ausPosten({bildPosten("id3/APIC", a, "Back Cover")}).bild->art, 3);
   EXPECT_FALSE(ausPosten({bildPosten("id3/APIC", {}, "Front Cover")}).bild);
+}
+
+TEST(FremdeEtiketten, UnlesbareBilderBleibenDraussen) {
+  // Bytes that are no picture, or not the picture type the frame claims,
+  // never become a cover; the choice falls on the next one, and the read
+  // counts what it left out.
+  const Bytes gut = pngKopf(4, 2);
+  Metadatenposten falschBenannt = bildPosten("id3/APIC", pngKopf(8, 8), "Front Cover");
+  falschBenannt.extraAttributes->emplace("MIME", "image/jpeg");
+  Metadatenposten richtigBenannt = bildPosten("id3/APIC", gut, "Other");
+  richtigBenannt.extraAttributes->emplace("MIME", "image/PNG");
+  const auto g = ausPosten({bildPosten("id3/APIC", Bytes(40, 0x11), "Front Cover"), falschBenannt, richtigBenannt});
+  ASSERT_TRUE(g.bild);
+  EXPECT_EQ(g.bild->daten, gut);
+  EXPECT_EQ(g.bild->breite, 4);
+  EXPECT_EQ(g.bilderUnlesbar, 2);
+  const auto keins = ausPosten({bildPosten("itsk/covr", Bytes{0xFF, 0xD8, 0xFF, 0}, std::nullopt)});
+  EXPECT_FALSE(keins.bild);  // a JPEG marker, but no readable header
+  EXPECT_EQ(keins.bilderUnlesbar, 1);
+  EXPECT_EQ(FremdeEtiketten::hinweise(keins).size(), 1u);
+  EXPECT_TRUE(FremdeEtiketten::hinweise(g).size() == 1u);
 }
 
 TEST(FremdeEtiketten, MimeTyp) {

@@ -114,8 +114,7 @@ TEST_F(MetadatenFremd_, FlacErgebnisAusFremderQuelle) {
 TEST_F(MetadatenFremd_, TitelbildZuGrossFuerFlac) {
   // A cover above 16 MiB cannot become a FLAC PICTURE block: the tags are
   // written, the cover is left out with a note.
-  Bytes riesig(17 * 1024 * 1024, 0);
-  riesig[0] = 0x89, riesig[1] = 'P', riesig[2] = 'N', riesig[3] = 'G';
+  const Bytes riesig = pngKopf(64, 64, 17 * 1024 * 1024);
   schreibe(o / "riesig.png", riesig);
   muss(werkzeug() + " tagge " + q(o / "q.mp3") + " " + q(o / "riesig.png"));
   muss("flac -s -f -o " + q(o / "r.flac") + " " + q(o / "a.wav"));
