@@ -127,7 +127,9 @@ std::string genreText(const TagLib::StringList& felder) {
   return verbunden(namen);
 }
 
-std::string bildartText(TagLib::ID3v2::AttachedPictureFrame::Type art) {
+// The picture type byte of a file may hold any value: it is taken as a
+// number, never as a value of the library's enumeration.
+std::string bildartText(int art) {
   using A = TagLib::ID3v2::AttachedPictureFrame;
   switch (art) {
     case A::FrontCover: return "Front Cover";
@@ -166,7 +168,7 @@ void id3v2Posten(const TagLib::ID3v2::Tag* tag, std::vector<Posten>& aus) {
     if (auto* bild = dynamic_cast<const TagLib::ID3v2::AttachedPictureFrame*>(rahmen)) {
       p.dataValue = bytes(bild->picture());
       p.extraAttributes = std::map<std::string, std::string>{
-          {std::string(bildartAttribut), bildartText(bild->type())},
+          {std::string(bildartAttribut), bildartText(static_cast<int>(bild->type()))},
           {"MIME", utf8(bild->mimeType())},
       };
     } else if (auto* txxx = dynamic_cast<const TagLib::ID3v2::UserTextIdentificationFrame*>(rahmen)) {
@@ -297,8 +299,7 @@ void vorbisPosten(TagLib::FLAC::File& datei, std::vector<Posten>& aus) {
     p.commonKey = "artwork";
     p.dataValue = bytes(bild->data());
     p.extraAttributes = std::map<std::string, std::string>{
-        {std::string(bildartAttribut),
-         bildartText(static_cast<TagLib::ID3v2::AttachedPictureFrame::Type>(bild->type()))}};
+        {std::string(bildartAttribut), bildartText(static_cast<int>(bild->type()))}};
     aus.push_back(std::move(p));
   }
 }
