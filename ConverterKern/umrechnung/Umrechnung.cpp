@@ -167,12 +167,16 @@ class Schreibende {
 
  private:
   // The source's format, layout, rate, channels, bit depth and length; in
-  // another format without the source's layout bytes.
+  // another format the layout goes along as its channel mask, which every
+  // format can state (a layout without one is left to the format's default).
   static Tondatei::Kopf zielkopf(const Tondatei::Kopf& quelle, std::optional<Tondatei::Format> format) {
     Tondatei::Kopf ziel = quelle;
     if (format && *format != quelle.format) {
       ziel.format = *format;
+      const std::optional<Tondatei::Anordnung> a = quelle.anordnung();
+      const std::optional<uint32_t> maske = a ? a->kanalmaske() : std::nullopt;
       ziel.anordnungRoh.reset();
+      if (maske) ziel.anordnungRoh = Tondatei::Anordnung::ausBitmap(*maske).roh();
     }
     return ziel;
   }
