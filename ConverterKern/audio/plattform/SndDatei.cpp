@@ -15,6 +15,7 @@
 #include "ConverterKern/audio/plattform/Ausgabedatei.h"
 #include "Etiketten/Bytefolge.h"
 #include "Etiketten/Stueckweg.h"
+#include "TovraneCore/Utf8.h"
 #include "ConverterKern/audio/plattform/Klangdatei.h"
 
 namespace Tondatei::detail {
@@ -249,6 +250,9 @@ class SndZiel final : public Ziel {
     info.samplerate = int(std::lround(v.abtastrate));
     info.channels = v.kanalzahl;
     info.format = haupt | subtyp;
+    // An .aifc file stays AIFF-C: the library writes that form for samples
+    // in little-endian order ("sowt"), plain AIFF for the big-endian ones.
+    if (aiff && subtyp != SF_FORMAT_PCM_S8 && Utf8::klein(endungVon(pfad)) == "aifc") info.format |= SF_ENDIAN_LITTLE;
     if (!sf_format_check(&info)) {
       datei_.entferne();
       throw Plattformfehler("Ausgabeformat nicht möglich");
