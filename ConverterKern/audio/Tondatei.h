@@ -289,7 +289,9 @@ class Leser {
   Leser& operator=(const Leser&) = delete;
 
   const Kopf& kopf() const { return kopf_; }
-  // Frames delivered since the start or the last rewind.
+  // Frames delivered since the start or the last rewind, less the silence a
+  // reader put in place of frames it could not decode (those count as
+  // missing, although the frames after them keep their time).
   int64_t gelesen() const { return gelesen_; }
   // Set when a read failed; cleared only by zurueckAnDenAnfang.
   bool gestolpert() const { return gestolpert_; }

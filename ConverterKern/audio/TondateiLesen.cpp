@@ -199,6 +199,7 @@ int Leser::lies(float* const* in, int anzahl) {
   anzahl = std::min(anzahl, block_);
   if (anzahl < 1 || in == nullptr) return 0;
   int64_t m = -1;
+  const int64_t stilleVorher = datei_->stille();
   try {
     m = datei_->lies(in, anzahl);
   } catch (...) {
@@ -208,7 +209,10 @@ int Leser::lies(float* const* in, int anzahl) {
     gestolpert_ = true;
     return 0;
   }
-  gelesen_ += m;
+  // Silence in place of lost frames keeps the time but counts as missing.
+  const int64_t stille = datei_->stille() - stilleVorher;
+  if (stille > 0) gestolpert_ = true;
+  gelesen_ += m - stille;
   return int(m);
 }
 

@@ -91,7 +91,7 @@ class Strecke {
       if (h < L_) {
         const int w = static_cast<int>(std::min<int64_t>(L_ - h, n));
         const int r = std::max(0, std::min(w, leser_.lies(lesenZeiger_.data(), w)));
-        if (r < w) fehlend += w - r;
+        fehlend = h + w - leser_.gelesen();  // zero-filled here, or silence from the reader
         for (int c = 0; c < C_; ++c) std::fill(lesen_[c].begin() + r, lesen_[c].begin() + n, 0.0f);
       } else {
         for (int c = 0; c < C_; ++c) std::fill(lesen_[c].begin(), lesen_[c].begin() + n, 0.0f);

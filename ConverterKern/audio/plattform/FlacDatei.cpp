@@ -87,18 +87,21 @@ class FlacQuelle final : public GepufferteQuelle {
   int fuelle() override {
     if (ende_) return 0;
     fehler_ = false;
+    pufPos_ = pufLaenge_ = 0;  // one call may bring several frames (after a damaged region)
+    gestoert_ = false;
     const bool ok = FLAC__stream_decoder_process_single(dec_);
     const auto zustand = FLAC__stream_decoder_get_state(dec_);
     if (zustand == FLAC__STREAM_DECODER_END_OF_STREAM) ende_ = true;
     if (!ok || zustand == FLAC__STREAM_DECODER_ABORTED || zustand == FLAC__STREAM_DECODER_SEEK_ERROR ||
         zustand == FLAC__STREAM_DECODER_MEMORY_ALLOCATION_ERROR) {
       ende_ = true;
-      fehler_ = true;
-    }
-    if (fehler_) {
-      fehler_ = false;
       return -1;
     }
+    // A damaged region the library found its way past came as silence at
+    // its own place (schreibRueckruf); damage at the very end leaves the
+    // stream short.
+    if (fehler_ && ende_) return -1;
+    fehler_ = false;
     return 1;
   }
 
@@ -111,6 +114,8 @@ class FlacQuelle final : public GepufferteQuelle {
         rest -= m;
         continue;
       }
+      pufPos_ = pufLaenge_ = 0;
+      gestoert_ = false;
       if (!FLAC__stream_decoder_process_single(dec_)) return false;
       const auto zustand = FLAC__stream_decoder_get_state(dec_);
       if (zustand == FLAC__STREAM_DECODER_END_OF_STREAM && pufPos_ >= pufLaenge_) {
@@ -146,7 +151,7 @@ class FlacQuelle final : public GepufferteQuelle {
     auto* self = static_cast<FlacQuelle*>(daten);
     const int64_t m = frame->header.blocksize;
     if (self->nurZaehlen_) {
-      self->pufLaenge_ = m;
+      self->pufLaenge_ += m;
       return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
     }
     const int n = self->e_.kanalzahl;
@@ -154,21 +159,27 @@ class FlacQuelle final : public GepufferteQuelle {
     int bits = int(frame->header.bits_per_sample);
     if (bits < 1 || bits > 32) bits = self->bits_;
     const double skala = 1.0 / double(int64_t(1) << (bits - 1));
+    // Behind what the same call brought already: past a damaged region the
+    // library hands out silence for the frames it lost, by the sample
+    // numbers in the frame headers, all in one call; a frame whose check
+    // sum fails comes as silence too. Both follow a reported error and count
+    // as missing (stille_), though they keep the time of what follows.
+    const int64_t ab = self->pufLaenge_;
+    if (self->gestoert_) self->stille_ += m;
     if (self->puf_.size() != size_t(n)) self->puf_.resize(size_t(n));
     for (int c = 0; c < n; ++c) {
       auto& p = self->puf_[size_t(c)];
-      if (int64_t(p.size()) < m) p.resize(size_t(m));
+      if (int64_t(p.size()) < ab + m) p.resize(size_t(ab + m));
+      float* z = p.data() + ab;
       if (c < kanaeleImRahmen) {
         const FLAC__int32* q = puffer[c];
-        float* z = p.data();
         for (int64_t i = 0; i < m; ++i) z[i] = float(double(q[i]) * skala);
       } else {
-        std::fill(p.begin(), p.begin() + m, 0.0f);
+        std::fill(z, z + m, 0.0f);
         self->fehler_ = true;
       }
     }
-    self->pufLaenge_ = m;
-    self->pufPos_ = 0;
+    self->pufLaenge_ = ab + m;
     return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
   }
 
@@ -202,7 +213,9 @@ class FlacQuelle final : public GepufferteQuelle {
   }
 
   static void fehlerRueckruf(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void* daten) {
-    static_cast<FlacQuelle*>(daten)->fehler_ = true;
+    auto* self = static_cast<FlacQuelle*>(daten);
+    self->fehler_ = true;
+    self->gestoert_ = true;
   }
 
   FLAC__StreamDecoder* dec_ = nullptr;
@@ -213,6 +226,7 @@ class FlacQuelle final : public GepufferteQuelle {
   bool ende_ = false;
   bool fehler_ = false;
   bool nurZaehlen_ = false;
+  bool gestoert_ = false;  // an error came in the current decoding call
 };
 
 class FlacZiel final : public Ziel {
