@@ -4,7 +4,13 @@
 #include <FLAC/stream_decoder.h>
 #include <FLAC/stream_encoder.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <tuple>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +24,28 @@ namespace Tondatei::detail {
 
 namespace {
 
+// What tells a file apart while a process runs: device, inode, size and
+// modification time.
+using Dateikennung = std::tuple<dev_t, ino_t, off_t, time_t, long>;
+
+std::mutex laengenSperre;
+std::map<Dateikennung, int64_t>& gezaehlteLaengen() {
+  static std::map<Dateikennung, int64_t> laengen;
+  return laengen;
+}
+
+std::optional<int64_t> gezaehlteLaenge(const Dateikennung& k) {
+  const std::lock_guard<std::mutex> halt(laengenSperre);
+  const auto it = gezaehlteLaengen().find(k);
+  if (it == gezaehlteLaengen().end()) return std::nullopt;
+  return it->second;
+}
+
+void merkeLaenge(const Dateikennung& k, int64_t laenge) {
+  const std::lock_guard<std::mutex> halt(laengenSperre);
+  gezaehlteLaengen()[k] = laenge;
+}
+
 class FlacQuelle final : public GepufferteQuelle {
  public:
   ~FlacQuelle() override {
@@ -25,6 +53,9 @@ class FlacQuelle final : public GepufferteQuelle {
   }
 
   bool oeffne(Deskriptor datei, std::string* grund) {
+    struct stat st {};
+    const bool kennbar = ::fstat(datei.get(), &st) == 0;
+    const Dateikennung kennung{st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
     FILE* f = ::fdopen(datei.get(), "rb");
     if (!f) {
       if (grund) *grund = Systemfehler::text(errno);
@@ -56,7 +87,16 @@ class FlacQuelle final : public GepufferteQuelle {
     }
     const uint32_t maske = hatMaske_ ? maske_ : flacStandardmaske(e_.kanalzahl);
     e_.anordnungRoh = rohAusMaske(maske, e_.kanalzahl);
-    if (e_.laenge == 0) zaehle();
+    if (e_.laenge == 0) {
+      // A stream that states no length is counted by decoding it whole, once
+      // per file (as long as it stays unchanged) and process.
+      if (const std::optional<int64_t> gezaehlt = kennbar ? gezaehlteLaenge(kennung) : std::nullopt) {
+        e_.laenge = *gezaehlt;
+      } else {
+        zaehle();
+        if (kennbar) merkeLaenge(kennung, e_.laenge);
+      }
+    }
     return true;
   }
 
