@@ -288,12 +288,8 @@ std::optional<int64_t> angekuendigteLaenge(const std::string& von) {
   const std::optional<std::vector<Block>> kopfBloecke = flacKopf(von);
   if (!kopfBloecke) return std::nullopt;
   const Block* si = ersterBlock(*kopfBloecke, Blocktyp::streaminfo);
-  if (!si || si->inhalt.size() < 18) return std::nullopt;
-  const Bytes& b = si->inhalt;
-  const int64_t gesamt = (int64_t{b[13] & 0x0F} << 32) | (int64_t{b[14]} << 24) | (int64_t{b[15]} << 16) |
-                         (int64_t{b[16]} << 8) | int64_t{b[17]};
-  if (gesamt == 0) return std::nullopt;
-  return gesamt;
+  if (!si) return std::nullopt;
+  return gesamtSamples(si->inhalt);
 }
 
 void setzeEtiketten(const std::map<std::string, std::vector<std::string>>& etiketten, const std::string& in) {

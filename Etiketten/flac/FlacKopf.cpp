@@ -154,6 +154,20 @@ std::optional<std::vector<Block>> liesKopf(const std::string& pfad) {
   }
 }
 
+std::optional<int64_t> gesamtSamples(BytesSicht b) {
+  if (b.size() < 18) return std::nullopt;
+  const int64_t gesamt = (int64_t{b[13] & 0x0F} << 32) | int64_t{Bytefolge::be32(b.data() + 14)};
+  if (gesamt == 0) return std::nullopt;
+  return gesamt;
+}
+
+Bytes ohneGesamtUndPruefsumme(BytesSicht b) {
+  Bytes aus(b.begin(), b.end());
+  if (aus.size() > 13) aus[13] &= 0xF0;
+  for (size_t i = 14; i < aus.size() && i < streaminfoLaenge; ++i) aus[i] = 0;
+  return aus;
+}
+
 const Block* ersterBlock(const std::vector<Block>& liste, Blocktyp typ) {
   for (const Block& b : liste)
     if (b.typ == rawValue(typ)) return &b;

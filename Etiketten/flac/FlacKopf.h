@@ -74,6 +74,17 @@ std::optional<uint64_t> stromAnfang(int fd);
 // `ausgelassen`, without content.
 std::optional<std::vector<Block>> liesKopf(const std::string& pfad);
 
+// STREAMINFO content: 34 bytes; the total number of samples is the 36-bit
+// field from the low half of byte 13 through byte 17, the MD5 of the audio
+// bytes 18-33.
+inline constexpr size_t streaminfoLaenge = 34;
+// The stated total of samples; none for fewer than 18 bytes or a total of 0
+// (not stated).
+std::optional<int64_t> gesamtSamples(BytesSicht streaminfo);
+// The content stating neither a total nor an MD5 (what a stream cut out of
+// another one may claim).
+Bytes ohneGesamtUndPruefsumme(BytesSicht streaminfo);
+
 // First block of the given type, or nullptr.
 const Block* ersterBlock(const std::vector<Block>& bloecke, Blocktyp typ);
 

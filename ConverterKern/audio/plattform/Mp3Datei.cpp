@@ -15,6 +15,7 @@
 #include <mutex>
 
 #include "ConverterKern/audio/plattform/Klangdatei.h"
+#include "Etiketten/Bytefolge.h"
 
 namespace Tondatei::detail {
 
@@ -25,24 +26,15 @@ namespace {
 // finite, so that a large file of something else ends quickly.
 constexpr long resyncGrenze = 16L << 20;
 
-uint32_t be32(const unsigned char* p) {
-  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-}
-
 // Whether the first MPEG frame (after an ID3v2 tag) is a Xing or Info frame
 // that states the number of frames. Reads with pread: the decoder's read
 // position is not touched.
 bool gibtRahmenzahlAn(int fd) {
   unsigned char k[10];
-  if (::pread(fd, k, sizeof k, 0) != ssize_t(sizeof k)) return false;
-  off_t ab = 0;
-  if (std::memcmp(k, "ID3", 3) == 0) {
-    const uint32_t groesse = uint32_t(k[6] & 0x7F) << 21 | uint32_t(k[7] & 0x7F) << 14 |
-                             uint32_t(k[8] & 0x7F) << 7 | uint32_t(k[9] & 0x7F);
-    ab = 10 + off_t(groesse) + ((k[5] & 0x10) ? 10 : 0);
-  }
+  if (Bytefolge::liesAb(fd, 0, k, sizeof k) != ssize_t(sizeof k)) return false;
+  const uint64_t ab = Bytefolge::id3v2Laenge(Bytefolge::Sicht(k, sizeof k)).value_or(0);
   unsigned char r[4 + 2 + 32 + 8];
-  if (::pread(fd, r, sizeof r, ab) != ssize_t(sizeof r)) return false;
+  if (Bytefolge::liesAb(fd, ab, r, sizeof r) != ssize_t(sizeof r)) return false;
   if (r[0] != 0xFF || (r[1] & 0xE0) != 0xE0) return false;
   const int version = (r[1] >> 3) & 3;  // 3: MPEG-1, 2: MPEG-2, 0: MPEG-2.5
   const int schicht = (r[1] >> 1) & 3;  // 1: Layer III
@@ -52,7 +44,7 @@ bool gibtRahmenzahlAn(int fd) {
   const int stelle = 4 + ((r[1] & 1) ? 0 : 2) + seitenInfo;
   const unsigned char* x = r + stelle;
   if (std::memcmp(x, "Xing", 4) != 0 && std::memcmp(x, "Info", 4) != 0) return false;
-  return (be32(x + 4) & 1) != 0;
+  return (Bytefolge::be32(x + 4) & 1) != 0;
 }
 
 class Mp3Quelle final : public Quelle {

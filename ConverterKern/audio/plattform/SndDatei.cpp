@@ -278,10 +278,8 @@ class SndZiel final : public Ziel {
       // 'CHAN': the layout record, big-endian, without channel descriptions.
       const uint32_t w[3] = {v.anordnung->tag, v.anordnung->bitmap, 0};
       for (int i = 0; i < 3; ++i) {
-        chan_[size_t(4 * i)] = uint8_t(w[i] >> 24);
-        chan_[size_t(4 * i + 1)] = uint8_t(w[i] >> 16);
-        chan_[size_t(4 * i + 2)] = uint8_t(w[i] >> 8);
-        chan_[size_t(4 * i + 3)] = uint8_t(w[i]);
+        const auto b = Bytefolge::be32Bytes(w[i]);
+        std::copy(b.begin(), b.end(), chan_.begin() + 4 * i);
       }
       SF_CHUNK_INFO ci{};
       std::memcpy(ci.id, "CHAN", 4);
@@ -336,8 +334,8 @@ class SndZiel final : public Ziel {
       if (std::memcmp(ch, "fmt ", 4) == 0) {
         unsigned char f[24];
         if (laenge < 40 || datei_.lies(f, 24) != 24 || le16(f) != 0xFFFE) return;
-        const unsigned char m[4] = {uint8_t(maske), uint8_t(maske >> 8), uint8_t(maske >> 16), uint8_t(maske >> 24)};
-        if (datei_.springe(pos + 8 + 20)) datei_.schreibe(m, 4);
+        const auto m = Bytefolge::le32Bytes(maske);
+        if (datei_.springe(pos + 8 + 20)) datei_.schreibe(m.data(), 4);
         return;
       }
       pos += 8 + int64_t(laenge) + (laenge & 1);
