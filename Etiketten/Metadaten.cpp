@@ -29,7 +29,7 @@ Fehler::Fehler(Fall fall, std::string pfad, const std::string& text)
     : std::runtime_error(text), fall_(fall), pfad_(std::move(pfad)) {}
 
 Fehler Fehler::nichtZuSchreiben(const std::string& pfad) {
-  return Fehler(Fall::nichtZuSchreiben, pfad, "Nicht zu schreiben: " + pfad);
+  return Fehler(Fall::nichtZuSchreiben, pfad, Etiketten::lok("fehler.nichtZuSchreiben", pfad));
 }
 
 Fehler Fehler::blockZuGross(const std::string& pfad) {

@@ -1,6 +1,7 @@
 // FLAC snippet builder: recognises frame headers (sync, reserved bits, coded
 // number, CRC-8) without decoding audio, and writes "fLaC" + a STREAMINFO
 // that states no length and no checksum + whole frames of the middle chunk.
+#include "ConverterKern/allgemein/Sprache.h"
 #include "ConverterKern/audio/Ausschnitt.h"
 
 #include <fcntl.h>
@@ -20,13 +21,13 @@ namespace Ausschnitt {
 
 namespace {
 
-const char* beschreibungVon(Fehler::Fall f) {
+std::string beschreibungVon(Fehler::Fall f) {
   switch (f) {
-    case Fehler::Fall::keinFlac: return "Die Kopfbytes beginnen nicht mit „fLaC“.";
-    case Fehler::Fall::ohneStreaminfo: return "Im Kopf steht kein STREAMINFO.";
-    case Fehler::Fall::keinRahmen: return "Im Mittelstück ist kein gültiger Rahmen.";
+    case Fehler::Fall::keinFlac: return lok("ausschnitt.keinFlac");
+    case Fehler::Fall::ohneStreaminfo: return lok("ausschnitt.ohneStreaminfo");
+    case Fehler::Fall::keinRahmen: return lok("ausschnitt.keinRahmen");
   }
-  return "";
+  return {};
 }
 
 // Plain write, replacing a file of that name.

@@ -18,6 +18,7 @@
 
 #include "ConverterKern/audio/plattform/Ausgabedatei.h"
 #include "ConverterKern/audio/plattform/Klangdatei.h"
+#include "ConverterKern/allgemein/Sprache.h"
 #include "ConverterKern/allgemein/Systemfehler.h"
 
 namespace Tondatei::detail {
@@ -73,16 +74,16 @@ class FlacQuelle final : public GepufferteQuelle {
                                        &FlacQuelle::fehlerRueckruf, this) != FLAC__STREAM_DECODER_INIT_STATUS_OK) {
       // On a failed init the FILE is not taken over.
       std::fclose(f);
-      if (grund) *grund = "FLAC-Dekoder nicht anzulegen";
+      if (grund) *grund = lok("grund.flacDekoderFehlt");
       return false;
     }
     if (!FLAC__stream_decoder_process_until_end_of_metadata(dec_) || !hatStreaminfo_) {
-      if (grund) *grund = "kein gültiger FLAC-Kopf";
+      if (grund) *grund = lok("grund.flacKopfUngueltig");
       return false;
     }
     e_.formatKennung = vierZeichen("flac");
     if (e_.kanalzahl < 1 || e_.abtastrate <= 0) {
-      if (grund) *grund = "kein gültiger FLAC-Kopf";
+      if (grund) *grund = lok("grund.flacKopfUngueltig");
       return false;
     }
     const uint32_t maske = hatMaske_ ? maske_ : flacStandardmaske(e_.kanalzahl);
@@ -275,7 +276,7 @@ class FlacZiel final : public Ziel {
     enc_ = FLAC__stream_encoder_new();
     if (!enc_) {
       datei_.entferne();
-      throw Plattformfehler("FLAC-Kodierer nicht anzulegen");
+      throw Plattformfehler(lok("grund.flacKodiererFehlt"));
     }
     const unsigned rate = unsigned(std::lround(v.abtastrate));
     FLAC__stream_encoder_set_verify(enc_, false);
@@ -315,10 +316,9 @@ class FlacZiel final : public Ziel {
     const auto st = FLAC__stream_encoder_init_stream(enc_, &FlacZiel::schreibRueckruf, &FlacZiel::springRueckruf,
                                                      &FlacZiel::stelleRueckruf, nullptr, this);
     if (st != FLAC__STREAM_ENCODER_INIT_STATUS_OK) {
-      const char* t = FLAC__StreamEncoderInitStatusString[st];
       aufraeumen();
       datei_.entferne();
-      throw Plattformfehler(std::string("FLAC-Kodierer lehnt die Einstellungen ab (") + t + ")");
+      throw Plattformfehler(lok("grund.flacKodiererLehntAb", int(st)));
     }
     ganz_.resize(size_t(kanaele_));
     zeiger_.resize(size_t(kanaele_));
@@ -346,14 +346,13 @@ class FlacZiel final : public Ziel {
     const auto zustand = FLAC__stream_encoder_get_state(enc_);
     datei_.schliesse();  // throws the kept I/O error
     if (!ok && zustand != FLAC__STREAM_ENCODER_UNINITIALIZED)
-      throw Plattformfehler(std::string("FLAC-Kodierer: ") + FLAC__StreamEncoderStateString[zustand]);
+      throw Plattformfehler(lok("grund.flacKodierer", int(zustand)));
   }
 
  private:
   Plattformfehler fehler() const {
     if (datei_.hatFehler()) return Plattformfehler(datei_.fehlerText());
-    return Plattformfehler(std::string("FLAC-Kodierer: ") +
-                           FLAC__StreamEncoderStateString[FLAC__stream_encoder_get_state(enc_)]);
+    return Plattformfehler(lok("grund.flacKodierer", int(FLAC__stream_encoder_get_state(enc_))));
   }
 
   void aufraeumen() {

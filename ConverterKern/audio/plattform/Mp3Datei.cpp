@@ -14,6 +14,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "ConverterKern/allgemein/Sprache.h"
 #include "ConverterKern/audio/plattform/Klangdatei.h"
 #include "Etiketten/Bytefolge.h"
 
@@ -63,7 +64,7 @@ class Mp3Quelle final : public Quelle {
     int fehler = 0;
     h_ = mpg123_new(nullptr, &fehler);
     if (!h_) {
-      if (grund) *grund = mpg123_plain_strerror(fehler);
+      if (grund) *grund = lok("grund.bibliothek", fehler, std::string("mpg123"));
       return false;
     }
     mpg123_param(h_, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS | MPG123_FORCE_FLOAT, 0);
@@ -74,25 +75,25 @@ class Mp3Quelle final : public Quelle {
     mpg123_rates(&raten, &anzahl);
     for (size_t i = 0; i < anzahl; ++i) mpg123_format(h_, raten[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
     if (mpg123_open_fd(h_, datei_.get()) != MPG123_OK) {
-      if (grund) *grund = mpg123_strerror(h_);
+      if (grund) *grund = lok("grund.bibliothek", mpg123_errcode(h_), std::string("mpg123"));
       return false;
     }
     // Before the scan the length is the one the stream states (or an
     // estimate from the file's size); the scan counts what decodes.
     const off_t angegeben = gibtRahmenzahlAn(datei_.get()) ? mpg123_length(h_) : off_t(-1);
     if (mpg123_scan(h_) != MPG123_OK) {
-      if (grund) *grund = mpg123_strerror(h_);
+      if (grund) *grund = lok("grund.bibliothek", mpg123_errcode(h_), std::string("mpg123"));
       return false;
     }
     long rate = 0;
     int kanaele = 0, kodierung = 0;
     if (mpg123_getformat(h_, &rate, &kanaele, &kodierung) != MPG123_OK || rate <= 0 || kanaele < 1) {
-      if (grund) *grund = "kein MPEG-Rahmen gefunden";
+      if (grund) *grund = lok("grund.keinMpegRahmen");
       return false;
     }
     const off_t laenge = mpg123_length(h_);
     if (laenge <= 0) {
-      if (grund) *grund = "kein MPEG-Rahmen gefunden";
+      if (grund) *grund = lok("grund.keinMpegRahmen");
       return false;
     }
     // From here on every frame comes out in the stream's own format, also a

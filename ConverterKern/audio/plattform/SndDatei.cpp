@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "ConverterKern/allgemein/Sprache.h"
 #include "ConverterKern/audio/plattform/Ausgabedatei.h"
 #include "Etiketten/Bytefolge.h"
 #include "Etiketten/Stueckweg.h"
@@ -25,6 +26,9 @@ namespace {
 using Bytefolge::be32;
 using Bytefolge::le16;
 using Bytefolge::le32;
+
+// libsndfile's errors in German, by their number.
+std::string sndText(SNDFILE* sf) { return lok("grund.bibliothek", sf_error(sf), std::string("libsndfile")); }
 
 // What the chunk headers state.
 struct Kopfangaben {
@@ -119,11 +123,11 @@ class SndQuelle final : public Quelle {
     SF_INFO info{};
     sf_ = sf_open_fd(datei_.get(), SFM_READ, &info, SF_FALSE);
     if (!sf_) {
-      if (grund) *grund = sf_strerror(nullptr);
+      if (grund) *grund = sndText(nullptr);
       return false;
     }
     if (info.channels < 1 || info.samplerate < 1) {
-      if (grund) *grund = "kein Ton im Kopf beschrieben";
+      if (grund) *grund = lok("grund.keinTonImKopf");
       return false;
     }
     const int subtyp = info.format & SF_FORMAT_SUBMASK;
@@ -237,7 +241,7 @@ class SndZiel final : public Ziel {
     if (aiff) {
       if (erwarteteBytes > 0xFFFFFFFFLL - 4096) {
         datei_.entferne();
-        throw Plattformfehler("für AIFF zu lang (über 4 GiB Tondaten)");
+        throw Plattformfehler(lok("grund.aiffZuLang"));
       }
       haupt = SF_FORMAT_AIFF;
     } else if (erwarteteBytes > 0xFFFFFFFFLL - 65536) {
@@ -255,12 +259,12 @@ class SndZiel final : public Ziel {
     if (aiff && subtyp != SF_FORMAT_PCM_S8 && Utf8::klein(endungVon(pfad)) == "aifc") info.format |= SF_ENDIAN_LITTLE;
     if (!sf_format_check(&info)) {
       datei_.entferne();
-      throw Plattformfehler("Ausgabeformat nicht möglich");
+      throw Plattformfehler(lok("grund.ausgabeformatUnmoeglich"));
     }
     SF_VIRTUAL_IO vio{vLaenge, vSpringe, vLies, vSchreibe, vStelle};
     sf_ = sf_open_virtual(&vio, SFM_WRITE, &info, &datei_);
     if (!sf_) {
-      const std::string t = sf_strerror(nullptr);
+      const std::string t = sndText(nullptr);
       datei_.entferne();
       throw Plattformfehler(t);
     }
@@ -306,7 +310,7 @@ class SndZiel final : public Ziel {
           ganz_[size_t(i * n + c)] = int(uint32_t(zuGanzzahl(kanaele[c][ab + i], bits_)) << schiebe);
       if (sf_writef_int(sf_, ganz_.data(), m) != m) {
         if (datei_.hatFehler()) throw Plattformfehler(datei_.fehlerText());
-        throw Plattformfehler(sf_strerror(sf_));
+        throw Plattformfehler(sndText(sf_));
       }
     }
   }
