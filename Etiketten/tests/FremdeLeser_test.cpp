@@ -194,6 +194,32 @@ TEST_F(FremdeLeser, BeschaedigteDateienStuerzenNicht) {
   }
 }
 
+TEST_F(FremdeLeser, BeschaedigteM4aPostenlisteWirdGemeldet) {
+  // An item in the middle of the M4A item list claims more bytes than the
+  // list holds: the reader loses items without a word. The read says so,
+  // and so does the note of a transfer from such a source.
+  const Bytes heil = lies(*o / "s.m4a");
+  EXPECT_FALSE(FremdeEtiketten::lies(*o / "s.m4a").unlesbar);
+  EXPECT_TRUE(FremdeEtiketten::hinweise(FremdeEtiketten::lies(*o / "s.m4a")).empty());
+  const std::string ilst = "ilst";
+  const auto stelle = std::search(heil.begin(), heil.end(), ilst.begin(), ilst.end());
+  ASSERT_NE(stelle, heil.end());
+  Bytes b = heil;
+  const size_t erstes = static_cast<size_t>(stelle - heil.begin()) + 4;  // the first item's size field
+  b[erstes] = 0x7F;
+  const std::string kaputt = *o / "liste.m4a";
+  schreibe(kaputt, b);
+  const FremdeEtiketten::Gelesen g = FremdeEtiketten::lies(kaputt);
+  EXPECT_TRUE(g.unlesbar);
+  const std::vector<std::string> h = FremdeEtiketten::hinweise(g);
+  ASSERT_EQ(h.size(), 1u);
+  EXPECT_NE(h[0].find("Tags der Quelle"), std::string::npos) << h[0];
+
+  muss("flac -s -f -o " + q(*o / "r.flac") + " " + q(*o / "a.wav"));
+  const Metadaten::Uebernahme u = Metadaten::uebertrage(kaputt, *o / "r.flac", "M", std::nullopt);
+  EXPECT_NE(u.hinweis.value_or("").find(h[0]), std::string::npos) << u.hinweis.value_or("");
+}
+
 TEST_F(FremdeLeser, BeschaedigterWertLaesstDieAnderen) {
   // One letter of the title changed inside the tag: every other field still
   // reads as written.
