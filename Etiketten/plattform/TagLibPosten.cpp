@@ -71,9 +71,14 @@ std::map<std::string, std::string> eigenschaftAus(const TagLib::String& beschrei
   return {{std::string(eigenschaftAttribut), utf8(Eigenschaftsnamen::txxxToKey(beschreibung))}};
 }
 
-// What the source's encoder wrote about its own encoding; the result is
-// encoded anew.
-bool ueberDieKodierung(const std::string& name) { return name == "ENCODING" || name == "ENCODEDBY"; }
+// What the source's encoder wrote about its own encoding (the result is
+// encoded anew), and a player's bookkeeping of the old audio in comments
+// ("iTunNORM", "iTunSMPB", ...; "COMMENT:ITUNNORM" in the property map).
+bool ueberDieKodierung(const std::string& name) {
+  if (name == "ENCODING" || name == "ENCODEDBY") return true;
+  const std::string rest = name.rfind("COMMENT:", 0) == 0 ? name.substr(8) : name;
+  return rest.rfind("ITUN", 0) == 0 && rest.rfind("ITUNES", 0) != 0;
+}
 
 // Every field of the tag's property map, after the items read one by one:
 // the names other taggers use for the frames and atoms the fixed tables do

@@ -147,7 +147,8 @@ def reich(pfad):
               id3.TXXX(encoding=3, desc="R128_TRACK_GAIN", text="-512"),
               id3.TXXX(encoding=3, desc="replaygain_track_gain", text="-3.1 dB"),
               id3.TSOP(encoding=3, text="Sortierte Künstlerin"),
-              id3.USLT(encoding=3, lang="deu", desc="", text="La la la")):
+              id3.USLT(encoding=3, lang="deu", desc="", text="La la la"),
+              id3.COMM(encoding=3, lang="eng", desc="iTunNORM", text=" 0000044E 00000000")):
         f.tags.add(r)
     f.save(v2_version=4) if endung == "mp3" else f.save()
 
