@@ -12,9 +12,11 @@ TMP=$(mktemp -d)
 trap 'rm -rf "$TMP"' EXIT
 
 mkdir -p "$TMP/ordner"
-sox -n -r 44100 -c 2 -b 16 -e signed -t raw - synth 7200 sine 440 |
-  flac -0 -s -f --force-raw-format --endian=little --sign=signed --channels=2 --bps=16 --sample-rate=44100 \
-    -o "$TMP/ordner/lang.flac" -
+# From a WAV stream: the encoder reserves a seek table, as file encoders do
+# (the stream's header states a length the encoder cannot check: its warning
+# is dropped).
+sox -n -r 44100 -c 2 -b 16 -t wav - synth 7200 sine 440 2>/dev/null |
+  flac -0 -s -f -o "$TMP/ordner/lang.flac" - 2>/dev/null
 # The total of samples (36 bits from byte 13 of STREAMINFO, which begins at
 # byte 8) set to 0: "not stated".
 /usr/bin/python3 - "$TMP/ordner/lang.flac" <<'PY'
