@@ -13,11 +13,13 @@
 #include <string_view>
 #include <vector>
 
+#include "Etiketten/Stueckweg.h"
+
 namespace Etikettenblock {
 
 // Container kind: riff = WAV ("RIFF", little-endian sizes, chunk "id3 "),
 // form = AIFF ("FORM", big-endian sizes, chunk "ID3 ").
-enum class Behaelter { riff, form };
+using Behaelter = Stueckweg::Art;
 
 // The container would grow past what its 32-bit size field can hold. Carries
 // no text for users; the caller turns it into a note.

@@ -1,9 +1,18 @@
 #include "Etiketten/FremdeEtiketten.h"
 
+#include <unicode/translit.h>
+
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 
+#include "Etiketten/EtikettenSprache.h"
+#include "Etiketten/Metadaten.h"
+#include "Etiketten/flac/FlacBild.h"
+#include "TovraneCore/Dateien.h"
 #include "Etiketten/flac/FlacText.h"
+#include "TovraneCore/Utf8.h"
 #include "Etiketten/plattform/Bildkopf.h"
 #include "Etiketten/plattform/Metadatenposten.h"
 
@@ -86,17 +95,33 @@ std::optional<std::string> gefunden(const std::unordered_map<std::string, std::s
   return it->second;
 }
 
+// The name TagLib's property map gives a user text frame or freeform item.
+std::optional<std::string> eigenschaft(const Metadatenposten& p) {
+  if (!p.extraAttributes) return std::nullopt;
+  const auto e = p.extraAttributes->find(std::string(FremdPlattform::eigenschaftAttribut));
+  if (e == p.extraAttributes->end()) return std::nullopt;
+  return e->second;
+}
+
 std::optional<std::string> namensuche(const Metadatenposten& p, const std::optional<std::string>& segment) {
   if (auto n = gefunden(ausCommon(), p.commonKey)) return n;
   if (auto n = gefunden(ausKennung(), segment)) return n;
   if (auto n = gefunden(ausKennung(), p.key)) return n;
-  if (segment && segment->rfind(freiformPraefix, 0) == 0) return feldnameAusFreiform(*segment);
+  if (segment && segment->rfind(freiformPraefix, 0) == 0) {
+    std::optional<std::string> name = feldnameAusFreiform(*segment);
+    if (const auto e = eigenschaft(p); name && e) name = feldnameAusTxxx(*e);
+    return name;
+  }
   return std::nullopt;
 }
 
+// Loudness fields describe the source's audio, not the result's: they never
+// pass. Every other name is made a legal Vorbis name first.
 void speichere(std::map<std::string, std::string>& etiketten, const std::string& name, const std::string& wert) {
   if (wert.empty()) return;
-  etiketten.emplace(name, wert);  // the first non-empty value of a field wins
+  const std::optional<std::string> legal = vorbisName(name);
+  if (!legal || Metadaten::istLautheitsfeld(*legal)) return;
+  etiketten.emplace(*legal, wert);  // the first non-empty value of a field wins
 }
 
 int hexwert(char z) {
@@ -138,7 +163,10 @@ Gelesen ausPosten(const std::vector<Metadatenposten>& posten) {
     const std::optional<std::string> segment = letztesSegment(p.identifier);
     std::optional<std::string> name = namensuche(p, segment);
     enum class Weg { text, zaehler, bild, nutzertext, keiner } weg = Weg::keiner;
-    if (p.commonKey && *p.commonKey == "artwork") {
+    if (p.identifier && beginntMit(*p.identifier, "eigenschaft/")) {
+      name = p.key;
+      weg = name ? Weg::text : Weg::keiner;
+    } else if (p.commonKey && *p.commonKey == "artwork") {
       weg = Weg::bild;
     } else if (!segment) {
       weg = name ? Weg::text : Weg::keiner;
@@ -154,7 +182,7 @@ Gelesen ausPosten(const std::vector<Metadatenposten>& posten) {
       if (!p.extraAttributes) continue;
       const auto info = p.extraAttributes->find(std::string(FremdPlattform::infoAttribut));
       if (info == p.extraAttributes->end()) continue;
-      name = feldnameAusTxxx(info->second);
+      name = feldnameAusTxxx(eigenschaft(p).value_or(info->second));
       if (!name) continue;
       weg = Weg::text;
     }
@@ -168,10 +196,12 @@ Gelesen ausPosten(const std::vector<Metadatenposten>& posten) {
         break;
       case Weg::bild: {
         if (!p.dataValue || p.dataValue->empty()) break;
-        Kandidat k{std::nullopt, *p.dataValue};
+        Kandidat k{std::nullopt, *p.dataValue, std::nullopt};
         if (p.extraAttributes) {
           const auto art = p.extraAttributes->find(std::string(FremdPlattform::bildartAttribut));
           if (art != p.extraAttributes->end()) k.art = art->second;
+          const auto mime = p.extraAttributes->find("MIME");
+          if (mime != p.extraAttributes->end()) k.mime = mime->second;
         }
         kandidaten.push_back(std::move(k));
         break;
@@ -180,14 +210,31 @@ Gelesen ausPosten(const std::vector<Metadatenposten>& posten) {
         break;
     }
   }
+  // A picture that does not decode as the type it claims is no cover: it
+  // is left out (and counted), and the choice falls on the others.
+  const size_t vorher = kandidaten.size();
+  std::erase_if(kandidaten, [](const Kandidat& k) { return !Metadaten::stimmtBild(k.daten, k.mime.value_or("")); });
+  aus.bilderUnlesbar = static_cast<int>(vorher - kandidaten.size());
   if (auto daten = waehleTitelbild(kandidaten)) aus.bild = masse(*daten, 3);
   return aus;
 }
 
+std::vector<std::string> hinweise(const Gelesen& gelesen) {
+  std::vector<std::string> aus;
+  if (gelesen.unlesbar) aus.push_back(Etiketten::lok("hinweis.quelleUnlesbar"));
+  if (gelesen.bilderUnlesbar > 0) aus.push_back(Etiketten::lok("hinweis.bildUnlesbar", gelesen.bilderUnlesbar));
+  return aus;
+}
+
 Gelesen lies(const std::string& pfad) {
-  const std::optional<std::vector<Metadatenposten>> posten = FremdPlattform::posten(pfad);
-  if (!posten) return {};
-  return ausPosten(*posten);
+  bool beschaedigt = false;
+  const std::optional<std::vector<Metadatenposten>> posten = FremdPlattform::posten(pfad, &beschaedigt);
+  Gelesen aus;
+  if (posten) aus = ausPosten(*posten);
+  // A file that is not there has no tags to read; one that is there and
+  // gives none, or only part, is told apart.
+  aus.unlesbar = posten ? beschaedigt : Dateien::istDatei(pfad);
+  return aus;
 }
 
 std::future<Gelesen> liesAsync(const std::string& pfad) {
@@ -239,6 +286,36 @@ std::optional<std::string> feldnameAusTxxx(std::string_view beschreibung) {
   std::string gross = Metadaten::grossGeschrieben(kern);
   if (beginntMit(gross, "REPLAYGAIN")) return std::nullopt;
   return gross;
+}
+
+std::optional<std::string> vorbisName(std::string_view name) {
+  // Letters with marks lose them ("Ü" -> "U"), other scripts are written in
+  // Latin letters; what is still outside 0x20...0x7D, and "=", becomes "_".
+  thread_local std::unique_ptr<icu::Transliterator> umschrift = [] {
+    UErrorCode fehler = U_ZERO_ERROR;
+    std::unique_ptr<icu::Transliterator> t(
+        icu::Transliterator::createInstance("Any-Latin; Latin-ASCII", UTRANS_FORWARD, fehler));
+    return U_SUCCESS(fehler) ? std::move(t) : nullptr;
+  }();
+  std::string ascii(name);
+  if (!Metadaten::istUtf8(ascii)) return std::nullopt;
+  if (umschrift && std::any_of(ascii.begin(), ascii.end(), [](char z) { return static_cast<uint8_t>(z) >= 0x80; })) {
+    icu::UnicodeString u = Utf8::alsUnicode(ascii);
+    umschrift->transliterate(u);
+    ascii = Utf8::alsUtf8(u);
+  }
+  std::string aus;
+  for (const char z : ascii) {
+    const auto b = static_cast<uint8_t>(z);
+    if (b >= 'a' && b <= 'z') aus += static_cast<char>(b - 'a' + 'A');
+    else if (b < 0x20 || b > 0x7D || z == '=') aus += '_';
+    else aus += z;
+  }
+  const size_t anfang = aus.find_first_not_of(' ');
+  if (anfang == std::string::npos) return std::nullopt;
+  aus.erase(0, anfang);
+  aus.erase(aus.find_last_not_of(' ') + 1);
+  return aus;
 }
 
 std::optional<std::string> feldnameAusFreiform(std::string_view segment) {

@@ -33,13 +33,20 @@ struct Bild {
 struct Gelesen {
   std::map<std::string, std::string> etiketten;
   std::optional<Bild> bild;  // always type 3 when present
+  int bilderUnlesbar = 0;    // pictures left out: they do not decode as the type they claim
+  bool unlesbar = false;     // the file's tags could not be read, or not in full
 };
 
 // One picture candidate met while reading: its type text and its bytes.
 struct Kandidat {
   std::optional<std::string> art;
   std::vector<uint8_t> daten;
+  std::optional<std::string> mime;  // the type the file claims for it, when it says
 };
+
+// The notes a read leaves for the item: tags that could not be read (in
+// full), pictures left out; empty when there is nothing to say.
+std::vector<std::string> hinweise(const Gelesen& gelesen);
 
 // Tags and cover of a file. Blocks until the read has finished; never fails
 // (a missing or foreign file gives the empty result).
@@ -58,11 +65,17 @@ std::optional<std::string> zaehlwerk(std::span<const uint8_t> daten);
 // Field name from the description of a user-defined text frame: trimmed,
 // upper-cased; none when empty, holding "=" or a replay-gain name.
 std::optional<std::string> feldnameAusTxxx(std::string_view beschreibung);
+// A legal Vorbis comment name for a foreign field name: upper-cased, letters
+// written in plain ASCII ("Stimmung Ü" -> "STIMMUNG U"), every other byte
+// outside 0x20...0x7D and every "=" as "_", spaces at either end trimmed;
+// none when nothing is left or the name is not UTF-8.
+std::optional<std::string> vorbisName(std::string_view name);
 // Field name from the last identifier segment of a freeform item
 // ("com.apple.iTunes." + percent-encoded name); none for "iTun..." names.
 std::optional<std::string> feldnameAusFreiform(std::string_view segment);
 // The cover to use: the first candidate whose type text contains "front"
-// (any case), else the first one; none for an empty list.
+// (any case), else the first one; none for an empty list. Candidates are
+// taken as they are; the read passes over those that do not decode.
 std::optional<std::vector<uint8_t>> waehleTitelbild(const std::vector<Kandidat>& kandidaten);
 
 }  // namespace FremdeEtiketten

@@ -1,5 +1,7 @@
 #include "Etiketten/ID3Schreiber.h"
 
+#include "Etiketten/Bytefolge.h"
+
 #include "Etiketten/Metadaten.h"
 
 namespace ID3Schreiber {
@@ -66,9 +68,9 @@ const std::map<std::string, std::string> rahmennamen = {
 };
 
 std::array<uint8_t, 4> siebenBit(int64_t wert) {
-  const auto w = static_cast<uint64_t>(wert);
-  return {static_cast<uint8_t>((w >> 21) & 0x7F), static_cast<uint8_t>((w >> 14) & 0x7F),
-          static_cast<uint8_t>((w >> 7) & 0x7F), static_cast<uint8_t>(w & 0x7F)};
+  std::vector<uint8_t> b;
+  Bytefolge::haengeSynchsafe32(b, static_cast<uint32_t>(static_cast<uint64_t>(wert) & 0x0FFFFFFF));
+  return {b[0], b[1], b[2], b[3]};
 }
 
 Gebaut baue(const std::map<std::string, std::string>& etiketten, const std::optional<FremdeEtiketten::Bild>& b,

@@ -18,6 +18,7 @@
 #include "Etiketten/flac/FlacKopf.h"
 #include "Etiketten/flac/FlacNeuschrift.h"
 #include "Etiketten/flac/FlacText.h"
+#include "Etiketten/flac/FlacTexte.h"
 
 namespace Metadaten {
 
@@ -28,7 +29,7 @@ Fehler::Fehler(Fall fall, std::string pfad, const std::string& text)
     : std::runtime_error(text), fall_(fall), pfad_(std::move(pfad)) {}
 
 Fehler Fehler::nichtZuSchreiben(const std::string& pfad) {
-  return Fehler(Fall::nichtZuSchreiben, pfad, "Nicht zu schreiben: " + pfad);
+  return Fehler(Fall::nichtZuSchreiben, pfad, Etiketten::lok("fehler.nichtZuSchreiben", pfad));
 }
 
 Fehler Fehler::blockZuGross(const std::string& pfad) {
@@ -107,17 +108,44 @@ std::vector<std::string> flacKommentare(const std::string& pfad) {
 // ---------------------------------------------------------------------------
 // FLAC to FLAC
 
+// Whether any block of the head was too much to be read.
+bool unvollstaendig(const std::vector<Block>& kopf) {
+  return std::any_of(kopf.begin(), kopf.end(), [](const Block& b) { return b.ausgelassen; });
+}
+
+// The result's own SEEKTABLE, when its encoder wrote one: its seek points
+// count from the first audio frame, so they hold behind any new head.
+void mitSuchtabelle(const std::vector<Block>& ziel, std::vector<Block>& auswahl) {
+  if (const Block* st = ersterBlock(ziel, Blocktyp::seektable)) auswahl.insert(auswahl.begin(), *st);
+}
+
 Uebernahme flacNachFlac(const std::vector<Block>& quelle, const std::string& nach, const std::string& herkunft,
                         const std::optional<std::string>& daten) {
   const std::optional<std::vector<Block>> ziel = liesKopf(nach);
   if (!ziel) return nichts(Etiketten::lok("fehler.keinFlac"));
+  if (unvollstaendig(*ziel)) throw Fehler::nichtZuSchreiben(nach);
 
-  // Comments, cue sheets and pictures of the source, in source order.
+  // Comments, cue sheets and pictures of the source, in source order; of a
+  // head too large to be read whole, what was read.
   std::vector<Block> auswahl;
-  for (const Block& b : quelle)
-    if (b.typ == rawValue(Blocktyp::vorbisComment) || b.typ == rawValue(Blocktyp::cuesheet) ||
-        b.typ == rawValue(Blocktyp::picture))
-      auswahl.push_back(b);
+  int bilderWeg = 0, andereWeg = 0, bilderUnlesbar = 0;
+  for (const Block& b : quelle) {
+    if (b.typ != rawValue(Blocktyp::vorbisComment) && b.typ != rawValue(Blocktyp::cuesheet) &&
+        b.typ != rawValue(Blocktyp::picture))
+      continue;
+    if (b.ausgelassen) {
+      ++(b.typ == rawValue(Blocktyp::picture) ? bilderWeg : andereWeg);
+      continue;
+    }
+    if (b.typ == rawValue(Blocktyp::picture)) {
+      const std::optional<Bildangaben> bild = bildAngaben(b.inhalt);
+      if (!bild || !stimmtBild(bild->daten, bild->mime)) {
+        ++bilderUnlesbar;
+        continue;
+      }
+    }
+    auswahl.push_back(b);
+  }
   int bilder = 0;
   std::vector<Bytes> bildInhalte;
   for (const Block& b : auswahl)
@@ -141,11 +169,17 @@ Uebernahme flacNachFlac(const std::vector<Block>& quelle, const std::string& nac
   Bytes neu = kommentareMitHerkunft(alt, herkunft, daten);
   std::erase_if(auswahl, [](const Block& b) { return b.typ == rawValue(Blocktyp::vorbisComment); });
 
-  // Over the block limit the carried comments give way to a comment holding
-  // only the marker, so that the result still counts as converted.
-  std::optional<std::string> hinweis;
+  // Over the block limit the longest carried comments give way, so that the
+  // result still counts as converted.
+  std::vector<std::string> hinweise;
+  if (bilderWeg + andereWeg > 0) hinweise.push_back(Etiketten::lok("hinweis.kopfZuGross", bilderWeg, andereWeg));
+  if (bilderUnlesbar > 0) hinweise.push_back(Etiketten::lok("hinweis.bildUnlesbar", bilderUnlesbar));
   PassenderKommentar passend = kommentarDerPasst(std::move(neu), herkunft, daten);
-  if (passend.gekuerzt) hinweis = Etiketten::lok("hinweis.blockZuGross");
+  if (!passend.weggelassen.empty()) {
+    hinweise.push_back(Etiketten::lok("hinweis.feldZuGross", namenVerbunden(passend.weggelassen)));
+  } else if (passend.gekuerzt) {
+    hinweise.push_back(Etiketten::lok("hinweis.blockZuGross"));
+  }
   if (passend.inhalt) {
     Block vc;
     vc.typ = rawValue(Blocktyp::vorbisComment);
@@ -154,19 +188,20 @@ Uebernahme flacNachFlac(const std::vector<Block>& quelle, const std::string& nac
   }
   const size_t vorher = auswahl.size();
   std::erase_if(auswahl, [](const Block& b) { return static_cast<int64_t>(b.inhalt.size()) > hoechsteBlocklaenge; });
-  if (auswahl.size() != vorher) hinweis = Etiketten::lok("hinweis.blockZuGross");
+  if (auswahl.size() != vorher) hinweise.push_back(Etiketten::lok("hinweis.blockZuGross"));
 
   const Block* streaminfo = ersterBlock(*ziel, Blocktyp::streaminfo);
   if (!streaminfo) return nichts(Etiketten::lok("fehler.ohneStreaminfo"));
+  mitSuchtabelle(*ziel, auswahl);
   schreibeNeu(nach, *streaminfo, auswahl, ziel->back().ende);
-  return Uebernahme{true, bilder, hinweis};
+  return Uebernahme{true, bilder, hinweiseVerbunden(hinweise)};
 }
 
 // Replaces the comments: STREAMINFO, the new comment, the other blocks of the
 // file in their order (less STREAMINFO, PADDING and comments), PADDING.
 void schreibeKommentare(const std::vector<Bytes>& liste, const std::string& in) {
   const std::optional<std::vector<Block>> kopfBloecke = flacKopf(in);
-  if (!kopfBloecke) throw Fehler::nichtZuSchreiben(in);
+  if (!kopfBloecke || unvollstaendig(*kopfBloecke)) throw Fehler::nichtZuSchreiben(in);
   const Block* streaminfo = ersterBlock(*kopfBloecke, Blocktyp::streaminfo);
   if (!streaminfo) throw Fehler::nichtZuSchreiben(in);
   Block vc;
@@ -253,12 +288,8 @@ std::optional<int64_t> angekuendigteLaenge(const std::string& von) {
   const std::optional<std::vector<Block>> kopfBloecke = flacKopf(von);
   if (!kopfBloecke) return std::nullopt;
   const Block* si = ersterBlock(*kopfBloecke, Blocktyp::streaminfo);
-  if (!si || si->inhalt.size() < 18) return std::nullopt;
-  const Bytes& b = si->inhalt;
-  const int64_t gesamt = (int64_t{b[13] & 0x0F} << 32) | (int64_t{b[14]} << 24) | (int64_t{b[15]} << 16) |
-                         (int64_t{b[16]} << 8) | int64_t{b[17]};
-  if (gesamt == 0) return std::nullopt;
-  return gesamt;
+  if (!si) return std::nullopt;
+  return gesamtSamples(si->inhalt);
 }
 
 void setzeEtiketten(const std::map<std::string, std::vector<std::string>>& etiketten, const std::string& in) {
@@ -280,7 +311,7 @@ void setzeEtiketten(const std::map<std::string, std::string>& etiketten, const s
 
 void setzeBild(const FremdeEtiketten::Bild& bild, const std::string& in) {
   const std::optional<std::vector<Block>> kopfBloecke = flacKopf(in);
-  if (!kopfBloecke) throw Fehler::nichtZuSchreiben(in);
+  if (!kopfBloecke || unvollstaendig(*kopfBloecke)) throw Fehler::nichtZuSchreiben(in);
   const Block* streaminfo = ersterBlock(*kopfBloecke, Blocktyp::streaminfo);
   if (!streaminfo) throw Fehler::nichtZuSchreiben(in);
   std::vector<Block> auswahl;
@@ -303,7 +334,7 @@ void setzeBild(const FremdeEtiketten::Bild& bild, const std::string& in) {
 
 bool alsTitelbildVorOrt(const std::string& pfad) {
   const std::optional<std::vector<Block>> kopfBloecke = liesKopf(pfad);
-  if (!kopfBloecke) return false;
+  if (!kopfBloecke || unvollstaendig(*kopfBloecke)) return false;
   std::vector<const Block*> bildBloecke;
   std::vector<Bytes> inhalte;
   for (const Block& b : *kopfBloecke)

@@ -20,13 +20,6 @@ using Metadaten::Uebernahme;
 
 Uebernahme nichts(const char* schluessel) { return Uebernahme{false, 0, Metadaten::text(schluessel)}; }
 
-std::optional<std::string> verbunden(const std::vector<std::string>& hinweise) {
-  if (hinweise.empty()) return std::nullopt;
-  std::string aus;
-  for (const std::string& h : hinweise) aus += (aus.empty() ? "" : " · ") + h;
-  return aus;
-}
-
 }  // namespace
 
 bool istWavAiff(const std::string& nach) { return Etikettenblock::behaelterFuer(nach).has_value(); }
@@ -47,13 +40,13 @@ Uebernahme nachWavAiff(const std::string& von, const std::string& nach, const st
     if (!Etikettenblock::haengeAn(tag.bytes, nach)) return nichts("hinweis.nurFlac");
   } catch (const Etikettenblock::Fehler&) {
     return nichts("hinweis.behaelterVoll");
-  } catch (const std::exception&) {
-    return nichts("hinweis.nichtAngehaengt");
   }
-  Uebernahme aus{!gelesen.etiketten.empty(), tag.mitBild ? 1 : 0, std::nullopt};
+  // A failed append (a full disk, say) leaves the result without its marker:
+  // the std::system_error goes on, so that the item fails.
+  std::vector<std::string> hinweise = FremdeEtiketten::hinweise(gelesen);
   // A cover too large for an ID3 frame was left out of the tag.
-  if (gelesen.bild && !tag.mitBild) aus.hinweis = Metadaten::text("hinweis.bildZuGross");
-  return aus;
+  if (gelesen.bild && !tag.mitBild) hinweise.push_back(Metadaten::text("hinweis.bildZuGross"));
+  return Uebernahme{!gelesen.etiketten.empty(), tag.mitBild ? 1 : 0, Metadaten::hinweiseVerbunden(hinweise)};
 }
 
 Uebernahme ausFremdformat(const std::string& von, const std::string& nach, const std::string& herkunft,
@@ -61,16 +54,22 @@ Uebernahme ausFremdformat(const std::string& von, const std::string& nach, const
   const FremdeEtiketten::Gelesen gelesen = FremdeEtiketten::lies(von);
   const std::optional<std::vector<Metadaten::Block>> kopf = Metadaten::liesKopf(nach);
   if (!kopf || kopf->empty()) return nichts("fehler.ohneStreaminfo");
+  for (const Metadaten::Block& b : *kopf)
+    if (b.ausgelassen) throw Metadaten::Fehler::nichtZuSchreiben(nach);
   const Metadaten::Block* streaminfo = Metadaten::ersterBlock(*kopf, Metadaten::Blocktyp::streaminfo);
   if (!streaminfo) return nichts("fehler.ohneStreaminfo");
 
-  std::vector<std::string> hinweise;
+  std::vector<std::string> hinweise = FremdeEtiketten::hinweise(gelesen);
   std::vector<Metadaten::Block> neu;
   // A comment body longer than a block can state is never written with a cut
   // length field: the foreign tags give way and the marker alone is kept.
   Metadaten::PassenderKommentar kommentar =
       Metadaten::kommentarDerPasst(Metadaten::kommentareAus(gelesen.etiketten, herkunft, daten), herkunft, daten);
-  if (kommentar.gekuerzt || !kommentar.inhalt) hinweise.push_back(Metadaten::text("hinweis.blockZuGross"));
+  if (!kommentar.weggelassen.empty()) {
+    hinweise.push_back(Metadaten::text("hinweis.feldZuGross", Metadaten::namenVerbunden(kommentar.weggelassen)));
+  } else if (kommentar.gekuerzt || !kommentar.inhalt) {
+    hinweise.push_back(Metadaten::text("hinweis.blockZuGross"));
+  }
   if (kommentar.inhalt) {
     Metadaten::Block b;
     b.typ = Metadaten::rawValue(Metadaten::Blocktyp::vorbisComment);
@@ -89,8 +88,12 @@ Uebernahme ausFremdformat(const std::string& von, const std::string& nach, const
       hinweise.push_back(Metadaten::text("hinweis.bildZuGross"));
     }
   }
+  // The result's own SEEKTABLE stays: its seek points count from the first
+  // audio frame.
+  if (const Metadaten::Block* st = Metadaten::ersterBlock(*kopf, Metadaten::Blocktyp::seektable))
+    neu.insert(neu.begin(), *st);
   Metadaten::schreibeNeu(nach, *streaminfo, neu, kopf->back().ende);
-  return Uebernahme{!gelesen.etiketten.empty(), bilder, verbunden(hinweise)};
+  return Uebernahme{!gelesen.etiketten.empty(), bilder, Metadaten::hinweiseVerbunden(hinweise)};
 }
 
 std::optional<std::string> herkunftsfeld(const std::string& von, std::string_view feld) {

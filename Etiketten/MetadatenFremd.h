@@ -22,8 +22,9 @@ Metadaten::Uebernahme nachM4A(const std::string& von, const std::string& nach, c
                               const std::optional<std::string>& daten);
 
 // WAV/AIFF result: foreign tags of the source with its own text chunks laid
-// over them, built into an ID3v2.4 tag and appended. Never throws; every
-// problem becomes the note.
+// over them, built into an ID3v2.4 tag and appended. A container that cannot
+// take the tag is a note; a failed append throws std::system_error (the
+// result is then as the conversion wrote it).
 Metadaten::Uebernahme nachWavAiff(const std::string& von, const std::string& nach, const std::string& herkunft,
                                   const std::optional<std::string>& daten);
 

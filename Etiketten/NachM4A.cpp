@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <uuid/uuid.h>
 
@@ -17,7 +18,9 @@
 #include "Etiketten/flac/FlacKommentar.h"
 #include "Etiketten/flac/FlacTexte.h"
 #include "TovraneCore/Pfadteile.h"
+#include "Etiketten/M4aKisten.h"
 #include "TovraneCore/Dateien.h"
+#include "TovraneCore/plattform/Deskriptor.h"
 
 namespace NachM4A {
 namespace {
@@ -55,8 +58,6 @@ std::string neuerName() {
   uuid_unparse_upper(u, text);
   return std::string(".quenlar-") + text + ".m4a";
 }
-
-std::string fehlerText(int fehler) { return std::system_category().message(fehler); }
 
 // Copies `von` to the new file `nach` (never replacing one) with the same
 // permissions and syncs it. Returns 0 or the errno of the failure;
@@ -114,14 +115,24 @@ int synchronisiere(const std::string& pfad) {
   return e;
 }
 
+// Whether the folder of `pfad` has less room left than the file takes: the
+// likely cause when a write failed without saying why.
+bool platzFehlt(const std::string& pfad) {
+  struct statvfs v {};
+  struct stat st {};
+  if (::statvfs(Pfadteile::ordner(pfad).c_str(), &v) != 0 || ::stat(pfad.c_str(), &st) != 0) return false;
+  return static_cast<uint64_t>(v.f_bavail) * v.f_frsize < static_cast<uint64_t>(st.st_size);
+}
+
 TagLib::String taglibText(const std::string& s) { return TagLib::String(s, TagLib::String::UTF8); }
 
 // Writes the items into the M4A file at `pfad`, in place of every item it
-// had. None on success, else what went wrong (possibly empty).
-std::optional<std::string> schreibe(const std::string& pfad, const std::vector<Posten>& posten, bool& geoeffnet) {
+// had. 0 on success, else the errno of the failure (EIO when the library
+// leaves none); `geoeffnet` tells whether the file read as MPEG-4 at all.
+int schreibe(const std::string& pfad, const std::vector<Posten>& posten, bool& geoeffnet) {
   TagLib::MP4::File datei(pfad.c_str(), false);
   geoeffnet = datei.isOpen() && datei.isValid() && datei.tag();
-  if (!geoeffnet) return std::string();
+  if (!geoeffnet) return EIO;
   TagLib::MP4::Tag* tag = datei.tag();
   std::vector<TagLib::String> alte;
   for (const auto& [schluessel, eintrag] : tag->itemMap()) alte.push_back(schluessel);
@@ -147,8 +158,21 @@ std::optional<std::string> schreibe(const std::string& pfad, const std::vector<P
     }
   }
   if (!bilder.isEmpty()) tag->setItem("covr", TagLib::MP4::Item(bilder));
-  if (!datei.save()) return std::string();
-  return std::nullopt;
+  errno = 0;
+  if (!datei.save()) return errno != 0 ? errno : EIO;
+  return 0;
+}
+
+// The library does not report a write that failed part-way (a full disk):
+// the copy must have the marker and boxes that reach exactly to its end.
+bool gelungen(const std::string& pfad, const std::string& herkunft) {
+  if (!M4aKisten::lueckenlos(pfad)) return false;
+  TagLib::MP4::File datei(pfad.c_str(), false);
+  if (!datei.isValid() || !datei.tag()) return false;
+  const TagLib::String name = taglibText("----:com.apple.iTunes:" + std::string(Metadaten::herkunftsFeld));
+  if (!datei.tag()->contains(name)) return false;
+  const TagLib::StringList werte = datei.tag()->item(name).toStringList();
+  return !werte.isEmpty() && werte.front().to8Bit(true) == herkunft;
 }
 
 }  // namespace
@@ -210,11 +234,12 @@ Liste postenFuer(const std::map<std::string, std::string>& etiketten, const std:
     }
   }
   if (bild) {
-    // The cover's data type must match its bytes; M4A has types for PNG,
-    // JPEG and BMP only, so a GIF or WebP cover stays out rather than be
+    // The cover's data type must match its bytes; M4A has types for GIF,
+    // PNG, JPEG and BMP only, so a WebP cover stays out rather than be
     // labelled as something it is not.
     std::optional<int> typ;
-    if (bild->mime == "image/png") typ = datentypPNG;
+    if (bild->mime == "image/gif") typ = datentypGIF;
+    else if (bild->mime == "image/png") typ = datentypPNG;
     else if (bild->mime == "image/jpeg") typ = datentypJPEG;
     else if (bild->mime == "image/bmp") typ = datentypBMP;
     if (typ) {
@@ -236,51 +261,35 @@ Metadaten::Uebernahme hefteAn(const std::string& quelle, const std::string& ziel
   const Liste liste = postenFuer(gelesen.etiketten, gelesen.bild, herkunft, daten);
   const std::string zwischen = Pfadteile::ordner(ziel) + "/" + neuerName();
 
-  Metadaten::Uebernahme aus;
-  auto nichtGeschrieben = [&](const std::string& beschreibung) {
-    std::string h = Metadaten::text("hinweis.m4aNichtGeschrieben");
-    if (!beschreibung.empty()) h += " (" + beschreibung + ")";
-    aus = Metadaten::Uebernahme{false, 0, h};
-  };
-
+  // Every failure to write leaves the result without its marker, so that a
+  // later run would take it for unconverted: it is thrown, never a note.
   bool kopiert = false;
-  if (const int e = kopiere(ziel, zwischen, kopiert); e != 0) {
-    nichtGeschrieben(fehlerText(e));
-  } else {
-    bool geoeffnet = false;
-    const std::optional<std::string> fehler = schreibe(zwischen, liste.posten, geoeffnet);
-    struct stat st {};
+  const auto gescheitert = [&](int fehler) {
+    if (kopiert) ::unlink(zwischen.c_str());
+    throw std::system_error(fehler, std::generic_category(), ziel);
+  };
+  if (const int e = kopiere(ziel, zwischen, kopiert); e != 0) gescheitert(e);
+  bool geoeffnet = false;
+  if (const int e = schreibe(zwischen, liste.posten, geoeffnet); e != 0) {
     if (!geoeffnet) {
-      nichtGeschrieben("");
-    } else if (fehler || ::stat(zwischen.c_str(), &st) != 0) {
-      nichtGeschrieben(fehler.value_or(""));
-    } else if (const int s = synchronisiere(zwischen); s != 0) {
-      nichtGeschrieben(fehlerText(s));
-    } else {
-      if (::rename(zwischen.c_str(), ziel.c_str()) != 0) {
-        const int r = errno;
-        ::unlink(zwischen.c_str());
-        throw std::system_error(r, std::generic_category(), ziel);
-      }
-      kopiert = false;  // the copy is the result now
-      const std::vector<std::string> verworfen = nichtAbbildbar(gelesen.etiketten);
-      aus.tagsUebernommen = !gelesen.etiketten.empty() && verworfen.empty();
-      aus.bilder = liste.mitBild ? 1 : 0;
-      std::vector<std::string> hinweise;
-      if (!verworfen.empty()) {
-        std::string namen;
-        for (const std::string& n : verworfen) namen += (namen.empty() ? "" : ", ") + n;
-        hinweise.push_back(Metadaten::text("hinweis.m4aFelderVerworfen", namen));
-      }
-      if (liste.bildVerworfen) hinweise.push_back(Metadaten::text("hinweis.m4aBildformat", *liste.bildVerworfen));
-      if (!hinweise.empty()) {
-        std::string h;
-        for (const std::string& t : hinweise) h += (h.empty() ? "" : " · ") + t;
-        aus.hinweis = h;
-      }
+      ::unlink(zwischen.c_str());
+      throw Metadaten::Fehler::nichtZuSchreiben(ziel);
     }
+    gescheitert(e);
   }
-  if (kopiert) ::unlink(zwischen.c_str());
+  if (const int s = synchronisiere(zwischen); s != 0) gescheitert(s);
+  if (!gelungen(zwischen, herkunft)) gescheitert(platzFehlt(ziel) ? ENOSPC : EIO);
+  if (::rename(zwischen.c_str(), ziel.c_str()) != 0) gescheitert(errno);
+
+  Metadaten::Uebernahme aus;
+  const std::vector<std::string> verworfen = nichtAbbildbar(gelesen.etiketten);
+  aus.tagsUebernommen = !gelesen.etiketten.empty() && verworfen.empty();
+  aus.bilder = liste.mitBild ? 1 : 0;
+  std::vector<std::string> hinweise = FremdeEtiketten::hinweise(gelesen);
+  if (!verworfen.empty())
+    hinweise.push_back(Metadaten::text("hinweis.m4aFelderVerworfen", Metadaten::namenVerbunden(verworfen)));
+  if (liste.bildVerworfen) hinweise.push_back(Metadaten::text("hinweis.m4aBildformat", *liste.bildVerworfen));
+  aus.hinweis = Metadaten::hinweiseVerbunden(hinweise);
   return aus;
 }
 

@@ -30,6 +30,7 @@ inline constexpr std::string_view freiformPraefix = "itlk/com.apple.iTunes.";
 
 // Data types of byte items.
 inline constexpr int datentypRoh = 0;
+inline constexpr int datentypGIF = 12;
 inline constexpr int datentypJPEG = 13;
 inline constexpr int datentypPNG = 14;
 inline constexpr int datentypBMP = 27;
@@ -41,8 +42,10 @@ struct Posten {
   std::optional<int> datentyp;                             // set for byte values
 };
 
-// Result path -> outcome. Throws std::system_error only when the written copy
-// cannot replace the result; every other problem is a note.
+// Result path -> outcome. Throws Metadaten::Fehler::nichtZuSchreiben when the
+// result does not read as MPEG-4, std::system_error for a failed copy, write
+// or move (the result then stays as it was, no copy is left); what the format
+// cannot hold is a note.
 Metadaten::Uebernahme hefteAn(const std::string& quelle, const std::string& ziel, const std::string& herkunft,
                               const std::optional<std::string>& daten);
 
@@ -59,7 +62,7 @@ std::vector<std::string> nichtAbbildbar(const std::map<std::string, std::string>
 
 // The item list for a read source: mapped tags in name order, track and disc,
 // the cover, the encoding tool, the marker, its data. `bildVerworfen` is set
-// when a cover in a format M4A cannot label (GIF, WebP) was left out.
+// when a cover in a format M4A cannot label (WebP) was left out.
 struct Liste {
   std::vector<Posten> posten;
   bool mitBild = false;

@@ -127,3 +127,31 @@ function(quenlar_qt_tests target)
       "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/qt-lsan.supp")
   endforeach()
 endfunction()
+
+# quenlar_fuzz(NAME LIBS lib... [INSTRUMENT lib...])
+# A libFuzzer target fuzz_NAME from NAME_fuzz.cpp beside the calling
+# CMakeLists, linked with LIBS, built to <build>/fuzz with the fuzzer and
+# ASan/UBSan; the libraries under INSTRUMENT are compiled with coverage and
+# the sanitizers as well (once each). Only in a tree made with
+# -DQUENLAR_FUZZ=ON and clang; scripts/fuzz-run builds and runs them.
+function(quenlar_fuzz name)
+  cmake_parse_arguments(QF "" "" "LIBS;INSTRUMENT" ${ARGN})
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "QUENLAR_FUZZ needs clang (CC=clang CXX=clang++)")
+  endif()
+  set(_san address,undefined)
+  set(_fuzz -fsanitize=fuzzer,${_san} -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  set(_instr -fsanitize=fuzzer-no-link,${_san} -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  foreach(_lib ${QF_INSTRUMENT})
+    get_target_property(_schon ${_lib} QUENLAR_FUZZ_INSTRUMENTIERT)
+    if(NOT _schon)
+      target_compile_options(${_lib} PRIVATE ${_instr})
+      set_target_properties(${_lib} PROPERTIES QUENLAR_FUZZ_INSTRUMENTIERT ON)
+    endif()
+  endforeach()
+  add_executable(fuzz_${name} ${CMAKE_CURRENT_SOURCE_DIR}/${name}_fuzz.cpp)
+  target_compile_options(fuzz_${name} PRIVATE ${_fuzz})
+  target_link_options(fuzz_${name} PRIVATE ${_fuzz})
+  target_link_libraries(fuzz_${name} PRIVATE ${QF_LIBS})
+  set_target_properties(fuzz_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+endfunction()

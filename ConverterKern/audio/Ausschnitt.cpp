@@ -1,6 +1,7 @@
 // FLAC snippet builder: recognises frame headers (sync, reserved bits, coded
 // number, CRC-8) without decoding audio, and writes "fLaC" + a STREAMINFO
 // that states no length and no checksum + whole frames of the middle chunk.
+#include "ConverterKern/allgemein/Sprache.h"
 #include "ConverterKern/audio/Ausschnitt.h"
 
 #include <fcntl.h>
@@ -13,18 +14,20 @@
 #include "ConverterKern/audio/Tondatei.h"
 #include "ConverterKern/audio/plattform/Klangdatei.h"
 #include "ConverterKern/allgemein/Systemfehler.h"
+#include "Etiketten/Bytefolge.h"
+#include "Etiketten/flac/FlacKopf.h"
 
 namespace Ausschnitt {
 
 namespace {
 
-const char* beschreibungVon(Fehler::Fall f) {
+std::string beschreibungVon(Fehler::Fall f) {
   switch (f) {
-    case Fehler::Fall::keinFlac: return "Die Kopfbytes beginnen nicht mit „fLaC“.";
-    case Fehler::Fall::ohneStreaminfo: return "Im Kopf steht kein STREAMINFO.";
-    case Fehler::Fall::keinRahmen: return "Im Mittelstück ist kein gültiger Rahmen.";
+    case Fehler::Fall::keinFlac: return lok("ausschnitt.keinFlac");
+    case Fehler::Fall::ohneStreaminfo: return lok("ausschnitt.ohneStreaminfo");
+    case Fehler::Fall::keinRahmen: return lok("ausschnitt.keinRahmen");
   }
-  return "";
+  return {};
 }
 
 // Plain write, replacing a file of that name.
@@ -114,26 +117,23 @@ Ergebnis baue(const std::vector<uint8_t>& kopf, const std::vector<uint8_t>& mitt
   // header lacks its STREAMINFO, not its marker.
   if (kopf.size() < 4 || std::memcmp(kopf.data(), "fLaC", 4) != 0) throw Fehler(Fehler::Fall::keinFlac);
 
-  std::optional<std::array<uint8_t, 34>> streaminfo;
+  // The head may be cut off behind its STREAMINFO: the blocks are walked
+  // as far as they are there.
+  std::optional<Metadaten::Bytes> streaminfo;
   size_t pos = 4;
   while (pos + 4 <= kopf.size()) {
     const bool letzter = kopf[pos] & 0x80;
     const int typ = kopf[pos] & 0x7F;
-    const size_t laenge = size_t(kopf[pos + 1]) << 16 | size_t(kopf[pos + 2]) << 8 | kopf[pos + 3];
+    const size_t laenge = Bytefolge::be24(kopf.data() + pos + 1);
     const size_t rumpf = pos + 4;
     if (rumpf + laenge > kopf.size()) break;
-    if (typ == 0 && laenge == 34) {
-      std::array<uint8_t, 34> si{};
-      std::memcpy(si.data(), kopf.data() + rumpf, 34);
-      streaminfo = si;
-    }
+    if (typ == 0 && laenge == Metadaten::streaminfoLaenge)
+      streaminfo = Metadaten::ohneGesamtUndPruefsumme(Metadaten::BytesSicht(kopf).subspan(rumpf, laenge));
     pos = rumpf + laenge;
     if (letzter) break;
   }
   if (!streaminfo) throw Fehler(Fehler::Fall::ohneStreaminfo);
-  auto si = *streaminfo;
-  si[13] &= 0xF0;
-  for (size_t i = 14; i < 34; ++i) si[i] = 0;
+  const Metadaten::Bytes& si = *streaminfo;
 
   std::exception_ptr letzterFehler;
   auto start = rahmenBeginn(mitte, 0);

@@ -15,6 +15,8 @@
 #include "ConverterKern/audio/plattform/Klangdatei.h"
 #include "TovraneCore/Dateien.h"
 #include "TovraneCore/Pfadteile.h"
+#include "Etiketten/Bytefolge.h"
+#include "TovraneCore/plattform/Deskriptor.h"
 
 namespace Tondatei {
 
@@ -186,7 +188,7 @@ Fehler::Fehler(Fall fall, std::string t1, std::string t2, const std::string& bes
     : std::runtime_error(beschreibung), fall_(fall), text1_(std::move(t1)), text2_(std::move(t2)) {}
 
 Fehler Fehler::unbekanntesFormat(std::string endung) {
-  const std::string b = "Format nicht unterstützt: ." + endung;
+  const std::string b = lok("fehler.unbekanntesFormat", endung);
   return Fehler(Fall::unbekanntesFormat, std::move(endung), {}, b);
 }
 
@@ -196,7 +198,7 @@ Fehler Fehler::nichtLesbar(std::string datei, std::string grund) {
 }
 
 Fehler Fehler::leer(std::string datei) {
-  const std::string b = datei + " enthält keine Töne";
+  const std::string b = lok("fehler.leer", datei);
   return Fehler(Fall::leer, std::move(datei), {}, b);
 }
 
@@ -213,6 +215,11 @@ Fehler Fehler::ergebnisUnbrauchbar(std::string datei) {
 Fehler Fehler::nichtSchreibbar(std::string datei, std::string ordner) {
   const std::string b = lok("fehler.nichtSchreibbar", datei, ordner);
   return Fehler(Fall::nichtSchreibbar, std::move(datei), std::move(ordner), b);
+}
+
+Fehler Fehler::etikettenNichtGeschrieben(std::string datei, std::string grund) {
+  const std::string b = lok("fehler.etikettenNichtGeschrieben", datei, grund);
+  return Fehler(Fall::etikettenNichtGeschrieben, std::move(datei), std::move(grund), b);
 }
 
 // ---------------------------------------------------------------------------
@@ -320,7 +327,15 @@ std::optional<std::string> anhandDerBytes(const std::string& pfad) {
   } else if (ist(0, "OggS")) {
     art = "Ogg", passend = {"ogg", "oga", "opus"};
   } else if (ist(0, "ID3")) {
+    // A tagger may put an ID3v2 tag in front of any stream: what follows it
+    // decides.
     art = "MP3", passend = {"mp3"};
+    const Deskriptor datei(Dateien::oeffneDatei(pfad));
+    const std::optional<uint64_t> tag = Bytefolge::id3v2Laenge(Bytefolge::Sicht(b, 10));
+    uint8_t dahinter[4];
+    if (datei.offen() && tag && Bytefolge::liesAb(datei.get(), *tag, dahinter, 4) == 4 &&
+        std::memcmp(dahinter, "fLaC", 4) == 0)
+      art = "FLAC", passend = {"flac"};
   } else if (b[0] == 0xFF && b[1] >= 0xE0) {
     art = "MP3", passend = {"mp3"};
   } else {

@@ -137,7 +137,15 @@ struct Ablehnung {
 // Errors of all audio I/O; what() is the German (localised) description.
 class Fehler : public std::runtime_error {
  public:
-  enum class Fall { unbekanntesFormat, nichtLesbar, leer, nurLesbar, ergebnisUnbrauchbar, nichtSchreibbar };
+  enum class Fall {
+    unbekanntesFormat,
+    nichtLesbar,
+    leer,
+    nurLesbar,
+    ergebnisUnbrauchbar,
+    nichtSchreibbar,
+    etikettenNichtGeschrieben
+  };
 
   // "Format nicht unterstützt: ." + extension as written.
   static Fehler unbekanntesFormat(std::string endung);
@@ -151,6 +159,9 @@ class Fehler : public std::runtime_error {
   static Fehler ergebnisUnbrauchbar(std::string datei);
   // File name, folder name.
   static Fehler nichtSchreibbar(std::string datei, std::string ordner);
+  // File name of the source, reason text: the result could not take its tags,
+  // pictures or provenance marker.
+  static Fehler etikettenNichtGeschrieben(std::string datei, std::string grund);
 
   Fall fall() const { return fall_; }
   // The payload texts in payload order (the second is empty for one-text cases).
@@ -278,7 +289,9 @@ class Leser {
   Leser& operator=(const Leser&) = delete;
 
   const Kopf& kopf() const { return kopf_; }
-  // Frames delivered since the start or the last rewind.
+  // Frames delivered since the start or the last rewind, less the silence a
+  // reader put in place of frames it could not decode (those count as
+  // missing, although the frames after them keep their time).
   int64_t gelesen() const { return gelesen_; }
   // Set when a read failed; cleared only by zurueckAnDenAnfang.
   bool gestolpert() const { return gestolpert_; }

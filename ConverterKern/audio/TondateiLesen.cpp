@@ -88,13 +88,13 @@ Inhalt lies(const std::string& pfad) {
   try {
     k = liesAlles(*q, e.laenge, fehler);
   } catch (const std::bad_alloc&) {
-    throw Fehler::nichtLesbar(name, "Puffer nicht anzulegen");
+    throw Fehler::nichtLesbar(name, lok("grund.pufferFehlt"));
   }
   // A read that fails before anything came back is a failure of the file;
   // a failure part-way keeps what was decoded (a cut-off download still
   // gives its first part).
   if (fehler && (k.empty() || k.front().empty())) throw Fehler::nichtLesbar(name, warumNicht(pfad));
-  if (k.empty()) throw Fehler::nichtLesbar(name, "keine Fließkommadaten");
+  if (k.empty()) throw Fehler::nichtLesbar(name, lok("grund.keineFliesskommadaten"));
   if (k.front().empty()) throw Fehler::leer(name);
   return Inhalt(std::move(k), e.abtastrate, *format, e.bitsProKanal == 0 ? 16 : e.bitsProKanal);
 }
@@ -120,11 +120,11 @@ Inhalt liesAusschnitt(const std::string& pfad, double sekunden) {
   try {
     kanaele = liesAlles(*q, anzahl, fehler);
   } catch (const std::bad_alloc&) {
-    throw Fehler::nichtLesbar(name, "Puffer nicht anzulegen");
+    throw Fehler::nichtLesbar(name, lok("grund.pufferFehlt"));
   }
   if (fehler && (kanaele.empty() || kanaele.front().empty()) && anzahl > 0)
     throw Plattformfehler("„" + name + "“ lässt sich nicht dekodieren");
-  if (kanaele.empty() && k.kanalzahl > 0) throw Fehler::nichtLesbar(name, "keine Fließkommadaten");
+  if (kanaele.empty() && k.kanalzahl > 0) throw Fehler::nichtLesbar(name, lok("grund.keineFliesskommadaten"));
   return Inhalt(std::move(kanaele), k.abtastrate, k.format, k.bitTiefe);
 }
 
@@ -163,11 +163,11 @@ bool endeLesbar(const std::string& pfad) {
 // Block reader
 
 Leser::Leser(const std::string& pfad, int block) : kopf_(Tondatei::kopf(pfad)) {
-  if (block < 1) throw Fehler::nichtLesbar(pfad, "Lesepuffer fehlt");
+  if (block < 1) throw Fehler::nichtLesbar(pfad, lok("grund.lesepufferFehlt"));
   block_ = block;
   std::string grund;
   datei_ = detail::oeffne(pfad, kopf_.format, &grund);
-  if (!datei_) throw Plattformfehler("„" + detail::nameVon(pfad) + "“ lässt sich nicht öffnen: " + grund);
+  if (!datei_) throw Plattformfehler(lok("fehler.nichtZuOeffnen", detail::nameVon(pfad), grund));
   // The back-ends decode straight into the caller's arrays; no buffer of
   // `block` frames is needed here beyond the pointer table.
   zeiger_.resize(size_t(std::max(1, datei_->eigenschaften().kanalzahl)));
@@ -199,6 +199,7 @@ int Leser::lies(float* const* in, int anzahl) {
   anzahl = std::min(anzahl, block_);
   if (anzahl < 1 || in == nullptr) return 0;
   int64_t m = -1;
+  const int64_t stilleVorher = datei_->stille();
   try {
     m = datei_->lies(in, anzahl);
   } catch (...) {
@@ -208,7 +209,10 @@ int Leser::lies(float* const* in, int anzahl) {
     gestolpert_ = true;
     return 0;
   }
-  gelesen_ += m;
+  // Silence in place of lost frames keeps the time but counts as missing.
+  const int64_t stille = datei_->stille() - stilleVorher;
+  if (stille > 0) gestolpert_ = true;
+  gelesen_ += m - stille;
   return int(m);
 }
 

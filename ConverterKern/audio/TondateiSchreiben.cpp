@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "ConverterKern/allgemein/Sprache.h"
 #include "ConverterKern/audio/Tondatei.h"
 #include "ConverterKern/audio/plattform/Klangdatei.h"
 #include "TovraneCore/Pfadteile.h"
@@ -26,9 +27,9 @@ detail::Zielvorgabe vorgabeFuer(const std::string& nach, Format format, double a
                                 std::optional<Anordnung> anordnung, int64_t laenge) {
   const std::string name = detail::nameVon(nach);
   if (!istSchreibbar(format)) throw Fehler::nurLesbar(anzeigename(format));
-  if (n < 1 || n > hoechsteKanalzahl) throw Fehler::nichtLesbar(name, "Zielformat nicht anzulegen");
+  if (n < 1 || n > hoechsteKanalzahl) throw Fehler::nichtLesbar(name, lok("grund.zielformatFehlt"));
   if (!std::isfinite(abtastrate) || abtastrate < 1 || abtastrate > 1'000'000)
-    throw Fehler::nichtLesbar(name, "Zielformat nicht anzulegen");
+    throw Fehler::nichtLesbar(name, lok("grund.zielformatFehlt"));
   detail::Zielvorgabe v;
   v.format = format;
   v.abtastrate = abtastrate;
@@ -58,10 +59,10 @@ void schreibe(const Inhalt& inhalt, const std::string& nach) {
   const std::string name = detail::nameVon(nach);
   const int n = int(inhalt.kanaele.size());
   if (!istSchreibbar(inhalt.format)) throw Fehler::nurLesbar(anzeigename(inhalt.format));
-  if (n < 1) throw Fehler::nichtLesbar(name, "Zielformat nicht anzulegen");
+  if (n < 1) throw Fehler::nichtLesbar(name, lok("grund.zielformatFehlt"));
   const size_t rahmen = inhalt.kanaele.front().size();
   for (const auto& k : inhalt.kanaele)
-    if (k.size() != rahmen) throw Fehler::nichtLesbar(name, "Zielformat nicht anzulegen");
+    if (k.size() != rahmen) throw Fehler::nichtLesbar(name, lok("grund.zielformatFehlt"));
   Kopf k(inhalt.abtastrate, n, inhalt.format, inhalt.bitTiefe, int64_t(rahmen));
   if (const auto a = anordnung(n)) k.anordnungRoh = a->roh();
   constexpr int block = 65536;
@@ -88,12 +89,12 @@ Schreiber::Schreiber(const std::string& nach, const Kopf& kopf, int block) : kop
   auto layout = kopf.anordnung();
   if (!layout) layout = anordnung(kopf.kanalzahl);
   const auto vorgabe = vorgabeFuer(nach, kopf.format, kopf.abtastrate, kopf.kanalzahl, kopf.bitTiefe, layout, kopf.laenge);
-  if (block < 1) throw Fehler::nichtLesbar(nach, "Schreibpuffer fehlt");
+  if (block < 1) throw Fehler::nichtLesbar(nach, lok("grund.schreibpufferFehlt"));
   block_ = block;
   try {
     puffer_.assign(size_t(block) * size_t(kopf.kanalzahl), 0.0f);
   } catch (const std::bad_alloc&) {
-    throw Fehler::nichtLesbar(nach, "Schreibpuffer fehlt");
+    throw Fehler::nichtLesbar(nach, lok("grund.schreibpufferFehlt"));
   }
   zeiger_.resize(size_t(kopf.kanalzahl));
   try {

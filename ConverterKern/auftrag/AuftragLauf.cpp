@@ -29,6 +29,7 @@
 #include "ConverterKern/allgemein/Pfad.h"
 #include "QuenlarVersion.h"
 #include "ConverterKern/allgemein/Sprache.h"
+#include "ConverterKern/audio/Etikettenuebertragung.h"
 #include "ConverterKern/audio/Tondatei.h"
 #include "ConverterKern/umrechnung/Umrechnung.h"
 #include "TovraneCore/Dateien.h"
@@ -257,7 +258,7 @@ Posten wandle(const Posten& posten, const Einstellungen& einstellungen, std::opt
     const bool fuerSich = stehtFuerSich(r);
     const std::string daten = Metadaten::herkunftsDaten(quelleHz, zielHz, jetztIso(), programmkennung(),
                                                         daempfung && !fuerSich ? daempfung : std::nullopt);
-    const Metadaten::Uebernahme uebernahme = Metadaten::uebertrage(r.pfad, *zwischen, zeile, daten);
+    const Metadaten::Uebernahme uebernahme = Tondatei::uebertrageEtiketten(r.pfad, *zwischen, zeile, daten);
     if (!halt.halte()) belegt(ziel);
 
     if (einstellungen.einpflegenNach) {

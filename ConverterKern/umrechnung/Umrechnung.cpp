@@ -91,7 +91,7 @@ class Strecke {
       if (h < L_) {
         const int w = static_cast<int>(std::min<int64_t>(L_ - h, n));
         const int r = std::max(0, std::min(w, leser_.lies(lesenZeiger_.data(), w)));
-        if (r < w) fehlend += w - r;
+        fehlend = h + w - leser_.gelesen();  // zero-filled here, or silence from the reader
         for (int c = 0; c < C_; ++c) std::fill(lesen_[c].begin() + r, lesen_[c].begin() + n, 0.0f);
       } else {
         for (int c = 0; c < C_; ++c) std::fill(lesen_[c].begin(), lesen_[c].begin() + n, 0.0f);
@@ -167,12 +167,16 @@ class Schreibende {
 
  private:
   // The source's format, layout, rate, channels, bit depth and length; in
-  // another format without the source's layout bytes.
+  // another format the layout goes along as its channel mask, which every
+  // format can state (a layout without one is left to the format's default).
   static Tondatei::Kopf zielkopf(const Tondatei::Kopf& quelle, std::optional<Tondatei::Format> format) {
     Tondatei::Kopf ziel = quelle;
     if (format && *format != quelle.format) {
       ziel.format = *format;
+      const std::optional<Tondatei::Anordnung> a = quelle.anordnung();
+      const std::optional<uint32_t> maske = a ? a->kanalmaske() : std::nullopt;
       ziel.anordnungRoh.reset();
+      if (maske) ziel.anordnungRoh = Tondatei::Anordnung::ausBitmap(*maske).roh();
     }
     return ziel;
   }

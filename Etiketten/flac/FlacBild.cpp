@@ -1,13 +1,14 @@
 #include "Etiketten/flac/FlacBild.h"
 
+#include "Etiketten/Bytefolge.h"
 #include "Etiketten/FremdeEtiketten.h"
+#include "Etiketten/flac/FlacText.h"
+#include "Etiketten/plattform/Bildkopf.h"
 
 namespace Metadaten {
 
 namespace {
-void schreibe32be(Bytes& ziel, uint64_t wert) {
-  for (int i = 3; i >= 0; --i) ziel.push_back(static_cast<uint8_t>((wert >> (8 * i)) & 0xFF));
-}
+void schreibe32be(Bytes& ziel, uint64_t wert) { Bytefolge::haengeBe32(ziel, static_cast<uint32_t>(wert)); }
 }  // namespace
 
 Bytes bildBlock(const FremdeEtiketten::Bild& bild) {
@@ -33,9 +34,33 @@ std::optional<Bytes> bildBlockWennPasst(const FremdeEtiketten::Bild& bild) {
   return bildBlock(bild);
 }
 
-std::optional<uint32_t> bildArt(BytesSicht inhalt) {
-  if (inhalt.size() < 4) return std::nullopt;
-  return (uint32_t{inhalt[0]} << 24) | (uint32_t{inhalt[1]} << 16) | (uint32_t{inhalt[2]} << 8) | inhalt[3];
+std::optional<uint32_t> bildArt(BytesSicht inhalt) { return Bytefolge::be32(inhalt, 0); }
+
+std::optional<Bildangaben> bildAngaben(BytesSicht inhalt) {
+  size_t pos = 4;
+  const std::optional<uint32_t> mimeLaenge = Bytefolge::be32(inhalt, pos);
+  if (!mimeLaenge || inhalt.size() - pos - 4 < *mimeLaenge) return std::nullopt;
+  pos += 4;
+  Bildangaben aus;
+  aus.mime = std::string(alsText(inhalt.subspan(pos, *mimeLaenge)));
+  pos += *mimeLaenge;
+  const std::optional<uint32_t> textLaenge = Bytefolge::be32(inhalt, pos);
+  if (!textLaenge || inhalt.size() - pos - 4 < *textLaenge) return std::nullopt;
+  pos += 4 + *textLaenge + 16;
+  const std::optional<uint32_t> datenLaenge = Bytefolge::be32(inhalt, pos);
+  if (!datenLaenge || inhalt.size() - pos - 4 < *datenLaenge) return std::nullopt;
+  aus.daten = inhalt.subspan(pos + 4, *datenLaenge);
+  return aus;
+}
+
+bool stimmtBild(std::span<const uint8_t> daten, std::string_view mime) {
+  std::string behauptet(mime);
+  for (char& z : behauptet) z = static_cast<char>(z >= 'A' && z <= 'Z' ? z - 'A' + 'a' : z);
+  if (behauptet == "-->") return true;  // a link, not a picture
+  if (!FremdPlattform::bildkopf(daten)) return false;
+  if (behauptet.empty() || behauptet == "image/") return true;
+  if (behauptet == "image/jpg") behauptet = "image/jpeg";
+  return behauptet == FremdeEtiketten::mimeTyp(daten);
 }
 
 std::vector<Bytes> alsTitelbild(std::vector<Bytes> bilder) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Etiketten/Bytefolge.h"
 #include "Etiketten/Hersteller.h"
 #include "Etiketten/Metadaten.h"
 #include "Etiketten/flac/FlacText.h"
@@ -10,16 +11,12 @@
 namespace Metadaten {
 
 std::optional<uint32_t> lies32(BytesSicht bytes, size_t& pos) {
-  if (pos > bytes.size() || bytes.size() - pos < 4) return std::nullopt;
-  const uint32_t w = uint32_t{bytes[pos]} | (uint32_t{bytes[pos + 1]} << 8) | (uint32_t{bytes[pos + 2]} << 16) |
-                     (uint32_t{bytes[pos + 3]} << 24);
-  pos += 4;
+  const std::optional<uint32_t> w = Bytefolge::le32(bytes, pos);
+  if (w) pos += 4;
   return w;
 }
 
-void schreibe32(Bytes& ziel, uint64_t wert) {
-  for (int i = 0; i < 4; ++i) ziel.push_back(static_cast<uint8_t>((wert >> (8 * i)) & 0xFF));
-}
+void schreibe32(Bytes& ziel, uint64_t wert) { Bytefolge::haengeLe32(ziel, static_cast<uint32_t>(wert)); }
 
 namespace {
 
@@ -131,19 +128,43 @@ PassenderKommentar kommentarDerPasst(Bytes koerper, std::string_view herkunft,
     p.inhalt = std::move(koerper);
     return p;
   }
-  // Too long for a block: the carried comments go, the marker stays, so the
-  // result is still known as converted.
+  // Too long for a block: the longest carried comments go, one at a time,
+  // until the rest fits; the marker always stays, so the result is still
+  // known as converted.
   p.gekuerzt = true;
-  std::string vendor = vendorVon(koerper).value_or(Hersteller::kennung);
+  const std::string vendor = vendorVon(koerper).value_or(Hersteller::kennung);
+  std::vector<Bytes> getragen;
+  for (Bytes& k : kommentare(koerper))
+    if (!bleibtDraussen(k)) getragen.push_back(std::move(k));
+  std::vector<Bytes> marke;
+  haengeHerkunftAn(marke, herkunft, daten);
+  int64_t laenge = 8 + static_cast<int64_t>(vendor.size());
+  for (const Bytes& k : marke) laenge += 4 + static_cast<int64_t>(k.size());
+  for (const Bytes& k : getragen) laenge += 4 + static_cast<int64_t>(k.size());
+  std::vector<size_t> reihe(getragen.size());
+  for (size_t i = 0; i < reihe.size(); ++i) reihe[i] = i;
+  std::stable_sort(reihe.begin(), reihe.end(),
+                   [&](size_t a, size_t b) { return getragen[a].size() > getragen[b].size(); });
+  std::vector<bool> raus(getragen.size(), false);
+  for (const size_t i : reihe) {
+    if (laenge <= hoechsteBlocklaenge) break;
+    raus[i] = true;
+    laenge -= 4 + static_cast<int64_t>(getragen[i].size());
+    const auto gleich = std::find(getragen[i].begin(), getragen[i].end(), uint8_t{'='});
+    p.weggelassen.push_back(grossGeschrieben(alsText(BytesSicht(getragen[i]).first(
+        static_cast<size_t>(gleich - getragen[i].begin())))));
+  }
   std::vector<Bytes> liste;
-  haengeHerkunftAn(liste, herkunft, daten);
+  for (size_t i = 0; i < getragen.size(); ++i)
+    if (!raus[i]) liste.push_back(std::move(getragen[i]));
+  liste.insert(liste.end(), marke.begin(), marke.end());
   Bytes knapp = kommentarKoerper(vendor, liste);
   if (static_cast<int64_t>(knapp.size()) > hoechsteBlocklaenge) {
-    knapp = kommentarKoerper(Hersteller::kennung, liste);
+    knapp = kommentarKoerper(Hersteller::kennung, marke);
     if (static_cast<int64_t>(knapp.size()) > hoechsteBlocklaenge) {
       // Only an absurdly long marker gets here; keep at least the marker text.
-      liste.resize(1);
-      knapp = kommentarKoerper(Hersteller::kennung, liste);
+      marke.resize(1);
+      knapp = kommentarKoerper(Hersteller::kennung, marke);
       if (static_cast<int64_t>(knapp.size()) > hoechsteBlocklaenge) return p;
     }
   }

@@ -47,13 +47,15 @@ Bytes kommentareMitHerkunft(std::optional<BytesSicht> alt, std::string_view herk
 Bytes kommentareAus(const std::map<std::string, std::string>& etiketten, std::string_view herkunft,
                     const std::optional<std::string>& daten);
 
-// A comment body that fits a block. `koerper` itself when it does; otherwise a
-// body with the same vendor holding only the marker comments (the carried
-// comments are dropped) and `gekuerzt` is set. None only when even the marker
-// alone does not fit.
+// A comment body that fits a block. `koerper` itself when it does; otherwise
+// the longest carried comments are dropped, one at a time, until the rest and
+// the marker fit (their upper-cased names in `weggelassen`, in the order they
+// went), and `gekuerzt` is set. None only when even the marker alone does not
+// fit.
 struct PassenderKommentar {
   std::optional<Bytes> inhalt;
   bool gekuerzt = false;
+  std::vector<std::string> weggelassen;
 };
 PassenderKommentar kommentarDerPasst(Bytes koerper, std::string_view herkunft,
                                      const std::optional<std::string>& daten);

@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "Etiketten/Bytefolge.h"
 #include "TovraneCore/Dateien.h"
+#include "TovraneCore/plattform/Deskriptor.h"
 #include "TovraneCore/Pfadteile.h"
 
 namespace Metadaten {
@@ -33,7 +35,7 @@ std::optional<std::vector<Block>> bloecke(BytesSicht bytes) {
     const uint8_t b0 = bytes[p];
     const bool letzter = (b0 & 0x80) != 0;
     const uint8_t typ = b0 & 0x7F;
-    const uint64_t laenge = (uint64_t{bytes[p + 1]} << 16) | (uint64_t{bytes[p + 2]} << 8) | bytes[p + 3];
+    const uint64_t laenge = Bytefolge::be24(bytes.data() + p + 1);
     const uint64_t e = p + 4 + laenge;  // at most n + 2^24: no overflow
     if (e > n) return std::nullopt;
     Block b;
@@ -104,10 +106,66 @@ std::optional<Bytes> kopfbereich(const std::string& pfad) {
   return ergebnis;
 }
 
+std::optional<uint64_t> stromAnfang(int fd) {
+  uint8_t k[10];
+  const ssize_t n = Bytefolge::liesAb(fd, 0, k, sizeof k);
+  if (n < 4) return std::nullopt;
+  uint64_t ab = 0;
+  if (n == 10) {
+    if (const std::optional<uint64_t> tag = Bytefolge::id3v2Laenge(Bytefolge::Sicht(k, 10))) ab = *tag;
+  }
+  uint8_t marke[4];
+  if (Bytefolge::liesAb(fd, ab, marke, 4) != 4 || std::memcmp(marke, "fLaC", 4) != 0) return std::nullopt;
+  return ab;
+}
+
 std::optional<std::vector<Block>> liesKopf(const std::string& pfad) {
-  const std::optional<Bytes> bereich = kopfbereich(pfad);
-  if (!bereich) return std::nullopt;
-  return bloecke(*bereich);
+  const Deskriptor datei(Dateien::oeffneDatei(pfad));
+  struct stat st {};
+  if (!datei.offen() || ::fstat(datei.get(), &st) != 0) return std::nullopt;
+  const auto groesse = static_cast<uint64_t>(st.st_size);
+  const std::optional<uint64_t> anfang = stromAnfang(datei.get());
+  if (!anfang) return std::nullopt;
+  std::vector<Block> liste;
+  int64_t behalten = 0;
+  uint64_t p = *anfang + 4;
+  // Block after block, each read on its own: a head of any size is walked,
+  // and what is kept stays within hoechsterKopfinhalt.
+  for (;;) {
+    uint8_t h[4];
+    if (Bytefolge::liesAb(datei.get(), p, h, 4) != 4) return std::nullopt;
+    const uint64_t laenge = Bytefolge::be24(h + 1);
+    const uint64_t e = p + 4 + laenge;
+    if (e > groesse) return std::nullopt;
+    Block b;
+    b.typ = h[0] & 0x7F;
+    b.ende = static_cast<int64_t>(e);
+    if (behalten + static_cast<int64_t>(laenge) <= hoechsterKopfinhalt) {
+      std::optional<Bytes> inhalt = Bytefolge::genau(datei.get(), p + 4, static_cast<size_t>(laenge));
+      if (!inhalt) return std::nullopt;
+      b.inhalt = std::move(*inhalt);
+      behalten += static_cast<int64_t>(laenge);
+    } else {
+      b.ausgelassen = true;
+    }
+    liste.push_back(std::move(b));
+    if (h[0] & 0x80) return liste;
+    p = e;
+  }
+}
+
+std::optional<int64_t> gesamtSamples(BytesSicht b) {
+  if (b.size() < 18) return std::nullopt;
+  const int64_t gesamt = (int64_t{b[13] & 0x0F} << 32) | int64_t{Bytefolge::be32(b.data() + 14)};
+  if (gesamt == 0) return std::nullopt;
+  return gesamt;
+}
+
+Bytes ohneGesamtUndPruefsumme(BytesSicht b) {
+  Bytes aus(b.begin(), b.end());
+  if (aus.size() > 13) aus[13] &= 0xF0;
+  for (size_t i = 14; i < aus.size() && i < streaminfoLaenge; ++i) aus[i] = 0;
+  return aus;
 }
 
 const Block* ersterBlock(const std::vector<Block>& liste, Blocktyp typ) {

@@ -36,9 +36,14 @@ constexpr uint8_t rawValue(Blocktyp t) { return static_cast<uint8_t>(t); }
 // One parsed block.
 struct Block {
   uint8_t typ = 0;  // type bits of the header, flag removed (0-127)
-  Bytes inhalt;     // the content
+  Bytes inhalt;     // the content (empty when `ausgelassen`)
   int64_t ende = 0; // file offset just past the content
+  bool ausgelassen = false;  // not read: the head's kept contents were full
 };
+
+// Most bytes of block contents liesKopf keeps; the blocks after are walked
+// but not read.
+inline constexpr int64_t hoechsterKopfinhalt = int64_t{64} * 1024 * 1024;
 
 // The largest content length a block header can state. No longer block is
 // ever written.
@@ -58,8 +63,27 @@ std::optional<std::vector<Block>> bloecke(BytesSicht bytes);
 // read. May return bytes that do not parse.
 std::optional<Bytes> kopfbereich(const std::string& pfad);
 
-// kopfbereich + bloecke: the head's blocks, or none.
+// Where the FLAC stream of an open file begins: 0, or just behind an ID3v2
+// tag in front of it; none unless "fLaC" stands there.
+std::optional<uint64_t> stromAnfang(int fd);
+
+// The head's blocks of a FLAC file (behind an ID3v2 tag, when there is one),
+// read block by block, whatever the head's size: every block wholly inside
+// the file, up to the flagged one; none otherwise. Once
+// the kept contents would pass hoechsterKopfinhalt, the further blocks come
+// `ausgelassen`, without content.
 std::optional<std::vector<Block>> liesKopf(const std::string& pfad);
+
+// STREAMINFO content: 34 bytes; the total number of samples is the 36-bit
+// field from the low half of byte 13 through byte 17, the MD5 of the audio
+// bytes 18-33.
+inline constexpr size_t streaminfoLaenge = 34;
+// The stated total of samples; none for fewer than 18 bytes or a total of 0
+// (not stated).
+std::optional<int64_t> gesamtSamples(BytesSicht streaminfo);
+// The content stating neither a total nor an MD5 (what a stream cut out of
+// another one may claim).
+Bytes ohneGesamtUndPruefsumme(BytesSicht streaminfo);
 
 // First block of the given type, or nullptr.
 const Block* ersterBlock(const std::vector<Block>& bloecke, Blocktyp typ);

@@ -6,6 +6,8 @@
 // frames (MP3, and the "id3 "/"ID3 " chunk of WAV and AIFF), ID3v1, M4A items
 // (freeform "----" items and covers among them) and FLAC Vorbis comments and
 // pictures, and on our own chunk walk for RIFF INFO and AIFF text chunks.
+// After the items of an ID3v2 tag or M4A item list come the fields of its
+// TagLib property map ("eigenschaft/<NAME>", the name as key).
 // The kind of file is told by its first bytes, not its name.
 // Internal to the tags module.
 #include <cstdint>
@@ -30,13 +32,18 @@ struct Metadatenposten {
 
 // Attribute holding the description of a user-defined text frame.
 inline constexpr std::string_view infoAttribut = "info";
+// Attribute holding the field name TagLib's property map gives a user text
+// frame or freeform item by its description.
+inline constexpr std::string_view eigenschaftAttribut = "property";
 // Attribute holding a picture's type as text ("Front Cover", ...).
 inline constexpr std::string_view bildartAttribut = "pictureType";
 
 // Every item of the file in the order the layer meets them: ID3v2 frames in
 // tag order, then ID3v1 fields, then text chunks in file order; M4A items and
 // Vorbis comments in key order. None when the file cannot be opened or is of no known kind.
-std::optional<std::vector<Metadatenposten>> posten(const std::string& pfad);
+// `beschaedigt` (when given) is set when the items were read from a damaged
+// item list, so that some may be missing.
+std::optional<std::vector<Metadatenposten>> posten(const std::string& pfad, bool* beschaedigt = nullptr);
 
 // "%XX" for every byte outside printable ASCII and for "%" and "/".
 std::string prozentKodiert(std::string_view bytes);

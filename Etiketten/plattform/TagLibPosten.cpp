@@ -15,6 +15,7 @@
 #include <taglib/tdebuglistener.h>
 #include <taglib/textidentificationframe.h>
 #include <taglib/tfilestream.h>
+#include <taglib/tpropertymap.h>
 #include <taglib/wavfile.h>
 
 #include <fcntl.h>
@@ -26,6 +27,7 @@
 #include <mutex>
 
 #include "Etiketten/Etikettenblock.h"
+#include "Etiketten/M4aKisten.h"
 #include "Etiketten/Metadaten.h"
 #include "Etiketten/plattform/Metadatenposten.h"
 #include "TovraneCore/Dateien.h"
@@ -50,11 +52,6 @@ void ruhigStellen() {
 
 std::string utf8(const TagLib::String& s) { return s.to8Bit(true); }
 
-std::vector<uint8_t> bytes(const TagLib::ByteVector& v) {
-  return std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(v.data()),
-                              reinterpret_cast<const uint8_t*>(v.data()) + v.size());
-}
-
 std::string verbunden(const TagLib::StringList& liste) {
   std::string aus;
   for (const TagLib::String& s : liste) {
@@ -62,6 +59,46 @@ std::string verbunden(const TagLib::StringList& liste) {
     aus += utf8(s);
   }
   return aus;
+}
+
+// The names TagLib's property map gives user text frames ("MusicBrainz Album
+// Id" -> MUSICBRAINZ_ALBUMID); freeform M4A items use the same descriptions.
+struct Eigenschaftsnamen : TagLib::ID3v2::Frame {
+  using TagLib::ID3v2::Frame::txxxToKey;
+};
+
+std::map<std::string, std::string> eigenschaftAus(const TagLib::String& beschreibung) {
+  return {{std::string(eigenschaftAttribut), utf8(Eigenschaftsnamen::txxxToKey(beschreibung))}};
+}
+
+// What the source's encoder wrote about its own encoding (the result is
+// encoded anew), and a player's bookkeeping of the old audio in comments
+// ("iTunNORM", "iTunSMPB", ...; "COMMENT:ITUNNORM" in the property map).
+bool ueberDieKodierung(const std::string& name) {
+  if (name == "ENCODING" || name == "ENCODEDBY") return true;
+  const std::string rest = name.rfind("COMMENT:", 0) == 0 ? name.substr(8) : name;
+  return rest.rfind("ITUN", 0) == 0 && rest.rfind("ITUNES", 0) != 0;
+}
+
+// Every field of the tag's property map, after the items read one by one:
+// the names other taggers use for the frames and atoms the fixed tables do
+// not know (sort names, ISRC, lyrics, MusicBrainz ids, ...). The tables'
+// items come first and win.
+void eigenschaftsPosten(const TagLib::PropertyMap& karte, std::vector<Posten>& aus) {
+  for (const auto& [name, werte] : karte) {
+    const std::string n = utf8(name);
+    if (werte.isEmpty() || ueberDieKodierung(n)) continue;
+    Posten p;
+    p.identifier = "eigenschaft/" + prozentKodiert(n);
+    p.key = n;
+    p.stringValue = verbunden(werte);
+    aus.push_back(std::move(p));
+  }
+}
+
+std::vector<uint8_t> bytes(const TagLib::ByteVector& v) {
+  return std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(v.data()),
+                              reinterpret_cast<const uint8_t*>(v.data()) + v.size());
 }
 
 // Common keys of ID3v2 frames; TIT2/TPE1/TALB have no other way to a name.
@@ -95,7 +132,9 @@ std::string genreText(const TagLib::StringList& felder) {
   return verbunden(namen);
 }
 
-std::string bildartText(TagLib::ID3v2::AttachedPictureFrame::Type art) {
+// The picture type byte of a file may hold any value: it is taken as a
+// number, never as a value of the library's enumeration.
+std::string bildartText(int art) {
   using A = TagLib::ID3v2::AttachedPictureFrame;
   switch (art) {
     case A::FrontCover: return "Front Cover";
@@ -134,14 +173,15 @@ void id3v2Posten(const TagLib::ID3v2::Tag* tag, std::vector<Posten>& aus) {
     if (auto* bild = dynamic_cast<const TagLib::ID3v2::AttachedPictureFrame*>(rahmen)) {
       p.dataValue = bytes(bild->picture());
       p.extraAttributes = std::map<std::string, std::string>{
-          {std::string(bildartAttribut), bildartText(bild->type())},
+          {std::string(bildartAttribut), bildartText(static_cast<int>(bild->type()))},
           {"MIME", utf8(bild->mimeType())},
       };
     } else if (auto* txxx = dynamic_cast<const TagLib::ID3v2::UserTextIdentificationFrame*>(rahmen)) {
       TagLib::StringList werte = txxx->fieldList();
       if (!werte.isEmpty()) werte.erase(werte.begin());  // the first field is the description
       p.stringValue = verbunden(werte);
-      p.extraAttributes = std::map<std::string, std::string>{{std::string(infoAttribut), utf8(txxx->description())}};
+      p.extraAttributes = eigenschaftAus(txxx->description());
+      p.extraAttributes->emplace(std::string(infoAttribut), utf8(txxx->description()));
     } else if (auto* text = dynamic_cast<const TagLib::ID3v2::TextIdentificationFrame*>(rahmen)) {
       p.stringValue = id == "TCON" ? genreText(text->fieldList()) : verbunden(text->fieldList());
     } else if (auto* komm = dynamic_cast<const TagLib::ID3v2::CommentsFrame*>(rahmen)) {
@@ -154,6 +194,7 @@ void id3v2Posten(const TagLib::ID3v2::Tag* tag, std::vector<Posten>& aus) {
     }
     aus.push_back(std::move(p));
   }
+  eigenschaftsPosten(tag->properties(), aus);
 }
 
 void id3v1Posten(const TagLib::ID3v1::Tag* tag, std::vector<Posten>& aus) {
@@ -202,6 +243,8 @@ void mp4Posten(const TagLib::MP4::Tag* tag, std::vector<Posten>& aus) {
       p.identifier = "itlk/" + prozentKodiert(rest.substr(0, doppelpunkt)) + "." +
                      prozentKodiert(rest.substr(doppelpunkt + 1));
       p.stringValue = verbunden(werte);
+      if (rest.substr(0, doppelpunkt) == "com.apple.iTunes")
+        p.extraAttributes = eigenschaftAus(TagLib::String(rest.substr(doppelpunkt + 1), TagLib::String::UTF8));
       aus.push_back(std::move(p));
       continue;
     }
@@ -235,6 +278,7 @@ void mp4Posten(const TagLib::MP4::Tag* tag, std::vector<Posten>& aus) {
       aus.push_back(std::move(p));
     }
   }
+  eigenschaftsPosten(tag->properties(), aus);
 }
 
 // A Vorbis comment is a text field named by its writer, the same thing as
@@ -260,8 +304,7 @@ void vorbisPosten(TagLib::FLAC::File& datei, std::vector<Posten>& aus) {
     p.commonKey = "artwork";
     p.dataValue = bytes(bild->data());
     p.extraAttributes = std::map<std::string, std::string>{
-        {std::string(bildartAttribut),
-         bildartText(static_cast<TagLib::ID3v2::AttachedPictureFrame::Type>(bild->type()))}};
+        {std::string(bildartAttribut), bildartText(static_cast<int>(bild->type()))}};
     aus.push_back(std::move(p));
   }
 }
@@ -364,7 +407,8 @@ std::string prozentKodiert(std::string_view text) {
   return aus;
 }
 
-std::optional<std::vector<Metadatenposten>> posten(const std::string& pfad) {
+std::optional<std::vector<Metadatenposten>> posten(const std::string& pfad, bool* beschaedigt) {
+  if (beschaedigt) *beschaedigt = false;
   ruhigStellen();
   // Only a regular file, told on the descriptor opened without blocking;
   // TagLib reads that very file.
@@ -388,6 +432,8 @@ std::optional<std::vector<Metadatenposten>> posten(const std::string& pfad) {
         TagLib::MP4::File d(s.get(), false);
         if (!d.isOpen() || !d.isValid()) return std::nullopt;
         mp4Posten(d.tag(), aus);
+        // A damaged item list loses items without a word from the library.
+        if (beschaedigt && !M4aKisten::postenlisteHeil(datei.get())) *beschaedigt = true;
         break;
       }
       case Art::flac: {

@@ -128,6 +128,15 @@ TEST(Etikettenblock, InfoAusAiffGrenzen) {
   EXPECT_EQ(g.at("COPYRIGHT"), "Recht");
   EXPECT_EQ(g.at("COMMENT"), "Notiz");
   EXPECT_EQ(g.at("ALBUM"), "Album");  // LIST INFO counts in AIFF too, sizes big-endian
+
+  // Empty text chunks read as empty texts (and are no field); the walk goes
+  // on behind them.
+  schreibe(o / "leer.aif", behaelter(f, {chunk(f, "NAME", {}), chunk(f, "ANNO", {}), chunk(f, "AUTH", text("Wer"))}));
+  const auto stuecke = Etikettenblock::textstuecke(o / "leer.aif", f);
+  ASSERT_EQ(stuecke.size(), 3u);
+  EXPECT_EQ(stuecke[0].id, "NAME");
+  EXPECT_EQ(stuecke[0].text, "");
+  EXPECT_EQ(Etikettenblock::infoAus(o / "leer.aif"), (std::map<std::string, std::string>{{"ARTIST", "Wer"}}));
 }
 
 TEST(Etikettenblock, ZufallsbytesStuerzenNicht) {

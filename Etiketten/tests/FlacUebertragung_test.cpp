@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "Etiketten/tests/FlacTestHilfe.h"
+#include "Etiketten/tests/FremdTestHilfe.h"
 #include "Etiketten/Hersteller.h"
 #include "Etiketten/Metadaten.h"
 #include "TovraneCore/Texte.h"
@@ -75,14 +76,17 @@ TEST_F(Uebertragung, KopfAusQuelleUndErgebnis) {
   const std::string ziel = ergebnis();
   const std::string md5 = flactest::tonMd5(ziel);
   const Bytes eigenesStreaminfo = streaminfo(ziel);
+  const auto eigene = flactest::rohBloecke(flactest::lies(ziel));
+  ASSERT_EQ(eigene.at(1).typ, 3);  // the encoder's SEEKTABLE
 
   const Metadaten::Uebernahme u = Metadaten::uebertrage(quelle, ziel, "432 aus 440", std::string("von=440.0"));
   EXPECT_TRUE(u.tagsUebernommen);
   EXPECT_EQ(u.bilder, 2);
   EXPECT_FALSE(u.hinweis) << *u.hinweis;
 
-  EXPECT_EQ(flactest::metaflacTypen(ziel), (std::vector<std::string>{"STREAMINFO", "VORBIS_COMMENT", "CUESHEET",
-                                                                      "PICTURE", "PICTURE", "PADDING"}));
+  // The result keeps the seek table of its own audio, right behind STREAMINFO.
+  EXPECT_EQ(flactest::metaflacTypen(ziel), (std::vector<std::string>{"STREAMINFO", "SEEKTABLE", "VORBIS_COMMENT",
+                                                                      "CUESHEET", "PICTURE", "PICTURE", "PADDING"}));
   EXPECT_EQ(flactest::metaflacKommentare(ziel),
             (std::vector<std::string>{"TITLE=Lied", "ARTIST=Wer", "GENRE=Jazz", "QUENLAR_UMGESTIMMT=432 aus 440",
                                       "QUENLAR_UMGESTIMMT_DATEN=von=440.0"}));
@@ -93,7 +97,8 @@ TEST_F(Uebertragung, KopfAusQuelleUndErgebnis) {
   EXPECT_EQ(bloecke.back().inhalt, Bytes(8192, 0));
   EXPECT_TRUE(bloecke.back().letzter);
   const auto quellBloecke = flactest::rohBloecke(quelleVorher);
-  EXPECT_EQ(bloecke[2].inhalt, quellBloecke[3].inhalt);  // the cue sheet, byte for byte
+  EXPECT_EQ(bloecke[1].inhalt, eigene[1].inhalt);
+  EXPECT_EQ(bloecke[3].inhalt, quellBloecke[3].inhalt);  // the cue sheet, byte for byte
 
   EXPECT_TRUE(flactest::flacTestBestanden(ziel));
   EXPECT_EQ(flactest::tonMd5(ziel), md5);
@@ -185,15 +190,75 @@ TEST_F(Uebertragung, ZuGrosserKommentarBehaeltDieMarke) {
   const Metadaten::Uebernahme u = Metadaten::uebertrage(quelle, ziel, "Marke", std::string("Daten"));
   EXPECT_TRUE(u.tagsUebernommen);
   EXPECT_EQ(u.bilder, 1);
+  // The one oversized field goes, named in the note; the others stay.
   ASSERT_TRUE(u.hinweis);
-  EXPECT_EQ(*u.hinweis, Metadaten::text("hinweis.blockZuGross"));
+  EXPECT_EQ(*u.hinweis, Metadaten::text("hinweis.feldZuGross", std::string("COMMENT")));
   EXPECT_EQ(flactest::metaflacKommentare(ziel),
-            (std::vector<std::string>{"QUENLAR_UMGESTIMMT=Marke", "QUENLAR_UMGESTIMMT_DATEN=Daten"}));
+            (std::vector<std::string>{"TITLE=t", "QUENLAR_UMGESTIMMT=Marke", "QUENLAR_UMGESTIMMT_DATEN=Daten"}));
   EXPECT_EQ(Metadaten::herkunft(ziel), "Marke");
   EXPECT_EQ(flactest::metaflacTypen(ziel),
-            (std::vector<std::string>{"STREAMINFO", "VORBIS_COMMENT", "PICTURE", "PADDING"}));
+            (std::vector<std::string>{"STREAMINFO", "SEEKTABLE", "VORBIS_COMMENT", "PICTURE", "PADDING"}));
   EXPECT_TRUE(flactest::flacTestBestanden(ziel));
   EXPECT_EQ(flactest::tonMd5(ziel), md5);
+}
+
+TEST_F(Uebertragung, RiesigerKopfBehaeltWasPasst) {
+  // Five pictures of 15 MiB each: a head of 75 MiB. The first four fit the
+  // 64 MiB that are read; the fifth is left out and the note says so.
+  const std::string quelle = o / "gross.flac";
+  flactest::machFlac(quelle, "-T TITLE=Gross");
+  Bytes bildInhalt = {0, 0, 0, 0, 0, 0, 0, 9, 'i', 'm', 'a', 'g', 'e', '/', 'p', 'n', 'g', 0, 0, 0, 0};
+  bildInhalt.resize(bildInhalt.size() + 16, 0);
+  const Bytes png = fremdtest::pngKopf(2, 2, 15 * 1024 * 1024 - 33, 0x5A);
+  for (int s = 24; s >= 0; s -= 8) bildInhalt.push_back(static_cast<uint8_t>(png.size() >> s));
+  bildInhalt.insert(bildInhalt.end(), png.begin(), png.end());
+  for (int i = 0; i < 5; ++i) {
+    bildInhalt[3] = i == 0 ? 3 : 0;
+    flactest::fuegeBlockEin(quelle, 2 + i, 6, bildInhalt);
+  }
+  const std::string ziel = ergebnis();
+  const Metadaten::Uebernahme u = Metadaten::uebertrage(quelle, ziel, "M", std::nullopt);
+  EXPECT_EQ(u.bilder, 4);
+  EXPECT_EQ(u.hinweis, Metadaten::text("hinweis.kopfZuGross", 1, 0));
+  EXPECT_EQ(flactest::bildTypen(ziel), (std::vector<int>{3, 0, 0, 0}));
+  EXPECT_EQ(flactest::metaflacKommentare(ziel), (std::vector<std::string>{"TITLE=Gross", "QUENLAR_UMGESTIMMT=M"}));
+  EXPECT_TRUE(flactest::flacTestBestanden(ziel));
+  // Such a file is never rewritten in place: what was not read would be lost.
+  EXPECT_THROW(Metadaten::setzeEtiketten(std::map<std::string, std::string>{{"A", "b"}}, quelle), Metadaten::Fehler);
+}
+
+TEST_F(Uebertragung, FlacMitId3Vorspann) {
+  // A tagger put an ID3v2 tag in front of the stream marker: the FLAC head
+  // behind it is found and carried.
+  const std::string roh = o / "roh.flac";
+  flactest::machFlac(roh, "-T TITLE=HinterId3" + bild(3));
+  Bytes datei = {'I', 'D', '3', 4, 0, 0, 0, 0, 0, 20};
+  datei.resize(30, 0);
+  const Bytes flac = flactest::lies(roh);
+  datei.insert(datei.end(), flac.begin(), flac.end());
+  const std::string quelle = o / "vorspann.flac";
+  flactest::schreibe(quelle, datei);
+  const std::string ziel = ergebnis();
+  const Metadaten::Uebernahme u = Metadaten::uebertrage(quelle, ziel, "M", std::nullopt);
+  EXPECT_EQ(u.bilder, 1);
+  EXPECT_EQ(flactest::metaflacKommentare(ziel), (std::vector<std::string>{"TITLE=HinterId3", "QUENLAR_UMGESTIMMT=M"}));
+  EXPECT_EQ(Metadaten::etiketten(quelle).at("TITLE"), "HinterId3");
+}
+
+TEST_F(Uebertragung, UnlesbaresBildBleibtDraussen) {
+  // A picture block whose bytes are no JPEG although it says so is left out
+  // with a note; the readable picture stays.
+  const std::string quelle = o / "bilder.flac";
+  flactest::machFlac(quelle, "-T TITLE=x" + bild(3));
+  Bytes kaputt = {0, 0, 0, 4, 0, 0, 0, 10, 'i', 'm', 'a', 'g', 'e', '/', 'j', 'p', 'e', 'g', 0, 0, 0, 0};
+  kaputt.resize(kaputt.size() + 16, 0);
+  kaputt.insert(kaputt.end(), {0, 0, 0, 6, 0xFF, 0xD8, 0xFF, 0, 0, 0});
+  flactest::fuegeBlockEin(quelle, 2, 6, kaputt);
+  const std::string ziel = ergebnis();
+  const Metadaten::Uebernahme u = Metadaten::uebertrage(quelle, ziel, "M", std::nullopt);
+  EXPECT_EQ(u.bilder, 1);
+  EXPECT_EQ(u.hinweis, Metadaten::text("hinweis.bildUnlesbar", 1));
+  EXPECT_EQ(flactest::bildTypen(ziel), (std::vector<int>{3}));
 }
 
 TEST_F(Uebertragung, MehrereDateienZugleich) {

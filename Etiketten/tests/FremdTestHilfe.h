@@ -3,7 +3,14 @@
 // (sox, ffmpeg, mutagen through fremd_werkzeug.py) and small byte helpers.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <functional>
+#include <system_error>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -46,9 +53,44 @@ inline void bild(const std::string& pfad, const std::string& groesse, const std:
   muss("ffmpeg -v error -y -f lavfi -i color=c=red" + std::string(alpha ? "@0.5" : "") + ":s=" + groesse +
        (pixfmt.empty() ? "" : ",format=" + pixfmt) + " -frames:v 1 " + q(pfad));
 }
+// The start of a PNG file that its header reader accepts (signature and
+// IHDR of a w x h RGB picture), then `rest` bytes of `fuellung`.
+inline Bytes pngKopf(uint32_t w, uint32_t h, size_t rest = 0, uint8_t fuellung = 0) {
+  Bytes b = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+  be32(b, w);
+  be32(b, h);
+  b.insert(b.end(), {8, 2, 0, 0, 0, 0, 0, 0, 0});
+  b.resize(b.size() + rest, fuellung);
+  return b;
+}
 // MD5 of the decoded-free audio stream (packets copied), as ffmpeg gives it.
 inline std::string tonMd5(const std::string& pfad) {
   return muss("ffmpeg -v error -i " + q(pfad) + " -map 0:a -c copy -f md5 -");
+}
+
+// Runs `schritt` in a child process whose files may not grow past `grenze`
+// bytes (a full disk as the writer meets it: EFBIG). The child's exit code:
+// 0 when `schritt` threw std::system_error, 2 when it returned, 3 for any
+// other exception.
+inline int mitDateigrenze(uint64_t grenze, const std::function<void()>& schritt) {
+  const pid_t kind = ::fork();
+  if (kind == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit g{static_cast<rlim_t>(grenze), static_cast<rlim_t>(grenze)};
+    ::setrlimit(RLIMIT_FSIZE, &g);
+    int code = 3;
+    try {
+      schritt();
+      code = 2;
+    } catch (const std::system_error&) {
+      code = 0;
+    } catch (...) {
+    }
+    ::_exit(code);
+  }
+  int status = 0;
+  if (kind < 0 || ::waitpid(kind, &status, 0) != kind || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
 }
 
 }  // namespace fremdtest

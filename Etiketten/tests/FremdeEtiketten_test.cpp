@@ -74,22 +74,44 @@ TEST(FremdeEtiketten, NamensucheUndWege) {
 TEST(FremdeEtiketten, NutzertextUndFreiform) {
   struct Fall {
     std::string beschreibung;
-    std::optional<std::string> name;
+    std::optional<std::string> name;  // from the description
+    std::optional<std::string> feld;  // in the dictionary
   };
   const std::vector<Fall> faelle = {
-      {"MOOD", "MOOD"},   {"  mood\t", "MOOD"},        {"straße", "STRASSE"},        {"a=b", std::nullopt},
-      {"   ", std::nullopt}, {"", std::nullopt},       {"replaygain_track_gain", std::nullopt},
-      {"ReplayGain Album", std::nullopt},              {"R128_TRACK_GAIN", "R128_TRACK_GAIN"},
+      {"MOOD", "MOOD", "MOOD"},
+      {"  mood\t", "MOOD", "MOOD"},
+      {"straße", "STRASSE", "STRASSE"},
+      {"Stimmung Ü", "STIMMUNG Ü", "STIMMUNG U"},  // a legal Vorbis name
+      {"a=b", std::nullopt, std::nullopt},
+      {"   ", std::nullopt, std::nullopt},
+      {"", std::nullopt, std::nullopt},
+      {"replaygain_track_gain", std::nullopt, std::nullopt},
+      {"ReplayGain Album", std::nullopt, std::nullopt},
+      {"R128_TRACK_GAIN", "R128_TRACK_GAIN", std::nullopt},  // loudness of the old audio
   };
   for (const Fall& f : faelle) {
     EXPECT_EQ(FremdeEtiketten::feldnameAusTxxx(f.beschreibung), f.name) << f.beschreibung;
     const auto g = ausPosten({txxx(f.beschreibung, "wert")});
-    if (f.name) {
-      EXPECT_EQ(g.etiketten.at(*f.name), "wert") << f.beschreibung;
+    if (f.feld) {
+      EXPECT_EQ(g.etiketten, (std::map<std::string, std::string>{{*f.feld, "wert"}})) << f.beschreibung;
     } else {
       EXPECT_TRUE(g.etiketten.empty()) << f.beschreibung;
     }
   }
+
+  // The property map's name of a description wins over the description:
+  // user text frames and freeform items alike.
+  Metadatenposten mb = txxx("MusicBrainz Album Id", "a1");
+  mb.extraAttributes->emplace("property", "MUSICBRAINZ_ALBUMID");
+  Metadatenposten frei = text("itlk/com.apple.iTunes.MusicBrainz%20Artist%20Id", "b2");
+  frei.extraAttributes = std::map<std::string, std::string>{{"property", "MUSICBRAINZ_ARTISTID"}};
+  Metadatenposten r128 = text("itlk/com.apple.iTunes.R128_ALBUM_GAIN", "3");
+  EXPECT_EQ(ausPosten({mb, frei, r128, text("eigenschaft/ARTISTSORT", "Sortiert", std::nullopt, "ARTISTSORT"),
+                       text("eigenschaft/R128_TRACK_GAIN", "1", std::nullopt, "R128_TRACK_GAIN"),
+                       text("eigenschaft/MUSICBRAINZ_ALBUMID", "spaeter", std::nullopt, "MUSICBRAINZ_ALBUMID")})
+                .etiketten,
+            (std::map<std::string, std::string>{
+                {"MUSICBRAINZ_ALBUMID", "a1"}, {"MUSICBRAINZ_ARTISTID", "b2"}, {"ARTISTSORT", "Sortiert"}}));
   EXPECT_EQ(FremdeEtiketten::feldnameAusFreiform("com.apple.iTunes.Stimmung%20Gut"), "STIMMUNG GUT");
   EXPECT_EQ(FremdeEtiketten::feldnameAusFreiform("com.apple.iTunes.%C3%A4rger"), "ÄRGER");
   EXPECT_EQ(FremdeEtiketten::feldnameAusFreiform("com.apple.iTunes.100%"), "100%");  // not decodable: kept
@@ -103,6 +125,19 @@ TEST(FremdeEtiketten, NutzertextUndFreiform) {
   const auto g = ausPosten({ohne, leer, text("itlk/com.apple.iTunes.QUENLAR_UMGESTIMMT", "Marke"),
                             text("itlk/org.example.X", "fremd")});
   EXPECT_EQ(g.etiketten, (std::map<std::string, std::string>{{"QUENLAR_UMGESTIMMT", "Marke"}}));
+}
+
+TEST(FremdeEtiketten, VorbisNamen) {
+  const std::vector<std::pair<std::string, std::optional<std::string>>> faelle = {
+      {"Stimmung Ü", "STIMMUNG U"}, {"ÄÖÜ ß", "AOU SS"}, {"a=b", "A_B"},   {"tab\there", "TAB_HERE"},
+      {"  mood ", "MOOD"},          {"}~", "}_"},        {"Ωmega", "OMEGA"}, {"", std::nullopt},
+      {"   ", std::nullopt},        {"\xFF", std::nullopt},
+  };
+  for (const auto& [name, legal] : faelle) {
+    EXPECT_EQ(FremdeEtiketten::vorbisName(name), legal) << name;
+    if (!legal) continue;
+    for (const char z : *legal) EXPECT_TRUE(z >= 0x20 && z <= 0x7D && z != '=') << name;
+  }
 }
 
 TEST(FremdeEtiketten, Zaehlwerk) {
@@ -126,7 +161,7 @@ TEST(FremdeEtiketten, Zaehlwerk) {
 }
 
 TEST(FremdeEtiketten, TitelbildWahl) {
-  const Bytes a{1, 2, 3}, b{4, 5, 6}, c{7};
+  const Bytes a = pngKopf(1, 1), b = pngKopf(2, 2), c = pngKopf(3, 3);
   using K = FremdeEtiketten::Kandidat;
   EXPECT_EQ(FremdeEtiketten::waehleTitelbild({}), std::nullopt);
   EXPECT_EQ(FremdeEtiketten::waehleTitelbild({K{"Other", a}, K{"Front Cover", b}}), b);
@@ -144,6 +179,27 @@ TEST(FremdeEtiketten, TitelbildWahl) {
   EXPECT_EQ(g.bild->art, 3);
   EXPECT_EQ(ausPosten({bildPosten("id3/APIC", a, "Back Cover")}).bild->art, 3);
   EXPECT_FALSE(ausPosten({bildPosten("id3/APIC", {}, "Front Cover")}).bild);
+}
+
+TEST(FremdeEtiketten, UnlesbareBilderBleibenDraussen) {
+  // Bytes that are no picture, or not the picture type the frame claims,
+  // never become a cover; the choice falls on the next one, and the read
+  // counts what it left out.
+  const Bytes gut = pngKopf(4, 2);
+  Metadatenposten falschBenannt = bildPosten("id3/APIC", pngKopf(8, 8), "Front Cover");
+  falschBenannt.extraAttributes->emplace("MIME", "image/jpeg");
+  Metadatenposten richtigBenannt = bildPosten("id3/APIC", gut, "Other");
+  richtigBenannt.extraAttributes->emplace("MIME", "image/PNG");
+  const auto g = ausPosten({bildPosten("id3/APIC", Bytes(40, 0x11), "Front Cover"), falschBenannt, richtigBenannt});
+  ASSERT_TRUE(g.bild);
+  EXPECT_EQ(g.bild->daten, gut);
+  EXPECT_EQ(g.bild->breite, 4);
+  EXPECT_EQ(g.bilderUnlesbar, 2);
+  const auto keins = ausPosten({bildPosten("itsk/covr", Bytes{0xFF, 0xD8, 0xFF, 0}, std::nullopt)});
+  EXPECT_FALSE(keins.bild);  // a JPEG marker, but no readable header
+  EXPECT_EQ(keins.bilderUnlesbar, 1);
+  EXPECT_EQ(FremdeEtiketten::hinweise(keins).size(), 1u);
+  EXPECT_TRUE(FremdeEtiketten::hinweise(g).size() == 1u);
 }
 
 TEST(FremdeEtiketten, MimeTyp) {

@@ -62,6 +62,30 @@ TEST_F(FremdeLeser, AlleFelderUndTitelbild) {
   }
 }
 
+TEST_F(FremdeLeser, FremdeNamenWieAndereTaggerSieSchreiben) {
+  // The names other taggers use, legal Vorbis names, and no loudness field
+  // of the old audio; in a FLAC result as metaflac reads it.
+  const std::map<std::string, std::string> dazu = {
+      {"MUSICBRAINZ_ALBUMID", "mb-album"}, {"ISRC", "DEA000000001"}, {"STIMMUNG U", "froh"},
+      {"ARTISTSORT", "Sortierte Künstlerin"}, {"LYRICS", "La la la"}};
+  for (const char* n : {"s.mp3", "s.m4a", "s.wav", "s.aiff"}) {
+    const std::string reich = *o / (std::string("reich.") + n);
+    muss("cp " + q(*o / n) + " " + q(reich));
+    muss(werkzeug() + " reich " + q(reich));
+    std::map<std::string, std::string> soll = erwartet;
+    soll.insert(dazu.begin(), dazu.end());
+    EXPECT_EQ(FremdeEtiketten::lies(reich).etiketten, soll) << n;
+
+    muss("flac -s -f -o " + q(*o / "r.flac") + " " + q(*o / "a.wav"));
+    Metadaten::uebertrage(reich, *o / "r.flac", "M", std::nullopt);
+    const std::string tags = muss("metaflac --export-tags-to=- " + q(*o / "r.flac"));
+    for (const auto& [name, wert] : dazu)
+      EXPECT_NE(tags.find(name + "=" + wert + "\n"), std::string::npos) << n << "\n" << tags;
+    for (const char* laut : {"R128", "REPLAYGAIN", "replaygain"})
+      EXPECT_EQ(tags.find(laut), std::string::npos) << n << "\n" << tags;
+  }
+}
+
 TEST_F(FremdeLeser, TextChunksVonWavUndAiff) {
   // ffmpeg writes RIFF INFO into WAV and NAME/AUTH/ANNO/(c) chunks into AIFF.
   const std::string meta =
@@ -168,6 +192,32 @@ TEST_F(FremdeLeser, BeschaedigteDateienStuerzenNicht) {
       pruefeInfo(Etikettenblock::infoAus(kaputt), laenge, wo);
     }
   }
+}
+
+TEST_F(FremdeLeser, BeschaedigteM4aPostenlisteWirdGemeldet) {
+  // An item in the middle of the M4A item list claims more bytes than the
+  // list holds: the reader loses items without a word. The read says so,
+  // and so does the note of a transfer from such a source.
+  const Bytes heil = lies(*o / "s.m4a");
+  EXPECT_FALSE(FremdeEtiketten::lies(*o / "s.m4a").unlesbar);
+  EXPECT_TRUE(FremdeEtiketten::hinweise(FremdeEtiketten::lies(*o / "s.m4a")).empty());
+  const std::string ilst = "ilst";
+  const auto stelle = std::search(heil.begin(), heil.end(), ilst.begin(), ilst.end());
+  ASSERT_NE(stelle, heil.end());
+  Bytes b = heil;
+  const size_t erstes = static_cast<size_t>(stelle - heil.begin()) + 4;  // the first item's size field
+  b[erstes] = 0x7F;
+  const std::string kaputt = *o / "liste.m4a";
+  schreibe(kaputt, b);
+  const FremdeEtiketten::Gelesen g = FremdeEtiketten::lies(kaputt);
+  EXPECT_TRUE(g.unlesbar);
+  const std::vector<std::string> h = FremdeEtiketten::hinweise(g);
+  ASSERT_EQ(h.size(), 1u);
+  EXPECT_NE(h[0].find("Tags der Quelle"), std::string::npos) << h[0];
+
+  muss("flac -s -f -o " + q(*o / "r.flac") + " " + q(*o / "a.wav"));
+  const Metadaten::Uebernahme u = Metadaten::uebertrage(kaputt, *o / "r.flac", "M", std::nullopt);
+  EXPECT_NE(u.hinweis.value_or("").find(h[0]), std::string::npos) << u.hinweis.value_or("");
 }
 
 TEST_F(FremdeLeser, BeschaedigterWertLaesstDieAnderen) {

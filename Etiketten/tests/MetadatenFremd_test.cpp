@@ -59,8 +59,7 @@ TEST_F(MetadatenFremd_, HinweiseDesAnhaengens) {
   struct Fall {
     std::string ziel, schluessel;
   };
-  for (const Fall& f : {Fall{"fremd.wav", "hinweis.nurFlac"}, Fall{"gross.wav", "hinweis.behaelterVoll"},
-                        Fall{"fehlt.wav", "hinweis.nichtAngehaengt"}}) {
+  for (const Fall& f : {Fall{"fremd.wav", "hinweis.nurFlac"}, Fall{"gross.wav", "hinweis.behaelterVoll"}}) {
     const Metadaten::Uebernahme u = MetadatenFremd::nachWavAiff(o / "q.mp3", o / f.ziel, "M", std::nullopt);
     EXPECT_FALSE(u.tagsUebernommen) << f.ziel;
     EXPECT_EQ(u.bilder, 0) << f.ziel;
@@ -73,6 +72,21 @@ TEST_F(MetadatenFremd_, HinweiseDesAnhaengens) {
   }
   EXPECT_EQ(fs::file_size(o / "gross.wav"), 4294967290ull);
   EXPECT_EQ(lies(o / "fremd.wav"), Bytes(20, 'x'));
+}
+
+TEST_F(MetadatenFremd_, ScheiterndesAnhaengenWirdGeworfen) {
+  // A result left without tag and marker must fail its item, not pass with a
+  // note: a missing file, and a disk that fills up while the chunk goes in.
+  EXPECT_THROW(MetadatenFremd::nachWavAiff(o / "q.mp3", o / "fehlt.wav", "M", std::nullopt), std::system_error);
+  muss("sox " + q(o / "a.wav") + " " + q(o / "r.aifc"));
+  for (const char* name : {"a.wav", "r.aifc"}) {
+    const Bytes vorher = lies(o / name);
+    EXPECT_EQ(mitDateigrenze(vorher.size() + 16,
+                             [&] { MetadatenFremd::nachWavAiff(o / "q.mp3", o / name, "M", std::nullopt); }),
+              0)
+        << name;
+    EXPECT_EQ(lies(o / name), vorher) << name;
+  }
 }
 
 TEST_F(MetadatenFremd_, FlacErgebnisAusFremderQuelle) {
@@ -100,8 +114,7 @@ TEST_F(MetadatenFremd_, FlacErgebnisAusFremderQuelle) {
 TEST_F(MetadatenFremd_, TitelbildZuGrossFuerFlac) {
   // A cover above 16 MiB cannot become a FLAC PICTURE block: the tags are
   // written, the cover is left out with a note.
-  Bytes riesig(17 * 1024 * 1024, 0);
-  riesig[0] = 0x89, riesig[1] = 'P', riesig[2] = 'N', riesig[3] = 'G';
+  const Bytes riesig = pngKopf(64, 64, 17 * 1024 * 1024);
   schreibe(o / "riesig.png", riesig);
   muss(werkzeug() + " tagge " + q(o / "q.mp3") + " " + q(o / "riesig.png"));
   muss("flac -s -f -o " + q(o / "r.flac") + " " + q(o / "a.wav"));

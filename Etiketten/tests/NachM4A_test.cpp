@@ -54,13 +54,13 @@ TEST(NachM4A, PostenListe) {
   EXPECT_EQ(std::get<std::string>(l.posten[5].wert), "Neu");
   EXPECT_TRUE(l.mitBild);
 
-  // Cover data types follow the bytes; GIF and WebP have none in M4A.
+  // Cover data types follow the bytes; WebP has none in M4A.
   struct Fall {
     const char* mime;
     std::optional<int> typ;
   };
   for (const Fall& f : {Fall{"image/png", 14}, Fall{"image/jpeg", 13}, Fall{"image/bmp", 27},
-                        Fall{"image/gif", std::nullopt}, Fall{"image/webp", std::nullopt}}) {
+                        Fall{"image/gif", 12}, Fall{"image/webp", std::nullopt}}) {
     const NachM4A::Liste b = NachM4A::postenFuer({}, FremdeEtiketten::Bild{Bytes{1}, f.mime, 0, 0, 0, 3}, "M", {});
     EXPECT_EQ(b.mitBild, f.typ.has_value()) << f.mime;
     if (f.typ) {
@@ -155,39 +155,41 @@ TEST_F(NachM4ADatei, QuelleOhneEtiketten) {
   EXPECT_EQ(zeige(o / "r.m4a"), "{\"----:com.apple.iTunes:QUENLAR_UMGESTIMMT\": [\"M\"], \"©too\": [\"M\"]}\n");
 }
 
-TEST_F(NachM4ADatei, GifTitelbildBleibtDraussen) {
+TEST_F(NachM4ADatei, GifUndBmpTitelbildBehaltenIhrenTyp) {
   bild(o / "vorn.gif", "8x8");
   bild(o / "vorn.bmp", "8x8", "bgr24");
-  for (const char* b : {"vorn.gif", "vorn.bmp"}) {
+  struct Fall {
+    const char* bild;
+    uint32_t typ;
+  };
+  for (const Fall& f : {Fall{"vorn.gif", 12}, Fall{"vorn.bmp", 27}}) {
     muss("ffmpeg -v error -y -i " + q(o / "a.wav") + " -c:a libmp3lame " + q(o / "q.mp3"));
-    muss(werkzeug() + " tagge " + q(o / "q.mp3") + " " + q(o / b));
+    muss(werkzeug() + " tagge " + q(o / "q.mp3") + " " + q(o / f.bild));
     muss("ffmpeg -v error -y -i " + q(o / "a.wav") + " -c:a alac " + q(o / "r.m4a"));
     const Metadaten::Uebernahme u = NachM4A::hefteAn(o / "q.mp3", o / "r.m4a", "M", std::nullopt);
-    const std::string json = zeige(o / "r.m4a");
-    if (std::string(b) == "vorn.gif") {
-      EXPECT_EQ(u.bilder, 0);
-      EXPECT_NE(u.hinweis.value_or("").find("image/gif"), std::string::npos) << *u.hinweis;
-      EXPECT_EQ(json.find("covr"), std::string::npos) << json;
-      EXPECT_EQ(coverTyp(lies(o / "r.m4a")), std::nullopt);
-    } else {
-      EXPECT_EQ(u.bilder, 1);
-      EXPECT_EQ(coverTyp(lies(o / "r.m4a")), 27u);
-    }
+    EXPECT_EQ(u.bilder, 1) << f.bild;
+    EXPECT_EQ(u.hinweis.value_or("").find("image/"), std::string::npos) << *u.hinweis;
+    EXPECT_EQ(coverTyp(lies(o / "r.m4a")), f.typ) << f.bild;
+    EXPECT_EQ(lies(o / "r.m4a").size() > lies(o / f.bild).size(), true);
   }
 }
 
-TEST_F(NachM4ADatei, KeinMp4Ergebnis) {
-  // A result that is no MPEG-4 file stays as it was, with the note.
+TEST_F(NachM4ADatei, ScheiterndesSchreibenWirdGeworfen) {
+  // A result that is no MPEG-4 file, or none at all, stays as it was, and the
+  // caller hears of it: a result without its marker must not pass for done.
   muss("cp " + q(o / "a.wav") + " " + q(o / "falsch.m4a"));
   const Bytes vorher = lies(o / "falsch.m4a");
-  const Metadaten::Uebernahme u = NachM4A::hefteAn(o / "a.wav", o / "falsch.m4a", "M", std::nullopt);
-  EXPECT_FALSE(u.tagsUebernommen);
-  EXPECT_EQ(u.bilder, 0);
-  EXPECT_EQ(u.hinweis.value_or("").rfind("Tags nicht übernommen: Die M4A-Datei", 0), 0u) << u.hinweis.value_or("");
+  EXPECT_THROW(NachM4A::hefteAn(o / "a.wav", o / "falsch.m4a", "M", std::nullopt), Metadaten::Fehler);
   EXPECT_EQ(lies(o / "falsch.m4a"), vorher);
-  // A missing result: the same note, with the reason, and nothing left behind.
-  const Metadaten::Uebernahme f = NachM4A::hefteAn(o / "a.wav", o / "fehlt.m4a", "M", std::nullopt);
-  EXPECT_NE(f.hinweis.value_or("").find(" ("), std::string::npos) << f.hinweis.value_or("");
+  EXPECT_THROW(NachM4A::hefteAn(o / "a.wav", o / "fehlt.m4a", "M", std::nullopt), std::system_error);
+
+  // The disk fills up while the items are written: the copy grows past the
+  // limit, the result keeps its bytes and no copy is left.
+  const Bytes ergebnis = lies(o / "r.m4a");
+  EXPECT_EQ(mitDateigrenze(ergebnis.size() + 8,
+                           [&] { NachM4A::hefteAn(o / "a.wav", o / "r.m4a", std::string(5000, 'm'), std::nullopt); }),
+            0);
+  EXPECT_EQ(lies(o / "r.m4a"), ergebnis);
   EXPECT_EQ(uebrig({"a.wav", "r.m4a", "falsch.m4a"}), std::vector<std::string>{});
 }
 

@@ -4,6 +4,10 @@ python3 with mutagen).
   fremd_werkzeug.py tagge <datei> <titelbild> [<zweites bild>]
       writes a fixed set of tags, a freeform field (MOOD), a front cover and,
       when given, a second picture of type "other" in front of the cover.
+  fremd_werkzeug.py reich <datei>
+      adds what rich real-world files carry beyond the fixed set: MusicBrainz
+      ids, sort names, ISRC, lyrics, loudness fields and a field whose name
+      is no legal Vorbis name.
   fremd_werkzeug.py zeige <datei>
       prints the file's tags as JSON, as mutagen sees them (a file ending in
       .id3 is read as a bare ID3 tag).
@@ -118,6 +122,37 @@ def tagge(pfad, titelbild, zweites=None):
     f.save(v2_version=4) if endung == "mp3" else f.save()
 
 
+def reich(pfad):
+    endung = pfad.lower().rsplit(".", 1)[-1]
+    if endung == "m4a":
+        f = MP4(pfad)
+        if f.tags is None:
+            f.add_tags()
+        frei = {"MusicBrainz Album Id": "mb-album", "ISRC": "DEA000000001", "Stimmung Ü": "froh",
+                "R128_TRACK_GAIN": "-512", "replaygain_track_gain": "-3.1 dB"}
+        for name, wert in frei.items():
+            # mutagen writes item names as Latin-1; iTunes and TagLib read UTF-8.
+            name = name.encode("utf-8").decode("latin-1")
+            f.tags["----:com.apple.iTunes:" + name] = [MP4FreeForm(wert.encode("utf-8"))]
+        f.tags["soar"] = ["Sortierte Künstlerin"]
+        f.tags["\xa9lyr"] = ["La la la"]
+        f.save()
+        return
+    f = {"mp3": MP3, "wav": WAVE, "aiff": AIFF, "aif": AIFF}[endung](pfad)
+    if f.tags is None:
+        f.add_tags()
+    for r in (id3.TXXX(encoding=3, desc="MusicBrainz Album Id", text="mb-album"),
+              id3.TSRC(encoding=3, text="DEA000000001"),
+              id3.TXXX(encoding=3, desc="Stimmung Ü", text="froh"),
+              id3.TXXX(encoding=3, desc="R128_TRACK_GAIN", text="-512"),
+              id3.TXXX(encoding=3, desc="replaygain_track_gain", text="-3.1 dB"),
+              id3.TSOP(encoding=3, text="Sortierte Künstlerin"),
+              id3.USLT(encoding=3, lang="deu", desc="", text="La la la"),
+              id3.COMM(encoding=3, lang="eng", desc="iTunNORM", text=" 0000044E 00000000")):
+        f.tags.add(r)
+    f.save(v2_version=4) if endung == "mp3" else f.save()
+
+
 class _RohesId3:
     def __init__(self, pfad):
         self.tags = id3.ID3(pfad)
@@ -159,6 +194,8 @@ def zeige(pfad):
 if __name__ == "__main__":
     if len(sys.argv) >= 4 and sys.argv[1] == "tagge":
         tagge(*sys.argv[2:])
+    elif len(sys.argv) == 3 and sys.argv[1] == "reich":
+        reich(sys.argv[2])
     elif len(sys.argv) == 3 and sys.argv[1] == "zeige":
         zeige(sys.argv[2])
     else:

@@ -1,5 +1,7 @@
 #include "ConverterKern/audio/plattform/Ausgabedatei.h"
 
+#include "ConverterKern/allgemein/Sprache.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -28,7 +30,7 @@ Ausgabedatei::Ausgabedatei(const std::string& pfad) : pfad_(pfad) {
   struct stat st {};
   if (::lstat(pfad.c_str(), &st) == 0) {
     if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
-      throw Plattformfehler("„" + Pfadteile::name(pfad) + "“: an dieser Stelle liegt keine gewöhnliche Datei");
+      throw Plattformfehler(lok("fehler.keineGewoehnlicheDatei", Pfadteile::name(pfad)));
     ::unlink(pfad.c_str());
   }
   fd_ = ::open(pfad.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);

@@ -4,7 +4,13 @@
 #include <FLAC/stream_decoder.h>
 #include <FLAC/stream_encoder.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <tuple>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -12,11 +18,34 @@
 
 #include "ConverterKern/audio/plattform/Ausgabedatei.h"
 #include "ConverterKern/audio/plattform/Klangdatei.h"
+#include "ConverterKern/allgemein/Sprache.h"
 #include "ConverterKern/allgemein/Systemfehler.h"
 
 namespace Tondatei::detail {
 
 namespace {
+
+// What tells a file apart while a process runs: device, inode, size and
+// modification time.
+using Dateikennung = std::tuple<dev_t, ino_t, off_t, time_t, long>;
+
+std::mutex laengenSperre;
+std::map<Dateikennung, int64_t>& gezaehlteLaengen() {
+  static std::map<Dateikennung, int64_t> laengen;
+  return laengen;
+}
+
+std::optional<int64_t> gezaehlteLaenge(const Dateikennung& k) {
+  const std::lock_guard<std::mutex> halt(laengenSperre);
+  const auto it = gezaehlteLaengen().find(k);
+  if (it == gezaehlteLaengen().end()) return std::nullopt;
+  return it->second;
+}
+
+void merkeLaenge(const Dateikennung& k, int64_t laenge) {
+  const std::lock_guard<std::mutex> halt(laengenSperre);
+  gezaehlteLaengen()[k] = laenge;
+}
 
 class FlacQuelle final : public GepufferteQuelle {
  public:
@@ -25,6 +54,9 @@ class FlacQuelle final : public GepufferteQuelle {
   }
 
   bool oeffne(Deskriptor datei, std::string* grund) {
+    struct stat st {};
+    const bool kennbar = ::fstat(datei.get(), &st) == 0;
+    const Dateikennung kennung{st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
     FILE* f = ::fdopen(datei.get(), "rb");
     if (!f) {
       if (grund) *grund = Systemfehler::text(errno);
@@ -42,21 +74,30 @@ class FlacQuelle final : public GepufferteQuelle {
                                        &FlacQuelle::fehlerRueckruf, this) != FLAC__STREAM_DECODER_INIT_STATUS_OK) {
       // On a failed init the FILE is not taken over.
       std::fclose(f);
-      if (grund) *grund = "FLAC-Dekoder nicht anzulegen";
+      if (grund) *grund = lok("grund.flacDekoderFehlt");
       return false;
     }
     if (!FLAC__stream_decoder_process_until_end_of_metadata(dec_) || !hatStreaminfo_) {
-      if (grund) *grund = "kein gültiger FLAC-Kopf";
+      if (grund) *grund = lok("grund.flacKopfUngueltig");
       return false;
     }
     e_.formatKennung = vierZeichen("flac");
     if (e_.kanalzahl < 1 || e_.abtastrate <= 0) {
-      if (grund) *grund = "kein gültiger FLAC-Kopf";
+      if (grund) *grund = lok("grund.flacKopfUngueltig");
       return false;
     }
     const uint32_t maske = hatMaske_ ? maske_ : flacStandardmaske(e_.kanalzahl);
     e_.anordnungRoh = rohAusMaske(maske, e_.kanalzahl);
-    if (e_.laenge == 0) zaehle();
+    if (e_.laenge == 0) {
+      // A stream that states no length is counted by decoding it whole, once
+      // per file (as long as it stays unchanged) and process.
+      if (const std::optional<int64_t> gezaehlt = kennbar ? gezaehlteLaenge(kennung) : std::nullopt) {
+        e_.laenge = *gezaehlt;
+      } else {
+        zaehle();
+        if (kennbar) merkeLaenge(kennung, e_.laenge);
+      }
+    }
     return true;
   }
 
@@ -87,18 +128,21 @@ class FlacQuelle final : public GepufferteQuelle {
   int fuelle() override {
     if (ende_) return 0;
     fehler_ = false;
+    pufPos_ = pufLaenge_ = 0;  // one call may bring several frames (after a damaged region)
+    gestoert_ = false;
     const bool ok = FLAC__stream_decoder_process_single(dec_);
     const auto zustand = FLAC__stream_decoder_get_state(dec_);
     if (zustand == FLAC__STREAM_DECODER_END_OF_STREAM) ende_ = true;
     if (!ok || zustand == FLAC__STREAM_DECODER_ABORTED || zustand == FLAC__STREAM_DECODER_SEEK_ERROR ||
         zustand == FLAC__STREAM_DECODER_MEMORY_ALLOCATION_ERROR) {
       ende_ = true;
-      fehler_ = true;
-    }
-    if (fehler_) {
-      fehler_ = false;
       return -1;
     }
+    // A damaged region the library found its way past came as silence at
+    // its own place (schreibRueckruf); damage at the very end leaves the
+    // stream short.
+    if (fehler_ && ende_) return -1;
+    fehler_ = false;
     return 1;
   }
 
@@ -111,6 +155,8 @@ class FlacQuelle final : public GepufferteQuelle {
         rest -= m;
         continue;
       }
+      pufPos_ = pufLaenge_ = 0;
+      gestoert_ = false;
       if (!FLAC__stream_decoder_process_single(dec_)) return false;
       const auto zustand = FLAC__stream_decoder_get_state(dec_);
       if (zustand == FLAC__STREAM_DECODER_END_OF_STREAM && pufPos_ >= pufLaenge_) {
@@ -146,7 +192,7 @@ class FlacQuelle final : public GepufferteQuelle {
     auto* self = static_cast<FlacQuelle*>(daten);
     const int64_t m = frame->header.blocksize;
     if (self->nurZaehlen_) {
-      self->pufLaenge_ = m;
+      self->pufLaenge_ += m;
       return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
     }
     const int n = self->e_.kanalzahl;
@@ -154,21 +200,27 @@ class FlacQuelle final : public GepufferteQuelle {
     int bits = int(frame->header.bits_per_sample);
     if (bits < 1 || bits > 32) bits = self->bits_;
     const double skala = 1.0 / double(int64_t(1) << (bits - 1));
+    // Behind what the same call brought already: past a damaged region the
+    // library hands out silence for the frames it lost, by the sample
+    // numbers in the frame headers, all in one call; a frame whose check
+    // sum fails comes as silence too. Both follow a reported error and count
+    // as missing (stille_), though they keep the time of what follows.
+    const int64_t ab = self->pufLaenge_;
+    if (self->gestoert_) self->stille_ += m;
     if (self->puf_.size() != size_t(n)) self->puf_.resize(size_t(n));
     for (int c = 0; c < n; ++c) {
       auto& p = self->puf_[size_t(c)];
-      if (int64_t(p.size()) < m) p.resize(size_t(m));
+      if (int64_t(p.size()) < ab + m) p.resize(size_t(ab + m));
+      float* z = p.data() + ab;
       if (c < kanaeleImRahmen) {
         const FLAC__int32* q = puffer[c];
-        float* z = p.data();
         for (int64_t i = 0; i < m; ++i) z[i] = float(double(q[i]) * skala);
       } else {
-        std::fill(p.begin(), p.begin() + m, 0.0f);
+        std::fill(z, z + m, 0.0f);
         self->fehler_ = true;
       }
     }
-    self->pufLaenge_ = m;
-    self->pufPos_ = 0;
+    self->pufLaenge_ = ab + m;
     return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
   }
 
@@ -202,7 +254,9 @@ class FlacQuelle final : public GepufferteQuelle {
   }
 
   static void fehlerRueckruf(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void* daten) {
-    static_cast<FlacQuelle*>(daten)->fehler_ = true;
+    auto* self = static_cast<FlacQuelle*>(daten);
+    self->fehler_ = true;
+    self->gestoert_ = true;
   }
 
   FLAC__StreamDecoder* dec_ = nullptr;
@@ -213,6 +267,7 @@ class FlacQuelle final : public GepufferteQuelle {
   bool ende_ = false;
   bool fehler_ = false;
   bool nurZaehlen_ = false;
+  bool gestoert_ = false;  // an error came in the current decoding call
 };
 
 class FlacZiel final : public Ziel {
@@ -221,7 +276,7 @@ class FlacZiel final : public Ziel {
     enc_ = FLAC__stream_encoder_new();
     if (!enc_) {
       datei_.entferne();
-      throw Plattformfehler("FLAC-Kodierer nicht anzulegen");
+      throw Plattformfehler(lok("grund.flacKodiererFehlt"));
     }
     const unsigned rate = unsigned(std::lround(v.abtastrate));
     FLAC__stream_encoder_set_verify(enc_, false);
@@ -261,10 +316,9 @@ class FlacZiel final : public Ziel {
     const auto st = FLAC__stream_encoder_init_stream(enc_, &FlacZiel::schreibRueckruf, &FlacZiel::springRueckruf,
                                                      &FlacZiel::stelleRueckruf, nullptr, this);
     if (st != FLAC__STREAM_ENCODER_INIT_STATUS_OK) {
-      const char* t = FLAC__StreamEncoderInitStatusString[st];
       aufraeumen();
       datei_.entferne();
-      throw Plattformfehler(std::string("FLAC-Kodierer lehnt die Einstellungen ab (") + t + ")");
+      throw Plattformfehler(lok("grund.flacKodiererLehntAb", int(st)));
     }
     ganz_.resize(size_t(kanaele_));
     zeiger_.resize(size_t(kanaele_));
@@ -292,14 +346,13 @@ class FlacZiel final : public Ziel {
     const auto zustand = FLAC__stream_encoder_get_state(enc_);
     datei_.schliesse();  // throws the kept I/O error
     if (!ok && zustand != FLAC__STREAM_ENCODER_UNINITIALIZED)
-      throw Plattformfehler(std::string("FLAC-Kodierer: ") + FLAC__StreamEncoderStateString[zustand]);
+      throw Plattformfehler(lok("grund.flacKodierer", int(zustand)));
   }
 
  private:
   Plattformfehler fehler() const {
     if (datei_.hatFehler()) return Plattformfehler(datei_.fehlerText());
-    return Plattformfehler(std::string("FLAC-Kodierer: ") +
-                           FLAC__StreamEncoderStateString[FLAC__stream_encoder_get_state(enc_)]);
+    return Plattformfehler(lok("grund.flacKodierer", int(FLAC__stream_encoder_get_state(enc_))));
   }
 
   void aufraeumen() {

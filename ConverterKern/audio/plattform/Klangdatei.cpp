@@ -78,7 +78,7 @@ std::unique_ptr<Quelle> oeffne(const std::string& pfad, Format format, std::stri
     }
   } catch (...) {
   }
-  if (grund && grund->empty()) *grund = "Inhalt passt nicht zur Endung";
+  if (grund && grund->empty()) *grund = lok("grund.inhaltPasstNicht");
   return nullptr;
 }
 
@@ -90,7 +90,7 @@ std::unique_ptr<Ziel> erzeuge(const std::string& pfad, const Zielvorgabe& vorgab
     case Format::alac: return erzeugeM4a(pfad, vorgabe);
     case Format::mp3: break;
   }
-  throw Plattformfehler("MP3 kann nicht geschrieben werden");
+  throw Plattformfehler(lok("grund.mp3NichtSchreibbar"));
 }
 
 int64_t GepufferteQuelle::lies(float* const* ziel, int64_t anzahl) {

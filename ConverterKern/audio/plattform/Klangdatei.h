@@ -42,9 +42,13 @@ class Quelle {
   virtual int64_t lies(float* const* ziel, int64_t anzahl) = 0;
   // Positions the next read at frame `rahmen` (exactly). False on failure.
   virtual bool springeZu(int64_t rahmen) = 0;
+  // Frames of silence handed out so far in place of frames that could not
+  // be decoded (so that what follows keeps its time); never decreases.
+  int64_t stille() const { return stille_; }
 
  protected:
   Eigenschaften e_;
+  int64_t stille_ = 0;
 };
 
 // A source whose library decodes piece by piece (a FLAC frame, an MPEG-4

@@ -17,6 +17,8 @@ extern "C" {
 #include <cstring>
 #include <mutex>
 
+#include "ConverterKern/allgemein/Sprache.h"
+#include "ConverterKern/allgemein/Systemfehler.h"
 #include "ConverterKern/audio/plattform/Ausgabedatei.h"
 #include "ConverterKern/audio/plattform/Klangdatei.h"
 
@@ -29,10 +31,11 @@ void stilleProtokolle() {
   std::call_once(einmal, [] { av_log_set_level(AV_LOG_QUIET); });
 }
 
+// FFmpeg's errors in German: those that stand for a system error by its
+// project text, the others by their number.
 std::string avText(int fehler) {
-  char t[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(fehler, t, sizeof t);
-  return t;
+  if (fehler < 0 && -fehler < 4096) return Systemfehler::text(-fehler);
+  return lok("grund.bibliothek", fehler, std::string("FFmpeg"));
 }
 
 uint32_t kennungFuer(const AVCodecParameters* p) {
@@ -118,7 +121,7 @@ class M4aQuelle final : public GepufferteQuelle {
     const AVCodec* codec = nullptr;
     strom_ = av_find_best_stream(fmt_, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
     if (strom_ < 0 || !codec) {
-      if (grund) *grund = "keine Tonspur";
+      if (grund) *grund = lok("grund.keineTonspur");
       return false;
     }
     AVStream* st = fmt_->streams[strom_];
@@ -140,7 +143,7 @@ class M4aQuelle final : public GepufferteQuelle {
     e_.abtastrate = double(dec_->sample_rate > 0 ? dec_->sample_rate : p->sample_rate);
     e_.kanalzahl = dec_->ch_layout.nb_channels > 0 ? dec_->ch_layout.nb_channels : p->ch_layout.nb_channels;
     if (e_.abtastrate <= 0 || e_.kanalzahl < 1) {
-      if (grund) *grund = "kein Ton im Kopf beschrieben";
+      if (grund) *grund = lok("grund.keinTonImKopf");
       return false;
     }
     if (p->codec_id == AV_CODEC_ID_ALAC || e_.formatKennung == vierZeichen("lpcm"))
@@ -330,22 +333,22 @@ class M4aZiel final : public Ziel {
     if (gefuellt_ > 0) sende(false);
     sende(true);
     const int r = av_write_trailer(oc_);
-    if (r < 0) pruefe(r, "Abschluss der M4A-Datei");
+    if (r < 0) pruefe(r, lok("grund.m4aAbschluss"));
     avio_flush(oc_->pb);
     const int ioFehler = oc_->pb->error;
     aufraeumen();
     datei_.schliesse();
-    if (ioFehler < 0) throw Plattformfehler("M4A-Datei: " + avText(ioFehler));
+    if (ioFehler < 0) throw Plattformfehler(lok("grund.m4aDatei", avText(ioFehler)));
   }
 
  private:
   void baue(const Zielvorgabe& v) {
     const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_ALAC);
-    if (!codec) throw Plattformfehler("ALAC-Kodierer fehlt");
+    if (!codec) throw Plattformfehler(lok("grund.alacKodiererFehlt"));
     if (avformat_alloc_output_context2(&oc_, nullptr, "ipod", nullptr) < 0 || !oc_)
-      throw Plattformfehler("M4A-Behälter nicht anzulegen");
+      throw Plattformfehler(lok("grund.m4aBehaelterFehlt"));
     enc_ = avcodec_alloc_context3(codec);
-    if (!enc_) throw Plattformfehler("ALAC-Kodierer nicht anzulegen");
+    if (!enc_) throw Plattformfehler(lok("grund.alacKodiererFehlt"));
     enc_->sample_rate = int(std::lround(v.abtastrate));
     enc_->sample_fmt = bits_ == 16 ? AV_SAMPLE_FMT_S16P : AV_SAMPLE_FMT_S32P;
     enc_->bits_per_raw_sample = bits_;
@@ -358,23 +361,23 @@ class M4aZiel final : public Ziel {
       if (l->nb_channels != v.kanalzahl) continue;
       if (!gewaehlt || (l->order == AV_CHANNEL_ORDER_NATIVE && l->u.mask == gewuenscht)) gewaehlt = l;
     }
-    if (!gewaehlt) throw Plattformfehler("ALAC kann " + std::to_string(v.kanalzahl) + " Kanäle nicht speichern");
+    if (!gewaehlt) throw Plattformfehler(lok("grund.alacKanaele", v.kanalzahl));
     av_channel_layout_copy(&enc_->ch_layout, gewaehlt);
     if (oc_->oformat->flags & AVFMT_GLOBALHEADER) enc_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     int r = avcodec_open2(enc_, codec, nullptr);
-    pruefe(r, "ALAC-Kodierer");
+    pruefe(r, lok("grund.alacKodierer"));
     st_ = avformat_new_stream(oc_, nullptr);
-    if (!st_) throw Plattformfehler("M4A-Spur nicht anzulegen");
+    if (!st_) throw Plattformfehler(lok("grund.m4aSpurFehlt"));
     st_->time_base = enc_->time_base;
     pruefe(avcodec_parameters_from_context(st_->codecpar, enc_), "ALAC-Kodierer");
 
     constexpr int puffer = 1 << 16;
     auto* b = static_cast<uint8_t*>(av_malloc(puffer));
-    if (!b) throw Plattformfehler("Schreibpuffer fehlt");
+    if (!b) throw Plattformfehler(lok("grund.schreibpufferFehlt"));
     io_ = avio_alloc_context(b, puffer, 1, &datei_, avLies, avSchreibe, avSpringe);
     if (!io_) {
       av_free(b);
-      throw Plattformfehler("Schreibpuffer fehlt");
+      throw Plattformfehler(lok("grund.schreibpufferFehlt"));
     }
     io_->seekable = AVIO_SEEKABLE_NORMAL;
     oc_->pb = io_;
@@ -384,7 +387,7 @@ class M4aZiel final : public Ziel {
     rahmenGroesse_ = enc_->frame_size > 0 ? enc_->frame_size : 4096;
     frame_ = av_frame_alloc();
     paket_ = av_packet_alloc();
-    if (!frame_ || !paket_) throw Plattformfehler("Schreibpuffer fehlt");
+    if (!frame_ || !paket_) throw Plattformfehler(lok("grund.schreibpufferFehlt"));
     neuerRahmen();
   }
 
@@ -408,11 +411,11 @@ class M4aZiel final : public Ziel {
       pts_ += gefuellt_;
       r = avcodec_send_frame(enc_, frame_);
     }
-    pruefe(r, "ALAC-Kodierer");
+    pruefe(r, lok("grund.alacKodierer"));
     for (;;) {
       r = avcodec_receive_packet(enc_, paket_);
       if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) break;
-      pruefe(r, "ALAC-Kodierer");
+      pruefe(r, lok("grund.alacKodierer"));
       av_packet_rescale_ts(paket_, enc_->time_base, st_->time_base);
       paket_->stream_index = st_->index;
       r = av_interleaved_write_frame(oc_, paket_);
@@ -422,10 +425,10 @@ class M4aZiel final : public Ziel {
     if (!zumSchluss) neuerRahmen();
   }
 
-  void pruefe(int r, const char* wo) {
+  void pruefe(int r, const std::string& wo) {
     if (r >= 0) return;
     if (datei_.hatFehler()) throw Plattformfehler(datei_.fehlerText());
-    throw Plattformfehler(std::string(wo) + ": " + avText(r));
+    throw Plattformfehler(wo + ": " + avText(r));
   }
 
   void aufraeumen() {

@@ -14,7 +14,9 @@
 #include <cstring>
 #include <mutex>
 
+#include "ConverterKern/allgemein/Sprache.h"
 #include "ConverterKern/audio/plattform/Klangdatei.h"
+#include "Etiketten/Bytefolge.h"
 
 namespace Tondatei::detail {
 
@@ -25,24 +27,15 @@ namespace {
 // finite, so that a large file of something else ends quickly.
 constexpr long resyncGrenze = 16L << 20;
 
-uint32_t be32(const unsigned char* p) {
-  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-}
-
 // Whether the first MPEG frame (after an ID3v2 tag) is a Xing or Info frame
 // that states the number of frames. Reads with pread: the decoder's read
 // position is not touched.
 bool gibtRahmenzahlAn(int fd) {
   unsigned char k[10];
-  if (::pread(fd, k, sizeof k, 0) != ssize_t(sizeof k)) return false;
-  off_t ab = 0;
-  if (std::memcmp(k, "ID3", 3) == 0) {
-    const uint32_t groesse = uint32_t(k[6] & 0x7F) << 21 | uint32_t(k[7] & 0x7F) << 14 |
-                             uint32_t(k[8] & 0x7F) << 7 | uint32_t(k[9] & 0x7F);
-    ab = 10 + off_t(groesse) + ((k[5] & 0x10) ? 10 : 0);
-  }
+  if (Bytefolge::liesAb(fd, 0, k, sizeof k) != ssize_t(sizeof k)) return false;
+  const uint64_t ab = Bytefolge::id3v2Laenge(Bytefolge::Sicht(k, sizeof k)).value_or(0);
   unsigned char r[4 + 2 + 32 + 8];
-  if (::pread(fd, r, sizeof r, ab) != ssize_t(sizeof r)) return false;
+  if (Bytefolge::liesAb(fd, ab, r, sizeof r) != ssize_t(sizeof r)) return false;
   if (r[0] != 0xFF || (r[1] & 0xE0) != 0xE0) return false;
   const int version = (r[1] >> 3) & 3;  // 3: MPEG-1, 2: MPEG-2, 0: MPEG-2.5
   const int schicht = (r[1] >> 1) & 3;  // 1: Layer III
@@ -52,7 +45,7 @@ bool gibtRahmenzahlAn(int fd) {
   const int stelle = 4 + ((r[1] & 1) ? 0 : 2) + seitenInfo;
   const unsigned char* x = r + stelle;
   if (std::memcmp(x, "Xing", 4) != 0 && std::memcmp(x, "Info", 4) != 0) return false;
-  return (be32(x + 4) & 1) != 0;
+  return (Bytefolge::be32(x + 4) & 1) != 0;
 }
 
 class Mp3Quelle final : public Quelle {
@@ -71,7 +64,7 @@ class Mp3Quelle final : public Quelle {
     int fehler = 0;
     h_ = mpg123_new(nullptr, &fehler);
     if (!h_) {
-      if (grund) *grund = mpg123_plain_strerror(fehler);
+      if (grund) *grund = lok("grund.bibliothek", fehler, std::string("mpg123"));
       return false;
     }
     mpg123_param(h_, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS | MPG123_FORCE_FLOAT, 0);
@@ -82,25 +75,25 @@ class Mp3Quelle final : public Quelle {
     mpg123_rates(&raten, &anzahl);
     for (size_t i = 0; i < anzahl; ++i) mpg123_format(h_, raten[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
     if (mpg123_open_fd(h_, datei_.get()) != MPG123_OK) {
-      if (grund) *grund = mpg123_strerror(h_);
+      if (grund) *grund = lok("grund.bibliothek", mpg123_errcode(h_), std::string("mpg123"));
       return false;
     }
     // Before the scan the length is the one the stream states (or an
     // estimate from the file's size); the scan counts what decodes.
     const off_t angegeben = gibtRahmenzahlAn(datei_.get()) ? mpg123_length(h_) : off_t(-1);
     if (mpg123_scan(h_) != MPG123_OK) {
-      if (grund) *grund = mpg123_strerror(h_);
+      if (grund) *grund = lok("grund.bibliothek", mpg123_errcode(h_), std::string("mpg123"));
       return false;
     }
     long rate = 0;
     int kanaele = 0, kodierung = 0;
     if (mpg123_getformat(h_, &rate, &kanaele, &kodierung) != MPG123_OK || rate <= 0 || kanaele < 1) {
-      if (grund) *grund = "kein MPEG-Rahmen gefunden";
+      if (grund) *grund = lok("grund.keinMpegRahmen");
       return false;
     }
     const off_t laenge = mpg123_length(h_);
     if (laenge <= 0) {
-      if (grund) *grund = "kein MPEG-Rahmen gefunden";
+      if (grund) *grund = lok("grund.keinMpegRahmen");
       return false;
     }
     // From here on every frame comes out in the stream's own format, also a

@@ -12,16 +12,23 @@
 #include <cmath>
 #include <cstring>
 
+#include "ConverterKern/allgemein/Sprache.h"
 #include "ConverterKern/audio/plattform/Ausgabedatei.h"
+#include "Etiketten/Bytefolge.h"
+#include "Etiketten/Stueckweg.h"
+#include "TovraneCore/Utf8.h"
 #include "ConverterKern/audio/plattform/Klangdatei.h"
 
 namespace Tondatei::detail {
 
 namespace {
 
-uint32_t le32(const unsigned char* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-uint16_t le16(const unsigned char* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t be32(const unsigned char* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]); }
+using Bytefolge::be32;
+using Bytefolge::le16;
+using Bytefolge::le32;
+
+// libsndfile's errors in German, by their number.
+std::string sndText(SNDFILE* sf) { return lok("grund.bibliothek", sf_error(sf), std::string("libsndfile")); }
 
 // What the chunk headers state.
 struct Kopfangaben {
@@ -36,40 +43,39 @@ Kopfangaben leseKopfangaben(int fd) {
   Kopfangaben k;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return k;
-  const int64_t groesse = st.st_size;
-  auto lies = [&](int64_t ab, void* z, size_t n) { return ::pread(fd, z, n, ab) == ssize_t(n); };
-  unsigned char kopf[12];
-  if (!lies(0, kopf, 12)) return k;
-  const bool riff = std::memcmp(kopf, "RIFF", 4) == 0 && std::memcmp(kopf + 8, "WAVE", 4) == 0;
-  const bool form = std::memcmp(kopf, "FORM", 4) == 0 &&
-                    (std::memcmp(kopf + 8, "AIFF", 4) == 0 || std::memcmp(kopf + 8, "AIFC", 4) == 0);
+  std::optional<Stueckweg::Kopf> kopf = Stueckweg::kopf(fd);
+  if (!kopf) return k;
+  // Streaming writers leave the container's size field 0: the walk goes to
+  // the file's end whatever it says.
+  kopf->ende = static_cast<uint64_t>(st.st_size);
+  const bool riff = kopf->art == Stueckweg::Art::riff && kopf->typ() == "WAVE";
+  const bool form = kopf->art == Stueckweg::Art::form && (kopf->typ() == "AIFF" || kopf->typ() == "AIFC");
+  if (!riff && !form) return k;
+  auto lies = [&](uint64_t ab, void* z, size_t n) { return Bytefolge::liesAb(fd, ab, z, n) == ssize_t(n); };
   int blockAusrichtung = 0;
-  int64_t pos = 12;
-  for (int runde = 0; runde < 4096 && (riff || form) && pos + 8 <= groesse; ++runde) {
-    unsigned char ch[8];
-    if (!lies(pos, ch, 8)) break;
-    const uint32_t laenge = riff ? le32(ch + 4) : be32(ch + 4);
-    const int64_t daten = pos + 8;
-    if (riff && std::memcmp(ch, "fmt ", 4) == 0 && laenge >= 16) {
+  Stueckweg::durchlaufe(fd, *kopf, [&](const Stueckweg::Stueck& s) {
+    const uint32_t laenge = s.groesse;
+    const std::string_view id = s.kennung();
+    if (riff && id == "fmt " && laenge >= 16) {
       unsigned char f[40] = {};
       const size_t n = std::min<size_t>(laenge, sizeof f);
-      if (lies(daten, f, n)) {
+      if (lies(s.daten, f, n)) {
         blockAusrichtung = le16(f + 12);
         if (le16(f) == 0xFFFE && n >= 24) k.maske = le32(f + 20);
       }
-    } else if (riff && std::memcmp(ch, "data", 4) == 0) {
+    } else if (riff && id == "data") {
       // 0 and 0xFFFFFFFF are what streaming writers leave: no statement.
       if (laenge != 0 && laenge != 0xFFFFFFFFu && blockAusrichtung > 0)
         k.behaupteteRahmen = int64_t(laenge) / blockAusrichtung;
-      break;
-    } else if (form && std::memcmp(ch, "COMM", 4) == 0 && laenge >= 8) {
+      return false;
+    } else if (form && id == "COMM" && laenge >= 8) {
       unsigned char c[8];
-      if (lies(daten, c, 8)) k.behaupteteRahmen = int64_t(be32(c + 2));
-    } else if (form && std::memcmp(ch, "CHAN", 4) == 0 && laenge >= 12) {
+      if (lies(s.daten, c, 8)) k.behaupteteRahmen = int64_t(be32(c + 2));
+    } else if (form && id == "CHAN" && laenge >= 12) {
       // The chunk is the layout record itself, big-endian.
       unsigned char c[32] = {};
       const size_t n = std::min<size_t>(laenge, 32);
-      if (lies(daten, c, n)) {
+      if (lies(s.daten, c, n)) {
         Anordnung a;
         a.tag = be32(c);
         a.bitmap = be32(c + 4);
@@ -81,8 +87,8 @@ Kopfangaben leseKopfangaben(int fd) {
         k.anordnungRoh = a.roh();
       }
     }
-    pos = daten + int64_t(laenge) + (laenge & 1);
-  }
+    return true;
+  });
   return k;
 }
 
@@ -117,11 +123,11 @@ class SndQuelle final : public Quelle {
     SF_INFO info{};
     sf_ = sf_open_fd(datei_.get(), SFM_READ, &info, SF_FALSE);
     if (!sf_) {
-      if (grund) *grund = sf_strerror(nullptr);
+      if (grund) *grund = sndText(nullptr);
       return false;
     }
     if (info.channels < 1 || info.samplerate < 1) {
-      if (grund) *grund = "kein Ton im Kopf beschrieben";
+      if (grund) *grund = lok("grund.keinTonImKopf");
       return false;
     }
     const int subtyp = info.format & SF_FORMAT_SUBMASK;
@@ -235,7 +241,7 @@ class SndZiel final : public Ziel {
     if (aiff) {
       if (erwarteteBytes > 0xFFFFFFFFLL - 4096) {
         datei_.entferne();
-        throw Plattformfehler("für AIFF zu lang (über 4 GiB Tondaten)");
+        throw Plattformfehler(lok("grund.aiffZuLang"));
       }
       haupt = SF_FORMAT_AIFF;
     } else if (erwarteteBytes > 0xFFFFFFFFLL - 65536) {
@@ -248,14 +254,17 @@ class SndZiel final : public Ziel {
     info.samplerate = int(std::lround(v.abtastrate));
     info.channels = v.kanalzahl;
     info.format = haupt | subtyp;
+    // An .aifc file stays AIFF-C: the library writes that form for samples
+    // in little-endian order ("sowt"), plain AIFF for the big-endian ones.
+    if (aiff && subtyp != SF_FORMAT_PCM_S8 && Utf8::klein(endungVon(pfad)) == "aifc") info.format |= SF_ENDIAN_LITTLE;
     if (!sf_format_check(&info)) {
       datei_.entferne();
-      throw Plattformfehler("Ausgabeformat nicht möglich");
+      throw Plattformfehler(lok("grund.ausgabeformatUnmoeglich"));
     }
     SF_VIRTUAL_IO vio{vLaenge, vSpringe, vLies, vSchreibe, vStelle};
     sf_ = sf_open_virtual(&vio, SFM_WRITE, &info, &datei_);
     if (!sf_) {
-      const std::string t = sf_strerror(nullptr);
+      const std::string t = sndText(nullptr);
       datei_.entferne();
       throw Plattformfehler(t);
     }
@@ -273,10 +282,8 @@ class SndZiel final : public Ziel {
       // 'CHAN': the layout record, big-endian, without channel descriptions.
       const uint32_t w[3] = {v.anordnung->tag, v.anordnung->bitmap, 0};
       for (int i = 0; i < 3; ++i) {
-        chan_[size_t(4 * i)] = uint8_t(w[i] >> 24);
-        chan_[size_t(4 * i + 1)] = uint8_t(w[i] >> 16);
-        chan_[size_t(4 * i + 2)] = uint8_t(w[i] >> 8);
-        chan_[size_t(4 * i + 3)] = uint8_t(w[i]);
+        const auto b = Bytefolge::be32Bytes(w[i]);
+        std::copy(b.begin(), b.end(), chan_.begin() + 4 * i);
       }
       SF_CHUNK_INFO ci{};
       std::memcpy(ci.id, "CHAN", 4);
@@ -303,7 +310,7 @@ class SndZiel final : public Ziel {
           ganz_[size_t(i * n + c)] = int(uint32_t(zuGanzzahl(kanaele[c][ab + i], bits_)) << schiebe);
       if (sf_writef_int(sf_, ganz_.data(), m) != m) {
         if (datei_.hatFehler()) throw Plattformfehler(datei_.fehlerText());
-        throw Plattformfehler(sf_strerror(sf_));
+        throw Plattformfehler(sndText(sf_));
       }
     }
   }
@@ -331,8 +338,8 @@ class SndZiel final : public Ziel {
       if (std::memcmp(ch, "fmt ", 4) == 0) {
         unsigned char f[24];
         if (laenge < 40 || datei_.lies(f, 24) != 24 || le16(f) != 0xFFFE) return;
-        const unsigned char m[4] = {uint8_t(maske), uint8_t(maske >> 8), uint8_t(maske >> 16), uint8_t(maske >> 24)};
-        if (datei_.springe(pos + 8 + 20)) datei_.schreibe(m, 4);
+        const auto m = Bytefolge::le32Bytes(maske);
+        if (datei_.springe(pos + 8 + 20)) datei_.schreibe(m.data(), 4);
         return;
       }
       pos += 8 + int64_t(laenge) + (laenge & 1);

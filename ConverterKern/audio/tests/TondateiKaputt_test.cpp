@@ -251,6 +251,45 @@ TEST(TondateiKaputt, KopfBehauptetZuViel) {
 }
 
 // MP3 with broken frames in the middle: read to the end, nothing hangs.
+TEST(TondateiKaputt, FlacLueckeBleibtAnIhremPlatz) {
+  // Zeros over a stretch in the middle of a FLAC stream: the frames there are
+  // lost. They come out as silence at their own place; what follows keeps its
+  // time sample for sample, and the lost frames count as missing.
+  TESTHILFE_BRAUCHT_WERKZEUGE("sox", "flac");
+  TempOrdner o;
+  ASSERT_EQ(tontest::fuehreAus("sox -n -r 44100 -c 1 -b 16 " + tontest::zitiere(o / "a.wav") +
+                               " synth 3 sine 300-3000 gain -3"),
+            0);
+  ASSERT_EQ(tontest::fuehreAus("flac -s --blocksize=4096 -o " + tontest::zitiere(o / "heil.flac") + " " +
+                               tontest::zitiere(o / "a.wav")),
+            0);
+  std::vector<uint8_t> b = tontest::liesBytes(o / "heil.flac");
+  std::fill(b.begin() + long(b.size() * 2 / 5), b.begin() + long(b.size() / 2), 0);
+  tontest::schreibeBytes(o / "kaputt.flac", b);
+
+  const Inhalt heil = lies(o / "heil.flac");
+  Leser leser(o / "kaputt.flac", 4096);
+  const int64_t laenge = leser.kopf().laenge;
+  ASSERT_EQ(laenge, int64_t(heil.kanaele[0].size()));
+  std::vector<float> kaputt;
+  std::vector<std::vector<float>> puffer(1, std::vector<float>(4096));
+  while (int64_t(kaputt.size()) < laenge) {
+    const int r = leser.lies(puffer, 4096);
+    if (r <= 0) break;
+    kaputt.insert(kaputt.end(), puffer[0].begin(), puffer[0].begin() + r);
+  }
+  ASSERT_EQ(int64_t(kaputt.size()), laenge);
+  const int64_t fehlt = leser.fehlend();
+  EXPECT_GT(fehlt, 4096);
+  EXPECT_LT(fehlt, laenge / 5);
+  EXPECT_TRUE(leser.gestolpert());
+  // The last second is the undamaged one, at the same positions.
+  const int64_t ab = laenge - 44100;
+  EXPECT_TRUE(std::equal(kaputt.begin() + ab, kaputt.end(), heil.kanaele[0].begin() + ab));
+  // The lost frames are silence: as many zero samples as frames went missing.
+  EXPECT_GE(std::count(kaputt.begin(), kaputt.end(), 0.0f), fehlt);
+}
+
 TEST(TondateiKaputt, Mp3MitKaputtenRahmen) {
   TempOrdner o;
   const Gute g = guteDateien(o);

@@ -1,6 +1,11 @@
 // Block reader and writer, whole-file read, excerpt, end readability, the
 // writer's refusals and its finishing call.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include <atomic>
 #include <cstring>
@@ -417,3 +422,49 @@ TEST(TondateiLeser, GleichzeitigAufVerschiedenenDateien) {
 }
 
 }  // namespace
+
+TEST(TondateiOhneLaenge, EinmalGezaehltSolangeDieDateiBleibt) {
+  // A FLAC stream that states no length (0 in STREAMINFO) is counted by
+  // decoding it; the count holds for the file while it stays unchanged, and
+  // a changed file is counted anew.
+  TESTHILFE_BRAUCHT_WERKZEUGE("sox", "flac");
+  TempOrdner o;
+  auto ohneLaenge = [&](const std::string& name, const std::string& synth) {
+    const std::string wav = o / (name + ".wav");
+    EXPECT_EQ(tontest::fuehreAus("sox -n -r 8000 -c 1 -b 16 " + tontest::zitiere(wav) + " synth " + synth), 0);
+    const std::string p = o / (name + ".flac");
+    EXPECT_EQ(tontest::fuehreAus("flac -s -f -o " + tontest::zitiere(p) + " " + tontest::zitiere(wav)), 0);
+    std::vector<uint8_t> b = tontest::liesBytes(p);
+    // STREAMINFO content from byte 8; the total is the low 36 bits of bytes 13-17.
+    b[8 + 13] &= 0xF0;
+    std::fill(b.begin() + 8 + 14, b.begin() + 8 + 18, 0);
+    tontest::schreibeBytes(p, b);
+    return p;
+  };
+  const std::string a = ohneLaenge("a", "1 whitenoise");
+  EXPECT_EQ(kopf(a).laenge, 8000);
+  EXPECT_EQ(Leser(a, 1024).kopf().laenge, 8000);
+
+  // Three seconds of silence (fewer bytes), brought to the same size and
+  // written over the same file under the same time: still the count of
+  // before, so the file was not decoded again.
+  struct stat vorher {};
+  ASSERT_EQ(::stat(a.c_str(), &vorher), 0);
+  std::vector<uint8_t> still = tontest::liesBytes(ohneLaenge("b", "3 sine 0 vol 0"));
+  ASSERT_LT(still.size(), static_cast<size_t>(vorher.st_size));
+  still.resize(static_cast<size_t>(vorher.st_size), 0);
+  {
+    const int fd = ::open(a.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, still.data(), still.size(), 0), static_cast<ssize_t>(still.size()));
+    const struct timespec zeiten[2] = {vorher.st_atim, vorher.st_mtim};
+    ::futimens(fd, zeiten);
+    ::close(fd);
+  }
+  EXPECT_EQ(kopf(a).laenge, 8000);
+
+  // A changed file (another size) is counted again.
+  const std::string c = ohneLaenge("c", "2 sine 440");
+  std::filesystem::rename(c, a);
+  EXPECT_EQ(kopf(a).laenge, 16000);
+}

@@ -211,6 +211,26 @@ TEST(RundlaufFremd, FliesskommaQuellen) {
 
 // Layouts beyond the standard ones: a WAV 5.1 with side surrounds keeps its
 // mask through FLAC, WAV and AIFF.
+TEST(RundlaufFremd, AifcBleibtAifc) {
+  // A result named .aifc is an AIFF-C file (form type AIFC), one named .aiff
+  // a plain AIFF; both read back sample for sample.
+  TempOrdner o;
+  const Inhalt in(tontest::signal(2, 3000, 44100, 16), 44100, Format::aiff, 16);
+  for (const char* name : {"a.aifc", "a.aiff", "b.AIFC"}) {
+    const std::string p = o / name;
+    schreibe(in, p);
+    const std::vector<uint8_t> b = tontest::liesBytes(p);
+    ASSERT_GE(b.size(), 12u);
+    const bool aifc = std::string(name).find("aiff") == std::string::npos;
+    EXPECT_EQ(std::string(b.begin() + 8, b.begin() + 12), aifc ? "AIFC" : "AIFF") << name;
+    EXPECT_EQ(lies(p).kanaele, in.kanaele) << name;
+    std::string aus;
+    EXPECT_EQ(tontest::fuehreAus("ffprobe -v error -show_entries stream=channels -of csv=p=0 " + tontest::zitiere(p), &aus),
+              0);
+    EXPECT_EQ(aus, "2\n") << name;
+  }
+}
+
 TEST(RundlaufFremd, KanalmaskeBleibt) {
   TESTHILFE_BRAUCHT_WERKZEUGE("ffmpeg");
   TempOrdner o;

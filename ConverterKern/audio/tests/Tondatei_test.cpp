@@ -131,6 +131,9 @@ TEST(TondateiAnhandDerBytes, InhaltGegenEndung) {
   sync[0] = 0xFF, sync[1] = 0xFB;
   std::vector<uint8_t> keinSync(16, 0);
   keinSync[0] = 0xFF, keinSync[1] = 0xD0;
+  // An ID3v2 tag of 6 bytes, then the FLAC stream marker.
+  std::vector<uint8_t> id3Flac = {'I', 'D', '3', 4, 0, 0, 0, 0, 0, 6, 0, 0, 0, 0, 0, 0, 'f', 'L', 'a', 'C'};
+  id3Flac.resize(32, 0);
   struct Fall {
     const char* name;
     std::vector<uint8_t> bytes;
@@ -150,6 +153,8 @@ TEST(TondateiAnhandDerBytes, InhaltGegenEndung) {
       {"a.opus", mit("OggS"), std::nullopt},
       {"a.wav", mit("ID3"), "MP3"},
       {"a.mp3", mit("ID3"), std::nullopt},
+      {"a.flac", id3Flac, std::nullopt},
+      {"a.mp3", id3Flac, "FLAC"},
       {"a.m4a", sync, "MP3"},
       {"a.m4a", keinSync, std::nullopt},
       {"a.mp3", mit("fLaC", 11), std::nullopt},  // fewer than 12 bytes
@@ -162,6 +167,21 @@ TEST(TondateiAnhandDerBytes, InhaltGegenEndung) {
   }
   EXPECT_EQ(anhandDerBytes(o / "fehlt.mp3"), std::nullopt);
   EXPECT_EQ(anhandDerBytes(o.pfad()), std::nullopt);
+}
+
+TEST(TondateiAnhandDerBytes, FlacHinterId3WirdGelesen) {
+  // A FLAC file that a tagger gave an ID3v2 tag in front is still FLAC.
+  TempOrdner o;
+  const std::string roh = schreibeKurz(o, "roh.flac", Format::flac, 2);
+  std::vector<uint8_t> datei = {'I', 'D', '3', 4, 0, 0, 0, 0, 0, 20};
+  datei.resize(30, 0);
+  const std::vector<uint8_t> flac = tontest::liesBytes(roh);
+  datei.insert(datei.end(), flac.begin(), flac.end());
+  tontest::schreibeBytes(o / "vorspann.flac", datei);
+  const Kopf k = kopf(o / "vorspann.flac");
+  EXPECT_EQ(k.laenge, 2000);
+  EXPECT_EQ(k.kanalzahl, 2);
+  EXPECT_EQ(lies(o / "vorspann.flac").kanaele, lies(roh).kanaele);
 }
 
 TEST(TondateiWarumNicht, GruendeAusDemDateisystem) {

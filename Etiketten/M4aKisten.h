@@ -1,0 +1,20 @@
+#pragma once
+// The box structure of MPEG-4 files (M4A), as far as the tags module checks
+// it itself: boxes of a 32-bit big-endian size (1: a 64-bit size follows,
+// 0: to the end of the enclosing box) and a four-character type; the item
+// list at moov/udta/meta/ilst ("meta" has 4 bytes of version and flags before
+// its children). The items themselves are read and written through TagLib.
+#include <string>
+
+namespace M4aKisten {
+
+// True when the top-level boxes of the file follow each other up to exactly
+// its end; false for a cut or damaged file.
+bool lueckenlos(const std::string& pfad);
+
+// False when the file has an item list whose items do not fill it exactly
+// (a damaged list, whose items a reader loses); true otherwise, also when
+// there is no list at all.
+bool postenlisteHeil(int fd);
+
+}  // namespace M4aKisten
