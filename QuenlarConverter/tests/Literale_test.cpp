@@ -36,19 +36,14 @@ const char* const module[] = {"ConverterKern", "Etiketten",  "QuenlarConverter",
 // in the tables (the test says so), and no file is ever added to it.
 const std::set<std::string> nochZuVerschieben = {
     "ConverterKern/auftrag/AuftragLauf.cpp",
-    "ConverterKern/audio/Ausschnitt.cpp",
     "ConverterKern/audio/Tondatei.cpp",
     "ConverterKern/audio/TondateiLesen.cpp",
     "ConverterKern/audio/TondateiSchreiben.cpp",
     "ConverterKern/audio/plattform/Ausgabedatei.cpp",
-    "ConverterKern/audio/plattform/FlacDatei.cpp",
-    "ConverterKern/audio/plattform/Klangdatei.cpp",
     "ConverterKern/audio/plattform/M4aDatei.cpp",
-    "ConverterKern/audio/plattform/Mp3Datei.cpp",
     "ConverterKern/audio/plattform/SndDatei.cpp",
     "Etiketten/Etikettenblock.cpp",
     "Etiketten/FremdeEtiketten.cpp",
-    "Etiketten/Metadaten.cpp",
     "Etiketten/plattform/TagLibPosten.cpp",
 };
 
