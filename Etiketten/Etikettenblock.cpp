@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "Etiketten/Bytefolge.h"
+#include "Etiketten/EtikettenSprache.h"
 #include "Etiketten/flac/FlacText.h"
 #include "TovraneCore/plattform/Deskriptor.h"
 #include "TovraneCore/Dateien.h"
@@ -50,7 +51,7 @@ std::string dekodiert(const uint8_t* daten, size_t n) {
 
 }  // namespace
 
-Fehler::Fehler(Fall fall) : std::runtime_error("Etikettenblock: Behälter voll"), fall_(fall) {}
+Fehler::Fehler(Fall fall) : std::runtime_error(Etiketten::lok("fehler.behaelterVoll")), fall_(fall) {}
 Fehler Fehler::behaelterVoll() { return Fehler(Fall::behaelterVoll); }
 
 const std::map<std::string, std::string> infoNamen = {

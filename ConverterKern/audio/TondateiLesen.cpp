@@ -104,7 +104,7 @@ Inhalt liesAusschnitt(const std::string& pfad, double sekunden) {
   const std::string name = detail::nameVon(pfad);
   std::string grund;
   auto q = detail::oeffne(pfad, k.format, &grund);
-  if (!q) throw Plattformfehler("„" + name + "“ lässt sich nicht öffnen: " + grund);
+  if (!q) throw Plattformfehler(lok("fehler.nichtZuOeffnen", name, grund));
   double dd = sekunden * k.abtastrate;
   if (!std::isfinite(dd) || dd < 0) dd = 0;
   const int64_t d = dd >= 9.0e18 ? std::numeric_limits<int64_t>::max() : int64_t(dd);
@@ -114,7 +114,7 @@ Inhalt liesAusschnitt(const std::string& pfad, double sekunden) {
     ab = L / 2 - d / 2;
     anzahl = d;
   }
-  if (ab > 0 && !q->springeZu(ab)) throw Plattformfehler("„" + name + "“: Lesestelle nicht anzufahren");
+  if (ab > 0 && !q->springeZu(ab)) throw Plattformfehler(lok("fehler.lesestelleNichtAnzufahren", name));
   bool fehler = false;
   std::vector<std::vector<float>> kanaele;
   try {
@@ -123,7 +123,7 @@ Inhalt liesAusschnitt(const std::string& pfad, double sekunden) {
     throw Fehler::nichtLesbar(name, lok("grund.pufferFehlt"));
   }
   if (fehler && (kanaele.empty() || kanaele.front().empty()) && anzahl > 0)
-    throw Plattformfehler("„" + name + "“ lässt sich nicht dekodieren");
+    throw Plattformfehler(lok("fehler.nichtDekodierbar", name));
   if (kanaele.empty() && k.kanalzahl > 0) throw Fehler::nichtLesbar(name, lok("grund.keineFliesskommadaten"));
   return Inhalt(std::move(kanaele), k.abtastrate, k.format, k.bitTiefe);
 }

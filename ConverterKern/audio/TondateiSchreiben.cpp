@@ -115,7 +115,7 @@ Schreiber::~Schreiber() {
 
 void Schreiber::schreibeKanaele(const float* const* kanaele, int64_t anzahl) {
   if (anzahl < 1) return;
-  if (beendet_) throw Plattformfehler("„" + detail::nameVon(pfad_) + "“ ist bereits abgeschlossen");
+  if (beendet_) throw Plattformfehler(lok("fehler.schonAbgeschlossen", detail::nameVon(pfad_)));
   datei_->schreibe(kanaele, anzahl);
 }
 
@@ -126,8 +126,8 @@ void Schreiber::verwirf() {
 
 void Schreiber::schreibe(const float* daten, int64_t kanalabstand, int kanaele, int64_t ab, int anzahl, float mal) {
   if (anzahl < 1) return;
-  if (daten == nullptr) throw Plattformfehler("„" + detail::nameVon(pfad_) + "“: keine Daten zum Schreiben");
-  if (anzahl > block_) throw Plattformfehler("„" + detail::nameVon(pfad_) + "“: Block größer als der Schreibpuffer");
+  if (daten == nullptr) throw Plattformfehler(lok("fehler.keineDatenZumSchreiben", detail::nameVon(pfad_)));
+  if (anzahl > block_) throw Plattformfehler(lok("fehler.blockZuGross", detail::nameVon(pfad_)));
   const int n = kopf_.kanalzahl;
   for (int c = 0; c < n; ++c) {
     float* ziel = puffer_.data() + size_t(c) * size_t(block_);

@@ -266,9 +266,9 @@ Posten wandle(const Posten& posten, const Einstellungen& einstellungen, std::opt
           Labelwerk::anreichern(*zwischen, Labelwerk::ordner(*einstellungen.einpflegenNach), std::nullopt, false);
       if (!halt.halte()) belegt(ziel);
       if (label.hinweis && *label.hinweis != "nurFlac") {
-        hinweise.push_back("Label nicht geschrieben: " + *label.hinweis);
+        hinweise.push_back(lok("label.nichtGeschrieben", *label.hinweis));
       } else if (label.label) {
-        hinweise.push_back("Label " + *label.label + (label.zeichenGesetzt ? " mit Zeichen" : ""));
+        hinweise.push_back(lok(label.zeichenGesetzt ? "label.gesetztMitZeichen" : "label.gesetzt", *label.label));
       }
     }
 
@@ -276,8 +276,8 @@ Posten wandle(const Posten& posten, const Einstellungen& einstellungen, std::opt
     if (r.grundbemerkung) notizen.push_back(*r.grundbemerkung);
     notizen.insert(notizen.end(), hinweise.begin(), hinweise.end());
     if (r.quelleVerlustbehaftet)
-      notizen.push_back("Quelle ist verlustbehaftet (" + r.format + ") \xE2\x80\x94 " + lok("grund.verlustfrei"));
-    if (r.kanalzahl > 2) notizen.push_back(std::to_string(r.kanalzahl) + " Kan\xC3\xA4le erhalten");
+      notizen.push_back(lok("hinweis.quelleVerlustbehaftet", r.format, lok("grund.verlustfrei")));
+    if (r.kanalzahl > 2) notizen.push_back(lok("hinweis.kanaeleErhalten", static_cast<long long>(r.kanalzahl)));
     if (uebernahme.hinweis) notizen.push_back(*uebernahme.hinweis);
 
     // The source's modification date; a failure is of no consequence.

@@ -31,22 +31,6 @@ const fs::path quelle = fs::path(QUENLAR_TEST_DIR) / "../..";
 const char* const module[] = {"ConverterKern", "Etiketten",  "QuenlarConverter", "TovraneCore",
                               "TNErkenner",    "TNFFT",      "TovraneStretch"};
 
-// Files whose texts are still literals; their owners move them into the
-// tables. This list only shrinks: a file leaves it as soon as its texts are
-// in the tables (the test says so), and no file is ever added to it.
-const std::set<std::string> nochZuVerschieben = {
-    "ConverterKern/auftrag/AuftragLauf.cpp",
-    "ConverterKern/audio/Tondatei.cpp",
-    "ConverterKern/audio/TondateiLesen.cpp",
-    "ConverterKern/audio/TondateiSchreiben.cpp",
-    "ConverterKern/audio/plattform/Ausgabedatei.cpp",
-    "ConverterKern/audio/plattform/M4aDatei.cpp",
-    "ConverterKern/audio/plattform/SndDatei.cpp",
-    "Etiketten/Etikettenblock.cpp",
-    "Etiketten/FremdeEtiketten.cpp",
-    "Etiketten/plattform/TagLibPosten.cpp",
-};
-
 // Folders and files that hold no texts of this program.
 const std::vector<std::pair<std::string, const char*>> ohneTexte = {
     // The tuner's remote-control rules: not linked into this program; their
@@ -59,8 +43,24 @@ const std::vector<std::pair<std::string, const char*>> ohneTexte = {
 // Literals that read like text but are names or data, the same in every
 // language.
 const std::set<std::string> namen = {
-    // The program's name.
-    "QUENLAR Converter",
+    // The program's name; with its version after it, the program's mark in
+    // the provenance data a result carries.
+    "QUENLAR Converter", "QUENLAR Converter ",
+    // Codec names as the trade writes them, in the format column.
+    "Dolby Digital", "Dolby Digital Plus",
+    // Four-character codes of containers and codecs (a WAV chunk, an AIFF
+    // chunk, an MP4 sample entry), compared with the bytes of a file.
+    "aac ", "mp3 ", "fmt ", "id3 ", "ID3 ",
+    // The tag names another library gives a RIFF/AIFF text chunk, looked up
+    // as keys.
+    "info-recorded date", "info-track number", "form:(c) ",
+    // The transliterator a tag name is made ASCII with, by its library id.
+    "Any-Latin; Latin-ASCII",
+    // The picture types of ID3v2 by the names the tag library gives them: the
+    // value of a picture's attribute, compared and written, not shown.
+    "Front Cover", "Back Cover", "File Icon", "Other File Icon", "Leaflet Page", "Lead Artist",
+    "Recording Location", "During Recording", "During Performance", "Movie Screen Capture", "Coloured Fish",
+    "Band Logo", "Publisher Logo",
     // Font families.
     "Noto Sans", "DejaVu Sans", "DejaVu Sans Mono", "Noto Sans CJK JP", "Noto Sans Mono CJK JP", "Noto Color Emoji",
     // Picture descriptions in tags, as other programs write them.
@@ -237,19 +237,11 @@ std::vector<std::string> texteIn(const std::string& datei) {
 TEST(Literale, KeinTextAusserhalbDerTabellen) {
   const std::vector<std::string> dateien = quelldateien();
   ASSERT_GT(dateien.size(), 100u) << "no sources below " << quelle;
-  std::ostringstream gefunden, verschoben;
-  int zahl = 0, fertig = 0;
+  std::ostringstream gefunden;
+  int zahl = 0;
   for (const auto& d : dateien) {
     if (ausgenommen(d)) continue;
-    const std::vector<std::string> t = texteIn(d);
-    if (nochZuVerschieben.count(d)) {
-      if (t.empty()) {
-        ++fertig;
-        verschoben << "  " << d << "\n";
-      }
-      continue;
-    }
-    for (const auto& z : t) {
+    for (const auto& z : texteIn(d)) {
       ++zahl;
       gefunden << "  " << z << "\n";
     }
@@ -257,9 +249,6 @@ TEST(Literale, KeinTextAusserhalbDerTabellen) {
   EXPECT_EQ(zahl, 0) << zahl << " literal text(s); look them up with lok(\"key\") and give the key a German and an "
                      << "English text in <Module>/texte/de.<area>.tsv and en.<area>.tsv:\n"
                      << gefunden.str();
-  EXPECT_EQ(fertig, 0) << "these files have no literal texts any more; take them off nochZuVerschieben:\n"
-                       << verschoben.str();
-  for (const auto& d : nochZuVerschieben) EXPECT_TRUE(fs::is_regular_file(quelle / d)) << d;
 }
 
 // The checker itself.

@@ -132,8 +132,8 @@ size_t Ausgabedatei::lies(void* ziel, size_t anzahl) {
 }
 
 std::string Ausgabedatei::fehlerText() const {
-  return "„" + Pfadteile::name(pfad_) + "“ konnte nicht vollständig geschrieben werden: " +
-         Systemfehler::text(fehler_ == 0 ? EIO : fehler_);
+  return lok("fehler.nichtVollstaendigGeschrieben", Pfadteile::name(pfad_),
+             Systemfehler::text(fehler_ == 0 ? EIO : fehler_));
 }
 
 void Ausgabedatei::entferne() {
