@@ -276,6 +276,9 @@ Sammlung sammleGenau(const std::vector<std::string>& wurzeln, const Datenquelle&
                      const std::vector<std::string>& meiden = {});
 // One error item per unreadable path, in order.
 std::vector<Posten> fehlerposten(const std::vector<std::string>& unlesbar);
+// The item of a file found and never measured because the run was stopped
+// first: an error item that says it was not examined.
+Posten nichtGeprueft(const Eintrag& eintrag);
 
 // ---------------------------------------------------------------------------
 // Per-file decision.
