@@ -99,7 +99,7 @@ bool legeAb(Zwischenhalt& halt, const std::string& ziel) {
 }
 
 // Thrown from the progress of a conversion that is given up (Laufoptionen::
-// aufgeben, daempfungJeAlbumBisHalt); no std::exception, so that nothing on
+// aufgeben, and the album pass's); no std::exception, so that nothing on
 // the way mistakes it for a failure of the file.
 struct Aufgegeben {};
 
@@ -640,12 +640,6 @@ Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellun
                              const DaempfungsFortschritt& fortschritt, std::optional<int> gleichzeitig,
                              const Abbrechen& abbrechen, Signalvorrat* vorrat, const Abbrechen& aufgeben) {
   return daempfungJeAlbumMit(posten, einstellungen, fortschritt, gleichzeitig, abbrechen, aufgeben, vorrat);
-}
-
-Daempfungen daempfungJeAlbumBisHalt(const std::vector<Posten>& posten, const Einstellungen& einstellungen,
-                                    const DaempfungsFortschritt& fortschritt, const Abbrechen& halt,
-                                    Signalvorrat* vorrat) {
-  return daempfungJeAlbumMit(posten, einstellungen, fortschritt, std::nullopt, halt, halt, vorrat);
 }
 
 // ---------------------------------------------------------------------------
