@@ -369,6 +369,34 @@ TEST(Wiederaufnahme, UeberlappendesEinpflegenLegtNichtsDoppelt) {
   EXPECT_EQ(dritter.code, 0) << dritter.fehler;
 }
 
+// Two runs over one inbox empty it at the same time: the first stands still
+// just before it moves the album into the done folder, the second moves it
+// meanwhile. The first finds the album gone and ends cleanly: nothing was
+// left for it to move.
+TEST(Wiederaufnahme, ZweiLaeufeLeerenEinenEingang) {
+  TempOrdner t;
+  const std::string eingang = ordner(t / "Eingang");
+  const std::string album = ordner(eingang + "/Platte");
+  const std::string sammlung = ordner(t / "Musik/Sammlung");
+  const std::string erledigt = t / "Erledigt";
+  musik(album + "/01 a.flac", 440.0, 1.5, tags("Erstes", "1"));
+  const std::vector<std::string> argumente{"--umwandeln", eingang, "--einpflegen", sammlung, "--eingang-leeren", erledigt};
+
+  const std::string protokoll = t / "protokoll";
+  Hintergrund erster(argumente, anhalten("rename", "Erledigt/Platte", protokoll));
+  ASSERT_TRUE(stehtBei(protokoll, "Erledigt/Platte")) << erster.fehlerBisher();
+  const Lauf zweiter = starte(argumente);
+  erster.signal(SIGCONT);
+  const Lauf l = erster.ende();
+  EXPECT_EQ(zweiter.code, 0) << zweiter.fehler;
+  EXPECT_TRUE(enthaelt(zweiter.fehler, "  weggeraeumt: Platte\n")) << zweiter.fehler;
+  EXPECT_EQ(l.code, 0) << l.fehler;
+  EXPECT_FALSE(enthaelt(l.fehler, "bleibt liegen")) << l.fehler;
+  EXPECT_FALSE(gibtEs(album));
+  EXPECT_EQ(TempOrdner::namenIn(erledigt + "/Platte"), std::vector<std::string>{"01 a.flac"});
+  EXPECT_EQ(TempOrdner::namenIn(sammlung + "/Kuenstlerin/Platte (432 Hz)"), std::vector<std::string>{"01 Erstes.flac"});
+}
+
 // A FIFO and a link to /dev/zero named like audio files in an album folder:
 // skipped with their reason within seconds; the album's real file converted.
 TEST(Wiederaufnahme, FifoUndGeraetHaltenNichtAuf) {
