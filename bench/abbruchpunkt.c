@@ -11,13 +11,17 @@
 //                                  link (link, linkat), unlink (unlink,
 //                                  unlinkat, rmdir), mkdir (mkdir, mkdirat),
 //                                  close (close of a regular file open for
-//                                  writing)
+//                                  writing), flock (flock taking a lock;
+//                                  its path is the descriptor's file)
 //   QUENLAR_ABBRUCH_PFAD=text      only operations one of whose paths contains
 //                                  the text
 //   QUENLAR_ABBRUCH_NACH=1         end the process right after the operation
 //                                  instead of before it
 //   QUENLAR_ABBRUCH_PROTOKOLL=file append "N art path [path]" for every counted
 //                                  operation (to pick N in a test)
+//   QUENLAR_ABBRUCH_ANHALTEN=1     stop the process (SIGSTOP) instead of
+//                                  ending it: a test lets another run work
+//                                  at that point and continues it (SIGCONT)
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -27,6 +31,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,7 +80,10 @@ static int nachher(void) {
   return t && *t == '1';
 }
 
-static void ende(void) { kill(getpid(), SIGKILL); }
+static void ende(void) {
+  const char* t = getenv("QUENLAR_ABBRUCH_ANHALTEN");
+  kill(getpid(), t && *t == '1' ? SIGSTOP : SIGKILL);
+}
 
 // Counts the operation; ends the process before it when asked. Returns its
 // number (0 when it does not count).
@@ -177,6 +185,20 @@ int close(int fd) {
     nr = vorher("close", pfad, NULL);
   }
   const int r = echtesClose()(fd);
+  danach(nr);
+  return r;
+}
+
+int flock(int fd, int op) {
+  long nr = 0;
+  if (!(op & LOCK_UN)) {
+    char verweis[64], pfad[PATH_MAX];
+    snprintf(verweis, sizeof verweis, "/proc/self/fd/%d", fd);
+    const ssize_t n = readlink(verweis, pfad, sizeof pfad - 1);
+    pfad[n > 0 ? n : 0] = '\0';
+    nr = vorher("flock", pfad, NULL);
+  }
+  const int r = ECHT("flock", int (*)(int, int))(fd, op);
   danach(nr);
   return r;
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# A whole conversion job, as the command line runs it (album pass that keeps
-# what it stretched, then the parallel run that writes it: bench program
-# lauf-album), against `rubberband -3 --pitch` plus `flac` over the same
+# A whole conversion job, as the command line and the window run it (album
+# by album: each album's files stretched once, their signals kept until its
+# results are written: bench program lauf-album), against `rubberband -3 --pitch` plus `flac` over the same
 # files with the same number of parallel processes:
 #   - an album of 8 generated tracks of 60 s (stereo 44.1 kHz FLAC) with
 #     WORKERS workers on both sides;
@@ -11,8 +11,7 @@
 # sides alternating, so both meet the same load); peak memory under 300 MB
 # (/usr/bin/time); CPU/wall at least 0.8 x workers while more files than
 # workers remain.
-# Also printed: the two-stretch job (ZWEIMAL=1, the default: once, for
-# comparison), rubberband in its real-time mode, the mode our stretcher
+# Also printed: rubberband in its real-time mode, the mode our stretcher
 # runs in (ECHTZEIT=1, the default: once, for comparison), the extra disk the kept signals take, and the load average
 # around each round (the machine may be shared). Runs alternate; the median
 # of ROUNDS rounds on each side counts (each round's own ratios are printed
@@ -26,7 +25,6 @@ BUILD=${1:-build}
 ARBEITER=${2:-4}
 ROUNDS=${3:-5}
 KERN=${4:-$(($(nproc) - 1))}
-ZWEIMAL=${ZWEIMAL:-1}
 ECHTZEIT=${ECHTZEIT:-1}
 LAENGE=${LAENGE:-60}
 EINZELN=${EINZELN:-45}
@@ -76,18 +74,18 @@ median() { printf '%s\n' "$@" | sort -g | awk '{v[NR]=$1} END{print (NR%2) ? v[(
 zeitVon() { awk -F': ' '/Elapsed \(wall clock\)/{n=split($2,t,":"); s=0; for(i=1;i<=n;i++) s=s*60+t[i]; print s}' "$1"; }
 speicherVon() { awk -F': ' '/Maximum resident set size/{print $2}' "$1"; }
 # Our job over a folder: wall seconds, CPU/wall lines, peak kB, signal MB.
-unsere() {  # folder workers mode [taskset core]
-  local ordner=$1 arbeiter=$2 modus=$3 kern=${4:-}
+unsere() {  # folder workers [taskset core]
+  local ordner=$1 arbeiter=$2 kern=${3:-}
   local vor=()
   [ -n "$kern" ] && vor=(taskset -c "$kern")
-  "${vor[@]}" /usr/bin/time -v -o "$TMP/zeit.txt" "$PROG" "$ordner" "$arbeiter" "$modus" >"$TMP/ours.txt"
+  "${vor[@]}" /usr/bin/time -v -o "$TMP/zeit.txt" "$PROG" "$ordner" "$arbeiter" >"$TMP/ours.txt"
   [ -z "$(ls -A "$ordner" | grep '^\.' || true)" ] || { echo "Zwischendateien liegen geblieben" >&2; exit 1; }
   grep -q "^nicht umgerechnet" "$TMP/ours.txt" && { cat "$TMP/ours.txt" >&2; exit 1; }
   rm -f "$ordner/"*" Hz).flac"
   echo "$(zeitVon "$TMP/zeit.txt") $(speicherVon "$TMP/zeit.txt")"
 }
 
-ralbum=999999; album=999999; zweimal=""; echtzeit=""; kb=0
+ralbum=999999; album=999999; echtzeit=""; kb=0
 ralben=(); alben=(); reinzeln=(); einzeln=()
 for ((runde = 1; runde <= ROUNDS; runde++)); do
   l0=$(last)
@@ -98,19 +96,15 @@ for ((runde = 1; runde <= ROUNDS; runde++)); do
   rm -f "$TMP/rb/"*
   ralben+=("$t")
   if kleiner "$t" "$ralbum"; then ralbum=$t; rcpu=$(awk -v a="$tu" -v b="$ts" 'BEGIN{printf "%.1f", a+b}'); fi
-  read -r w m < <(unsere "$TMP/album" "$ARBEITER" einmal)
+  read -r w m < <(unsere "$TMP/album" "$ARBEITER")
   [ -n "${m:-}" ] || { echo "Job fehlgeschlagen"; cat "$TMP/ours.txt"; exit 1; }
   alben+=("$w")
   if kleiner "$w" "$album"; then
     album=$w
     voll=$(sed -n 's/^Lauf .*solange mehr Dateien als Arbeiter: *\([0-9.]*\) = \([0-9.]*\) x.*/\2/p' "$TMP/ours.txt")
-    albumvoll=$(sed -n 's/^Albumpass .*solange mehr Dateien als Arbeiter: *\([0-9.]*\) = \([0-9.]*\) x.*/\2/p' "$TMP/ours.txt")
     read -r cpu signalmb minuten < <(sed -n 's/^ERGEBNIS .* cpu=\([0-9.]*\) .* signalmb=\([0-9.]*\) minuten=\([0-9.]*\)$/\1 \2 \3/p' "$TMP/ours.txt")
   fi
   [ "$m" -gt "$kb" ] && kb=$m
-  if [ "$ZWEIMAL" = 1 ] && [ "$runde" = 1 ]; then
-    read -r zweimal _ < <(unsere "$TMP/album" "$ARBEITER" zweimal)
-  fi
   if [ "$ECHTZEIT" = 1 ] && [ "$runde" = 1 ]; then
     echtzeit=$( { /usr/bin/time -f "%e" bash -c \
       "cd '$TMP/album' && ls *.flac | xargs -P $ARBEITER -I{} '$TMP/rt.sh' '{}' '$TMP/rb/{}'"; } 2>&1 | tail -1)
@@ -121,7 +115,7 @@ for ((runde = 1; runde <= ROUNDS; runde++)); do
   t1=$( { /usr/bin/time -f "%e" taskset -c "$KERN" "$TMP/rb.sh" "$TMP/eins/09 Stueck.flac" "$TMP/rb1/09.flac"; } 2>&1 | tail -1)
   rm -f "$TMP/rb1/"*
   reinzeln+=("$t1")
-  read -r w1 m1 < <(unsere "$TMP/eins" 1 einmal "$KERN")
+  read -r w1 m1 < <(unsere "$TMP/eins" 1 "$KERN")
   [ -n "${m1:-}" ] || { echo "Job fehlgeschlagen"; cat "$TMP/ours.txt"; exit 1; }
   einzeln+=("$w1")
   [ "$m1" -gt "$kb" ] && kb=$m1
@@ -138,8 +132,6 @@ echo
 printf 'Album, %d parallel:   rubberband -3 --pitch + flac %7.2f s   Job %7.2f s   Faktor %s (Ziel 1,15; Mediane)\n' \
   "$ARBEITER" "$ralbum" "$album" "$albumfaktor"
 printf '                      CPU rubberband + flac %.1f s, Job %.1f s\n' "$rcpu" "$cpu"
-[ -n "$zweimal" ] && printf '                      zweimal gestreckt (zum Vergleich)       %7.2f s   Faktor %s\n' \
-  "$zweimal" "$(awk -v a="$zweimal" -v b="$ralbum" 'BEGIN{printf "%.2f", a/b}')"
 [ -n "$echtzeit" ] && printf '                      rubberband -3 --realtime --pitch + flac %7.2f s   Faktor %s (dieselbe Betriebsart)\n' \
   "$echtzeit" "$(awk -v a="$album" -v b="$echtzeit" 'BEGIN{printf "%.2f", a/b}')"
 printf 'Eine Datei, Kern %d:   rubberband -3 --pitch + flac %7.2f s   Job %7.2f s   Faktor %s (Ziel 1,10; Mediane)\n' \
@@ -147,11 +139,11 @@ printf 'Eine Datei, Kern %d:   rubberband -3 --pitch + flac %7.2f s   Job %7.2f 
 printf 'Speicher: hoechstens %d MB (Ziel unter 300 MB)\n' $((kb / 1024))
 printf 'Platte: behaltene Signale bis %s MB zusaetzlich fuer %s min Ton = %s MB je Minute\n' "$signalmb" "$minuten" \
   "$(awk -v a="$signalmb" -v b="$minuten" 'BEGIN{printf "%.1f", a/b}')"
-printf 'CPU/Wand je Arbeiter, solange mehr Dateien als Arbeiter: Albumpass %s, Lauf %s\n' "${albumvoll:-–}" "${voll:-–}"
+printf 'CPU/Wand je Arbeiter, solange mehr Dateien als Arbeiter: %s\n' "${voll:-–}"
 status=0
 awk -v r="$albumfaktor" 'BEGIN{exit !(r<=1.15)}' || { echo "Ziel verfehlt: Album mehr als 1,15-mal rubberband+flac"; status=1; }
 awk -v r="$einsfaktor" 'BEGIN{exit !(r<=1.10)}' || { echo "Ziel verfehlt: eine Datei mehr als 1,10-mal rubberband+flac"; status=1; }
-for v in $albumvoll $voll; do
+for v in $voll; do
   awk -v v="$v" 'BEGIN{exit !(v>=0.8)}' || { echo "Ziel verfehlt: CPU/Wand unter 0,8 je Arbeiter"; status=1; }
 done
 [ "$kb" -lt $((300 * 1024)) ] || { echo "Ziel verfehlt: Speicher ab 300 MB"; status=1; }

@@ -1,18 +1,16 @@
-// Benchmark of a whole conversion job over one album: the per-album peak
-// pass and the parallel run, as the command line does them (the decision's
+// Benchmark of a whole conversion job over one album: the run album by
+// album that both front ends start inside Auftrag::durchlaufe
+// (fuehreAlbenweiseAus with the options that run gives it; the decision's
 // measurement is left out: every file is taken as measured at 440 Hz).
 //
-//   lauf-album <folder> [workers] [einmal|zweimal]
+//   lauf-album <folder> [workers]
 //
-// "einmal" (the default) keeps what the album pass stretched and writes it
-// in the run, as the command line does; "zweimal" stretches every file again
-// in the run. Prints wall time, CPU time, CPU/wall overall and while more
-// files than workers were left, the process's peak memory, and the most disk
-// the kept signals took at once (and per minute of audio). Results are
-// written beside the sources ("... (432 Hz).flac"); the caller removes them.
+// Prints wall time, CPU time, CPU/wall overall and while more files than
+// workers were left, the process's peak memory, and the most disk the kept
+// signals took at once (and per minute of audio). Results are written beside
+// the sources ("... (432 Hz).flac"); the caller removes them.
 #include <sys/resource.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -57,12 +55,11 @@ void zeige(const char* was, const Messpunkt& a, const Messpunkt& b, const Messpu
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "Aufruf: lauf-album <ordner> [arbeiter] [einmal|zweimal]\n");
+    std::fprintf(stderr, "Aufruf: lauf-album <ordner> [arbeiter]\n");
     return 2;
   }
   const std::string ordner = argv[1];
   const int arbeiter = argc > 2 ? std::max(1, std::atoi(argv[2])) : Auftrag::empfohleneGleichzeitigkeit();
-  const bool einmal = argc <= 3 || std::string(argv[3]) != "zweimal";
 
   std::vector<std::string> dateien;
   for (const auto& e : std::filesystem::directory_iterator(ordner)) {
@@ -83,39 +80,26 @@ int main(int argc, char** argv) {
     const Tondatei::Kopf k = Tondatei::kopf(d);
     minuten += double(k.laenge) / k.abtastrate / 60.0;
   }
-  std::printf("%d Dateien (%.1f min), %d Arbeiter, %s gestreckt\n", n, minuten, arbeiter, einmal ? "einmal" : "zweimal");
+  std::printf("%d Dateien (%.1f min), %d Arbeiter, albenweise\n", n, minuten, arbeiter);
   Auftrag::Signalvorrat vorrat;
-  Auftrag::Signalvorrat* behalten = einmal ? &vorrat : nullptr;
 
-  // Per-album peak pass. The last entry is handed out when n - arbeiter
-  // entries are done; from then on fewer files than workers remain.
+  // The results are handed out in order once the album's files are
+  // stretched: when n - arbeiter are written, the last is handed out, and
+  // from then on fewer files than workers remain.
   std::mutex m;
-  Messpunkt albumVoll;
-  const Messpunkt a0 = Messpunkt::nehmen();
-  const Auftrag::Daempfungen d = Auftrag::daempfungJeAlbum(
-      posten, einstellungen,
-      [&](int fertig, int) {
-        if (n > arbeiter && fertig == n - arbeiter) {
-          std::lock_guard<std::mutex> l(m);
-          albumVoll = Messpunkt::nehmen();
-        }
-      },
-      arbeiter, {}, behalten);
-  const Messpunkt a1 = Messpunkt::nehmen();
-
-  // The run.
-  std::atomic<int> genommen{0};
   Messpunkt laufVoll;
-  const LokalerOrdner quelle;
-  const auto ergebnis = Auftrag::fuehreAlleAus(posten, einstellungen, quelle, d,
-                                               {.gleichzeitig = arbeiter, .beginnt = [&](const Auftrag::Posten&) {
-                                                  if (++genommen == n && n > arbeiter) {
-                                                    std::lock_guard<std::mutex> l(m);
-                                                    laufVoll = Messpunkt::nehmen();
-                                                  }
-                                                },
-                                               .vorrat = behalten});
-  const Messpunkt a2 = Messpunkt::nehmen();
+  const Messpunkt a0 = Messpunkt::nehmen();
+  const auto ergebnis = Auftrag::fuehreAlbenweiseAus(posten, einstellungen,
+                                                     {.gleichzeitig = arbeiter,
+                                                      .beendet =
+                                                          [&](int fertig, const Auftrag::Posten&) {
+                                                            if (n > arbeiter && fertig == n - arbeiter) {
+                                                              std::lock_guard<std::mutex> l(m);
+                                                              laufVoll = Messpunkt::nehmen();
+                                                            }
+                                                          },
+                                                      .vorrat = &vorrat});
+  const Messpunkt a1 = Messpunkt::nehmen();
 
   int umgerechnet = 0;
   for (const auto& p : ergebnis) {
@@ -128,16 +112,14 @@ int main(int argc, char** argv) {
   struct rusage r {};
   ::getrusage(RUSAGE_SELF, &r);
 
-  zeige("Albumpass", a0, a1, albumVoll, arbeiter);
-  zeige("Lauf", a1, a2, laufVoll, arbeiter);
-  zeige("Ganzer Job", a0, a2, Messpunkt{}, arbeiter);
-  std::printf("Album-Daempfungen: %zu, umgerechnet: %d von %d\n", d.size(), umgerechnet, n);
+  zeige("Lauf", a0, a1, laufVoll, arbeiter);
+  std::printf("umgerechnet: %d von %d\n", umgerechnet, n);
   std::printf("Spitzenspeicher: %.1f MB\n", double(r.ru_maxrss) / 1024.0);
   const Auftrag::Signalvorrat::Stand stand = vorrat.stand();
   const double signalMb = double(stand.hoechstensBytes) / 1e6;
   std::printf("Behaltene Signale: %d benutzt, %d ohne Platz; Platte bis %.1f MB zusaetzlich (%.1f MB je Minute Ton)\n",
               stand.benutzt, stand.ohnePlatz, signalMb, minuten > 0 ? signalMb / minuten : 0.0);
-  std::printf("ERGEBNIS wand=%.3f cpu=%.3f mb=%.1f signalmb=%.1f minuten=%.3f\n", a2.wand - a0.wand, a2.cpu - a0.cpu,
+  std::printf("ERGEBNIS wand=%.3f cpu=%.3f mb=%.1f signalmb=%.1f minuten=%.3f\n", a1.wand - a0.wand, a1.cpu - a0.cpu,
               double(r.ru_maxrss) / 1024.0, signalMb, minuten);
   return umgerechnet == n ? 0 : 1;
 }

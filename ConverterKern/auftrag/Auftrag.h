@@ -276,6 +276,9 @@ Sammlung sammleGenau(const std::vector<std::string>& wurzeln, const Datenquelle&
                      const std::vector<std::string>& meiden = {});
 // One error item per unreadable path, in order.
 std::vector<Posten> fehlerposten(const std::vector<std::string>& unlesbar);
+// The item of a file found and never measured because the run was stopped
+// first: an error item that says it was not examined.
+Posten nichtGeprueft(const Eintrag& eintrag);
 
 // ---------------------------------------------------------------------------
 // Per-file decision.
@@ -299,6 +302,13 @@ std::string ergebnisName(std::string_view stamm, const Einstellungen& einstellun
 // Absolute location of the item's result: the source's folder joined with
 // the result name.
 std::string zielFuer(const Posten& posten, const Einstellungen& einstellungen);
+
+// The name of a converted copy of the item (its result to be at `ziel`)
+// that is filed in the library already (einpflegenNach) at the place the
+// pattern gives it; none without a library. The decision's test, repeated
+// when a run takes the item up (another run may have filed it meanwhile).
+std::optional<std::string> umgestimmtInSammlung(const Posten& posten, const std::string& ziel,
+                                                const Einstellungen& einstellungen);
 // "flac" for a lossy source or a wav/wave/aif/aiff source (any case), else
 // the source's own extension as written.
 std::string zielendung(const Posten& posten, const std::string& quellweg);

@@ -225,6 +225,9 @@ std::vector<Geraeumt> leereEingang(const std::vector<Posten>& posten, const std:
       Verschieben::verschiebe(von, ziel);
       protokoll.push_back(Geraeumt{von, ziel, std::nullopt});
     } catch (const Verschieben::Fehler& f) {
+      // Gone from the inbox meanwhile (another run over the same inbox
+      // moved it): nothing is left to move, as above.
+      if (::lstat(von.c_str(), &st) != 0 && errno == ENOENT) continue;
       protokoll.push_back(Geraeumt{von, ziel, std::string(f.what())});
     }
   }

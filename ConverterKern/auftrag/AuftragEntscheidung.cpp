@@ -71,6 +71,18 @@ std::string zielFuer(const Posten& posten, const Einstellungen& einstellungen) {
   return Pfad::verbinde(ordner, name);
 }
 
+std::optional<std::string> umgestimmtInSammlung(const Posten& posten, const std::string& ziel,
+                                                const Einstellungen& einstellungen) {
+  if (!einstellungen.einpflegenNach) return std::nullopt;
+  Posten kopie = posten;
+  kopie.ergebnisPfad = ziel;
+  const std::optional<std::string> dort =
+      Einpflegen::zielweg(kopie, *einstellungen.einpflegenNach,
+                          einstellungen.einpflegenMuster.value_or(Einpflegen::musterVorgabe), einstellungen.zielAnzeige());
+  if (!dort || !Dateien::gibtEs(*dort) || !Metadaten::herkunft(*dort)) return std::nullopt;
+  return Pfadteile::name(*dort);
+}
+
 Posten entscheideMitQuelle(Posten posten, double quelleHz, const Einstellungen& einstellungen) {
   const std::string vorsatz = posten.quelleGesagt && posten.bemerkung ? *posten.bemerkung + " · " : std::string();
   for (double d : einstellungen.ausnehmen) {
@@ -174,16 +186,8 @@ Posten entscheideRoh(const Eintrag& eintrag, const Einstellungen& einstellungen,
   if (Dateien::gibtEs(ziel)) return mitGrund(Absicht::zielVorhanden, lok("grund.zielVorhanden", zielname));
 
   // A converted copy of it is already filed in the library.
-  if (einstellungen.einpflegenNach) {
-    Posten kopie = p;
-    kopie.ergebnisPfad = ziel;
-    const std::optional<std::string> dort =
-        Einpflegen::zielweg(kopie, *einstellungen.einpflegenNach,
-                            einstellungen.einpflegenMuster.value_or(Einpflegen::musterVorgabe),
-                            einstellungen.zielAnzeige());
-    if (dort && Dateien::gibtEs(*dort) && Metadaten::herkunft(*dort))
-      return mitGrund(Absicht::zielVorhanden, lok("grund.inSammlung", Pfadteile::name(*dort)));
-  }
+  if (const std::optional<std::string> dort = umgestimmtInSammlung(p, ziel, einstellungen))
+    return mitGrund(Absicht::zielVorhanden, lok("grund.inSammlung", *dort));
 
   // A source whose end cannot be read is converted, and said to be cut off.
   if (!Tondatei::endeLesbar(p.pfad)) p.quelleUnvollstaendig = true;

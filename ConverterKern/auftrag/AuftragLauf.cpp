@@ -100,7 +100,7 @@ bool legeAb(Zwischenhalt& halt, const std::string& ziel) {
 }
 
 // Thrown from the progress of a conversion that is given up (Laufoptionen::
-// aufgeben, daempfungJeAlbumBisHalt); no std::exception, so that nothing on
+// aufgeben, and the album pass's); no std::exception, so that nothing on
 // the way mistakes it for a failure of the file.
 struct Aufgegeben {};
 
@@ -643,12 +643,6 @@ Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellun
   return daempfungJeAlbumMit(posten, einstellungen, fortschritt, gleichzeitig, abbrechen, aufgeben, vorrat);
 }
 
-Daempfungen daempfungJeAlbumBisHalt(const std::vector<Posten>& posten, const Einstellungen& einstellungen,
-                                    const DaempfungsFortschritt& fortschritt, const Abbrechen& halt,
-                                    Signalvorrat* vorrat) {
-  return daempfungJeAlbumMit(posten, einstellungen, fortschritt, std::nullopt, halt, halt, vorrat);
-}
-
 // ---------------------------------------------------------------------------
 // Album by album
 
@@ -707,19 +701,26 @@ Zugang nimmQuelle(const Posten& p, const Einstellungen& einstellungen, const Abb
     anders.bemerkung = *marke;
     return Zugang::anders;
   }
+  // A result that another run made meanwhile, beside the source or filed
+  // into the library already (an item converted by an earlier run of the
+  // same list knows its result, which is replaced as ever).
+  if (!p.ergebnisPfad) {
+    const std::string ziel = zielFuer(p, einstellungen);
+    struct stat st {};
+    if (::lstat(ziel.c_str(), &st) == 0) {
+      anders.absicht = Absicht::zielVorhanden;
+      anders.bemerkung = lok("grund.zielVorhanden", Pfadteile::name(ziel));
+      return Zugang::anders;
+    }
+    if (const std::optional<std::string> dort = umgestimmtInSammlung(p, ziel, einstellungen)) {
+      anders.absicht = Absicht::zielVorhanden;
+      anders.bemerkung = lok("grund.inSammlung", *dort);
+      return Zugang::anders;
+    }
+  }
   if (p.quellstand && Dateistand::von(p.pfad) != p.quellstand) {
     anders.absicht = Absicht::fehler;
     anders.bemerkung = lok("fehler.quelleGeaendert", p.name);
-    return Zugang::anders;
-  }
-  // A result that another run made meanwhile (an item converted by an
-  // earlier run of the same list knows its result, which is replaced as
-  // ever).
-  const std::string ziel = zielFuer(p, einstellungen);
-  struct stat st {};
-  if (!p.ergebnisPfad && ::lstat(ziel.c_str(), &st) == 0) {
-    anders.absicht = Absicht::zielVorhanden;
-    anders.bemerkung = lok("grund.zielVorhanden", Pfadteile::name(ziel));
     return Zugang::anders;
   }
   return Zugang::frei;

@@ -44,6 +44,8 @@ using Abbrechen = std::function<bool()>;
 // pitch) on parallel workers; the largest shifted peak of each album becomes
 // that album's gain (1 up to a peak of 1, else max(0.999 / peak,
 // Begrenzer::hoechsteDaempfung)). Albums without any peak have no entry.
+// The --spitzen tool reports these gains; a run computes each album's gain in
+// its own pass (fuehreAlbenweiseAus).
 // An album with results of an earlier run in place (fruehereAlbumDaempfungen)
 // keeps the attenuation they were made with, so that an album converted in
 // several runs sounds as if converted in one; its tracks are not measured.
@@ -62,15 +64,6 @@ Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellun
                              const DaempfungsFortschritt& fortschritt, std::optional<int> gleichzeitig,
                              const Abbrechen& abbrechen = {}, Signalvorrat* vorrat = nullptr,
                              const Abbrechen& aufgeben = {});
-// The same on the recommended number of workers, stopping at once: `halt` is
-// asked before a worker takes its next entry and also while an entry is
-// measured (that entry then yields no peak and is not counted, and its
-// signal is not kept). For a caller that will not run afterwards (the
-// command line on Ctrl-C).
-Daempfungen daempfungJeAlbumBisHalt(const std::vector<Posten>& posten, const Einstellungen& einstellungen,
-                                    const DaempfungsFortschritt& fortschritt, const Abbrechen& halt,
-                                    Signalvorrat* vorrat = nullptr);
-
 // The album attenuation recorded by results already in place: for every item
 // that is such a result (bereitsUmgestimmt) or whose marked result lies at its
 // place (zielVorhanden; beside it or in the library), the gain in its
@@ -134,7 +127,10 @@ struct Laufoptionen {
 // an item with its album gain is written from the signal the album pass
 // kept for it, when there is one, instead of being stretched again; each
 // signal goes once its item is done, and every one left when the run
-// returns.
+// returns. No front end runs a job this way any more (they go album by
+// album, fuehreAlbenweiseAus); it stays as the way before that the
+// ten-album benchmark (bench/lauf-alben.sh) measures against, and its tests
+// pin the conversion that both ways share.
 std::vector<Posten> fuehreAlleAus(std::vector<Posten> posten, const Einstellungen& einstellungen,
                                   const Datenquelle& quelle, const Daempfungen& daempfung,
                                   const Laufoptionen& optionen = {});

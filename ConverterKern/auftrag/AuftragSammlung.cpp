@@ -136,4 +136,10 @@ std::vector<Posten> fehlerposten(const std::vector<std::string>& unlesbar) {
   return aus;
 }
 
+Posten nichtGeprueft(const Eintrag& eintrag) {
+  const std::string grund = lok("grund.nichtGeprueft");
+  return Posten{
+      .pfad = eintrag.pfad, .name = eintrag.name, .absicht = Absicht::fehler, .bemerkung = grund, .grundbemerkung = grund};
+}
+
 }  // namespace Auftrag

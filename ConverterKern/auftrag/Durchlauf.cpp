@@ -117,9 +117,7 @@ bool Fahrt::entscheideAlle() {
   for (int i = 0; i < n; ++i) {
     const Eintrag& e = sammlung.eintraege[static_cast<size_t>(i)];
     if (halt()) {
-      const std::string grund = lok("grund.nichtGeprueft");
-      posten_.push_back(
-          Posten{.pfad = e.pfad, .name = e.name, .absicht = Absicht::fehler, .bemerkung = grund, .grundbemerkung = grund});
+      posten_.push_back(nichtGeprueft(e));
       continue;
     }
     posten_.push_back(plan_.messer ? entscheide(e, plan_.einstellungen, LokalerOrdner(), plan_.messer)

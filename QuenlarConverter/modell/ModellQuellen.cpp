@@ -127,7 +127,13 @@ std::function<void()> Modell::messeAlle(std::vector<std::string> quellen, Auftra
   // The unreadable folders head the list, published with the first file.
   Postenliste neue = Auftrag::fehlerposten(sammlung.unlesbar);
   for (size_t i = 0; i < n; ++i) {
-    if (anhaltWunsch_.wert()) break;
+    if (anhaltWunsch_.wert()) {
+      // After a stop every file found is still listed: those not measured
+      // as not examined.
+      for (size_t j = i; j < n; ++j) neue.push_back(Auftrag::nichtGeprueft(sammlung.eintraege[j]));
+      schicke([this, neue = std::move(neue)]() mutable { haengeAn(std::move(neue)); });
+      break;
+    }
     neue.push_back(messer ? Auftrag::entscheide(sammlung.eintraege[i], einstellungen, quelle, messer)
                           : Auftrag::entscheide(sammlung.eintraege[i], einstellungen, quelle));
     const QString stand = QString::fromStdString(

@@ -309,6 +309,94 @@ TEST(Wiederaufnahme, EingangUeberDatentraegerVollendet) {
   EXPECT_TRUE(gibtEs(sammlung + "/Kuenstlerin/Platte (432 Hz)/01 Erstes.flac"));
 }
 
+// A kill point that stops the process (SIGSTOP) instead of ending it, and
+// writes every counted operation to `protokoll`.
+Optionen anhalten(const std::string& art, const std::string& pfad, const std::string& protokoll) {
+  Optionen o = abbruch(1, art, pfad, false);
+  o.umgebung["QUENLAR_ABBRUCH_ANHALTEN"] = "1";
+  o.umgebung["QUENLAR_ABBRUCH_PROTOKOLL"] = protokoll;
+  return o;
+}
+
+// Waits (at most two minutes) until the run stands at its stop point: its
+// protocol names the path.
+bool stehtBei(const std::string& protokoll, const std::string& pfad) {
+  for (int i = 0; i < 24000; ++i) {
+    if (gibtEs(protokoll) && enthaelt(liesText(protokoll), pfad)) return true;
+    ::usleep(5000);
+  }
+  return false;
+}
+
+// Two filing runs over one inbox, overlapping: the second has decided the
+// album and stands still before it takes up its first file; the first
+// converts and files the album and stands still before its notice and
+// inbox steps. Then the second goes on: it finds the album filed by the
+// first and files no second copy, leaves no duplicate in the inbox and
+// moves the album to the done folder; then the first ends. Both end
+// cleanly, and a third run has nothing left to do.
+TEST(Wiederaufnahme, UeberlappendesEinpflegenLegtNichtsDoppelt) {
+  TempOrdner t;
+  const std::string eingang = ordner(t / "Eingang");
+  const std::string album = ordner(eingang + "/Platte");
+  const std::string sammlung = ordner(t / "Musik/Sammlung");
+  const std::string erledigt = t / "Erledigt";
+  musik(album + "/01 a.flac", 440.0, 1.5, tags("Erstes", "1"));
+  musik(album + "/02 b.flac", 440.0, 1.5, tags("Zweites", "2"));
+  const std::vector<std::string> argumente{"--umwandeln", eingang, "--einpflegen", sammlung, "--eingang-leeren", erledigt};
+
+  const std::string protokollZwei = t / "protokoll2", protokollEins = t / "protokoll1";
+  Hintergrund zweiter(argumente, anhalten("flock", "Platte/01 a.flac", protokollZwei));
+  ASSERT_TRUE(stehtBei(protokollZwei, "Platte/01 a.flac")) << zweiter.fehlerBisher();
+  Hintergrund erster(argumente, anhalten("", ".quenlar-neu", protokollEins));
+  ASSERT_TRUE(stehtBei(protokollEins, ".quenlar-neu")) << erster.fehlerBisher();
+  const std::string ziel = sammlung + "/Kuenstlerin/Platte (432 Hz)";
+  ASSERT_EQ(TempOrdner::namenIn(ziel), (std::vector<std::string>{"01 Erstes.flac", "02 Zweites.flac"}));
+
+  zweiter.signal(SIGCONT);
+  const Lauf l2 = zweiter.ende();
+  erster.signal(SIGCONT);
+  const Lauf l1 = erster.ende();
+  EXPECT_EQ(l2.code, 0) << l2.fehler << l2.aus;
+  EXPECT_EQ(l1.code, 0) << l1.fehler;
+  EXPECT_TRUE(enthaelt(l2.fehler, "  weggeraeumt: Platte\n")) << l2.fehler;
+  EXPECT_EQ(TempOrdner::namenIn(ziel), (std::vector<std::string>{"01 Erstes.flac", "02 Zweites.flac"}));
+  EXPECT_FALSE(gibtEs(album)) << ::testing::PrintToString(inhalt(eingang));
+  EXPECT_EQ(TempOrdner::namenIn(erledigt + "/Platte"), (std::vector<std::string>{"01 a.flac", "02 b.flac"}));
+  for (const std::string& n : inhalt(t.pfad())) EXPECT_FALSE(enthaelt(n, "(432 Hz).flac")) << n;
+
+  const Lauf dritter = starte(argumente);
+  EXPECT_EQ(dritter.code, 0) << dritter.fehler;
+}
+
+// Two runs over one inbox empty it at the same time: the first stands still
+// just before it moves the album into the done folder, the second moves it
+// meanwhile. The first finds the album gone and ends cleanly: nothing was
+// left for it to move.
+TEST(Wiederaufnahme, ZweiLaeufeLeerenEinenEingang) {
+  TempOrdner t;
+  const std::string eingang = ordner(t / "Eingang");
+  const std::string album = ordner(eingang + "/Platte");
+  const std::string sammlung = ordner(t / "Musik/Sammlung");
+  const std::string erledigt = t / "Erledigt";
+  musik(album + "/01 a.flac", 440.0, 1.5, tags("Erstes", "1"));
+  const std::vector<std::string> argumente{"--umwandeln", eingang, "--einpflegen", sammlung, "--eingang-leeren", erledigt};
+
+  const std::string protokoll = t / "protokoll";
+  Hintergrund erster(argumente, anhalten("rename", "Erledigt/Platte", protokoll));
+  ASSERT_TRUE(stehtBei(protokoll, "Erledigt/Platte")) << erster.fehlerBisher();
+  const Lauf zweiter = starte(argumente);
+  erster.signal(SIGCONT);
+  const Lauf l = erster.ende();
+  EXPECT_EQ(zweiter.code, 0) << zweiter.fehler;
+  EXPECT_TRUE(enthaelt(zweiter.fehler, "  weggeraeumt: Platte\n")) << zweiter.fehler;
+  EXPECT_EQ(l.code, 0) << l.fehler;
+  EXPECT_FALSE(enthaelt(l.fehler, "bleibt liegen")) << l.fehler;
+  EXPECT_FALSE(gibtEs(album));
+  EXPECT_EQ(TempOrdner::namenIn(erledigt + "/Platte"), std::vector<std::string>{"01 a.flac"});
+  EXPECT_EQ(TempOrdner::namenIn(sammlung + "/Kuenstlerin/Platte (432 Hz)"), std::vector<std::string>{"01 Erstes.flac"});
+}
+
 // A FIFO and a link to /dev/zero named like audio files in an album folder:
 // skipped with their reason within seconds; the album's real file converted.
 TEST(Wiederaufnahme, FifoUndGeraetHaltenNichtAuf) {

@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "ConverterKern/allgemein/Sprache.h"
 #include "ConverterKern/audio/Tondatei.h"
 #include "ConverterKern/umrechnung/Messung.h"
 #include "QuenlarConverter/modell/Pfadtext.h"
@@ -287,9 +288,16 @@ TEST_F(Quellen, AnhaltenImProbelauf) {
   EXPECT_TRUE(m.anhaltWunsch().wert());
   halter.lasLos();
   ASSERT_TRUE(warte([&] { return !m.laeuft(); }));
-  // The file being measured is finished, no further one is taken.
-  EXPECT_EQ(m.posten().size(), 2u);
+  // The file being measured is finished, no further one is taken; every
+  // file found is listed, the three not measured as not examined.
+  ASSERT_EQ(m.posten().size(), 5u);
   EXPECT_EQ(halter.gemessen.load(), 2);
+  for (size_t i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    const Auftrag::Posten& p = m.posten()[i];
+    EXPECT_EQ(p.absicht == Auftrag::Absicht::fehler, i >= 2);
+    EXPECT_EQ(p.bemerkung == ::lok("grund.nichtGeprueft"), i >= 2);
+  }
   EXPECT_EQ(m.stand(), m.uebersicht());
   EXPECT_FALSE(m.schlafsperre().aktiv());
 }
