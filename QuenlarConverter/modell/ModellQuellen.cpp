@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "ConverterKern/ablage/Einpflegen.h"
 #include "ConverterKern/ablage/Wurzeln.h"
 #include "ConverterKern/allgemein/Pfad.h"
 #include "ConverterKern/auftrag/Datenquelle.h"
@@ -130,6 +131,10 @@ std::function<void()> Modell::messeAlle(std::vector<std::string> quellen, Auftra
     if (anhaltWunsch_.wert()) break;
     neue.push_back(messer ? Auftrag::entscheide(sammlung.eintraege[i], einstellungen, quelle, messer)
                           : Auftrag::entscheide(sammlung.eintraege[i], einstellungen, quelle));
+    // A playlist row shows its position: read from the folder here, not
+    // when it is painted.
+    Auftrag::Posten& p = neue.back();
+    if (Einpflegen::listenordner(p.pfad)) p.listenplatz = Einpflegen::listenplatzFuer(p.pfad);
     const QString stand = QString::fromStdString(
         QuenlarConverter::lok("stand.gemessen", static_cast<long long>(i + 1), static_cast<long long>(n)));
     const double anteil = 0.5 * double(i + 1) / double(std::max<size_t>(n, 1));

@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "ConverterKern/ablage/Einpflegen.h"
 #include "ConverterKern/audio/Tondatei.h"
 #include "ConverterKern/umrechnung/Messung.h"
 #include "QuenlarConverter/modell/Pfadtext.h"
@@ -242,6 +243,28 @@ TEST_F(Quellen, UnlesbareQuelleZuerstDannDieDateien) {
   m.uebernimm(QStringList{q(leer)});
   ASSERT_TRUE(probelaufBisZumEnde(m));
   EXPECT_EQ(m.stand(), "0 " + q(QuenlarConverter::lok("kurz.dateien")));
+}
+
+// A playlist row is painted from its item: the dry run sets the position
+// the folder gives it, the items of an album folder get none.
+TEST_F(Quellen, ProbelaufSetztListenplaetze) {
+  album("Sommer-Playlist", 2);
+  album("Album", 1);
+  Modell m;
+  m.uebernimm(QStringList{q(ordner_.pfad())});
+  ASSERT_TRUE(probelaufBisZumEnde(m));
+  ASSERT_EQ(m.posten().size(), 3u);
+  int inListe = 0;
+  for (const Auftrag::Posten& p : m.posten()) {
+    if (p.pfad.find("Sommer-Playlist") != std::string::npos) {
+      ++inListe;
+      ASSERT_TRUE(p.listenplatz.has_value()) << p.pfad;
+      EXPECT_EQ(p.listenplatz, Einpflegen::listenplatzFuer(p.pfad)) << p.pfad;
+    } else {
+      EXPECT_FALSE(p.listenplatz.has_value()) << p.pfad;
+    }
+  }
+  EXPECT_EQ(inListe, 2);
 }
 
 TEST_F(Quellen, WaehrendDesProbelaufsBleibenDieQuellen) {
