@@ -11,7 +11,7 @@
 #include "ConverterKern/ablage/Wurzeln.h"
 #include "ConverterKern/allgemein/Pfad.h"
 #include "ConverterKern/auftrag/Datenquelle.h"
-#include "QuenlarConverter/gemeinsam/Ressourcen.h"
+#include "QuenlarConverter/gemeinsam/Programmtexte.h"
 #include "QuenlarConverter/modell/Einstellungsdatei.h"
 #include "QuenlarConverter/modell/Modell.h"
 #include "QuenlarConverter/modell/Ordnermerker.h"

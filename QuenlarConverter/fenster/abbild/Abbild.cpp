@@ -1,6 +1,6 @@
 #include "QuenlarConverter/fenster/abbild/Abbild.h"
 
-#include "QuenlarConverter/gemeinsam/Ressourcen.h"
+#include "QuenlarConverter/gemeinsam/Programmtexte.h"
 
 #include <unistd.h>
 

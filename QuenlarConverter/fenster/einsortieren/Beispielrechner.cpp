@@ -7,7 +7,7 @@
 
 #include "ConverterKern/ablage/Einpflegen.h"
 #include "ConverterKern/ablage/EinpflegenLauf.h"
-#include "QuenlarConverter/gemeinsam/Ressourcen.h"
+#include "QuenlarConverter/gemeinsam/Programmtexte.h"
 #include "QuenlarConverter/modell/Pfadtext.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "ConverterKern/allgemein/Schrift.h"
 #include "QuenlarConverter/fenster/bausteine/Balken.h"
 #include "QuenlarConverter/fenster/bausteine/Symbolvorrat.h"
-#include "QuenlarConverter/gemeinsam/Ressourcen.h"
+#include "QuenlarConverter/gemeinsam/Programmtexte.h"
 #include "TovraneCore/Pfadteile.h"
 #include "TovraneCore/Stil/Schriften.h"
 #include "TovraneCore/Stil/Symbol.h"

@@ -18,7 +18,7 @@
 #include <optional>
 #include <utility>
 
-#include "QuenlarConverter/fenster/bausteine/Farbsatz.h"
+#include "QuenlarConverter/fenster/bausteine/Fensterfarben.h"
 #include "QuenlarConverter/fenster/karten/StueckZustand.h"
 
 class QPainter;

@@ -11,7 +11,7 @@
 #include "QuenlarConverter/fenster/bausteine/Ring.h"
 #include "QuenlarConverter/fenster/karten/StueckZeile.h"
 #include "QuenlarConverter/fenster/testhilfe/FensterTestHilfe.h"
-#include "QuenlarConverter/gemeinsam/Ressourcen.h"
+#include "QuenlarConverter/gemeinsam/Programmtexte.h"
 
 using namespace fenstertest;
 using Art = StueckZustand::Art;

@@ -7,7 +7,7 @@
 #include "ConverterKern/audio/Tondatei.h"
 #include "ConverterKern/umrechnung/Messung.h"
 #include "QuenlarConverter/modell/Pfadtext.h"
-#include "QuenlarConverter/gemeinsam/Ressourcen.h"
+#include "QuenlarConverter/gemeinsam/Programmtexte.h"
 #include "QuenlarConverter/modell/testhilfe/ModellTestHilfe.h"
 
 namespace {

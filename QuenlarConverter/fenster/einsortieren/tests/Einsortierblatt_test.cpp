@@ -26,7 +26,7 @@
 #include "QuenlarConverter/fenster/einsortieren/Beispielrechner.h"
 #include "QuenlarConverter/fenster/einsortieren/Einsortierblatt.h"
 #include "QuenlarConverter/fenster/plattform/Ordnerdialog.h"
-#include "QuenlarConverter/gemeinsam/Ressourcen.h"
+#include "QuenlarConverter/gemeinsam/Programmtexte.h"
 #include "QuenlarConverter/modell/Einstellungsdatei.h"
 #include "QuenlarConverter/modell/Ordnermerker.h"
 #include "Testhilfe/QtTesthilfe.h"
