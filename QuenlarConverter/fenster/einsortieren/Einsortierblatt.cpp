@@ -15,7 +15,6 @@
 #include <functional>
 
 #include "ConverterKern/ablage/Einpflegen.h"
-#include "ConverterKern/ablage/EinpflegenLauf.h"
 #include "ConverterKern/ablage/Ersetzen.h"
 #include "QuenlarConverter/fenster/bausteine/Fensterfarben.h"
 #include "QuenlarConverter/fenster/bausteine/Schaltflaeche.h"
