@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "TovraneCore/Ressourcen.h"
+#include "TovraneCore/Kerntexte.h"
 #include "TovraneCore/Texte.h"
 
 namespace {

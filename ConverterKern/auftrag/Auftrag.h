@@ -158,6 +158,9 @@ struct Posten {
   bool quelleVerlustbehaftet = false;
   int64_t kanalzahl = 2;
   std::optional<Dateistand> quellstand{};  // the source when it was decided (none: not checked)
+  // Position in its playlist folder (Einpflegen::listenplatzFuer), set by
+  // the window's dry run for an item in a playlist folder; none elsewhere.
+  std::optional<int64_t> listenplatz{};
 
   const Kennung& id() const { return kennung; }
 

@@ -6,11 +6,11 @@
 
 #include <cmath>
 
-#include "QuenlarConverter/fenster/bausteine/Farbsatz.h"
+#include "QuenlarConverter/fenster/bausteine/Fensterfarben.h"
 #include "QuenlarConverter/fenster/bausteine/Schaltflaeche.h"
 #include "QuenlarConverter/fenster/bausteine/Textzeile.h"
 #include "QuenlarConverter/fenster/bausteine/Verweis.h"
-#include "QuenlarConverter/gemeinsam/Ressourcen.h"
+#include "QuenlarConverter/gemeinsam/Programmtexte.h"
 #include "QuenlarConverter/modell/Pfadtext.h"
 #include "QuenlarConverter/modell/plattform/Dateiansicht.h"
 #include "TovraneCore/Pfadteile.h"

@@ -6,7 +6,7 @@
 #include "QuenlarConverter/fenster/Ablagefeld.h"
 #include "QuenlarConverter/fenster/bausteine/Schaltflaeche.h"
 #include "QuenlarConverter/fenster/bausteine/Textzeile.h"
-#include "QuenlarConverter/gemeinsam/Ressourcen.h"
+#include "QuenlarConverter/gemeinsam/Programmtexte.h"
 #include "TovraneCore/Stil/Schriften.h"
 
 using Auftrag::Absicht;

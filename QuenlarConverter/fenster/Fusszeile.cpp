@@ -11,11 +11,11 @@
 
 #include "ConverterKern/umrechnung/Zielstimmung.h"
 #include "QuenlarConverter/fenster/einsortieren/Einsortierblatt.h"
-#include "QuenlarConverter/fenster/bausteine/Farbsatz.h"
+#include "QuenlarConverter/fenster/bausteine/Fensterfarben.h"
 #include "QuenlarConverter/fenster/LaufLeiste.h"
 #include "QuenlarConverter/fenster/bausteine/Schaltflaeche.h"
 #include "QuenlarConverter/fenster/bausteine/Textzeile.h"
-#include "QuenlarConverter/gemeinsam/Ressourcen.h"
+#include "QuenlarConverter/gemeinsam/Programmtexte.h"
 #include "QuenlarConverter/modell/Modell.h"
 #include "TovraneCore/Stil/Malen.h"
 #include "TovraneCore/Stil/Schriften.h"

@@ -22,7 +22,7 @@
 #include "QuenlarConverter/fenster/bausteine/Auftritt.h"
 #include "QuenlarConverter/fenster/bausteine/Bewegung.h"
 #include "QuenlarConverter/fenster/karten/Ergebnisliste.h"
-#include "QuenlarConverter/fenster/bausteine/Farbsatz.h"
+#include "QuenlarConverter/fenster/bausteine/Fensterfarben.h"
 #include "QuenlarConverter/fenster/bausteine/Schaltflaeche.h"
 #include "QuenlarConverter/fenster/feier/FertigBild.h"
 #include "QuenlarConverter/fenster/Fusszeile.h"

@@ -6,8 +6,8 @@
 #include <QVBoxLayout>
 
 #include "QuenlarConverter/fenster/bausteine/Textzeile.h"
-#include "QuenlarConverter/gemeinsam/Ressourcen.h"
-#include "TovraneCore/Stil/Farben.h"
+#include "QuenlarConverter/gemeinsam/Programmtexte.h"
+#include "QuenlarConverter/fenster/bausteine/Fensterfarben.h"
 #include "TovraneCore/Stil/Marke.h"
 #include "TovraneCore/Stil/Schriften.h"
 #include "TovraneCore/Stil/Malen.h"

@@ -9,7 +9,7 @@
 #include "QuenlarConverter/fenster/bausteine/Knopf.h"
 #include "QuenlarConverter/fenster/bausteine/Ring.h"
 #include "QuenlarConverter/fenster/bausteine/Textzeile.h"
-#include "QuenlarConverter/gemeinsam/Ressourcen.h"
+#include "QuenlarConverter/gemeinsam/Programmtexte.h"
 #include "TovraneCore/Stil/Schriften.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "QuenlarConverter/gemeinsam/Ressourcen.h"
+#include "QuenlarConverter/gemeinsam/Programmtexte.h"
 
 class Schlafsperre {
  public:

@@ -4,7 +4,7 @@
 
 #include <mutex>
 
-#include "QuenlarConverter/gemeinsam/Ressourcen.h"
+#include "QuenlarConverter/gemeinsam/Programmtexte.h"
 #include "QuenlarConverter/gemeinsam/plattform/Installation.h"
 #include "TovraneCore/Dateien.h"
 

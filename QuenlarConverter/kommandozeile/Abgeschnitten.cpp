@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "ConverterKern/auftrag/Auftrag.h"
-#include "QuenlarConverter/gemeinsam/Ressourcen.h"
+#include "QuenlarConverter/gemeinsam/Programmtexte.h"
 #include "QuenlarConverter/kommandozeile/Ausgabe.h"
 #include "ConverterKern/auftrag/Datenquelle.h"
 #include "Etiketten/Metadaten.h"

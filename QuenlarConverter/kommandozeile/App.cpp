@@ -21,7 +21,7 @@
 #include "QuenlarConverter/kommandozeile/Messen.h"
 #include "QuenlarConverter/kommandozeile/Messreihe.h"
 #include "ConverterKern/allgemein/Pfad.h"
-#include "QuenlarConverter/gemeinsam/Ressourcen.h"
+#include "QuenlarConverter/gemeinsam/Programmtexte.h"
 #include "QuenlarConverter/gemeinsam/Schlafsperre.h"
 #include "QuenlarConverter/kommandozeile/Speicherprobe.h"
 #include "QuenlarConverter/kommandozeile/Spitzen.h"

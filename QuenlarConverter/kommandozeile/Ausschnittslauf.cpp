@@ -16,7 +16,7 @@
 #include "ConverterKern/audio/Tondatei.h"
 #include "ConverterKern/ablage/Verschieben.h"
 #include "ConverterKern/allgemein/Schrift.h"
-#include "QuenlarConverter/gemeinsam/Ressourcen.h"
+#include "QuenlarConverter/gemeinsam/Programmtexte.h"
 #include "QuenlarConverter/kommandozeile/Messen.h"
 #include "QuenlarConverter/kommandozeile/plattform/Wegwerfordner.h"
 

@@ -11,7 +11,7 @@
 #include "ConverterKern/allgemein/Pfad.h"
 #include "ConverterKern/audio/Tondatei.h"
 #include "ConverterKern/allgemein/Schrift.h"
-#include "QuenlarConverter/gemeinsam/Ressourcen.h"
+#include "QuenlarConverter/gemeinsam/Programmtexte.h"
 #include "TovraneCore/Dateien.h"
 
 namespace Messvergleich {

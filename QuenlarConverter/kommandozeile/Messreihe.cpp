@@ -1,7 +1,7 @@
 #include "QuenlarConverter/kommandozeile/Messreihe.h"
 
 #include "ConverterKern/auftrag/Datenquelle.h"
-#include "QuenlarConverter/gemeinsam/Ressourcen.h"
+#include "QuenlarConverter/gemeinsam/Programmtexte.h"
 #include "QuenlarConverter/kommandozeile/Ausgabe.h"
 
 namespace Messreihe {

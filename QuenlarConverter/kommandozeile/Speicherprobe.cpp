@@ -12,7 +12,7 @@
 
 #include "ConverterKern/auftrag/Auftrag.h"
 #include "ConverterKern/auftrag/AuftragLauf.h"
-#include "QuenlarConverter/gemeinsam/Ressourcen.h"
+#include "QuenlarConverter/gemeinsam/Programmtexte.h"
 #include "QuenlarConverter/kommandozeile/Ausgabe.h"
 #include "ConverterKern/auftrag/Datenquelle.h"
 #include "QuenlarConverter/kommandozeile/plattform/Speicherstand.h"

@@ -7,7 +7,7 @@
 #include <map>
 
 #include "ConverterKern/auftrag/Auftrag.h"
-#include "QuenlarConverter/gemeinsam/Ressourcen.h"
+#include "QuenlarConverter/gemeinsam/Programmtexte.h"
 #include "QuenlarConverter/kommandozeile/Ausgabe.h"
 #include "ConverterKern/auftrag/Datenquelle.h"
 #include "ConverterKern/ablage/Einpflegen.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "QuenlarConverter/kommandozeile/App.h"
-#include "QuenlarConverter/gemeinsam/Ressourcen.h"
+#include "QuenlarConverter/gemeinsam/Programmtexte.h"
 #include "QuenlarConverter/kommandozeile/Ausgabe.h"
 #include "ConverterKern/auftrag/Datenquelle.h"
 #include "ConverterKern/allgemein/Schrift.h"

@@ -13,7 +13,7 @@
 #include "ConverterKern/ablage/Ordnernamen.h"
 #include "ConverterKern/allgemein/Pfad.h"
 #include "ConverterKern/bericht/Bericht.h"
-#include "QuenlarConverter/gemeinsam/Ressourcen.h"
+#include "QuenlarConverter/gemeinsam/Programmtexte.h"
 #include "QuenlarConverter/modell/Einstellungsdatei.h"
 #include "QuenlarConverter/modell/Ordnermerker.h"
 #include "QuenlarConverter/modell/Pfadtext.h"

@@ -17,7 +17,7 @@
 #include "ConverterKern/auftrag/Durchlauf.h"
 #include "ConverterKern/auftrag/plattform/Freigaben.h"
 #include "ConverterKern/bericht/Bericht.h"
-#include "QuenlarConverter/gemeinsam/Ressourcen.h"
+#include "QuenlarConverter/gemeinsam/Programmtexte.h"
 #include "QuenlarConverter/modell/Drossel.h"
 #include "QuenlarConverter/modell/Modell.h"
 #include "QuenlarConverter/modell/Ordnermerker.h"

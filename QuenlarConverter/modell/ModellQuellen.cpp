@@ -7,10 +7,11 @@
 #include <algorithm>
 #include <system_error>
 
+#include "ConverterKern/ablage/Einpflegen.h"
 #include "ConverterKern/ablage/Wurzeln.h"
 #include "ConverterKern/allgemein/Pfad.h"
 #include "ConverterKern/auftrag/Datenquelle.h"
-#include "QuenlarConverter/gemeinsam/Ressourcen.h"
+#include "QuenlarConverter/gemeinsam/Programmtexte.h"
 #include "QuenlarConverter/modell/Einstellungsdatei.h"
 #include "QuenlarConverter/modell/Modell.h"
 #include "QuenlarConverter/modell/Ordnermerker.h"
@@ -136,6 +137,10 @@ std::function<void()> Modell::messeAlle(std::vector<std::string> quellen, Auftra
     }
     neue.push_back(messer ? Auftrag::entscheide(sammlung.eintraege[i], einstellungen, quelle, messer)
                           : Auftrag::entscheide(sammlung.eintraege[i], einstellungen, quelle));
+    // A playlist row shows its position: read from the folder here, not
+    // when it is painted.
+    Auftrag::Posten& p = neue.back();
+    if (Einpflegen::listenordner(p.pfad)) p.listenplatz = Einpflegen::listenplatzFuer(p.pfad);
     const QString stand = QString::fromStdString(
         QuenlarConverter::lok("stand.gemessen", static_cast<long long>(i + 1), static_cast<long long>(n)));
     const double anteil = 0.5 * double(i + 1) / double(std::max<size_t>(n, 1));

@@ -78,7 +78,7 @@ bool lesbar(const QString& ordner) { return ::access(Pfadtext::roh(ordner).c_str
 
 void merke(const std::optional<QString>& pfad, const QString& schluessel, QSettings& einstellungen) {
   if (pfad) {
-    einstellungen.setValue(schluessel, *pfad);
+    einstellungen.setValue(schluessel, Pfadtext::alsEinstellung(*pfad));
     const std::vector<uint8_t> lz = Freigaben::lesezeichen(Pfadtext::roh(*pfad));
     if (!lz.empty()) {
       einstellungen.setValue(lesezeichenSchluessel(schluessel), alsDaten(lz));
@@ -95,7 +95,7 @@ void merke(const std::optional<QString>& pfad, const QString& schluessel, QSetti
 
 std::optional<QString> hole(const QString& schluessel, QSettings& einstellungen) {
   std::optional<QString> pfad;
-  if (einstellungen.contains(schluessel)) pfad = einstellungen.value(schluessel).toString();
+  if (einstellungen.contains(schluessel)) pfad = Pfadtext::ausEinstellung(einstellungen.value(schluessel));
   if (einstellungen.contains(lesezeichenSchluessel(schluessel))) {
     const std::vector<uint8_t> daten = bytes(einstellungen.value(lesezeichenSchluessel(schluessel)).toByteArray());
     const std::optional<Freigaben::Aufgeloest> ort = Freigaben::aufloese(daten);

@@ -56,4 +56,23 @@ std::optional<std::string> ausOrt(const QUrl& ort) {
   return QByteArray::fromPercentEncoding(kodiert).toStdString();
 }
 
+QUrl ort(const QString& pfad) {
+  const QByteArray bytes = QByteArray::fromStdString(roh(pfad));
+  QUrl u;
+  u.setScheme(QStringLiteral("file"));
+  u.setPath(QString::fromLatin1(bytes.toPercentEncoding("/!$&'()*+,;=:@")), QUrl::TolerantMode);
+  return u;
+}
+
+QVariant alsEinstellung(const QString& pfad) {
+  const std::string bytes = roh(pfad);
+  if (Utf8::gueltig(bytes)) return pfad;
+  return QByteArray::fromStdString(bytes);
+}
+
+QString ausEinstellung(const QVariant& wert) {
+  if (wert.metaType().id() == QMetaType::QByteArray) return text(wert.toByteArray().toStdString());
+  return wert.toString();
+}
+
 }  // namespace Pfadtext

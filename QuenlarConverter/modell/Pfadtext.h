@@ -8,6 +8,7 @@
 // Shown, such a byte reads as a replacement mark.
 #include <QString>
 #include <QUrl>
+#include <QVariant>
 
 #include <optional>
 #include <string>
@@ -29,5 +30,14 @@ inline std::optional<QString> text(const std::optional<std::string>& pfad) {
 // The bytes of a local file URL's path (its percent-encoding undone byte by
 // byte, not read as UTF-8); none for a URL that names no local file.
 std::optional<std::string> ausOrt(const QUrl& ort);
+// The local file URL of a path, its bytes percent-encoded as they are (a
+// byte that is not UTF-8 stays that byte: "Caf\xe9" -> "file:///Caf%E9").
+QUrl ort(const QString& pfad);
+
+// A path as a value of the settings file, lossless: its text when the path
+// is UTF-8, else its bytes (QSettings stores a byte array as it is); and
+// back from either.
+QVariant alsEinstellung(const QString& pfad);
+QString ausEinstellung(const QVariant& wert);
 
 }  // namespace Pfadtext

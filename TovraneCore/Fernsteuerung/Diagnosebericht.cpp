@@ -2,7 +2,7 @@
 
 #include "TovraneCore/Fernsteuerung/Zeichen.h"
 #include "TovraneCore/Fernsteuerung/plattform/Prozentkodierung.h"
-#include "TovraneCore/Ressourcen.h"
+#include "TovraneCore/Kerntexte.h"
 #include "TovraneCore/Utf8.h"
 
 #include <fmt/format.h>

@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <atomic>
 
-#include "TovraneCore/Stil/Farben.h"
+#include "TovraneCore/Stil/Stilfarben.h"
 
 namespace Erscheinungen {
 

@@ -2,7 +2,7 @@
 // The light or dark appearance a widget is drawn in. Qt keeps no colour
 // scheme of its own, so the appearance is an explicit value set on a window
 // (or any widget) and read by every view when it paints; colours that
-// depend on it are resolved at that moment (Farben.h).
+// depend on it are resolved at that moment (Stilfarben.h).
 #include <QPalette>
 #include <string_view>
 

@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <algorithm>
 
-#include "TovraneCore/Stil/Farben.h"
+#include "TovraneCore/Stil/Stilfarben.h"
 
 namespace Malen {
 

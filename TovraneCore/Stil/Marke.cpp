@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "TovraneCore/Ressourcen.h"
-#include "TovraneCore/Stil/Farben.h"
+#include "TovraneCore/Kerntexte.h"
+#include "TovraneCore/Stil/Stilfarben.h"
 #include "TovraneCore/Stil/Schriften.h"
 #include "TovraneCore/Stil/Malen.h"
 

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "TovraneCore/Stil/Erscheinung.h"
-#include "TovraneCore/Stil/Farben.h"
+#include "TovraneCore/Stil/Stilfarben.h"
 #include "TovraneCore/Stil/Malen.h"
 #include "TovraneCore/Stil/Tasten.h"
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "TovraneCore/Ressourcen.h"
+#include "TovraneCore/Kerntexte.h"
 
 namespace Schriften {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <unordered_set>
 
-#include "TovraneCore/Ressourcen.h"
+#include "TovraneCore/Kerntexte.h"
 #include "TovraneCore/Texte.h"
 
 namespace {

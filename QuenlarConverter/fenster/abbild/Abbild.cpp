@@ -1,6 +1,6 @@
 #include "QuenlarConverter/fenster/abbild/Abbild.h"
 
-#include "QuenlarConverter/gemeinsam/Ressourcen.h"
+#include "QuenlarConverter/gemeinsam/Programmtexte.h"
 
 #include <unistd.h>
 
@@ -229,6 +229,8 @@ bool zeichneBlatt(const std::string& nach, const std::string& name, bool ersetze
     modell.setzeEinpflegenOrdner(sammlung());
     modell.setzeEingangLeeren(true);
     Einsortierblatt blatt(modell);
+    // The example and the warning come from the sheet's worker.
+    while (blatt.rechnet()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     png = Abbildner::png(blatt, erscheinung, 2);
   }
   if (!png) return false;

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "ConverterKern/ablage/Einpflegen.h"
 #include "ConverterKern/allgemein/Sprache.h"
 #include "TovraneCore/Texte.h"
 #include "TovraneCore/plattform/Heimordner.h"
@@ -20,11 +21,14 @@ const std::string musik = "/home/nutzer/Musik/";
 std::string nachZiel(double hz) { return Texte::formatiere("%.1f → 432.0 Hz", hz); }
 
 // An item with no result, no attenuation, a readable source and no
-// separate reason note.
+// separate reason note; in a playlist folder with the position of its name,
+// as a dry run sets it for a folder without a table.
 Posten posten(std::string pfad, std::string name, std::string format, std::optional<double> hz,
               std::optional<double> sicherheit, Absicht absicht, std::optional<std::string> bemerkung) {
-  return Posten{.pfad = std::move(pfad), .name = std::move(name), .format = std::move(format), .gemessenHz = hz,
-                .sicherheit = sicherheit, .absicht = absicht, .bemerkung = bemerkung, .grundbemerkung = bemerkung};
+  Posten p{.pfad = std::move(pfad), .name = std::move(name), .format = std::move(format), .gemessenHz = hz,
+           .sicherheit = sicherheit, .absicht = absicht, .bemerkung = bemerkung, .grundbemerkung = bemerkung};
+  if (Einpflegen::listenordner(p.pfad)) p.listenplatz = Einpflegen::listenplatz(p.name);
+  return p;
 }
 
 // An item in `ordner` (ending in "/") named `name`.

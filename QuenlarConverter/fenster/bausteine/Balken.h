@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "QuenlarConverter/fenster/bausteine/Bewegung.h"
-#include "QuenlarConverter/fenster/bausteine/Farbsatz.h"
+#include "QuenlarConverter/fenster/bausteine/Fensterfarben.h"
 
 class QPainter;
 

@@ -7,10 +7,8 @@
 
 #include <cmath>
 
-#include "QuenlarConverter/fenster/bausteine/Farben.h"
-#include "QuenlarConverter/fenster/bausteine/Farbsatz.h"
+#include "QuenlarConverter/fenster/bausteine/Fensterfarben.h"
 #include "TovraneCore/Stil/Erscheinung.h"
-#include "TovraneCore/Stil/Farben.h"
 #include "TovraneCore/Stil/Malen.h"
 #include "TovraneCore/Stil/Schriften.h"
 #include "TovraneCore/Stil/Symbol.h"

@@ -7,7 +7,7 @@
 #include <QWidget>
 
 #include "QuenlarConverter/fenster/bausteine/Bewegung.h"
-#include "QuenlarConverter/fenster/bausteine/Farbsatz.h"
+#include "QuenlarConverter/fenster/bausteine/Fensterfarben.h"
 
 class QPainter;
 

@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "QuenlarConverter/fenster/bausteine/Farbsatz.h"
+#include "QuenlarConverter/fenster/bausteine/Fensterfarben.h"
 #include "TovraneCore/Stil/Malen.h"
 #include "TovraneCore/Stil/Schriften.h"
 #include "TovraneCore/Stil/Tasten.h"

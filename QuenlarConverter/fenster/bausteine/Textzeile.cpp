@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "QuenlarConverter/fenster/bausteine/Farbsatz.h"
+#include "QuenlarConverter/fenster/bausteine/Fensterfarben.h"
 #include "TovraneCore/Stil/Malen.h"
 
 Textzeile::Textzeile(QString text, QFont schrift, Farbe farbe, QWidget* eltern)

@@ -15,18 +15,16 @@
 #include <functional>
 
 #include "ConverterKern/ablage/Einpflegen.h"
-#include "ConverterKern/ablage/EinpflegenLauf.h"
 #include "ConverterKern/ablage/Ersetzen.h"
-#include "QuenlarConverter/fenster/bausteine/Farben.h"
-#include "QuenlarConverter/fenster/bausteine/Farbsatz.h"
+#include "QuenlarConverter/fenster/bausteine/Fensterfarben.h"
 #include "QuenlarConverter/fenster/bausteine/Schaltflaeche.h"
+#include "QuenlarConverter/fenster/einsortieren/Beispielrechner.h"
 #include "QuenlarConverter/fenster/plattform/Ordnerdialog.h"
-#include "QuenlarConverter/gemeinsam/Ressourcen.h"
+#include "QuenlarConverter/gemeinsam/Programmtexte.h"
 #include "QuenlarConverter/modell/Ordnermerker.h"
 #include "QuenlarConverter/modell/Pfadtext.h"
 #include "TovraneCore/Pfadteile.h"
 #include "TovraneCore/Stil/Erscheinung.h"
-#include "TovraneCore/Stil/Farben.h"
 #include "TovraneCore/Stil/Malen.h"
 #include "TovraneCore/Stil/Marke.h"
 #include "TovraneCore/Stil/Schalterstil.h"
@@ -44,19 +42,7 @@ QString text(const std::string& s) { return QString::fromStdString(s); }
 constexpr int aussen = 18;
 constexpr int zeilenLuecke = 16, innenLuecke = 5, knopfLuecke = 8;
 
-// The sample values of the example before any run.
-constexpr char beispielKuenstler[] = "Clara Wendt";
-constexpr char beispielAlbum[] = "Lichter über dem Wasser";
-constexpr char beispielTitel[] = "Morgenlied";
-
-// A path with the home folder written as "~".
-QString mitTilde(const QString& pfad) {
-  const QString heim = QDir::homePath();
-  if (heim.isEmpty() || heim == QLatin1String("/")) return pfad;
-  if (pfad == heim) return QStringLiteral("~");
-  if (pfad.startsWith(heim + QLatin1Char('/'))) return QLatin1Char('~') + pfad.mid(heim.size());
-  return pfad;
-}
+using Beispielrechnung::mitTilde;
 
 // Colours resolved when painting, for the appearance of the widget.
 using Farbwahl = std::function<QColor(const QWidget*)>;
@@ -275,6 +261,24 @@ Text* hinweis(double groesse, QWidget* eltern, const char* name = nullptr) {
   return t;
 }
 
+// A row of the settings: a widget of its own.
+QWidget* zeile(QVBoxLayout* stapelung, const char* name) {
+  auto* w = new QWidget(stapelung->parentWidget());
+  w->setObjectName(QLatin1String(name));
+  stapelung->addWidget(w);
+  return w;
+}
+
+// A folder line: the path, a gap of at least 8, then the buttons.
+QHBoxLayout* ordnerlinie(QWidget* eltern, Text*& pfad, const char* pfadname) {
+  auto* l = new QHBoxLayout;
+  l->setSpacing(knopfLuecke);
+  pfad = new Text(Schriften::system(11, G::normal, A::festbreit), primaer, Text::Art::kopfGekuerzt, eltern);
+  pfad->setObjectName(QLatin1String(pfadname));
+  l->addWidget(pfad, 1);
+  return l;
+}
+
 }  // namespace
 
 // The parts of the sheet that change with the model.
@@ -306,6 +310,8 @@ struct Einsortierblatt::Teile {
   Schaltflaeche* fertig = nullptr;
   // What the warning box shows now.
   std::optional<QString> warnungstext;
+  // Works out the example and the warning.
+  Beispielrechner* rechner = nullptr;
 };
 
 Einsortierblatt::Einsortierblatt(Modell& modell, QWidget* eltern)
@@ -316,6 +322,8 @@ Einsortierblatt::Einsortierblatt(Modell& modell, QWidget* eltern)
   setFont(Schriften::system(13));
   waehler_ = std::make_shared<Ordnerdialog>(this);
   baue();
+  t_->rechner = new Beispielrechner(this);
+  connect(t_->rechner, &Beispielrechner::beantwortet, this, &Einsortierblatt::zeigeAntwort);
 
   connect(&modell, &QObject::destroyed, this, &QDialog::reject);
   for (auto signal :
@@ -325,8 +333,8 @@ Einsortierblatt::Einsortierblatt(Modell& modell, QWidget* eltern)
     connect(&modell, signal, this, &Einsortierblatt::aktualisiere);
   // The list only feeds the example (a dry run appends to it file by file:
   // the collection folder is not read again for each).
-  connect(&modell, &Modell::postenGeaendert, this, &Einsortierblatt::zeigeBeispiel);
-  connect(&modell, &Modell::postenAngehaengt, this, &Einsortierblatt::zeigeBeispiel);
+  connect(&modell, &Modell::postenGeaendert, this, &Einsortierblatt::frageBeispiel);
+  connect(&modell, &Modell::postenAngehaengt, this, &Einsortierblatt::frageBeispiel);
   aktualisiere();
 }
 
@@ -339,220 +347,204 @@ void Einsortierblatt::setzeWaehler(std::shared_ptr<Waehler> waehler) {
 // ---- Building ----------------------------------------------------------------
 
 void Einsortierblatt::baue() {
-  Teile& t = *t_;
   auto* wasser = new Wasserzeichen(1.35, QSizeF(0.28, 0.24), this);
   wasser->lower();
 
   auto* ganz = stapel(this, 0);
-
-  // Header band.
-  auto* kopf = new Flaeche([](QPainter& p, const QWidget& w) { p.fillRect(w.rect(), Markenfarbe::kopfband()); }, this);
-  {
-    auto* l = new QHBoxLayout(kopf);
-    l->setContentsMargins(aussen, 13, aussen, 13);
-    l->setSpacing(12);
-    l->addWidget(new Marke(26, kopf), 0, Qt::AlignVCenter);
-    auto* texte = new QVBoxLayout;
-    texte->setSpacing(1);
-    auto* titel = new Text(Schriften::system(14, G::halbfett), aufKopfband, Text::Art::zeile, kopf);
-    titel->setzeText(text(QuenlarConverter::lok("blatt.titel")));
-    auto* unter = new Text(Schriften::system(11), aufKopfbandLeise, Text::Art::zeile, kopf);
-    unter->setzeText(text(QuenlarConverter::lok("blatt.untertitel")));
-    texte->addWidget(titel);
-    texte->addWidget(unter);
-    l->addLayout(texte, 1);
-  }
-  ganz->addWidget(kopf);
+  baueKopf(ganz);
   ganz->addWidget(new Trenner(this));
 
   auto* einstellungen = new QWidget(this);
   auto* e = stapel(einstellungen, zeilenLuecke, aussen);
-
-  // A row: a vertical stack of its own.
-  auto zeile = [&](const char* name) {
-    auto* w = new QWidget(einstellungen);
-    w->setObjectName(QLatin1String(name));
-    e->addWidget(w);
-    return w;
-  };
-  // A folder line: the path, a gap of at least 8, then the buttons.
-  auto ordnerlinie = [](QWidget* eltern, Text*& pfad, const char* pfadname) {
-    auto* l = new QHBoxLayout;
-    l->setSpacing(knopfLuecke);
-    pfad = new Text(Schriften::system(11, G::normal, A::festbreit), primaer, Text::Art::kopfGekuerzt, eltern);
-    pfad->setObjectName(QLatin1String(pfadname));
-    l->addWidget(pfad, 1);
-    return l;
-  };
-
-  // Inbox row.
-  {
-    QWidget* w = zeile("eingangszeile");
-    auto* l = stapel(w, innenLuecke);
-    l->addWidget(ueberschrift(text(QuenlarConverter::lok("blatt.eingang")), w));
-    auto* linie = ordnerlinie(w, t.eingangPfad, "eingangPfad");
-    t.eingangLoeschen = kleinerKnopf(text(QuenlarConverter::lok("blatt.eingangLoeschen")), "eingangLoeschen", w);
-    t.eingangWaehlen = kleinerKnopf(text(QuenlarConverter::lok("blatt.ordnerWaehlen")), "eingangWaehlen", w);
-    linie->addWidget(t.eingangLoeschen);
-    linie->addWidget(t.eingangWaehlen);
-    l->addLayout(linie);
-    auto* h = hinweis(10, w);
-    h->setzeText(text(QuenlarConverter::lok("blatt.eingangHinweis")));
-    l->addWidget(h);
-    t.leerenTeil = new QWidget(w);
-    auto* ll = stapel(t.leerenTeil, innenLuecke);
-    t.leeren = schalter(text(QuenlarConverter::lok("blatt.leeren")), "leeren", t.leerenTeil);
-    t.leerenHinweis = hinweis(10, t.leerenTeil, "leerenHinweis");
-    ll->addWidget(t.leeren);
-    ll->addWidget(t.leerenHinweis);
-    l->addWidget(t.leerenTeil);
-
-    connect(t.eingangLoeschen, &QAbstractButton::clicked, this, [this] {
-      // The button goes with the inbox: the focus moves on to its neighbour.
-      const bool hatteFokus = t_->eingangLoeschen->hasFocus();
-      if (modell_) modell_->setzeEingangsordner(std::nullopt);
-      if (hatteFokus) t_->eingangWaehlen->setFocus(Qt::OtherFocusReason);
-    });
-    connect(t.eingangWaehlen, &QAbstractButton::clicked, this, &Einsortierblatt::waehleEingang);
-    connect(t.leeren, &QAbstractButton::toggled, this, [this](bool an) {
-      if (modell_ && modell_->eingangLeeren() != an) modell_->setzeEingangLeeren(an);
-    });
-  }
-
+  baueEingang(zeile(e, "eingangszeile"));
   e->addWidget(new Trenner(einstellungen));
-
-  // Filing switch.
-  {
-    QWidget* w = zeile("schalterzeile");
-    auto* l = stapel(w, innenLuecke);
-    t.einpflegen = schalter(text(QuenlarConverter::lok("blatt.schalter")), "einpflegen", w);
-    auto* h = hinweis(11, w);
-    h->setzeText(text(QuenlarConverter::lok("blatt.hinweis")));
-    l->addWidget(t.einpflegen);
-    l->addWidget(h);
-    connect(t.einpflegen, &QAbstractButton::toggled, this, [this](bool an) {
-      if (modell_ && modell_->einpflegen() != an) modell_->setzeEinpflegen(an);
-    });
-  }
-
-  // Collection row.
-  {
-    t.ordnerzeile = zeile("ordnerzeile");
-    auto* l = stapel(t.ordnerzeile, innenLuecke);
-    l->addWidget(ueberschrift(text(QuenlarConverter::lok("blatt.wohin")), t.ordnerzeile));
-    auto* linie = ordnerlinie(t.ordnerzeile, t.ordnerPfad, "ordnerPfad");
-    t.ordnerWaehlen = kleinerKnopf(text(QuenlarConverter::lok("blatt.ordnerWaehlen")), "ordnerWaehlen", t.ordnerzeile);
-    linie->addWidget(t.ordnerWaehlen);
-    l->addLayout(linie);
-    connect(t.ordnerWaehlen, &QAbstractButton::clicked, this, &Einsortierblatt::waehleOrdner);
-  }
-
-  // Replace row.
-  {
-    t.ersetzenzeile = zeile("ersetzenzeile");
-    auto* l = stapel(t.ersetzenzeile, innenLuecke);
-    t.ersetzen = schalter(text(QuenlarConverter::lok("blatt.ersetzen")), "ersetzen", t.ersetzenzeile);
-    t.ersetzenHinweis = hinweis(10, t.ersetzenzeile, "ersetzenHinweis");
-    l->addWidget(t.ersetzen);
-    l->addWidget(t.ersetzenHinweis);
-    connect(t.ersetzen, &QAbstractButton::toggled, this, [this](bool an) {
-      if (modell_ && modell_->ersetzen() != an) modell_->setzeErsetzen(an);
-    });
-  }
-
-  // Pattern row: the field, the placeholders and their legend.
-  {
-    t.musterzeile = zeile("musterzeile");
-    auto* l = stapel(t.musterzeile, innenLuecke);
-    l->addWidget(ueberschrift(text(QuenlarConverter::lok("blatt.muster")), t.musterzeile));
-    t.muster = new QLineEdit(t.musterzeile);
-    t.muster->setObjectName(QStringLiteral("muster"));
-    t.muster->setFont(Schriften::system(11, G::normal, A::festbreit));
-    t.muster->setPlaceholderText(QString());
-    t.muster->setAccessibleName(text(QuenlarConverter::lok("blatt.muster")));
-    l->addWidget(t.muster);
-    QStringList namen, legende;
-    for (const Einpflegen::Platzhalter& p : Einpflegen::platzhalter()) {
-      namen << QString::fromStdString(p.name);
-      legende << QString::fromStdString(p.name) + QLatin1Char(' ') + QString::fromStdString(p.was);
-    }
-    auto* platz = new Text(Schriften::system(10, G::normal, A::festbreit), leise, Text::Art::umbruch, t.musterzeile);
-    platz->setzeText(namen.join(QStringLiteral("  ")));
-    auto* erklaerung = hinweis(10, t.musterzeile);
-    erklaerung->setzeText(legende.join(QStringLiteral(" · ")));
-    l->addWidget(platz);
-    l->addWidget(erklaerung);
-    connect(t.muster, &QLineEdit::textEdited, this, [this](const QString& text) {
-      if (modell_) modell_->setzeMuster(text);
-    });
-  }
-
-  // Example row.
-  {
-    t.vorschauzeile = zeile("vorschauzeile");
-    auto* l = stapel(t.vorschauzeile, innenLuecke);
-    l->addWidget(ueberschrift(text(QuenlarConverter::lok("blatt.vorschau")), t.vorschauzeile));
-    auto* kasten = new Flaeche(
-        [](QPainter& p, const QWidget& w) {
-          Malen::fuelleRund(p, QRectF(w.rect()), 6, kastengrund(&w));
-        },
-        t.vorschauzeile);
-    auto* kl = stapel(kasten, 0);
-    kl->setContentsMargins(9, 7, 9, 7);
-    t.beispiel = new Text(Schriften::system(11, G::normal, A::festbreit), goldImKasten, Text::Art::umbruch, kasten, 2);
-    t.beispiel->setObjectName(QStringLiteral("beispiel"));
-    kl->addWidget(t.beispiel);
-    // In its place, the refusal of a pattern that names no file, whole.
-    t.ablehnung = new Text(Schriften::system(11, G::mittel), rotImKasten, Text::Art::umbruch, kasten);
-    t.ablehnung->setObjectName(QStringLiteral("ablehnung"));
-    kl->addWidget(t.ablehnung);
-    l->addWidget(kasten);
-  }
-
-  // Warning box.
-  {
-    t.warnbox = new Flaeche(
-        [](QPainter& p, const QWidget& w) {
-          Malen::fuelleRund(p, QRectF(w.rect()), 6, mitDeckkraft(Signalfarben::orange(Erscheinungen::von(&w)), 0.12));
-        },
-        einstellungen);
-    t.warnbox->setObjectName(QStringLiteral("warnbox"));
-    auto* l = new QHBoxLayout(t.warnbox);
-    l->setContentsMargins(10, 10, 10, 10);
-    l->setSpacing(8);
-    l->addWidget(new Zeichen(
-                     "exclamationmark.triangle.fill", 11,
-                     [](const QWidget* w) { return Signalfarben::orange(Erscheinungen::von(w)); }, t.warnbox),
-                 0, Qt::AlignTop);
-    t.warnung = new Text(Schriften::system(11), primaer, Text::Art::umbruch, t.warnbox);
-    t.warnung->setObjectName(QStringLiteral("warnung"));
-    l->addWidget(t.warnung, 1);
-    e->addWidget(t.warnbox);
-  }
+  baueSchalter(zeile(e, "schalterzeile"));
+  baueSammlung(t_->ordnerzeile = zeile(e, "ordnerzeile"));
+  baueErsetzen(t_->ersetzenzeile = zeile(e, "ersetzenzeile"));
+  baueMuster(t_->musterzeile = zeile(e, "musterzeile"));
+  baueVorschau(t_->vorschauzeile = zeile(e, "vorschauzeile"));
+  baueWarnung(einstellungen);
+  e->addWidget(t_->warnbox);
 
   ganz->addWidget(einstellungen);
   ganz->addStretch(0);
   ganz->addWidget(new Trenner(this));
+  ganz->addLayout(baueFuss());
 
-  // Bottom bar: the done button at the trailing end.
-  {
-    auto* unten = new QHBoxLayout;
-    unten->setContentsMargins(aussen, 11, aussen, 11);
-    unten->addStretch(1);
-    // The sheet's default action, in the window's prominent gold.
-    t.fertig = new Schaltflaeche(text(QuenlarConverter::lok("knopf.fertig")), Schaltflaeche::Art::vorrang,
-                                 Schaltflaeche::Groesse::normal, {}, this);
-    t.fertig->setObjectName(QStringLiteral("fertig"));
-    connect(t.fertig, &QAbstractButton::clicked, this, &QDialog::accept);
-    unten->addWidget(t.fertig);
-    ganz->addLayout(unten);
-  }
-
-
+  const Teile& t = *t_;
   const QWidget* reihe[] = {t.eingangLoeschen, t.eingangWaehlen, t.leeren, t.einpflegen,
                             t.ordnerWaehlen,   t.ersetzen,       t.muster, t.fertig};
   for (size_t i = 1; i < std::size(reihe); ++i)
     setTabOrder(const_cast<QWidget*>(reihe[i - 1]), const_cast<QWidget*>(reihe[i]));
+}
+
+// Header band.
+void Einsortierblatt::baueKopf(QVBoxLayout* ganz) {
+  auto* kopf = new Flaeche([](QPainter& p, const QWidget& w) { p.fillRect(w.rect(), Markenfarbe::kopfband()); }, this);
+  auto* l = new QHBoxLayout(kopf);
+  l->setContentsMargins(aussen, 13, aussen, 13);
+  l->setSpacing(12);
+  l->addWidget(new Marke(26, kopf), 0, Qt::AlignVCenter);
+  auto* texte = new QVBoxLayout;
+  texte->setSpacing(1);
+  auto* titel = new Text(Schriften::system(14, G::halbfett), aufKopfband, Text::Art::zeile, kopf);
+  titel->setzeText(text(QuenlarConverter::lok("blatt.titel")));
+  auto* unter = new Text(Schriften::system(11), aufKopfbandLeise, Text::Art::zeile, kopf);
+  unter->setzeText(text(QuenlarConverter::lok("blatt.untertitel")));
+  texte->addWidget(titel);
+  texte->addWidget(unter);
+  l->addLayout(texte, 1);
+  ganz->addWidget(kopf);
+}
+
+// Inbox row.
+void Einsortierblatt::baueEingang(QWidget* w) {
+  Teile& t = *t_;
+  auto* l = stapel(w, innenLuecke);
+  l->addWidget(ueberschrift(text(QuenlarConverter::lok("blatt.eingang")), w));
+  auto* linie = ordnerlinie(w, t.eingangPfad, "eingangPfad");
+  t.eingangLoeschen = kleinerKnopf(text(QuenlarConverter::lok("blatt.eingangLoeschen")), "eingangLoeschen", w);
+  t.eingangWaehlen = kleinerKnopf(text(QuenlarConverter::lok("blatt.ordnerWaehlen")), "eingangWaehlen", w);
+  linie->addWidget(t.eingangLoeschen);
+  linie->addWidget(t.eingangWaehlen);
+  l->addLayout(linie);
+  auto* h = hinweis(10, w);
+  h->setzeText(text(QuenlarConverter::lok("blatt.eingangHinweis")));
+  l->addWidget(h);
+  t.leerenTeil = new QWidget(w);
+  auto* ll = stapel(t.leerenTeil, innenLuecke);
+  t.leeren = schalter(text(QuenlarConverter::lok("blatt.leeren")), "leeren", t.leerenTeil);
+  t.leerenHinweis = hinweis(10, t.leerenTeil, "leerenHinweis");
+  ll->addWidget(t.leeren);
+  ll->addWidget(t.leerenHinweis);
+  l->addWidget(t.leerenTeil);
+
+  connect(t.eingangLoeschen, &QAbstractButton::clicked, this, [this] {
+    // The button goes with the inbox: the focus moves on to its neighbour.
+    const bool hatteFokus = t_->eingangLoeschen->hasFocus();
+    if (modell_) modell_->setzeEingangsordner(std::nullopt);
+    if (hatteFokus) t_->eingangWaehlen->setFocus(Qt::OtherFocusReason);
+  });
+  connect(t.eingangWaehlen, &QAbstractButton::clicked, this, &Einsortierblatt::waehleEingang);
+  connect(t.leeren, &QAbstractButton::toggled, this, [this](bool an) {
+    if (modell_ && modell_->eingangLeeren() != an) modell_->setzeEingangLeeren(an);
+  });
+}
+
+// Filing switch.
+void Einsortierblatt::baueSchalter(QWidget* w) {
+  auto* l = stapel(w, innenLuecke);
+  t_->einpflegen = schalter(text(QuenlarConverter::lok("blatt.schalter")), "einpflegen", w);
+  auto* h = hinweis(11, w);
+  h->setzeText(text(QuenlarConverter::lok("blatt.hinweis")));
+  l->addWidget(t_->einpflegen);
+  l->addWidget(h);
+  connect(t_->einpflegen, &QAbstractButton::toggled, this, [this](bool an) {
+    if (modell_ && modell_->einpflegen() != an) modell_->setzeEinpflegen(an);
+  });
+}
+
+// Collection row.
+void Einsortierblatt::baueSammlung(QWidget* w) {
+  auto* l = stapel(w, innenLuecke);
+  l->addWidget(ueberschrift(text(QuenlarConverter::lok("blatt.wohin")), w));
+  auto* linie = ordnerlinie(w, t_->ordnerPfad, "ordnerPfad");
+  t_->ordnerWaehlen = kleinerKnopf(text(QuenlarConverter::lok("blatt.ordnerWaehlen")), "ordnerWaehlen", w);
+  linie->addWidget(t_->ordnerWaehlen);
+  l->addLayout(linie);
+  connect(t_->ordnerWaehlen, &QAbstractButton::clicked, this, &Einsortierblatt::waehleOrdner);
+}
+
+// Replace row.
+void Einsortierblatt::baueErsetzen(QWidget* w) {
+  auto* l = stapel(w, innenLuecke);
+  t_->ersetzen = schalter(text(QuenlarConverter::lok("blatt.ersetzen")), "ersetzen", w);
+  t_->ersetzenHinweis = hinweis(10, w, "ersetzenHinweis");
+  l->addWidget(t_->ersetzen);
+  l->addWidget(t_->ersetzenHinweis);
+  connect(t_->ersetzen, &QAbstractButton::toggled, this, [this](bool an) {
+    if (modell_ && modell_->ersetzen() != an) modell_->setzeErsetzen(an);
+  });
+}
+
+// Pattern row: the field, the placeholders and their legend.
+void Einsortierblatt::baueMuster(QWidget* w) {
+  auto* l = stapel(w, innenLuecke);
+  l->addWidget(ueberschrift(text(QuenlarConverter::lok("blatt.muster")), w));
+  QLineEdit* muster = t_->muster = new QLineEdit(w);
+  muster->setObjectName(QStringLiteral("muster"));
+  muster->setFont(Schriften::system(11, G::normal, A::festbreit));
+  muster->setPlaceholderText(QString());
+  muster->setAccessibleName(text(QuenlarConverter::lok("blatt.muster")));
+  l->addWidget(muster);
+  QStringList namen, legende;
+  for (const Einpflegen::Platzhalter& p : Einpflegen::platzhalter()) {
+    namen << QString::fromStdString(p.name);
+    legende << QString::fromStdString(p.name) + QLatin1Char(' ') + QString::fromStdString(p.was);
+  }
+  auto* platz = new Text(Schriften::system(10, G::normal, A::festbreit), leise, Text::Art::umbruch, w);
+  platz->setzeText(namen.join(QStringLiteral("  ")));
+  auto* erklaerung = hinweis(10, w);
+  erklaerung->setzeText(legende.join(QStringLiteral(" · ")));
+  l->addWidget(platz);
+  l->addWidget(erklaerung);
+  connect(muster, &QLineEdit::textEdited, this, [this](const QString& text) {
+    if (modell_) modell_->setzeMuster(text);
+  });
+}
+
+// Example row.
+void Einsortierblatt::baueVorschau(QWidget* w) {
+  auto* l = stapel(w, innenLuecke);
+  l->addWidget(ueberschrift(text(QuenlarConverter::lok("blatt.vorschau")), w));
+  auto* kasten = new Flaeche(
+      [](QPainter& p, const QWidget& w) { Malen::fuelleRund(p, QRectF(w.rect()), 6, kastengrund(&w)); }, w);
+  auto* kl = stapel(kasten, 0);
+  kl->setContentsMargins(9, 7, 9, 7);
+  t_->beispiel = new Text(Schriften::system(11, G::normal, A::festbreit), goldImKasten, Text::Art::umbruch, kasten, 2);
+  t_->beispiel->setObjectName(QStringLiteral("beispiel"));
+  kl->addWidget(t_->beispiel);
+  // In its place, the refusal of a pattern that names no file, whole.
+  t_->ablehnung = new Text(Schriften::system(11, G::mittel), rotImKasten, Text::Art::umbruch, kasten);
+  t_->ablehnung->setObjectName(QStringLiteral("ablehnung"));
+  t_->ablehnung->hide();
+  kl->addWidget(t_->ablehnung);
+  l->addWidget(kasten);
+}
+
+// Warning box (hidden until the first answer).
+void Einsortierblatt::baueWarnung(QWidget* eltern) {
+  QWidget* box = t_->warnbox = new Flaeche(
+      [](QPainter& p, const QWidget& w) {
+        Malen::fuelleRund(p, QRectF(w.rect()), 6, mitDeckkraft(Signalfarben::orange(Erscheinungen::von(&w)), 0.12));
+      },
+      eltern);
+  box->setObjectName(QStringLiteral("warnbox"));
+  box->hide();
+  auto* l = new QHBoxLayout(box);
+  l->setContentsMargins(10, 10, 10, 10);
+  l->setSpacing(8);
+  l->addWidget(new Zeichen(
+                   "exclamationmark.triangle.fill", 11,
+                   [](const QWidget* w) { return Signalfarben::orange(Erscheinungen::von(w)); }, box),
+               0, Qt::AlignTop);
+  t_->warnung = new Text(Schriften::system(11), primaer, Text::Art::umbruch, box);
+  t_->warnung->setObjectName(QStringLiteral("warnung"));
+  l->addWidget(t_->warnung, 1);
+}
+
+// Bottom bar: the done button at the trailing end.
+QHBoxLayout* Einsortierblatt::baueFuss() {
+  auto* unten = new QHBoxLayout;
+  unten->setContentsMargins(aussen, 11, aussen, 11);
+  unten->addStretch(1);
+  // The sheet's default action, in the window's prominent gold.
+  t_->fertig = new Schaltflaeche(text(QuenlarConverter::lok("knopf.fertig")), Schaltflaeche::Art::vorrang,
+                                 Schaltflaeche::Groesse::normal, {}, this);
+  t_->fertig->setObjectName(QStringLiteral("fertig"));
+  connect(t_->fertig, &QAbstractButton::clicked, this, &QDialog::accept);
+  unten->addWidget(t_->fertig);
+  return unten;
 }
 
 void Einsortierblatt::keyPressEvent(QKeyEvent* taste) {
@@ -617,33 +609,43 @@ void Einsortierblatt::aktualisiere() {
     t.ersetzenHinweis->setzeText(text(QuenlarConverter::lok("blatt.ersetzenHinweis", sicherung)));
   }
 
-  // Warning for the collection folder, read afresh from the disk.
-  t.warnungstext.reset();
-  if (pflegen && mitOrdner) {
-    std::vector<std::string> medien;
-    for (const QString& o : Ordnermerker::medienordner()) medien.push_back(Pfadtext::roh(o));
-    if (const auto w = Einpflegen::warnungFuer(Pfadtext::roh(*m.einpflegenOrdner()), medien))
-      t.warnungstext = QString::fromStdString(*w);
-  }
-  t.warnbox->setVisible(t.warnungstext.has_value());
-  t.warnung->setzeText(t.warnungstext.value_or(QString()));
-
-  // Pattern and example (and the height); the field keeps its cursor while
-  // the user types.
+  // The field keeps its cursor while the user types; the example and the
+  // warning (read afresh from the disk) come from the worker.
   if (t.muster->text() != m.muster()) t.muster->setText(m.muster());
-  zeigeBeispiel();
-}
-
-void Einsortierblatt::zeigeBeispiel() {
-  if (!modell_) return;
-  Teile& t = *t_;
-  const std::optional<QString> fehler = modell_->musterFehler();
-  (fehler ? t.ablehnung : t.beispiel)->setzeText(beispielpfad());
-  t.beispiel->setVisible(!fehler);
-  t.ablehnung->setVisible(fehler.has_value());
-  t.muster->setAccessibleDescription(fehler.value_or(QString()));
+  frageBeispiel();
   passeHoeheAn();
 }
+
+void Einsortierblatt::frageBeispiel() {
+  if (!modell_) return;
+  const Modell& m = *modell_;
+  Beispielfrage f{.muster = Pfadtext::roh(m.muster()), .ziel = m.ziel().name};
+  if (m.einpflegenOrdner()) {
+    f.sammlung = Pfadtext::roh(*m.einpflegenOrdner());
+    for (const Auftrag::Posten& p : m.posten()) {
+      if (p.absicht != Auftrag::Absicht::umrechnen || !p.ergebnisPfad) continue;
+      f.erster = p;
+      break;
+    }
+    f.warnen = m.einpflegen();
+    for (const QString& o : Ordnermerker::medienordner()) f.medienordner.push_back(Pfadtext::roh(o));
+  }
+  t_->rechner->frage(std::move(f));
+}
+
+void Einsortierblatt::zeigeAntwort(const Beispielantwort& a) {
+  Teile& t = *t_;
+  (a.abgelehnt ? t.ablehnung : t.beispiel)->setzeText(a.beispiel);
+  t.beispiel->setVisible(!a.abgelehnt);
+  t.ablehnung->setVisible(a.abgelehnt);
+  t.muster->setAccessibleDescription(modell_ ? modell_->musterFehler().value_or(QString()) : QString());
+  t.warnungstext = a.warnung;
+  t.warnbox->setVisible(t.warnungstext.has_value());
+  t.warnung->setzeText(t.warnungstext.value_or(QString()));
+  passeHoeheAn();
+}
+
+bool Einsortierblatt::rechnet() const { return t_->rechner->rechnet(); }
 
 void Einsortierblatt::passeHoeheAn() {
   // Rows shown or hidden while the sheet is not on screen reach the outer
@@ -658,37 +660,6 @@ void Einsortierblatt::passeHoeheAn() {
   const int hoehe = l->hasHeightForWidth() ? l->totalHeightForWidth(breite) : l->totalSizeHint().height();
   setFixedSize(breite, hoehe);
   l->activate();
-}
-
-QString Einsortierblatt::beispielpfad() const {
-  if (!modell_) return {};
-  const Modell& m = *modell_;
-  if (const std::optional<QString> fehler = m.musterFehler())
-    return *fehler + QLatin1Char(' ') + text(QuenlarConverter::lok("blatt.musterGesperrt"));
-
-  const std::string ziel = m.ziel().name;
-  if (m.einpflegenOrdner()) {
-    for (const Auftrag::Posten& p : m.posten()) {
-      if (p.absicht != Auftrag::Absicht::umrechnen || !p.ergebnisPfad) continue;
-      if (const auto weg =
-              Einpflegen::zielweg(p, Pfadtext::roh(*m.einpflegenOrdner()), Pfadtext::roh(m.muster()), ziel))
-        return mitTilde(Pfadtext::text(*weg));
-      break;
-    }
-  }
-
-  const QString wurzel = m.einpflegenOrdner() ? mitTilde(*m.einpflegenOrdner()) : QStringLiteral("<Ordner>");
-  QString muster = m.muster();
-  const std::pair<const char*, QString> ersatz[] = {
-      {"{kuenstler}", QString::fromUtf8(beispielKuenstler)},
-      {"{album}", QString::fromUtf8(beispielAlbum)},
-      {"{nr}", QStringLiteral("07")},
-      {"{titel}", QString::fromUtf8(beispielTitel)},
-      {"{stimmung}", QString::fromStdString(ziel)},
-      {"{endung}", QStringLiteral("flac")},
-  };
-  for (const auto& [platz, wert] : ersatz) muster.replace(QLatin1String(platz), wert);
-  return wurzel + QLatin1Char('/') + muster + text(QuenlarConverter::lok("blatt.beispielZusatz"));
 }
 
 QString Einsortierblatt::beispiel() const { return (t_->ablehnung->isHidden() ? t_->beispiel : t_->ablehnung)->text(); }

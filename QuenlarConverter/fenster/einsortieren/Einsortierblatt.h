@@ -13,7 +13,9 @@
 // The sheet keeps no state of its own: every control reads and writes the
 // model's filing options (which the model persists at once), and the sheet
 // follows the model's change signals. The pattern is written to the model
-// on every keystroke.
+// on every keystroke. The example path and the warning (which read tags and
+// folders) are worked out by a Beispielrechner off the main thread; the
+// sheet shows its newest answer.
 //
 // Keyboard: Tab reaches every control; Space flips a switch or presses the
 // focused button; Return or Enter anywhere press the done button; Escape
@@ -30,7 +32,10 @@
 #include "QuenlarConverter/modell/Modell.h"
 #include "QuenlarConverter/modell/Waehler.h"
 
+class QHBoxLayout;
 class QLineEdit;
+class QVBoxLayout;
+struct Beispielantwort;
 
 class Schalterstil;
 
@@ -54,6 +59,9 @@ class Einsortierblatt : public QDialog {
   std::optional<QString> musterFehler() const;
   // The warning shown for the collection folder, if any.
   std::optional<QString> warnung() const;
+  // Whether the example and the warning of the latest settings are still
+  // being worked out (off the main thread); they show when it is false.
+  bool rechnet() const;
 
  protected:
   void changeEvent(QEvent* ereignis) override;
@@ -64,17 +72,28 @@ class Einsortierblatt : public QDialog {
  private:
   struct Teile;
 
+  // The sheet row by row.
   void baue();
+  void baueKopf(QVBoxLayout* ganz);
+  void baueEingang(QWidget* zeile);
+  void baueSchalter(QWidget* zeile);
+  void baueSammlung(QWidget* zeile);
+  void baueErsetzen(QWidget* zeile);
+  void baueMuster(QWidget* zeile);
+  void baueVorschau(QWidget* zeile);
+  void baueWarnung(QWidget* eltern);
+  QHBoxLayout* baueFuss();
   // Reads every shown value from the model again and fits the height.
   void aktualisiere();
-  // The example box alone (pattern, list, target).
-  void zeigeBeispiel();
+  // Asks the worker for the example box and the warning (pattern, list,
+  // target, collection folder); its answer shows in zeigeAntwort.
+  void frageBeispiel();
+  void zeigeAntwort(const Beispielantwort& antwort);
   void passeHoeheAn();
   void waehleEingang();
   void waehleOrdner();
   void waehle(const std::optional<QString>& jetzt, const QString& frage,
               void (Modell::*setze)(const std::optional<QString>&));
-  QString beispielpfad() const;
 
   QPointer<Modell> modell_;
   std::shared_ptr<Waehler> waehler_;

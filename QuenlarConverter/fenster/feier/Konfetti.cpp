@@ -9,10 +9,9 @@
 #include <cstdint>
 #include <numbers>
 
-#include "QuenlarConverter/fenster/bausteine/Farben.h"
+#include "QuenlarConverter/fenster/bausteine/Fensterfarben.h"
 #include "QuenlarConverter/fenster/bausteine/Vorlage.h"
 #include "TovraneCore/Stil/Erscheinung.h"
-#include "TovraneCore/Stil/Farben.h"
 
 namespace {
 

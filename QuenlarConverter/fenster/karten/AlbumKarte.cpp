@@ -12,7 +12,7 @@
 #include "ConverterKern/allgemein/Schrift.h"
 #include "QuenlarConverter/fenster/bausteine/Ring.h"
 #include "QuenlarConverter/fenster/bausteine/Symbolvorrat.h"
-#include "QuenlarConverter/gemeinsam/Ressourcen.h"
+#include "QuenlarConverter/gemeinsam/Programmtexte.h"
 #include "TovraneCore/Stil/Schriften.h"
 #include "TovraneCore/Stil/Symbol.h"
 #include "TovraneCore/Stil/Malen.h"

@@ -11,7 +11,7 @@
 
 #include <vector>
 
-#include "QuenlarConverter/fenster/bausteine/Farbsatz.h"
+#include "QuenlarConverter/fenster/bausteine/Fensterfarben.h"
 #include "QuenlarConverter/fenster/karten/Gruppe.h"
 #include "QuenlarConverter/fenster/karten/StueckZustand.h"
 

@@ -11,7 +11,7 @@
 #include "ConverterKern/allgemein/Schrift.h"
 #include "QuenlarConverter/fenster/bausteine/Balken.h"
 #include "QuenlarConverter/fenster/bausteine/Symbolvorrat.h"
-#include "QuenlarConverter/gemeinsam/Ressourcen.h"
+#include "QuenlarConverter/gemeinsam/Programmtexte.h"
 #include "TovraneCore/Pfadteile.h"
 #include "TovraneCore/Stil/Schriften.h"
 #include "TovraneCore/Stil/Symbol.h"
@@ -174,8 +174,8 @@ QString anzeigename(const Auftrag::Posten& p, bool mitCd, bool mitKuenstler) {
   const std::string& titel = *p.titel;
   if (mitKuenstler) {
     std::optional<std::string> n;
-    if (const auto platz = Einpflegen::listenplatzFuer(p.pfad)) {
-      n = std::to_string(*platz);
+    if (p.listenplatz) {
+      n = std::to_string(*p.listenplatz);
     } else {
       n = erstesStueck(p.stueckNr);
     }

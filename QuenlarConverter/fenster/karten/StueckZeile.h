@@ -18,7 +18,7 @@
 #include <optional>
 #include <utility>
 
-#include "QuenlarConverter/fenster/bausteine/Farbsatz.h"
+#include "QuenlarConverter/fenster/bausteine/Fensterfarben.h"
 #include "QuenlarConverter/fenster/karten/StueckZustand.h"
 
 class QPainter;
@@ -55,7 +55,7 @@ const QFont& wortschrift();
 const QFont& detailschrift();
 
 // The display name. Without a title tag: the file name without its
-// extension. Playlist layout (`mitKuenstler`): the playlist position (else
+// extension. Playlist layout (`mitKuenstler`): the item's `listenplatz` (else
 // the track number), three spaces, "<artist> – " when there is an artist,
 // the title. Album layout: the track number (with "<disc>·" in front when
 // `mitCd` and there is a disc number), three spaces, the title; the title

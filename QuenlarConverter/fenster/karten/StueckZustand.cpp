@@ -1,6 +1,6 @@
 #include "QuenlarConverter/fenster/karten/StueckZustand.h"
 
-#include "QuenlarConverter/gemeinsam/Ressourcen.h"
+#include "QuenlarConverter/gemeinsam/Programmtexte.h"
 
 using Auftrag::Absicht;
 

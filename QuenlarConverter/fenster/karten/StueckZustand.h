@@ -8,7 +8,7 @@
 
 #include "ConverterKern/auftrag/Auftrag.h"
 #include "QuenlarConverter/modell/Modell.h"
-#include "QuenlarConverter/fenster/bausteine/Farbsatz.h"
+#include "QuenlarConverter/fenster/bausteine/Fensterfarben.h"
 
 struct StueckZustand {
   enum class Art { laeuft, bleibt, wartet, fertig, fehler };

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "QuenlarConverter/gemeinsam/Ressourcen.h"
+#include "QuenlarConverter/gemeinsam/Programmtexte.h"
 #include "TovraneCore/Dateien.h"
 
 namespace Anzeige {

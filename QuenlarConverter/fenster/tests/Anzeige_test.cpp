@@ -11,7 +11,7 @@
 #include "QuenlarConverter/fenster/bausteine/Ring.h"
 #include "QuenlarConverter/fenster/karten/StueckZeile.h"
 #include "QuenlarConverter/fenster/testhilfe/FensterTestHilfe.h"
-#include "QuenlarConverter/gemeinsam/Ressourcen.h"
+#include "QuenlarConverter/gemeinsam/Programmtexte.h"
 
 using namespace fenstertest;
 using Art = StueckZustand::Art;
@@ -34,6 +34,7 @@ TEST(StueckZeile, Anzeigename) {
     std::optional<std::string> titel, nr, cd, kuenstler;
     bool mitCd, mitKuenstler;
     QString erwartet;
+    std::optional<int64_t> listenplatz = std::nullopt;
   };
   const QString lrm = QString(QChar(0x200E));
   const std::vector<Fall> faelle = {
@@ -46,8 +47,11 @@ TEST(StueckZeile, Anzeigename) {
       {"/M/A/x.flac", "Lied", "4", std::nullopt, std::nullopt, true, false, "4   Lied"},
       {"/M/A/x.flac", "Lied", "4", "1/2", std::nullopt, true, false, "1·4   Lied"},
       {"/M/A/x.flac", "Lied", "4", "2", std::nullopt, false, false, "4   Lied"},
-      // Playlist layout: the position from the file name, else the track.
-      {"/M/Playlist/07 x.flac", "Lied", "3", std::nullopt, "Anna", false, true, "7   Anna – Lied"},
+      // Playlist layout: the position the dry run set, else the track; never
+      // the file name's number read again when painting.
+      {"/M/Playlist/07 x.flac", "Lied", "3", std::nullopt, "Anna", false, true, "7   Anna – Lied", 7},
+      {"/M/Playlist/07 x.flac", "Lied", "3", std::nullopt, "Anna", false, true, "12   Anna – Lied", 12},
+      {"/M/Playlist/07 x.flac", "Lied", "3", std::nullopt, "Anna", false, true, "3   Anna – Lied"},
       {"/M/Playlist/x.flac", "Lied", "3/9", std::nullopt, "Anna", false, true, "3   Anna – Lied"},
       {"/M/Playlist/x.flac", "Lied", std::nullopt, std::nullopt, "Anna", false, true, "Anna – Lied"},
       {"/M/Playlist/x.flac", "Lied", std::nullopt, std::nullopt, "", false, true, "Lied"},
@@ -61,6 +65,7 @@ TEST(StueckZeile, Anzeigename) {
     p.stueckNr = f.nr;
     p.cdNr = f.cd;
     p.kuenstler = f.kuenstler;
+    p.listenplatz = f.listenplatz;
     EXPECT_EQ(StueckZeile::anzeigename(p, f.mitCd, f.mitKuenstler), f.erwartet) << f.pfad << " " << f.titel.value_or("-");
   }
 }

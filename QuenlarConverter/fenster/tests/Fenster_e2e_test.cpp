@@ -17,7 +17,7 @@
 #include "QuenlarConverter/fenster/LaufLeiste.h"
 #include "QuenlarConverter/fenster/bausteine/Schaltflaeche.h"
 #include "QuenlarConverter/fenster/testhilfe/FensterTestHilfe.h"
-#include "QuenlarConverter/gemeinsam/Ressourcen.h"
+#include "QuenlarConverter/gemeinsam/Programmtexte.h"
 #include "QuenlarConverter/testhilfe/CliTestHilfe.h"
 #include "TovraneCore/Stil/Stimmungswahl.h"
 

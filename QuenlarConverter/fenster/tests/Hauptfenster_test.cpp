@@ -18,7 +18,7 @@
 #include "QuenlarConverter/fenster/bausteine/Balken.h"
 #include "QuenlarConverter/fenster/einsortieren/Einsortierblatt.h"
 #include "QuenlarConverter/fenster/karten/Ergebnisliste.h"
-#include "QuenlarConverter/fenster/bausteine/Farben.h"
+#include "QuenlarConverter/fenster/bausteine/Fensterfarben.h"
 #include "QuenlarConverter/fenster/feier/FertigBild.h"
 #include "QuenlarConverter/fenster/Fusszeile.h"
 #include "QuenlarConverter/fenster/bausteine/Knopf.h"
@@ -30,9 +30,8 @@
 #include "QuenlarConverter/fenster/bausteine/Verweis.h"
 #include "QuenlarConverter/fenster/bausteine/Vorlage.h"
 #include "QuenlarConverter/fenster/testhilfe/FensterTestHilfe.h"
-#include "QuenlarConverter/gemeinsam/Ressourcen.h"
+#include "QuenlarConverter/gemeinsam/Programmtexte.h"
 #include "TovraneCore/Leistenfarbe.h"
-#include "TovraneCore/Stil/Farben.h"
 #include "TovraneCore/Stil/Stimmungswahl.h"
 
 using namespace fenstertest;

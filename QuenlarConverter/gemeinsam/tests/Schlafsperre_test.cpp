@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "QuenlarConverter/gemeinsam/Ressourcen.h"
+#include "QuenlarConverter/gemeinsam/Programmtexte.h"
 #include "QuenlarConverter/gemeinsam/plattform/Ruhesperre.h"
 
 namespace {

@@ -9,12 +9,17 @@
 #include <QGuiApplication>
 #include <QUrl>
 
+#include "QuenlarConverter/modell/Pfadtext.h"
+#include "TovraneCore/Pfadteile.h"
+
 namespace Dateiansicht {
 
 namespace {
 
+// Paths as bytes: a name that is not UTF-8 reaches the file manager as it is.
 void oeffneOrdner(const QString& datei, const std::function<void()>& ungezeigt) {
-  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(datei).absolutePath())) && ungezeigt) ungezeigt();
+  if (!QDesktopServices::openUrl(Pfadtext::ort(Pfadtext::text(Pfadteile::ohneName(Pfadtext::roh(datei))))) && ungezeigt)
+    ungezeigt();
 }
 
 }  // namespace
@@ -28,7 +33,7 @@ void zeige(const QString& datei, std::function<void()> ungezeigt) {
   QDBusMessage frage = QDBusMessage::createMethodCall(
       QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
       QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-  frage << QStringList{QUrl::fromLocalFile(datei).toString(QUrl::FullyEncoded)} << QString();
+  frage << QStringList{Pfadtext::ort(datei).toString(QUrl::FullyEncoded)} << QString();
   auto* warten = new QDBusPendingCallWatcher(bus.asyncCall(frage), QCoreApplication::instance());
   QObject::connect(warten, &QDBusPendingCallWatcher::finished, [datei, ungezeigt](QDBusPendingCallWatcher* w) {
     if (w->isError()) oeffneOrdner(datei, ungezeigt);

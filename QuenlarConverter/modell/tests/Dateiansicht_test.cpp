@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QUrl>
 
+#include "QuenlarConverter/modell/Pfadtext.h"
 #include "QuenlarConverter/modell/testhilfe/ModellTestHilfe.h"
 #include "Testhilfe/Nachrichtenbus.h"
 
@@ -74,6 +75,11 @@ TEST_F(Dateiansicht_test, DateimanagerZeigtDieDatei) {
   ASSERT_TRUE(warte([&] { return !manager.gezeigt.isEmpty(); }, 10));
   EXPECT_EQ(manager.gezeigt, QStringList{"file:///m/QUENLAR-Berichte/QUENLAR-Bericht%201.txt"});
   EXPECT_TRUE(oeffner.geoeffnet.isEmpty());
+  // A folder whose name is not UTF-8: the URI carries its bytes.
+  manager.gezeigt.clear();
+  Dateiansicht::zeige(Pfadtext::text(std::string("/m/Caf\xe9/b.txt")));
+  ASSERT_TRUE(warte([&] { return !manager.gezeigt.isEmpty(); }, 10));
+  EXPECT_EQ(manager.gezeigt, QStringList{"file:///m/Caf%E9/b.txt"});
 
   // No file manager on the bus: the desktop opens the folder.
   fremd.unregisterService("org.freedesktop.FileManager1");

@@ -10,7 +10,7 @@
 #include "ConverterKern/allgemein/Pfad.h"
 #include "ConverterKern/auftrag/AuftragLauf.h"
 #include "ConverterKern/umrechnung/Messung.h"
-#include "QuenlarConverter/gemeinsam/Ressourcen.h"
+#include "QuenlarConverter/gemeinsam/Programmtexte.h"
 #include "QuenlarConverter/modell/testhilfe/ModellTestHilfe.h"
 
 namespace {

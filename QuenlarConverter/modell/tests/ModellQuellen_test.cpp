@@ -3,11 +3,12 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "ConverterKern/ablage/Einpflegen.h"
 #include "ConverterKern/allgemein/Sprache.h"
 #include "ConverterKern/audio/Tondatei.h"
 #include "ConverterKern/umrechnung/Messung.h"
 #include "QuenlarConverter/modell/Pfadtext.h"
-#include "QuenlarConverter/gemeinsam/Ressourcen.h"
+#include "QuenlarConverter/gemeinsam/Programmtexte.h"
 #include "QuenlarConverter/modell/testhilfe/ModellTestHilfe.h"
 
 namespace {
@@ -144,6 +145,30 @@ TEST(Pfadtext, BytesHinUndZurueck) {
   EXPECT_FALSE(Pfadtext::ausOrt(QUrl("https://example.org/x.flac")));
 }
 
+// A path reaches a file URL (the file manager's reveal) and the settings
+// file with its bytes.
+TEST(Pfadtext, OrtUndEinstellungBehaltenDieBytes) {
+  struct Fall {
+    std::string pfad;
+    QString ort;
+  };
+  const Fall faelle[] = {
+      {"/m/Caf\xe9/Bericht 1.txt", "file:///m/Caf%E9/Bericht%201.txt"},
+      {"/m/Caf\xc3\xa9", "file:///m/Caf%C3%A9"},
+      {"/x/\xff\xfe/\x80", "file:///x/%FF%FE/%80"},
+      {"/m/QUENLAR-Berichte/a (1).txt", "file:///m/QUENLAR-Berichte/a%20(1).txt"},
+  };
+  for (const Fall& f : faelle) {
+    const QUrl u = Pfadtext::ort(Pfadtext::text(f.pfad));
+    EXPECT_EQ(u.toString(QUrl::FullyEncoded), f.ort) << f.pfad;
+    EXPECT_EQ(Pfadtext::ausOrt(u), f.pfad) << f.pfad;
+    EXPECT_EQ(Pfadtext::ausOrt(QUrl(f.ort)), f.pfad) << f.pfad;
+    EXPECT_EQ(Pfadtext::roh(Pfadtext::ausEinstellung(Pfadtext::alsEinstellung(Pfadtext::text(f.pfad)))), f.pfad);
+  }
+  // A UTF-8 path stays a readable text in the file.
+  EXPECT_EQ(Pfadtext::alsEinstellung(QString::fromUtf8("/m/Café")).metaType().id(), QMetaType::QString);
+}
+
 TEST_F(Quellen, Eingang) {
   Modell m;
   m.nimmEingang();  // no inbox: nothing
@@ -243,6 +268,28 @@ TEST_F(Quellen, UnlesbareQuelleZuerstDannDieDateien) {
   m.uebernimm(QStringList{q(leer)});
   ASSERT_TRUE(probelaufBisZumEnde(m));
   EXPECT_EQ(m.stand(), "0 " + q(QuenlarConverter::lok("kurz.dateien")));
+}
+
+// A playlist row is painted from its item: the dry run sets the position
+// the folder gives it, the items of an album folder get none.
+TEST_F(Quellen, ProbelaufSetztListenplaetze) {
+  album("Sommer-Playlist", 2);
+  album("Album", 1);
+  Modell m;
+  m.uebernimm(QStringList{q(ordner_.pfad())});
+  ASSERT_TRUE(probelaufBisZumEnde(m));
+  ASSERT_EQ(m.posten().size(), 3u);
+  int inListe = 0;
+  for (const Auftrag::Posten& p : m.posten()) {
+    if (p.pfad.find("Sommer-Playlist") != std::string::npos) {
+      ++inListe;
+      ASSERT_TRUE(p.listenplatz.has_value()) << p.pfad;
+      EXPECT_EQ(p.listenplatz, Einpflegen::listenplatzFuer(p.pfad)) << p.pfad;
+    } else {
+      EXPECT_FALSE(p.listenplatz.has_value()) << p.pfad;
+    }
+  }
+  EXPECT_EQ(inListe, 2);
 }
 
 TEST_F(Quellen, WaehrendDesProbelaufsBleibenDieQuellen) {

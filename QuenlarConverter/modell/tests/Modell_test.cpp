@@ -1,7 +1,7 @@
 // The model's fields, creation, settings and derived values; the completion
 // record and the progress throttle.
 #include "ConverterKern/ablage/Einpflegen.h"
-#include "QuenlarConverter/gemeinsam/Ressourcen.h"
+#include "QuenlarConverter/gemeinsam/Programmtexte.h"
 #include "QuenlarConverter/modell/Drossel.h"
 #include "QuenlarConverter/modell/testhilfe/ModellTestHilfe.h"
 

@@ -1,5 +1,6 @@
 // Remembered folders: storing and forgetting, finding them again, their
 // access states, the extra grants.
+#include "QuenlarConverter/modell/Pfadtext.h"
 #include "QuenlarConverter/modell/testhilfe/ModellTestHilfe.h"
 
 namespace {
@@ -33,6 +34,26 @@ TEST_F(Merker, MerkenUndVergessen) {
   EXPECT_FALSE(Ordnermerker::hole("eingangsordner", *d_));
   // A key never read.
   EXPECT_EQ(Ordnermerker::zugriff("nieGelesen"), Zugriff::offen);
+}
+
+// A folder whose name is not UTF-8 comes back from the file with its bytes,
+// by its bookmark (the folder is there) and by the path alone (not there).
+TEST_F(Merker, OrdnerDessenNameKeinUtf8IstBleibtImFile) {
+  const std::string da = ordner_ / "Caf\xe9";
+  fs::create_directories(da);
+  const std::string fehlt = ordner_ / "Fehlt \xff";
+  Ordnermerker::merke(Pfadtext::text(da), "eingangsordner", *d_);
+  Ordnermerker::merke(Pfadtext::text(fehlt), "einpflegenOrdner", *d_);
+  // Read from the file as a new process reads it (QSettings shares what it
+  // read and wrote of one file within the process).
+  const std::string kopie = ordner_ / "kopie.ini";
+  fs::copy_file(d_->fileName().toStdString(), kopie);
+  QSettings neu(q(kopie), QSettings::IniFormat);
+  for (const auto& [schluessel, pfad] : {std::pair{"eingangsordner", da}, std::pair{"einpflegenOrdner", fehlt}}) {
+    const std::optional<QString> geholt = Ordnermerker::hole(schluessel, neu);
+    ASSERT_TRUE(geholt) << schluessel;
+    EXPECT_EQ(Pfadtext::roh(*geholt), pfad) << schluessel;
+  }
 }
 
 TEST_F(Merker, ZugriffszustaendeBeimHolen) {

@@ -1,6 +1,6 @@
 #include "TovraneCore/Fernsteuerung/Diagnosebericht.h"
 #include "TovraneCore/Fernsteuerung/Plausibel.h"
-#include "TovraneCore/Ressourcen.h"
+#include "TovraneCore/Kerntexte.h"
 #include "TovraneCore/Utf8.h"
 
 #include <gtest/gtest.h>

@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 #include "Testhilfe/QtTesthilfe.h"
-#include "TovraneCore/Stil/Farben.h"
+#include "TovraneCore/Stil/Stilfarben.h"
 
 namespace {
 

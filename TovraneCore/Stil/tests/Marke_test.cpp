@@ -9,8 +9,8 @@
 #include <QTest>
 
 #include "Testhilfe/QtTesthilfe.h"
-#include "TovraneCore/Ressourcen.h"
-#include "TovraneCore/Stil/Farben.h"
+#include "TovraneCore/Kerntexte.h"
+#include "TovraneCore/Stil/Stilfarben.h"
 
 const TexteRoh& tovraneCoreTexteRoh();
 

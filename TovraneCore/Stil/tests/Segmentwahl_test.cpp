@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "Testhilfe/QtTesthilfe.h"
-#include "TovraneCore/Stil/Farben.h"
+#include "TovraneCore/Stil/Stilfarben.h"
 
 namespace {
 

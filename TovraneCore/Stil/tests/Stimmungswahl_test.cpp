@@ -7,8 +7,8 @@
 #include <QVBoxLayout>
 
 #include "Testhilfe/QtTesthilfe.h"
-#include "TovraneCore/Ressourcen.h"
-#include "TovraneCore/Stil/Farben.h"
+#include "TovraneCore/Kerntexte.h"
+#include "TovraneCore/Stil/Stilfarben.h"
 #include "TovraneCore/TuningPreset.h"
 
 namespace {

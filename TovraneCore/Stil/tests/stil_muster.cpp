@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "TovraneCore/Stil/Abbildner.h"
-#include "TovraneCore/Stil/Farben.h"
+#include "TovraneCore/Stil/Stilfarben.h"
 #include "TovraneCore/Stil/Marke.h"
 #include "TovraneCore/Stil/Schalterstil.h"
 #include "TovraneCore/Stil/Schriften.h"

@@ -10,6 +10,7 @@
 #include "QuenlarConverter/fenster/abbild/Vorschau.h"
 #include "QuenlarConverter/fenster/einsortieren/Einsortierblatt.h"
 #include "QuenlarConverter/fenster/testhilfe/FensterTestHilfe.h"
+#include "Testhilfe/QtWarten.h"
 #include "TovraneCore/Leistenfarbe.h"
 #include "TovraneCore/Stil/Abbildner.h"
 
@@ -47,6 +48,7 @@ TEST_F(Kontrast, JederTextDerBilderAufSeinemGrund) {
         modell.setzeEinpflegenOrdner(QStringLiteral("/home/demo/Musik/Sammlung"));
         modell.setzeEingangLeeren(true);
         Einsortierblatt blatt(modell);
+        ASSERT_TRUE(qttest::warte([&] { return !blatt.rechnet(); }, 10));
         texte = Abbildner::kontraste(blatt, e, 2);
       } else {
         const std::unique_ptr<Vorschau> v = Abbild::vorschau(s);

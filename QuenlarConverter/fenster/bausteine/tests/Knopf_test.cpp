@@ -11,7 +11,7 @@
 #include "QuenlarConverter/fenster/bausteine/Knopf.h"
 #include "QuenlarConverter/fenster/bausteine/Vorlage.h"
 #include "Testhilfe/QtTesthilfe.h"
-#include "TovraneCore/Stil/Farben.h"
+#include "QuenlarConverter/fenster/bausteine/Fensterfarben.h"
 
 namespace {
 

@@ -23,12 +23,14 @@
 #include "ConverterKern/ablage/EinpflegenLauf.h"
 #include "ConverterKern/ablage/Ersetzen.h"
 #include "QuenlarConverter/fenster/bausteine/Schaltflaeche.h"
+#include "QuenlarConverter/fenster/einsortieren/Beispielrechner.h"
 #include "QuenlarConverter/fenster/einsortieren/Einsortierblatt.h"
 #include "QuenlarConverter/fenster/plattform/Ordnerdialog.h"
-#include "QuenlarConverter/gemeinsam/Ressourcen.h"
+#include "QuenlarConverter/gemeinsam/Programmtexte.h"
 #include "QuenlarConverter/modell/Einstellungsdatei.h"
 #include "QuenlarConverter/modell/Ordnermerker.h"
 #include "Testhilfe/QtTesthilfe.h"
+#include "Testhilfe/QtWarten.h"
 #include "Testhilfe/Testhilfe.h"
 #include "TovraneCore/Stil/Schalterstil.h"
 
@@ -84,6 +86,9 @@ class Blatt : public ::testing::Test {
   }
   static QString text(const Einsortierblatt& b, const char* name) { return teil(b, name)->accessibleName(); }
   static bool zeigt(const Einsortierblatt& b, const char* name) { return teil(b, name)->isVisibleTo(&b); }
+  // The example and the warning are worked out off the main thread: waits
+  // until those of the latest settings show.
+  static bool bereit(const Einsortierblatt& b) { return qttest::warte([&] { return !b.rechnet(); }, 10); }
   static void klicke(Schalterstil* s) { QTest::mouseClick(s, Qt::LeftButton, {}, s->spur().center().toPoint()); }
 
   QByteArray altHeim_;
@@ -215,6 +220,7 @@ TEST_F(Blatt, ZeilenKommenUndGehenMitDenSchaltern) {
 
   // Drawn as the pictures draw it, everything shown lies inside the sheet
   // (nothing cut off at its foot) at the sheet's own size.
+  ASSERT_TRUE(bereit(b));
   const QSize groesse = b.size();
   const QImage bild = qttest::bildVon(b, Erscheinung::hell);
   EXPECT_EQ(bild.size(), groesse * 2);
@@ -234,6 +240,7 @@ TEST_F(Blatt, BeispielFolgtDemMusterTasteFuerTaste) {
   m.setzeEinpflegen(true);
   m.setzeMuster(q(Einpflegen::musterVorgabe));
   Einsortierblatt b(m);
+  ASSERT_TRUE(bereit(b));
   EXPECT_EQ(b.beispiel(), "<Ordner>/Clara Wendt/Lichter über dem Wasser (432 Hz)/07 Morgenlied.flac     (Beispiel)");
 
   b.show();
@@ -246,10 +253,12 @@ TEST_F(Blatt, BeispielFolgtDemMusterTasteFuerTaste) {
   EXPECT_EQ(aenderungen.count(), 5);  // one per key
   EXPECT_EQ(m.muster(), "Alles");
   EXPECT_EQ(datei()->value("einpflegenMuster").toString(), "Alles");
+  ASSERT_TRUE(bereit(b));
   EXPECT_EQ(b.beispiel(), "<Ordner>/Alles     (Beispiel)");  // no placeholders: unchanged
 
   m.setzeEinpflegenOrdner(heim("Sammlung"));
   QTest::keyClicks(feld, "/{stimmung}-{nr}.{endung}");
+  ASSERT_TRUE(bereit(b));
   EXPECT_EQ(b.beispiel(), "~/Sammlung/Alles/432-07.flac     (Beispiel)");
   EXPECT_FALSE(b.musterFehler());
 
@@ -259,6 +268,7 @@ TEST_F(Blatt, BeispielFolgtDemMusterTasteFuerTaste) {
   QTest::keyClicks(feld, "/./");
   ASSERT_TRUE(b.musterFehler());
   EXPECT_EQ(b.musterFehler(), q(*Einpflegen::pruefeMuster("/./")));
+  ASSERT_TRUE(bereit(b));
   EXPECT_TRUE(b.beispiel().startsWith(*b.musterFehler()));
   EXPECT_TRUE(b.beispiel().endsWith(wort("blatt.musterGesperrt")));
   EXPECT_TRUE(zeigt(b, "ablehnung"));
@@ -270,8 +280,40 @@ TEST_F(Blatt, BeispielFolgtDemMusterTasteFuerTaste) {
   for (int i = 0; i < 3; ++i) QTest::keyClick(feld, Qt::Key_Backspace);
   QTest::keyClicks(feld, "{titel}");
   EXPECT_FALSE(b.musterFehler());
+  ASSERT_TRUE(bereit(b));
   EXPECT_EQ(b.beispiel(), "~/Sammlung/Morgenlied     (Beispiel)");
   EXPECT_FALSE(zeigt(b, "ablehnung"));
+}
+
+// The example is not worked out in the change itself (the real target reads
+// tags, the warning lists folders): the sheet shows the last answer until
+// the worker's arrives, and of quick changes only the newest shows.
+TEST_F(Blatt, BeispielKommtVomArbeiterDasNeuesteZaehlt) {
+  Modell m;
+  m.setzeEinpflegen(true);
+  m.setzeMuster("A");
+  Einsortierblatt b(m);
+  ASSERT_TRUE(bereit(b));
+  EXPECT_EQ(b.beispiel(), "<Ordner>/A     (Beispiel)");
+  m.setzeMuster("B");
+  EXPECT_TRUE(b.rechnet());
+  EXPECT_EQ(b.beispiel(), "<Ordner>/A     (Beispiel)");
+  for (const char* muster : {"C", "D", "E"}) m.setzeMuster(muster);
+  ASSERT_TRUE(bereit(b));
+  EXPECT_EQ(b.beispiel(), "<Ordner>/E     (Beispiel)");
+}
+
+TEST(Beispielrechner, NurDieNeuesteFrageWirdBeantwortet) {
+  Beispielrechner rechner;
+  std::vector<QString> antworten;
+  QObject::connect(&rechner, &Beispielrechner::beantwortet,
+                   [&](const Beispielantwort& a) { antworten.push_back(a.beispiel); });
+  for (int i = 0; i < 20; ++i) rechner.frage(Beispielfrage{.muster = "Nr" + std::to_string(i), .ziel = "432"});
+  EXPECT_TRUE(rechner.rechnet());
+  ASSERT_TRUE(qttest::warte([&] { return !rechner.rechnet(); }, 10));
+  QTest::qWait(50);  // nothing older arrives late
+  ASSERT_EQ(antworten.size(), 1u);
+  EXPECT_EQ(antworten[0], "<Ordner>/Nr19" + wort("blatt.beispielZusatz"));
 }
 
 TEST_F(Blatt, NachEinemLaufDasWirklicheZiel) {
@@ -286,11 +328,13 @@ TEST_F(Blatt, NachEinemLaufDasWirklicheZiel) {
   const auto ziel = Einpflegen::zielweg(m.posten()[1], s(heim("Sammlung")), s(m.muster()), "432");
   ASSERT_TRUE(ziel);
   ASSERT_TRUE(q(*ziel).startsWith(heim() + "/"));
+  ASSERT_TRUE(bereit(b));
   EXPECT_EQ(b.beispiel(), "~" + q(*ziel).mid(heim().size()));
   EXPECT_FALSE(b.beispiel().endsWith("(Beispiel)"));
 
   // The core forms no path for the item ("{nr}" and no track number): the sample form.
   m.setzeMuster("{nr}");
+  ASSERT_TRUE(bereit(b));
   EXPECT_EQ(b.beispiel(), "~/Sammlung/07     (Beispiel)");
 }
 
@@ -306,6 +350,7 @@ TEST_F(Blatt, WarnungBeiEinemSammlungsordnerMitTondateien) {
   m.setzeEinpflegen(true);
   m.setzeEinpflegenOrdner(q(album));
   Einsortierblatt b(m);
+  ASSERT_TRUE(bereit(b));
   ASSERT_TRUE(b.warnung());
   EXPECT_EQ(*b.warnung(), q(*Einpflegen::warnungFuer(album, {})));
   EXPECT_TRUE(b.warnung()->contains("Album"));
@@ -314,15 +359,18 @@ TEST_F(Blatt, WarnungBeiEinemSammlungsordnerMitTondateien) {
   const int mitWarnung = b.height();
 
   m.setzeEinpflegenOrdner(q(sammlung));
+  ASSERT_TRUE(bereit(b));
   EXPECT_FALSE(b.warnung());
   EXPECT_FALSE(zeigt(b, "warnbox"));
   EXPECT_LT(b.height(), mitWarnung);
 
   // A folder that cannot be listed, or filing off: no warning either.
   m.setzeEinpflegenOrdner(heim("gibt es nicht"));
+  ASSERT_TRUE(bereit(b));
   EXPECT_FALSE(b.warnung());
   m.setzeEinpflegenOrdner(q(album));
   m.setzeEinpflegen(false);
+  ASSERT_TRUE(bereit(b));
   EXPECT_FALSE(b.warnung());
   EXPECT_FALSE(zeigt(b, "warnbox"));
 }

@@ -10,16 +10,15 @@
 #include <cmath>
 #include <limits>
 
-#include "QuenlarConverter/fenster/bausteine/Farben.h"
+#include "QuenlarConverter/fenster/bausteine/Fensterfarben.h"
 #include "QuenlarConverter/fenster/feier/FertigBild.h"
 #include "QuenlarConverter/fenster/bausteine/Knopf.h"
 #include "QuenlarConverter/fenster/feier/Konfetti.h"
 #include "QuenlarConverter/fenster/bausteine/Taktgeber.h"
 #include "QuenlarConverter/fenster/bausteine/Vorlage.h"
-#include "QuenlarConverter/gemeinsam/Ressourcen.h"
+#include "QuenlarConverter/gemeinsam/Programmtexte.h"
 #include "QuenlarConverter/modell/Modell.h"
 #include "Testhilfe/QtTesthilfe.h"
-#include "TovraneCore/Stil/Farben.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "QuenlarConverter/fenster/bausteine/Taktgeber.h"
 #include "QuenlarConverter/fenster/bausteine/Vorlage.h"
 #include "Testhilfe/QtTesthilfe.h"
-#include "TovraneCore/Stil/Farben.h"
+#include "QuenlarConverter/fenster/bausteine/Fensterfarben.h"
 
 namespace {
 

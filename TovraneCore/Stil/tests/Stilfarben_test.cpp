@@ -1,4 +1,4 @@
-#include "TovraneCore/Stil/Farben.h"
+#include "TovraneCore/Stil/Stilfarben.h"
 
 #include <QApplication>
 #include <QWidget>

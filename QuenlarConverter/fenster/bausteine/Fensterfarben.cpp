@@ -1,8 +1,7 @@
-#include "QuenlarConverter/fenster/bausteine/Farbsatz.h"
+#include "QuenlarConverter/fenster/bausteine/Fensterfarben.h"
 
 #include <algorithm>
 
-#include "TovraneCore/Stil/Farben.h"
 
 namespace {
 
@@ -46,3 +45,11 @@ QColor mitDeckkraft(QColor farbe, double deckkraft) {
   farbe.setAlphaF(static_cast<float>(std::clamp(farbe.alphaF() * deckkraft, 0.0, 1.0)));
   return farbe;
 }
+
+namespace Farben {
+
+QColor gold(const QWidget* ansicht) { return Markenfarbe::gold(Erscheinungen::von(ansicht)); }
+QColor aufGold(const QWidget* ansicht) { return Markenfarbe::aufGold(Erscheinungen::von(ansicht)); }
+QColor grund(const QWidget* ansicht) { return Systemfarben::fenster(Erscheinungen::von(ansicht)); }
+
+}  // namespace Farben
