@@ -21,8 +21,8 @@
 
 #include "ConverterKern/allgemein/Pfad.h"
 #include "ConverterKern/audio/Tondatei.h"
-#include "ConverterKern/auftrag/AuftragLauf.h"
-#include "ConverterKern/auftrag/Signalvorrat.h"
+#include "ConverterKern/lauf/AuftragLauf.h"
+#include "ConverterKern/lauf/Signalvorrat.h"
 
 int main(int argc, char** argv) {
   if (argc < 4) {

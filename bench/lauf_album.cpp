@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "ConverterKern/auftrag/AuftragLauf.h"
-#include "ConverterKern/auftrag/Signalvorrat.h"
+#include "ConverterKern/lauf/AuftragLauf.h"
+#include "ConverterKern/lauf/Signalvorrat.h"
 #include "ConverterKern/audio/Tondatei.h"
 #include "ConverterKern/allgemein/Pfad.h"
 

@@ -13,7 +13,7 @@
 #include "ConverterKern/allgemein/Sprache.h"
 #include "ConverterKern/ablage/Verschieben.h"
 #include "ConverterKern/audio/Tondatei.h"
-#include "ConverterKern/auftrag/AuftragLauf.h"
+#include "ConverterKern/auftrag/Auftrag.h"
 #include "Etiketten/Metadaten.h"
 #include "TovraneCore/Dateien.h"
 

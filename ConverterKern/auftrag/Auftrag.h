@@ -7,11 +7,11 @@
 // back into the same item; filing, replacement, inbox, cue sheets and the
 // report read the items afterwards.
 //
-// This header holds the three shared types, the scan, the per-file decision,
-// the leftover sweep and name limits, and album identity and order. Further
-// job operations (the run, the per-album attenuation, the inbox, cue sheets)
-// add their declarations to namespace Auftrag in headers of their own
-// (AuftragLauf.h, ...), each including this one.
+// This header holds the shared types, the name limits, the scan and the
+// names of results that filing uses too. The job operations above the model
+// (the decision, album identity, the leftover sweep, the run, the inbox) are
+// declared in namespace Auftrag in headers of ConverterKern/lauf/, each
+// including this one; nothing here includes a header of ablage/ or lauf/.
 #include <array>
 #include <chrono>
 #include <cstddef>
@@ -174,77 +174,12 @@ struct Posten {
 };
 
 // ---------------------------------------------------------------------------
-// Leftover intermediate files and name limits.
+// Name limits.
 
 // The longest file name in UTF-8 bytes.
 inline constexpr std::size_t hoechsteNamenslaenge = 255;
-// Minimum age in seconds of a leftover intermediate file before it is removed.
-inline constexpr double restAlterMindestens = 600.0;
-
 // True when the UTF-8 encoding of `name` is 256 bytes or longer.
 bool nameZuLang(std::string_view name);
-
-// Extension of the signal the album pass keeps for the run: "." + result
-// stem + ".teil." + signalEndung (32-bit float samples).
-inline constexpr std::string_view signalEndung = "f32";
-
-// Whether `name` is the name of a hidden file this program writes before it
-// moves it into place or removes it: "." + result stem + ".teil." + audio
-// extension (conversion) or + signalEndung (signal kept for the run);
-// "." + name + ".teil." + 8 hex digits (FLAC head rewrite) of
-// an audio file; "." + name + "." + 8 hex digits + ".teil" (head rewrite,
-// cue sheets, notice files) and "." + name + ".teil" (copies across volumes,
-// reports), each of a file kind the program writes (audio, cue sheet, text,
-// picture); ".quenlar-" + UUID + ".m4a" (tag rewrite of an M4A result).
-bool istZwischenname(std::string_view name);
-// Whether `name` is that of the partial folder of a folder moved across
-// volumes: "." + name + "." + 8 hex digits + ".teil".
-bool istZwischenordner(std::string_view name);
-
-// Removes leftovers directly inside the folders of the items' sources and
-// the further folders given (see schreibordner): regular files recognised by
-// istZwischenname and partial folders recognised by istZwischenordner (with
-// everything in them), modified at least restAlterMindestens before `jetzt`,
-// and not locked by a writer (see Zwischensperre). Never a link or a device.
-// Returns how many were removed. Never fails.
-int raeumeReste(const std::vector<Posten>& posten, std::chrono::system_clock::time_point jetzt,
-                const std::vector<std::string>& weitereOrdner = {});
-
-// What a run writes into besides the sources' folders.
-struct Schreibziele {
-  std::optional<std::string> ersetzenIn;  // the library whose originals are replaced
-  std::optional<std::string> sicherung;   // their backup root
-  std::optional<std::string> erledigt;    // the done folder of the inbox
-};
-
-// The folders a run writes into besides its sources' own, for the leftover
-// sweep: the done folder with the folders below it, the backup root and the backup folder of every
-// original replaced in place, and with a library (einpflegenNach) its notice
-// folders, every item's folder there and the backup folder of an original
-// displaced there. Standardised, each once.
-std::vector<std::string> schreibordner(const std::vector<Posten>& posten, const Einstellungen& einstellungen,
-                                       const Schreibziele& ziele);
-
-// The advisory lock a writer holds on its intermediate file while it writes
-// it, so that the sweep of another process never removes a file that is still
-// being written. Take it before creating the intermediate (it creates the
-// file empty when missing, without following a symbolic link), keep it until
-// the file is moved into place or removed.
-class Zwischensperre {
- public:
-  // Throws std::system_error when the file cannot be created or locked.
-  explicit Zwischensperre(const std::string& pfad);
-  ~Zwischensperre();
-  Zwischensperre(const Zwischensperre&) = delete;
-  Zwischensperre& operator=(const Zwischensperre&) = delete;
-  Zwischensperre(Zwischensperre&& o) noexcept;
-  Zwischensperre& operator=(Zwischensperre&& o) noexcept;
-  // Releases the lock now (also done by the destructor).
-  void loese();
-
- private:
-  int fd_ = -1;
-};
 
 // ---------------------------------------------------------------------------
 // Folder scan.
@@ -284,21 +219,7 @@ std::vector<Posten> fehlerposten(const std::vector<std::string>& unlesbar);
 Posten nichtGeprueft(const Eintrag& eintrag);
 
 // ---------------------------------------------------------------------------
-// Per-file decision.
-
-// How a file is measured: the file's path and the seconds to read. The
-// decision uses Messung::miss unless a caller (a test, a tool) hands in
-// another.
-using Messer = std::function<Messung::Ergebnis(const std::string& datei, double sekunden)>;
-
-// One item for one directory entry; never fails (every problem becomes the
-// item's absicht and bemerkung). `quelle` is accepted and not consulted.
-Posten entscheide(const Eintrag& eintrag, const Einstellungen& einstellungen, const Datenquelle& quelle);
-Posten entscheide(const Eintrag& eintrag, const Einstellungen& einstellungen, const Datenquelle& quelle,
-                  const Messer& messer);
-// The item decided from a known source pitch: umrechnen, schonAmZiel or
-// ausgenommen, with its note.
-Posten entscheideMitQuelle(Posten posten, double quelleHz, const Einstellungen& einstellungen);
+// Names and checks of results.
 
 // The result's file name: stem + " (" + target display + " Hz)." + extension.
 std::string ergebnisName(std::string_view stamm, const Einstellungen& einstellungen, std::string_view endung);
@@ -306,44 +227,14 @@ std::string ergebnisName(std::string_view stamm, const Einstellungen& einstellun
 // the result name.
 std::string zielFuer(const Posten& posten, const Einstellungen& einstellungen);
 
-// The name of a converted copy of the item (its result to be at `ziel`)
-// that is filed in the library already (einpflegenNach) at the place the
-// pattern gives it; none without a library. The decision's test, repeated
-// when a run takes the item up (another run may have filed it meanwhile).
-std::optional<std::string> umgestimmtInSammlung(const Posten& posten, const std::string& ziel,
-                                                const Einstellungen& einstellungen);
 // "flac" for a lossy source or a wav/wave/aif/aiff source (any case), else
 // the source's own extension as written.
 std::string zielendung(const Posten& posten, const std::string& quellweg);
-// The same list in the same order; every umrechnen item whose result location
-// an earlier umrechnen item claimed (names compared as the file system
-// compares them: Pfad::namensform) becomes zielVorhanden.
-std::vector<Posten> markiereDoppelteZiele(std::vector<Posten> posten, const Einstellungen& einstellungen);
 
-// ---------------------------------------------------------------------------
-// Album identity and track order.
-
-// "album:" + artist + "|" + album (trimmed, lower-cased) for a file with an
-// ALBUM value outside playlist folders, whatever its format (the tags as
-// Einpflegen::etikettenLesen reads them); else "datei:" + pfad.
-std::string albumkennung(const Posten& posten);
-// The ALBUM value, trimmed, case kept; none when empty or missing.
-std::optional<std::string> albumname(const Posten& posten);
-// albumkennung begins with "datei:".
-bool stehtFuerSich(const Posten& posten);
-// Number of a tag value ("3/12" -> 3, " 7 " -> 7, "/5" -> 5, "+2" -> 2,
-// "A1" -> none).
-std::optional<int64_t> zahl(const std::optional<std::string>& wert);
-// Disc (absent = 0), track (absent = last), path (plain string order); stable.
-std::vector<Posten> inAlbumReihenfolge(std::vector<Posten> posten);
-// Playlist position (table, leading number, track; else last), then name;
-// stable.
-std::vector<Posten> inListenReihenfolge(std::vector<Posten> posten);
-// The comparisons of these two orders: whether `a` comes before `b` (for a
-// list kept in order while items are added one by one).
-bool vorImAlbum(const Posten& a, const Posten& b);
-bool vorInListe(const Posten& a, const Posten& b);
-
+// Whether the intermediate at `ergebnis` is a usable conversion of `quelle`:
+// a readable header of positive length, a length within the allowed
+// difference of the source's, and a readable end.
+bool ergebnisPlausibel(const std::string& quelle, const std::string& ergebnis);
 }  // namespace Auftrag
 
 template <>

@@ -13,7 +13,7 @@
 #include <set>
 #include <system_error>
 
-#include "ConverterKern/auftrag/AuftragLauf.h"
+#include "ConverterKern/lauf/AuftragLauf.h"
 #include "ConverterKern/ablage/Ordnernamen.h"
 #include "ConverterKern/allgemein/Pfad.h"
 #include "ConverterKern/allgemein/Schrift.h"

@@ -15,6 +15,7 @@
 #include "QuenlarConverter/kommandozeile/Ausgabe.h"
 #include "QuenlarConverter/kommandozeile/Ausschnittslauf.h"
 #include "ConverterKern/auftrag/Auftrag.h"
+#include "ConverterKern/lauf/AuftragEntscheidung.h"
 #include "ConverterKern/bericht/Bericht.h"
 #include "ConverterKern/auftrag/Datenquelle.h"
 #include "ConverterKern/ablage/Einpflegen.h"

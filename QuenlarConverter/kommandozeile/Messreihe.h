@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ConverterKern/auftrag/Auftrag.h"
+#include "ConverterKern/lauf/AuftragEntscheidung.h"
 
 namespace Messreihe {
 

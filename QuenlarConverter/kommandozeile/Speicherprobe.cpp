@@ -11,7 +11,8 @@
 #include <system_error>
 
 #include "ConverterKern/auftrag/Auftrag.h"
-#include "ConverterKern/auftrag/AuftragLauf.h"
+#include "ConverterKern/lauf/AuftragEntscheidung.h"
+#include "ConverterKern/lauf/AuftragLauf.h"
 #include "QuenlarConverter/gemeinsam/Programmtexte.h"
 #include "QuenlarConverter/kommandozeile/Ausgabe.h"
 #include "ConverterKern/auftrag/Datenquelle.h"

@@ -8,7 +8,7 @@
 
 #include "ConverterKern/allgemein/Pfad.h"
 #include "ConverterKern/allgemein/Schrift.h"
-#include "ConverterKern/auftrag/Durchlauf.h"
+#include "ConverterKern/lauf/Durchlauf.h"
 #include "QuenlarConverter/gemeinsam/Programmtexte.h"
 #include "QuenlarConverter/kommandozeile/Ausgabe.h"
 #include "QuenlarConverter/kommandozeile/plattform/Unterbrechung.h"

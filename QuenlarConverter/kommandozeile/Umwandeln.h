@@ -10,6 +10,7 @@
 
 #include "ConverterKern/ablage/Einpflegen.h"
 #include "ConverterKern/auftrag/Auftrag.h"
+#include "ConverterKern/lauf/AuftragEntscheidung.h"
 #include "QuenlarConverter/gemeinsam/Schlafsperre.h"
 
 namespace Umwandeln {

@@ -55,7 +55,8 @@
 
 #include "ConverterKern/ablage/Cue.h"
 #include "ConverterKern/auftrag/Auftrag.h"
-#include "ConverterKern/auftrag/AuftragEingang.h"
+#include "ConverterKern/lauf/AuftragEntscheidung.h"
+#include "ConverterKern/lauf/AuftragEingang.h"
 #include "ConverterKern/umrechnung/Zielstimmung.h"
 #include "QuenlarConverter/gemeinsam/Schlafsperre.h"
 #include "QuenlarConverter/modell/Anhaltwunsch.h"

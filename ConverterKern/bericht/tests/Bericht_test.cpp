@@ -8,7 +8,7 @@
 #include <regex>
 #include <thread>
 
-#include "ConverterKern/auftrag/AuftragLauf.h"
+#include "ConverterKern/lauf/AuftragLauf.h"
 #include "ConverterKern/testhilfe/LaufTestHilfe.h"
 #include "ConverterKern/allgemein/Sprache.h"
 #include "TovraneCore/Texte.h"

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "ConverterKern/ablage/Einpflegen.h"
+#include "ConverterKern/lauf/AuftragAlbum.h"
 #include "TovraneCore/Pfadteile.h"
 #include "TovraneCore/Utf8.h"
 

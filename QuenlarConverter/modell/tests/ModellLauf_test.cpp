@@ -8,7 +8,7 @@
 #include "ConverterKern/ablage/Meldung.h"
 #include "ConverterKern/ablage/Ordnernamen.h"
 #include "ConverterKern/allgemein/Pfad.h"
-#include "ConverterKern/auftrag/AuftragLauf.h"
+#include "ConverterKern/lauf/AuftragLauf.h"
 #include "ConverterKern/umrechnung/Messung.h"
 #include "QuenlarConverter/gemeinsam/Programmtexte.h"
 #include "QuenlarConverter/modell/testhilfe/ModellTestHilfe.h"

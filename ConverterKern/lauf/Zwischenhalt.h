@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "ConverterKern/auftrag/Zwischenregister.h"
+#include "ConverterKern/lauf/Zwischenregister.h"
 
 namespace Auftrag {
 

@@ -3,7 +3,7 @@
 // room there is; the kept signals are hidden, locked intermediates that go
 // on every way out (and a left-over one when its item is converted); a
 // changed source or a damaged signal is stretched again.
-#include "ConverterKern/auftrag/Signalvorrat.h"
+#include "ConverterKern/lauf/Signalvorrat.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -18,10 +18,11 @@
 #include <map>
 #include <mutex>
 
-#include "ConverterKern/auftrag/AuftragLauf.h"
-#include "ConverterKern/auftrag/Zwischenregister.h"
+#include "ConverterKern/lauf/AuftragLauf.h"
+#include "ConverterKern/lauf/Zwischenregister.h"
 #include "ConverterKern/testhilfe/LaufTestHilfe.h"
 #include "ConverterKern/testhilfe/UmrechnungHilfe.h"
+#include "ConverterKern/lauf/AuftragReste.h"
 #include "TovraneCore/Texte.h"
 
 namespace {

@@ -20,7 +20,8 @@
 #include "ConverterKern/ablage/EinpflegenLauf.h"
 #include "ConverterKern/ablage/Ersetzen.h"
 #include "ConverterKern/auftrag/Auftrag.h"
-#include "ConverterKern/auftrag/AuftragEingang.h"
+#include "ConverterKern/lauf/AuftragEntscheidung.h"
+#include "ConverterKern/lauf/AuftragEingang.h"
 
 namespace Auftrag {
 

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "ConverterKern/auftrag/Auftrag.h"
+#include "ConverterKern/lauf/AuftragReste.h"
 #include "ConverterKern/testhilfe/AuftragTestHilfe.h"
 
 namespace {

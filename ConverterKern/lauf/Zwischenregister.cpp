@@ -1,4 +1,4 @@
-#include "ConverterKern/auftrag/Zwischenregister.h"
+#include "ConverterKern/lauf/Zwischenregister.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

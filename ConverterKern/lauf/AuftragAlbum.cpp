@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "ConverterKern/auftrag/Auftrag.h"
+#include "ConverterKern/lauf/AuftragAlbum.h"
 #include "ConverterKern/ablage/Einpflegen.h"
 #include "ConverterKern/allgemein/Pfad.h"
 #include "ConverterKern/allgemein/Zuschnitt.h"

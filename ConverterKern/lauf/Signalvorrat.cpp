@@ -1,4 +1,4 @@
-#include "ConverterKern/auftrag/Signalvorrat.h"
+#include "ConverterKern/lauf/Signalvorrat.h"
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "ConverterKern/auftrag/Auftrag.h"
-#include "ConverterKern/auftrag/Zwischenhalt.h"
+#include "ConverterKern/lauf/AuftragReste.h"
+#include "ConverterKern/lauf/Zwischenhalt.h"
 #include "TovraneCore/Dateien.h"
 #include "TovraneCore/Pfadteile.h"
 

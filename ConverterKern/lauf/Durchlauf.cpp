@@ -1,5 +1,5 @@
 // The whole road of one job, for every front end.
-#include "ConverterKern/auftrag/Durchlauf.h"
+#include "ConverterKern/lauf/Durchlauf.h"
 
 #include <chrono>
 #include <mutex>
@@ -8,9 +8,10 @@
 #include "ConverterKern/ablage/Wurzeln.h"
 #include "ConverterKern/allgemein/Pfad.h"
 #include "ConverterKern/allgemein/Sprache.h"
-#include "ConverterKern/auftrag/AuftragLauf.h"
+#include "ConverterKern/lauf/AuftragLauf.h"
 #include "ConverterKern/auftrag/Datenquelle.h"
 #include "ConverterKern/bericht/Bericht.h"
+#include "ConverterKern/lauf/AuftragReste.h"
 
 namespace Auftrag {
 

@@ -161,11 +161,6 @@ std::vector<Posten> fuehreAlbenweiseAus(std::vector<Posten> posten, const Einste
 Posten fuehreAus(const Posten& posten, const Einstellungen& einstellungen, const Datenquelle& quelle,
                  std::optional<float> daempfung = std::nullopt, const Fortschritt& fortschritt = {});
 
-// Whether the intermediate at `ergebnis` is a usable conversion of `quelle`:
-// a readable header of positive length, a length within the allowed
-// difference of the source's, and a readable end.
-bool ergebnisPlausibel(const std::string& quelle, const std::string& ergebnis);
-
 // The hidden intermediate file of a result location: "." + result stem +
 // ".teil." + result extension in the result's folder. When that name would
 // exceed hoechsteNamenslaenge bytes, the stem is cut at a UTF-8 character

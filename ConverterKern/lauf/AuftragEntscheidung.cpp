@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "ConverterKern/auftrag/Auftrag.h"
+#include "ConverterKern/lauf/AuftragEntscheidung.h"
 #include "ConverterKern/ablage/Einpflegen.h"
 #include "Etiketten/Metadaten.h"
 #include "ConverterKern/allgemein/Pfad.h"
@@ -46,30 +47,6 @@ bool keineGewoehnlicheDatei(const std::string& pfad) {
 }
 
 }  // namespace
-
-std::string ergebnisName(std::string_view stamm, const Einstellungen& einstellungen, std::string_view endung) {
-  std::string n(stamm);
-  n += " (";
-  n += zielAnzeigeImNamen(einstellungen);
-  n += " Hz).";
-  n += endung;
-  return n;
-}
-
-std::string zielendung(const Posten& posten, const std::string& quellweg) {
-  const std::string endung = Pfadteile::endung(Pfadteile::name(quellweg));
-  if (posten.quelleVerlustbehaftet) return "flac";
-  const std::string klein = Pfad::klein(endung);
-  if (klein == "wav" || klein == "wave" || klein == "aif" || klein == "aiff") return "flac";
-  return endung;
-}
-
-std::string zielFuer(const Posten& posten, const Einstellungen& einstellungen) {
-  const std::string ordner = Pfadteile::ohneName(posten.pfad);
-  const std::string name = ergebnisName(Pfadteile::stamm(Pfadteile::name(posten.pfad)), einstellungen,
-                                        zielendung(posten, posten.pfad));
-  return Pfad::verbinde(ordner, name);
-}
 
 std::optional<std::string> umgestimmtInSammlung(const Posten& posten, const std::string& ziel,
                                                 const Einstellungen& einstellungen) {

@@ -1,13 +1,13 @@
 // The whole road of a job: the order of its steps as the observer hears
 // them, what a stop while measuring reports, and a stop between albums.
-#include "ConverterKern/auftrag/Durchlauf.h"
+#include "ConverterKern/lauf/Durchlauf.h"
 
 #include <gtest/gtest.h>
 
 #include <mutex>
 
 #include "ConverterKern/allgemein/Sprache.h"
-#include "ConverterKern/auftrag/AuftragLauf.h"
+#include "ConverterKern/lauf/AuftragLauf.h"
 #include "ConverterKern/testhilfe/LaufTestHilfe.h"
 #include "TovraneCore/Texte.h"
 

@@ -1,5 +1,5 @@
 // Leftover intermediate files of interrupted runs, the lock that keeps a
-// running writer's file safe from the sweep, and the name limit.
+// running writer's file safe from the sweep.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -19,13 +19,12 @@
 #include "ConverterKern/ablage/Ersetzen.h"
 #include "ConverterKern/ablage/Meldung.h"
 #include "ConverterKern/auftrag/Auftrag.h"
+#include "ConverterKern/lauf/AuftragReste.h"
 #include "ConverterKern/allgemein/Pfad.h"
 #include "ConverterKern/audio/Tondatei.h"
 #include "TovraneCore/Pfadteile.h"
 
 namespace Auftrag {
-
-bool nameZuLang(std::string_view name) { return name.size() > hoechsteNamenslaenge; }
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ConverterKern/auftrag/AuftragLauf.h"
+#include "ConverterKern/lauf/AuftragLauf.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 #include <set>
 #include <thread>
 
-#include "ConverterKern/auftrag/Zwischenregister.h"
+#include "ConverterKern/lauf/Zwischenregister.h"
 #include "ConverterKern/umrechnung/Begrenzer.h"
 #include "Etiketten/Metadaten.h"
 #include "Etiketten/Hersteller.h"
@@ -21,6 +21,8 @@
 #include "ConverterKern/allgemein/Sprache.h"
 #include "TovraneCore/Texte.h"
 #include "ConverterKern/umrechnung/Umrechnung.h"
+#include "ConverterKern/lauf/AuftragReste.h"
+#include "ConverterKern/lauf/AuftragAlbum.h"
 
 namespace {
 

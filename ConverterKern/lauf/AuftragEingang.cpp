@@ -1,5 +1,5 @@
 // Emptying the inbox: finished entries to the done folder, empty ones away.
-#include "ConverterKern/auftrag/AuftragEingang.h"
+#include "ConverterKern/lauf/AuftragEingang.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -16,6 +16,7 @@
 #include "ConverterKern/allgemein/Pfad.h"
 #include "ConverterKern/allgemein/Sprache.h"
 #include "ConverterKern/ablage/Verschieben.h"
+#include "ConverterKern/lauf/AuftragReste.h"
 #include "TovraneCore/Dateien.h"
 
 namespace Auftrag {

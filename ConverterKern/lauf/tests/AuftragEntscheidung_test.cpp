@@ -5,6 +5,7 @@
 
 #include "ConverterKern/allgemein/plattform/Namensfaltung.h"
 #include "ConverterKern/auftrag/Auftrag.h"
+#include "ConverterKern/lauf/AuftragEntscheidung.h"
 #include "ConverterKern/testhilfe/AuftragTestHilfe.h"
 #include "ConverterKern/ablage/Einpflegen.h"
 #include "ConverterKern/allgemein/Sprache.h"

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "ConverterKern/auftrag/Auftrag.h"
+#include "ConverterKern/lauf/AuftragAlbum.h"
 #include "ConverterKern/testhilfe/AuftragTestHilfe.h"
 
 namespace {

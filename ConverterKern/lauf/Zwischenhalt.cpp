@@ -1,4 +1,4 @@
-#include "ConverterKern/auftrag/Zwischenhalt.h"
+#include "ConverterKern/lauf/Zwischenhalt.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

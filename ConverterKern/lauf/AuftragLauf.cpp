@@ -1,6 +1,6 @@
 // The parallel run of a job, one conversion, and the per-album attenuation
 // pass before it.
-#include "ConverterKern/auftrag/AuftragLauf.h"
+#include "ConverterKern/lauf/AuftragLauf.h"
 
 #include <fcntl.h>
 #include <sched.h>
@@ -20,8 +20,8 @@
 #include <system_error>
 #include <thread>
 
-#include "ConverterKern/auftrag/Signalvorrat.h"
-#include "ConverterKern/auftrag/Zwischenhalt.h"
+#include "ConverterKern/lauf/Signalvorrat.h"
+#include "ConverterKern/lauf/Zwischenhalt.h"
 #include "Etiketten/Hersteller.h"
 #include "ConverterKern/ablage/Einpflegen.h"
 #include "ConverterKern/ablage/Labelwerk.h"
@@ -32,6 +32,8 @@
 #include "ConverterKern/audio/Etikettenuebertragung.h"
 #include "ConverterKern/audio/Tondatei.h"
 #include "ConverterKern/umrechnung/Umrechnung.h"
+#include "ConverterKern/lauf/AuftragEntscheidung.h"
+#include "ConverterKern/lauf/AuftragAlbum.h"
 #include "TovraneCore/Dateien.h"
 #include "TovraneCore/plattform/Deskriptor.h"
 #include "TovraneCore/Utf8.h"
@@ -150,26 +152,6 @@ bool istUmgerechnet(const Posten& p) { return p.absicht == Absicht::umrechnen &&
 
 std::string zwischenpfad(const std::string& ergebnisPfad) {
   return verborgenerPfad(ergebnisPfad, Pfadteile::endung(Pfadteile::name(ergebnisPfad)));
-}
-
-bool ergebnisPlausibel(const std::string& quelle, const std::string& ergebnis) {
-  int64_t e = 0;
-  try {
-    e = Tondatei::kopf(ergebnis).laenge;
-  } catch (...) {
-    return false;
-  }
-  if (e <= 0) return false;
-  try {
-    const int64_t q = Tondatei::kopf(quelle).laenge;
-    if (q > 0) {
-      const int64_t erlaubt = q < 409600 ? 4096 : q / 100;
-      if (std::llabs(e - q) > erlaubt) return false;
-    }
-  } catch (...) {
-    // The source's header cannot be read: only the result's own checks count.
-  }
-  return Tondatei::endeLesbar(ergebnis);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,7 +1,7 @@
 // Emptying the inbox: finished entries to the done folder, unfinished ones
 // stay with a reason, empty ones go -- bottom-up, so nothing but litter and
 // empty folders is ever removed.
-#include "ConverterKern/auftrag/AuftragEingang.h"
+#include "ConverterKern/lauf/AuftragEingang.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,41 @@
+#pragma once
+// The per-file decision: one item for one directory entry, and the checks
+// of it a run repeats when it takes an item up. The names of results it
+// builds are those of Auftrag.h.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ConverterKern/auftrag/Auftrag.h"
+#include "ConverterKern/auftrag/Datenquelle.h"
+#include "ConverterKern/umrechnung/Messung.h"
+
+namespace Auftrag {
+
+// How a file is measured: the file's path and the seconds to read. The
+// decision uses Messung::miss unless a caller (a test, a tool) hands in
+// another.
+using Messer = std::function<Messung::Ergebnis(const std::string& datei, double sekunden)>;
+
+// One item for one directory entry; never fails (every problem becomes the
+// item's absicht and bemerkung). `quelle` is accepted and not consulted.
+Posten entscheide(const Eintrag& eintrag, const Einstellungen& einstellungen, const Datenquelle& quelle);
+Posten entscheide(const Eintrag& eintrag, const Einstellungen& einstellungen, const Datenquelle& quelle,
+                  const Messer& messer);
+// The item decided from a known source pitch: umrechnen, schonAmZiel or
+// ausgenommen, with its note.
+Posten entscheideMitQuelle(Posten posten, double quelleHz, const Einstellungen& einstellungen);
+
+// The name of a converted copy of the item (its result to be at `ziel`)
+// that is filed in the library already (einpflegenNach) at the place the
+// pattern gives it; none without a library. The decision's test, repeated
+// when a run takes the item up (another run may have filed it meanwhile).
+std::optional<std::string> umgestimmtInSammlung(const Posten& posten, const std::string& ziel,
+                                                const Einstellungen& einstellungen);
+// The same list in the same order; every umrechnen item whose result location
+// an earlier umrechnen item claimed (names compared as the file system
+// compares them: Pfad::namensform) becomes zielVorhanden.
+std::vector<Posten> markiereDoppelteZiele(std::vector<Posten> posten, const Einstellungen& einstellungen);
+
+}  // namespace Auftrag
