@@ -120,6 +120,13 @@ class Signalvorraete : public ::testing::Test {
     }
   }
 
+  // Room enough, whatever the test machine's disk holds: these tests are
+  // about what happens to the signals, not about the disk's reserve.
+  static Signalvorrat::Platzfrage vielPlatz() {
+    constexpr uint64_t tib = uint64_t(1) << 40;
+    return [](const std::string&) { return std::optional(Signalvorrat::Platz{tib, 2 * tib}); };
+  }
+
   TempOrdner ordner_;
   LokalerOrdner quelle_;
 };
@@ -232,7 +239,7 @@ TEST_F(Signalvorraete, SignaleGehenAufJedemWeg) {
   {
     // A stop after the first item: the signals of the items not taken go
     // when the run returns.
-    Signalvorrat vorrat;
+    Signalvorrat vorrat(vielPlatz());
     const Daempfungen d = daempfungJeAlbum(liste, einstellungen(), {}, 1, {}, &vorrat);
     ASSERT_EQ(signale(ordner_.pfad()).size(), 4u);
     std::atomic<int> fertig{0};
@@ -249,7 +256,7 @@ TEST_F(Signalvorraete, SignaleGehenAufJedemWeg) {
   {
     // One item fails (another run writes its intermediate), one finds a
     // foreign file at its result location: their signals go too.
-    Signalvorrat vorrat;
+    Signalvorrat vorrat(vielPlatz());
     const Daempfungen d = daempfungJeAlbum(liste, einstellungen(), {}, 1, {}, &vorrat);
     const std::string fremd = ordner_ / "03 (432 Hz).flac";
     tontest::schreibeBytes(fremd, {'m', 'e', 'i', 'n', 's'});
@@ -298,7 +305,7 @@ TEST_F(Signalvorraete, SignaleGehenAufJedemWeg) {
   }
   {
     // No run at all: the signals go with the Signalvorrat.
-    Signalvorrat vorrat;
+    Signalvorrat vorrat(vielPlatz());
     daempfungJeAlbum(liste, einstellungen(), {}, 2, {}, &vorrat);
     EXPECT_EQ(signale(ordner_.pfad()).size(), 4u);
   }
@@ -307,7 +314,7 @@ TEST_F(Signalvorraete, SignaleGehenAufJedemWeg) {
     // Asked to end in the middle (a signal): the register removes every
     // intermediate of the process; the run, should it still go on, stretches
     // or reads what it holds and leaves nothing.
-    Signalvorrat vorrat;
+    Signalvorrat vorrat(vielPlatz());
     const Daempfungen d = daempfungJeAlbum(liste, einstellungen(), {}, 2, {}, &vorrat);
     EXPECT_EQ(Zwischenregister::raeumeAuf(), 4);
     EXPECT_TRUE(zwischendateien(ordner_.pfad()).empty());
@@ -321,7 +328,7 @@ TEST_F(Signalvorraete, SignaleGehenAufJedemWeg) {
 TEST_F(Signalvorraete, VeraenderteQuelleOderBeschaedigtesSignalWirdNeuGestreckt) {
   std::vector<Posten> liste = legeAn();
   liste.pop_back();
-  Signalvorrat vorrat;
+  Signalvorrat vorrat(vielPlatz());
   const Ausgang bezugVorher = wandle(liste, nullptr);
 
   // After the album pass the first source gets other audio (and another
@@ -378,7 +385,7 @@ TEST_F(Signalvorraete, AlbenweiseWieAufEinmal) {
 
   for (int arbeiter : {1, 3}) {
     SCOPED_TRACE(arbeiter);
-    Signalvorrat vorrat;
+    Signalvorrat vorrat(vielPlatz());
     std::mutex schloss;
     std::vector<std::string> reihe;  // "b " + name when its work begins, "e " + name when it is stored
     const auto notiere = [&](const std::string& was) {
@@ -415,7 +422,7 @@ TEST_F(Signalvorraete, AlbenweiseWieAufEinmal) {
 
   // Stopped once the first album is written: it stays, the others are not
   // taken and no signal is left.
-  Signalvorrat vorrat;
+  Signalvorrat vorrat(vielPlatz());
   std::atomic<int> fertig{0};
   const std::vector<Posten> r = fuehreAlbenweiseAus(
       liste, einstellungen(),
