@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +24,30 @@ int oeffneDatei(const std::string& pfad, int zugriff) {
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   return fd;
+}
+
+int sperre(const std::string& pfad) {
+  const int fd = oeffneDatei(pfad);
+  if (fd < 0) return -1;
+  int r;
+  while ((r = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+  }
+  if (r == 0) return fd;
+  const int e = errno;
+  ::close(fd);
+  errno = e;
+  return -1;
+}
+
+bool gesperrt(const std::string& pfad) {
+  const int fd = oeffneDatei(pfad);
+  if (fd < 0) return false;
+  int r;
+  while ((r = ::flock(fd, LOCK_SH | LOCK_NB)) != 0 && errno == EINTR) {
+  }
+  const bool belegt = r != 0 && errno == EWOULDBLOCK;
+  ::close(fd);  // the shared lock, when taken, goes with it
+  return belegt;
 }
 
 namespace {

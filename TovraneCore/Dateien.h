@@ -24,6 +24,16 @@ inline constexpr size_t unbegrenzt = std::numeric_limits<size_t>::max();
 // close-on-exec and blocking again; -1 with errno set on failure.
 int oeffneDatei(const std::string& pfad, int zugriff = O_RDONLY);
 
+// Advisory locks (flock) that other processes see, never waited for:
+// `sperre` opens the regular file and takes an exclusive lock without
+// blocking (the descriptor, which holds the lock until it is closed; -1 when
+// the file cannot be opened, takes no locks, or someone holds one already);
+// `gesperrt` says whether another open file holds a lock on it now (false
+// when it cannot be opened or takes no locks). A lock held through another
+// descriptor of the same process counts as another's.
+int sperre(const std::string& pfad);
+bool gesperrt(const std::string& pfad);
+
 // The whole content of the regular file at `pfad`; none when it cannot be
 // opened or read, is no regular file, or holds more than `hoechstens` bytes.
 // `fehler`, when given, gets the cause: the errno of the failed call

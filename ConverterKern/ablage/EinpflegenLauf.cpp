@@ -16,6 +16,7 @@
 #include "ConverterKern/allgemein/Sprache.h"
 #include "ConverterKern/audio/Tondatei.h"
 #include "ConverterKern/ablage/Verschieben.h"
+#include "TovraneCore/Dateien.h"
 #include "TovraneCore/plattform/Heimordner.h"
 
 namespace Einpflegen {
@@ -115,6 +116,13 @@ std::optional<Ergebnis> sortiere(const Auftrag::Posten& posten, const std::strin
 
   if (Pfad::gleicherOrt(f, z)) return uebersprungen(f, z, lok("einpflegen.liegtSchonDort"));
   if (!existiert(f)) return uebersprungen(f, z, lok("einpflegen.quelleWeg"));
+  // A file this run did not make that another run holds locked is that
+  // run's result, stored and not yet filed: that run files it.
+  if (!posten.ergebnisPfad && Dateien::gesperrt(f)) {
+    Ergebnis r = uebersprungen(f, z, lok("einpflegen.andererLauf"));
+    r.andererLauf = true;
+    return r;
+  }
 
   // The filed file is complete: the registry, and the cover of an
   // unconverted FLAC filed with its source.

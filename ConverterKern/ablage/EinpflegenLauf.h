@@ -29,10 +29,13 @@ struct Ergebnis {
   // Where the original that stood at `nach` lies now, when it was moved into
   // the backup (also after a failure, when it could not be moved back).
   std::optional<std::string> sicherung;
+  // Left to another run that holds the file (its own result, which it is
+  // about to file): no failure of this run.
+  bool andererLauf = false;
   bool operator==(const Ergebnis&) const = default;
   // It was to be filed and was not: skipped for any reason but that the file
-  // already is its own target ("liegt schon dort").
-  bool gescheitert() const { return uebersprungen && !Pfad::gleicherOrt(von, nach); }
+  // already is its own target ("liegt schon dort") or another run files it.
+  bool gescheitert() const { return uebersprungen && !andererLauf && !Pfad::gleicherOrt(von, nach); }
 };
 
 // The registry of one filing pass: the targets it has filled, in comparison
@@ -64,7 +67,9 @@ bool darfEinsortiertWerden(const Auftrag::Posten& posten);
 // Files one item below `nach`. None when the item has nothing to file and no
 // target can be named. Never throws: every failure is a skipped result with
 // its reason, and then every file is where it was before -- or the reason
-// and `sicherung` say where the displaced original lies.
+// and `sicherung` say where the displaced original lies. A file of an item
+// without ergebnisPfad that another process holds locked (Dateien::gesperrt:
+// another run's stored result) is skipped as `andererLauf`.
 std::optional<Ergebnis> sortiere(const Auftrag::Posten& posten, const std::string& nach, const std::string& muster,
                                  const std::string& zielAnzeige, Lauf* lauf = nullptr);
 

@@ -124,6 +124,26 @@ bool haeltZwischendateien(const std::string& eintrag) {
   return !ordnerMitZwischendateien(eintrag).empty();
 }
 
+// Whether a regular file of the entry (itself included; links are not
+// followed) is locked by another run: its result, stored and not yet filed.
+bool haeltGesperrte(const std::string& eintrag) {
+  std::vector<std::pair<std::string, int>> stapel{{eintrag, 0}};
+  while (!stapel.empty()) {
+    auto [o, tiefe] = std::move(stapel.back());
+    stapel.pop_back();
+    struct stat st {};
+    if (::lstat(o.c_str(), &st) != 0) continue;
+    if (S_ISREG(st.st_mode)) {
+      if (Dateien::gesperrt(o)) return true;
+      continue;
+    }
+    if (!S_ISDIR(st.st_mode) || tiefe >= tiefeHoechstens) continue;
+    if (const auto namen = Dateien::namen(o))
+      for (const std::string& n : *namen) stapel.emplace_back(Pfad::verbinde(o, n), tiefe + 1);
+  }
+  return false;
+}
+
 bool beginntMitOrdner(const std::string& pfad, const std::string& ordner) {
   const std::string praefix = ordner == "/" ? "/" : ordner + "/";
   return pfad.size() > praefix.size() && pfad.compare(0, praefix.size(), praefix) == 0;
@@ -189,6 +209,11 @@ std::vector<Geraeumt> leereEingang(const std::vector<Posten>& posten, const std:
     const std::vector<const Posten*>& gruppe = gruppen[name];
     const std::string von = Pfad::verbinde(eingang, name);
     const std::string ziel = Pfad::verbinde(nach, name);
+    // Another run still files from it: it stays for that run (or a later one).
+    if (haeltGesperrte(von)) {
+      protokoll.push_back(Geraeumt{von, ziel, lok("eingang.andererLauf"), true});
+      continue;
+    }
     std::vector<const Posten*> offen;
     for (const Posten* p : gruppe)
       if (!istFertig(*p, sammlung)) offen.push_back(p);

@@ -38,7 +38,9 @@ bool nurNochLeer(const std::string& pfad);
 // record per entry handled (moved or staying), entries in plain string
 // order. An entry whose place in the done folder holds a byte-identical copy
 // of it (a move across volumes cut short before the inbox was cleaned)
-// counts as moved: what is left of it in the inbox goes. Never throws.
+// counts as moved: what is left of it in the inbox goes. An entry with a
+// file another run holds locked (its result, stored and not yet filed) stays
+// for that run, with the reason and not as a failure. Never throws.
 std::vector<Geraeumt> leereEingang(const std::vector<Posten>& posten, const std::string& eingang,
                                    const std::string& nach, const std::optional<std::string>& sammlung);
 

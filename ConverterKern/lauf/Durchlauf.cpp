@@ -1,8 +1,11 @@
 // The whole road of one job, for every front end.
 #include "ConverterKern/lauf/Durchlauf.h"
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <mutex>
+#include <thread>
 
 #include "ConverterKern/ablage/Meldung.h"
 #include "ConverterKern/ablage/Wurzeln.h"
@@ -12,6 +15,8 @@
 #include "ConverterKern/auftrag/Datenquelle.h"
 #include "ConverterKern/bericht/Bericht.h"
 #include "ConverterKern/lauf/AuftragReste.h"
+#include "TovraneCore/Dateien.h"
+#include "TovraneCore/plattform/Deskriptor.h"
 
 namespace Auftrag {
 
@@ -55,6 +60,7 @@ class Fahrt {
   void raeumeResteWeg();
   void holeErsetzungenNach();
   Posten ersetze(const Posten& p);
+  void halteFest(const Posten& p);
   void rechneUm();
   void pflegeEin();
   void meldeNeueDateien();
@@ -68,6 +74,10 @@ class Fahrt {
   std::mutex schloss_;  // the replacement counters
   int ersetzt_ = 0;
   int liegengeblieben_ = 0;
+  // Locks on this run's stored results, held until its filing is over, so
+  // that another run over the same files neither files them nor empties
+  // their inbox entry meanwhile (under schloss_).
+  std::vector<Deskriptor> ergebnissperren_;
   Durchlaufergebnis ergebnis_;
 };
 
@@ -170,6 +180,34 @@ Posten Fahrt::ersetze(const Posten& p) {
   return q;
 }
 
+// A stored result that the filing will take up: locked until the filing is
+// over. The locks are never waited for (another run's check may hold the
+// file for a moment: a few tries), and they take at most a quarter of the
+// descriptors the process may open (the kept signals take up to half), so
+// that the conversion never runs short; beyond that a result is not held.
+void Fahrt::halteFest(const Posten& p) {
+  if (!plan_.einpflegenIn || p.absicht != Absicht::umrechnen || !p.ergebnisPfad) return;
+  static const size_t hoechstens = [] {
+    struct rlimit r {};
+    if (::getrlimit(RLIMIT_NOFILE, &r) != 0 || r.rlim_cur == RLIM_INFINITY) return size_t{512};
+    return r.rlim_cur > 256 ? static_cast<size_t>((r.rlim_cur - 256) / 4) : size_t{0};
+  }();
+  {
+    std::lock_guard<std::mutex> g(schloss_);
+    if (ergebnissperren_.size() >= hoechstens) return;
+  }
+  for (int versuch = 0; versuch < 20; ++versuch) {
+    Deskriptor fd(Dateien::sperre(*p.ergebnisPfad));
+    if (fd.offen()) {
+      std::lock_guard<std::mutex> g(schloss_);
+      ergebnissperren_.push_back(std::move(fd));
+      return;
+    }
+    if (errno != EWOULDBLOCK) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
 void Fahrt::rechneUm() {
   raeumeResteWeg();
   if (plan_.ersetzenIn && sicherung_) holeErsetzungenNach();
@@ -186,7 +224,12 @@ void Fahrt::rechneUm() {
       {.gleichzeitig = plan_.gleichzeitig,
        .beginnt = [this](const Posten& p) { melde([&] { b_.beginnt(p); }); },
        .beendet = [this, gesamt](int fertig, const Posten& p) { melde([&] { b_.beendet(fertig, gesamt, p); }); },
-       .nachbehandlung = [this](const Posten& p) { return ersetze(p); },
+       .nachbehandlung =
+           [this](const Posten& p) {
+             Posten q = ersetze(p);
+             halteFest(q);
+             return q;
+           },
        .fortschrittJe = [this](const Kennung& id, double f) { melde([&] { b_.fortschritt(id, f); }); },
        .abbrechen = [this] { return halt(); },
        .aufgeben = [this] { return aufgeben(); },
@@ -249,6 +292,12 @@ void Fahrt::zieheNach() {
   if (einpflegen) meldeNeueDateien();
   if (!halt()) {
     for (const Einpflegen::Mitgenommen& m : Einpflegen::beiwerkNachziehen(posten_)) melde([&] { b_.bild(m); });
+  }
+  {
+    // The filing is over: another run may take this run's results up now,
+    // and this run's own inbox step sees no lock of its own.
+    std::lock_guard<std::mutex> g(schloss_);
+    ergebnissperren_.clear();
   }
   if (plan_.eingang && plan_.erledigt && !halt()) {
     ergebnis_.geraeumt = leereEingang(posten_, *plan_.eingang, *plan_.erledigt, plan_.einpflegenIn);

@@ -397,6 +397,40 @@ TEST(Wiederaufnahme, ZweiLaeufeLeerenEinenEingang) {
   EXPECT_EQ(TempOrdner::namenIn(sammlung + "/Kuenstlerin/Platte (432 Hz)"), std::vector<std::string>{"01 Erstes.flac"});
 }
 
+// Two filing runs over one inbox: the first has stored its result beside
+// the source and stands still before it files it (its first folder in the
+// library); the second finds that result in place, counts the album as done
+// and empties the inbox meanwhile. It must leave the album where it is (the
+// first run still works on it), with the reason and without failing; then
+// the first files its result and moves the album to the done folder itself.
+TEST(Wiederaufnahme, EingangWartetAufDasEinpflegenEinesAnderenLaufs) {
+  TempOrdner t;
+  const std::string eingang = ordner(t / "Eingang");
+  const std::string album = ordner(eingang + "/Platte");
+  const std::string sammlung = ordner(t / "Musik/Sammlung");
+  const std::string erledigt = t / "Erledigt";
+  musik(album + "/01 a.flac", 440.0, 1.5, tags("Erstes", "1"));
+  const std::vector<std::string> argumente{"--umwandeln", eingang, "--einpflegen", sammlung, "--eingang-leeren", erledigt};
+
+  const std::string protokoll = t / "protokoll";
+  Hintergrund erster(argumente, anhalten("mkdir", "Sammlung/Kuenstlerin", protokoll));
+  ASSERT_TRUE(stehtBei(protokoll, "Sammlung/Kuenstlerin")) << erster.fehlerBisher();
+  ASSERT_TRUE(gibtEs(album + "/01 a (432 Hz).flac"));
+  const Lauf zweiter = starte(argumente);
+  erster.signal(SIGCONT);
+  const Lauf l = erster.ende();
+  EXPECT_EQ(zweiter.code, 0) << zweiter.fehler << zweiter.aus;
+  EXPECT_FALSE(enthaelt(zweiter.fehler, "  weggeraeumt: Platte\n")) << zweiter.fehler;
+  EXPECT_TRUE(enthaelt(zweiter.fehler, "  bleibt liegen: Platte — Ein anderer Lauf arbeitet noch an Dateien darin"))
+      << zweiter.fehler;
+  EXPECT_TRUE(enthaelt(zweiter.fehler, "  eingepflegt: 0, uebersprungen: 1\n")) << zweiter.fehler;
+  EXPECT_EQ(l.code, 0) << l.fehler << l.aus;
+  EXPECT_TRUE(enthaelt(l.fehler, "  weggeraeumt: Platte\n")) << l.fehler;
+  EXPECT_FALSE(gibtEs(album)) << ::testing::PrintToString(inhalt(eingang));
+  EXPECT_EQ(TempOrdner::namenIn(erledigt + "/Platte"), std::vector<std::string>{"01 a.flac"});
+  EXPECT_EQ(TempOrdner::namenIn(sammlung + "/Kuenstlerin/Platte (432 Hz)"), std::vector<std::string>{"01 Erstes.flac"});
+}
+
 // A FIFO and a link to /dev/zero named like audio files in an album folder:
 // skipped with their reason within seconds; the album's real file converted.
 TEST(Wiederaufnahme, FifoUndGeraetHaltenNichtAuf) {
