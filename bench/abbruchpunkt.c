@@ -80,9 +80,14 @@ static int nachher(void) {
   return t && *t == '1';
 }
 
+// The signal goes to the calling thread (raise), not to the process: a stop
+// sent to the process is taken up by whichever thread the kernel wakes for
+// it, and on a busy machine the calling thread could meanwhile return and
+// do the very operation it was to stop before (a lock taken by a process
+// that the test believes stands before it).
 static void ende(void) {
   const char* t = getenv("QUENLAR_ABBRUCH_ANHALTEN");
-  kill(getpid(), t && *t == '1' ? SIGSTOP : SIGKILL);
+  raise(t && *t == '1' ? SIGSTOP : SIGKILL);
 }
 
 // Counts the operation; ends the process before it when asked. Returns its

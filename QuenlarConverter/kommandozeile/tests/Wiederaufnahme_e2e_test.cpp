@@ -346,7 +346,12 @@ TEST(Wiederaufnahme, UeberlappendesEinpflegenLegtNichtsDoppelt) {
   const std::vector<std::string> argumente{"--umwandeln", eingang, "--einpflegen", sammlung, "--eingang-leeren", erledigt};
 
   const std::string protokollZwei = t / "protokoll2", protokollEins = t / "protokoll1";
-  Hintergrund zweiter(argumente, anhalten("flock", "Platte/01 a.flac", protokollZwei));
+  // On one processor: a stop that did not halt the calling thread at once
+  // let it take the lock before it stood still, and the first run waited
+  // for it for ever.
+  Optionen stehtVorSperre = anhalten("flock", "Platte/01 a.flac", protokollZwei);
+  stehtVorSperre.eineCpu = true;
+  Hintergrund zweiter(argumente, stehtVorSperre);
   ASSERT_TRUE(stehtBei(protokollZwei, "Platte/01 a.flac")) << zweiter.fehlerBisher();
   Hintergrund erster(argumente, anhalten("", ".quenlar-neu", protokollEins));
   ASSERT_TRUE(stehtBei(protokollEins, ".quenlar-neu")) << erster.fehlerBisher();
