@@ -318,6 +318,23 @@ Optionen anhalten(const std::string& art, const std::string& pfad, const std::st
   return o;
 }
 
+// An inbox holding the album "Platte" with one or two tracks, a library, a
+// done folder not there yet, and the arguments of a filing run over them
+// that empties the inbox.
+struct Eingangslauf {
+  TempOrdner t;
+  std::string eingang = ordner(t / "Eingang");
+  std::string album = ordner(eingang + "/Platte");
+  std::string sammlung = ordner(t / "Musik/Sammlung");
+  std::string erledigt = t / "Erledigt";
+  std::vector<std::string> argumente{"--umwandeln", eingang, "--einpflegen", sammlung, "--eingang-leeren", erledigt};
+
+  explicit Eingangslauf(int stuecke) {
+    musik(album + "/01 a.flac", 440.0, 1.5, tags("Erstes", "1"));
+    if (stuecke > 1) musik(album + "/02 b.flac", 440.0, 1.5, tags("Zweites", "2"));
+  }
+};
+
 // Waits (at most two minutes) until the run stands at its stop point: its
 // protocol names the path.
 bool stehtBei(const std::string& protokoll, const std::string& pfad) {
@@ -336,26 +353,19 @@ bool stehtBei(const std::string& protokoll, const std::string& pfad) {
 // moves the album to the done folder; then the first ends. Both end
 // cleanly, and a third run has nothing left to do.
 TEST(Wiederaufnahme, UeberlappendesEinpflegenLegtNichtsDoppelt) {
-  TempOrdner t;
-  const std::string eingang = ordner(t / "Eingang");
-  const std::string album = ordner(eingang + "/Platte");
-  const std::string sammlung = ordner(t / "Musik/Sammlung");
-  const std::string erledigt = t / "Erledigt";
-  musik(album + "/01 a.flac", 440.0, 1.5, tags("Erstes", "1"));
-  musik(album + "/02 b.flac", 440.0, 1.5, tags("Zweites", "2"));
-  const std::vector<std::string> argumente{"--umwandeln", eingang, "--einpflegen", sammlung, "--eingang-leeren", erledigt};
+  const Eingangslauf f(2);
 
-  const std::string protokollZwei = t / "protokoll2", protokollEins = t / "protokoll1";
+  const std::string protokollZwei = f.t / "protokoll2", protokollEins = f.t / "protokoll1";
   // On one processor: a stop that did not halt the calling thread at once
   // let it take the lock before it stood still, and the first run waited
   // for it for ever.
   Optionen stehtVorSperre = anhalten("flock", "Platte/01 a.flac", protokollZwei);
   stehtVorSperre.eineCpu = true;
-  Hintergrund zweiter(argumente, stehtVorSperre);
+  Hintergrund zweiter(f.argumente, stehtVorSperre);
   ASSERT_TRUE(stehtBei(protokollZwei, "Platte/01 a.flac")) << zweiter.fehlerBisher();
-  Hintergrund erster(argumente, anhalten("", ".quenlar-neu", protokollEins));
+  Hintergrund erster(f.argumente, anhalten("", ".quenlar-neu", protokollEins));
   ASSERT_TRUE(stehtBei(protokollEins, ".quenlar-neu")) << erster.fehlerBisher();
-  const std::string ziel = sammlung + "/Kuenstlerin/Platte (432 Hz)";
+  const std::string ziel = f.sammlung + "/Kuenstlerin/Platte (432 Hz)";
   ASSERT_EQ(TempOrdner::namenIn(ziel), (std::vector<std::string>{"01 Erstes.flac", "02 Zweites.flac"}));
 
   zweiter.signal(SIGCONT);
@@ -366,11 +376,11 @@ TEST(Wiederaufnahme, UeberlappendesEinpflegenLegtNichtsDoppelt) {
   EXPECT_EQ(l1.code, 0) << l1.fehler;
   EXPECT_TRUE(enthaelt(l2.fehler, "  weggeraeumt: Platte\n")) << l2.fehler;
   EXPECT_EQ(TempOrdner::namenIn(ziel), (std::vector<std::string>{"01 Erstes.flac", "02 Zweites.flac"}));
-  EXPECT_FALSE(gibtEs(album)) << ::testing::PrintToString(inhalt(eingang));
-  EXPECT_EQ(TempOrdner::namenIn(erledigt + "/Platte"), (std::vector<std::string>{"01 a.flac", "02 b.flac"}));
-  for (const std::string& n : inhalt(t.pfad())) EXPECT_FALSE(enthaelt(n, "(432 Hz).flac")) << n;
+  EXPECT_FALSE(gibtEs(f.album)) << ::testing::PrintToString(inhalt(f.eingang));
+  EXPECT_EQ(TempOrdner::namenIn(f.erledigt + "/Platte"), (std::vector<std::string>{"01 a.flac", "02 b.flac"}));
+  for (const std::string& n : inhalt(f.t.pfad())) EXPECT_FALSE(enthaelt(n, "(432 Hz).flac")) << n;
 
-  const Lauf dritter = starte(argumente);
+  const Lauf dritter = starte(f.argumente);
   EXPECT_EQ(dritter.code, 0) << dritter.fehler;
 }
 
@@ -379,27 +389,21 @@ TEST(Wiederaufnahme, UeberlappendesEinpflegenLegtNichtsDoppelt) {
 // meanwhile. The first finds the album gone and ends cleanly: nothing was
 // left for it to move.
 TEST(Wiederaufnahme, ZweiLaeufeLeerenEinenEingang) {
-  TempOrdner t;
-  const std::string eingang = ordner(t / "Eingang");
-  const std::string album = ordner(eingang + "/Platte");
-  const std::string sammlung = ordner(t / "Musik/Sammlung");
-  const std::string erledigt = t / "Erledigt";
-  musik(album + "/01 a.flac", 440.0, 1.5, tags("Erstes", "1"));
-  const std::vector<std::string> argumente{"--umwandeln", eingang, "--einpflegen", sammlung, "--eingang-leeren", erledigt};
+  const Eingangslauf f(1);
 
-  const std::string protokoll = t / "protokoll";
-  Hintergrund erster(argumente, anhalten("rename", "Erledigt/Platte", protokoll));
+  const std::string protokoll = f.t / "protokoll";
+  Hintergrund erster(f.argumente, anhalten("rename", "Erledigt/Platte", protokoll));
   ASSERT_TRUE(stehtBei(protokoll, "Erledigt/Platte")) << erster.fehlerBisher();
-  const Lauf zweiter = starte(argumente);
+  const Lauf zweiter = starte(f.argumente);
   erster.signal(SIGCONT);
   const Lauf l = erster.ende();
   EXPECT_EQ(zweiter.code, 0) << zweiter.fehler;
   EXPECT_TRUE(enthaelt(zweiter.fehler, "  weggeraeumt: Platte\n")) << zweiter.fehler;
   EXPECT_EQ(l.code, 0) << l.fehler;
   EXPECT_FALSE(enthaelt(l.fehler, "bleibt liegen")) << l.fehler;
-  EXPECT_FALSE(gibtEs(album));
-  EXPECT_EQ(TempOrdner::namenIn(erledigt + "/Platte"), std::vector<std::string>{"01 a.flac"});
-  EXPECT_EQ(TempOrdner::namenIn(sammlung + "/Kuenstlerin/Platte (432 Hz)"), std::vector<std::string>{"01 Erstes.flac"});
+  EXPECT_FALSE(gibtEs(f.album));
+  EXPECT_EQ(TempOrdner::namenIn(f.erledigt + "/Platte"), std::vector<std::string>{"01 a.flac"});
+  EXPECT_EQ(TempOrdner::namenIn(f.sammlung + "/Kuenstlerin/Platte (432 Hz)"), std::vector<std::string>{"01 Erstes.flac"});
 }
 
 // Two filing runs over one inbox: the first has stored its result beside
@@ -409,19 +413,13 @@ TEST(Wiederaufnahme, ZweiLaeufeLeerenEinenEingang) {
 // first run still works on it), with the reason and without failing; then
 // the first files its result and moves the album to the done folder itself.
 TEST(Wiederaufnahme, EingangWartetAufDasEinpflegenEinesAnderenLaufs) {
-  TempOrdner t;
-  const std::string eingang = ordner(t / "Eingang");
-  const std::string album = ordner(eingang + "/Platte");
-  const std::string sammlung = ordner(t / "Musik/Sammlung");
-  const std::string erledigt = t / "Erledigt";
-  musik(album + "/01 a.flac", 440.0, 1.5, tags("Erstes", "1"));
-  const std::vector<std::string> argumente{"--umwandeln", eingang, "--einpflegen", sammlung, "--eingang-leeren", erledigt};
+  const Eingangslauf f(1);
 
-  const std::string protokoll = t / "protokoll";
-  Hintergrund erster(argumente, anhalten("mkdir", "Sammlung/Kuenstlerin", protokoll));
+  const std::string protokoll = f.t / "protokoll";
+  Hintergrund erster(f.argumente, anhalten("mkdir", "Sammlung/Kuenstlerin", protokoll));
   ASSERT_TRUE(stehtBei(protokoll, "Sammlung/Kuenstlerin")) << erster.fehlerBisher();
-  ASSERT_TRUE(gibtEs(album + "/01 a (432 Hz).flac"));
-  const Lauf zweiter = starte(argumente);
+  ASSERT_TRUE(gibtEs(f.album + "/01 a (432 Hz).flac"));
+  const Lauf zweiter = starte(f.argumente);
   erster.signal(SIGCONT);
   const Lauf l = erster.ende();
   EXPECT_EQ(zweiter.code, 0) << zweiter.fehler << zweiter.aus;
@@ -431,9 +429,9 @@ TEST(Wiederaufnahme, EingangWartetAufDasEinpflegenEinesAnderenLaufs) {
   EXPECT_TRUE(enthaelt(zweiter.fehler, "  eingepflegt: 0, uebersprungen: 1\n")) << zweiter.fehler;
   EXPECT_EQ(l.code, 0) << l.fehler << l.aus;
   EXPECT_TRUE(enthaelt(l.fehler, "  weggeraeumt: Platte\n")) << l.fehler;
-  EXPECT_FALSE(gibtEs(album)) << ::testing::PrintToString(inhalt(eingang));
-  EXPECT_EQ(TempOrdner::namenIn(erledigt + "/Platte"), std::vector<std::string>{"01 a.flac"});
-  EXPECT_EQ(TempOrdner::namenIn(sammlung + "/Kuenstlerin/Platte (432 Hz)"), std::vector<std::string>{"01 Erstes.flac"});
+  EXPECT_FALSE(gibtEs(f.album)) << ::testing::PrintToString(inhalt(f.eingang));
+  EXPECT_EQ(TempOrdner::namenIn(f.erledigt + "/Platte"), std::vector<std::string>{"01 a.flac"});
+  EXPECT_EQ(TempOrdner::namenIn(f.sammlung + "/Kuenstlerin/Platte (432 Hz)"), std::vector<std::string>{"01 Erstes.flac"});
 }
 
 // A FIFO and a link to /dev/zero named like audio files in an album folder:
