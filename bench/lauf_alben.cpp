@@ -22,6 +22,7 @@
 #include "ConverterKern/allgemein/Pfad.h"
 #include "ConverterKern/audio/Tondatei.h"
 #include "ConverterKern/lauf/AuftragLauf.h"
+#include "bench/Bankquellen.h"
 #include "ConverterKern/lauf/Signalvorrat.h"
 
 int main(int argc, char** argv) {
@@ -34,14 +35,7 @@ int main(int argc, char** argv) {
   const bool albenweise = std::string(argv[3]) == "albenweise";
   const double haltNach = argc > 4 ? std::atof(argv[4]) : 0.0;
 
-  std::vector<std::string> dateien;
-  for (const auto& e : std::filesystem::directory_iterator(ordner)) {
-    const std::string n = e.path().filename().string();
-    if (e.is_regular_file() && n.size() > 5 && n.substr(n.size() - 5) == ".flac" && n[0] != '.' &&
-        n.find(" Hz)") == std::string::npos)
-      dateien.push_back(e.path().string());
-  }
-  std::sort(dateien.begin(), dateien.end());
+  const std::vector<std::string> dateien = bankquellen(ordner);
   std::vector<Auftrag::Posten> posten;
   uint64_t floatbytes = 0;
   for (const std::string& d : dateien) {

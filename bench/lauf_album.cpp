@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "ConverterKern/lauf/AuftragLauf.h"
+#include "bench/Bankquellen.h"
 #include "ConverterKern/lauf/Signalvorrat.h"
 #include "ConverterKern/audio/Tondatei.h"
 #include "ConverterKern/allgemein/Pfad.h"
@@ -61,14 +62,7 @@ int main(int argc, char** argv) {
   const std::string ordner = argv[1];
   const int arbeiter = argc > 2 ? std::max(1, std::atoi(argv[2])) : Auftrag::empfohleneGleichzeitigkeit();
 
-  std::vector<std::string> dateien;
-  for (const auto& e : std::filesystem::directory_iterator(ordner)) {
-    const std::string n = e.path().filename().string();
-    if (e.is_regular_file() && n.size() > 5 && n.substr(n.size() - 5) == ".flac" && n[0] != '.' &&
-        n.find(" Hz)") == std::string::npos)
-      dateien.push_back(e.path().string());
-  }
-  std::sort(dateien.begin(), dateien.end());
+  const std::vector<std::string> dateien = bankquellen(ordner);
   std::vector<Auftrag::Posten> posten;
   for (const std::string& d : dateien)
     posten.push_back({.pfad = d, .name = Pfadteile::name(d), .format = "FLAC", .gemessenHz = 440.0, .sicherheit = 0.9,
