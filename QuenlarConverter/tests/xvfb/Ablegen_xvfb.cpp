@@ -9,7 +9,7 @@
 // source in that very folder, and the program ends with 0 when the window
 // is closed, leaving no hidden file behind.
 //
-// With QUENLAR_BILDSCHIRM set to a folder, the window's picture after the
+// With QUENLAR_BILDSCHIRME set to a folder, the window's picture after the
 // drop, after the dry run and after the run is written there as PNG.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -19,6 +19,7 @@
 #include <QColor>
 #include <QImage>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -190,7 +191,7 @@ TEST(Ablegen, OrdnerAusEinemAnderenProgrammMitDerTastaturUmstimmen) {
   const std::string cafe = clitest::ordner(musik + "/Caf\xe9");
   clitest::musik(cafe + "/01 a.flac", 440.0, 2.0);
   const std::string heim = clitest::ordner(t / "heim"), konfig = clitest::ordner(t / "konfig");
-  const char* bilder = std::getenv("QUENLAR_BILDSCHIRM");
+  const char* bilder = std::getenv("QUENLAR_BILDSCHIRME");
 
   xcb_connection_t* c = xcb_connect(nullptr, nullptr);
   ASSERT_EQ(xcb_connection_has_error(c), 0);
@@ -226,9 +227,9 @@ TEST(Ablegen, OrdnerAusEinemAnderenProgrammMitDerTastaturUmstimmen) {
     if (bilder && *bilder) bild().save(QString::fromLocal8Bit(bilder) + "/" + name);
   };
   // Every window of the program: the main window, and a chooser if one opened.
+  const std::string instanz("quenlar-converter\0", 18);
   auto fensterDesProgramms = [&] {
-    return alle(c, wurzel, [&](xcb_window_t w) { return klasse(c, w).rfind(std::string("quenlar-converter\0", 18), 0) == 0; })
-        .size();
+    return alle(c, wurzel, [&](xcb_window_t w) { return klasse(c, w).rfind(instanz, 0) == 0; }).size();
   };
   ASSERT_TRUE(warte([&] {
     const QImage b = bild();
