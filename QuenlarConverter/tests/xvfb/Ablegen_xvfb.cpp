@@ -265,7 +265,7 @@ TEST(Ablegen, OrdnerAusEinemAnderenProgrammMitDerTastaturUmstimmen) {
   ASSERT_TRUE(warte([&] { return testhilfe::liesText(t / "quelle.fehler").find("Ziehquelle: ") != std::string::npos; },
                     20s));
   EXPECT_NE(testhilfe::liesText(t / "quelle.fehler").find("Ziehquelle: 1\n"), std::string::npos)
-      << "the window did not take the drop as a copy: " << testhilfe::liesText(t / "quelle.fehler");
+      << "the window did not agree to a copy: " << testhilfe::liesText(t / "quelle.fehler");
   EXPECT_TRUE(warte([&] { return !randGold(bild()); }, 10s)) << "the drop zone stayed gold after the drop";
   merke("1-abgelegt.png");
 

@@ -4,10 +4,12 @@
 // the URLs given on the command line, as they stand. They come already
 // percent-encoded byte by byte, as a file manager sends them
 // ("file:///tmp/x/Caf%E9"), so that a name that is not UTF-8 reaches the
-// target as its bytes. After the drag it prints the action the target took
-// ("Ziehquelle: 1" for a copy, 0 for none) to standard error and goes on
-// running, as a file manager does: the target fetches the data after the
-// drop, from the running source. It ends when its window is closed.
+// target as its bytes. After the drag it prints the action the target last
+// agreed to while the drag was over it ("Ziehquelle: 1" for a copy, 0 for
+// none; Qt's source does not hear whether the drop itself was taken) to
+// standard error and goes on running, as a file manager does: the target
+// fetches the data after the drop, from the running source. It ends when
+// its window is closed.
 #include <QApplication>
 #include <QDrag>
 #include <QMimeData>
