@@ -279,10 +279,11 @@ class Modell final : public QObject {
   // the drop is accepted: false for an empty list and while a task is in
   // progress, else true (also when no URL names a local file).
   bool nimmAbgelegtes(const QList<QUrl>& urls);
-  // Starts the dry run of the sources: scans them, then measures and decides
-  // every audio file one after another in the background, appending each
-  // item to posten with the status "<i> von <n> gemessen" and fortschritt
-  // 0.5 · i / n. Nothing without sources or while a task is in progress.
+  // Starts the dry run of the sources: empties the list, scans them, then
+  // measures and decides every audio file one after another in the
+  // background, appending each item to posten with the status "<i> von <n>
+  // gemessen" and fortschritt 0.5 · i / n. Nothing without sources or while
+  // a task is in progress.
   // A stop request ends it after the file being measured.
   void probelauf();
   // Starts the run of the listed items (returns at once): the core's run

@@ -97,6 +97,9 @@ void Modell::probelauf() {
   if (quellen_.isEmpty() || laeuft_ || aufgabe_.joinable()) return;
   std::vector<std::string> quellen;
   for (const QString& q : quellen_) quellen.push_back(Pfadtext::roh(q));
+  // The dry run makes the list anew: the rows of the last one (after a run,
+  // its results beside them) would be listed a second time.
+  if (!posten_.empty()) setzePosten({});
   starte(text(QuenlarConverter::lok("stand.suchen")));
   // The items carry their absolute paths, as the run's roots are.
   Auftrag::Einstellungen e = einstellungen();

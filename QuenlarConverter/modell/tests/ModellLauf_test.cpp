@@ -418,6 +418,15 @@ TEST_F(Lauf, NachDemLaufIstNichtsMehrUmzustimmen) {
   EXPECT_FALSE(m.laeuft());
   EXPECT_FALSE(m.feier());
   EXPECT_EQ(fs::last_write_time(a + "/01 a (432 Hz).flac"), vorher);
+  // What the window offers then, a new dry run, lists the folder anew: each
+  // of its six files once (the two results among them), none of the old rows.
+  ASSERT_TRUE(probelaufBisZumEnde(m));
+  EXPECT_FALSE(m.nachLauf());
+  std::vector<std::string> pfade;
+  for (const Posten& p : m.posten()) pfade.push_back(p.pfad);
+  std::sort(pfade.begin(), pfade.end());
+  EXPECT_EQ(pfade, (std::vector<std::string>{a + "/01 a (432 Hz).flac", a + "/01 a.flac", a + "/02 b (432 Hz).flac",
+                                             a + "/02 b.flac", a + "/03 c.flac", a + "/04 d.flac"}));
 }
 
 TEST_F(Lauf, StoppUndWeiterRechnetNurDenRest) {

@@ -1,0 +1,216 @@
+#pragma once
+// What the tests on a real X display share: starting the built program (or
+// another) as its own process, finding its mapped window by title (also
+// inside a window manager's frame), its place on the screen and its pixels,
+// and closing it the way a window manager does (WM_DELETE_WINDOW).
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <QColor>
+#include <QImage>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace xanzeige {
+
+using namespace std::chrono_literals;
+
+inline std::string programm() {
+  if (const char* b = std::getenv("QUENLAR_BIN_DIR"); b && *b) return std::string(b) + "/quenlar-converter";
+  return std::string(QUENLAR_BIN_DIR) + "/quenlar-converter";
+}
+
+inline xcb_atom_t atom(xcb_connection_t* c, const char* name) {
+  xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
+  const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+  std::free(r);
+  return a;
+}
+
+inline std::string eigenschaft(xcb_connection_t* c, xcb_window_t w, xcb_atom_t name, xcb_atom_t typ) {
+  xcb_get_property_reply_t* r = xcb_get_property_reply(c, xcb_get_property(c, 0, w, name, typ, 0, 1024), nullptr);
+  std::string s;
+  if (r && xcb_get_property_value_length(r) > 0)
+    s.assign(static_cast<const char*>(xcb_get_property_value(r)), size_t(xcb_get_property_value_length(r)));
+  std::free(r);
+  return s;
+}
+
+// The window's class (WM_CLASS: instance and class, each ended by a NUL).
+inline std::string klasse(xcb_connection_t* c, xcb_window_t w) {
+  return eigenschaft(c, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
+}
+
+struct Fund {
+  xcb_window_t fenster = 0;
+  int breite = 0, hoehe = 0;
+};
+
+// The name a window shows in its title bar.
+inline std::string titel(xcb_connection_t* c, xcb_window_t w) {
+  std::string name = eigenschaft(c, w, atom(c, "_NET_WM_NAME"), atom(c, "UTF8_STRING"));
+  if (name.empty()) name = eigenschaft(c, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING);
+  return name;
+}
+
+// The mapped windows below `oben` that `passt` picks, searched down to the
+// depth where a window manager's frames hold the programs' windows.
+template <typename Wahl>
+std::vector<Fund> alle(xcb_connection_t* c, xcb_window_t oben, const Wahl& passt, int tiefe = 3) {
+  std::vector<Fund> funde;
+  xcb_query_tree_reply_t* baum = xcb_query_tree_reply(c, xcb_query_tree(c, oben), nullptr);
+  if (!baum) return funde;
+  const xcb_window_t* kinder = xcb_query_tree_children(baum);
+  for (int i = 0; i < xcb_query_tree_children_length(baum); ++i) {
+    const xcb_window_t w = kinder[i];
+    xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
+    const bool sichtbar = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(a);
+    if (!sichtbar) continue;
+    if (passt(w)) {
+      xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
+      if (g) funde.push_back(Fund{w, g->width, g->height});
+      std::free(g);
+    } else if (tiefe > 1) {
+      for (const Fund& f : alle(c, w, passt, tiefe - 1)) funde.push_back(f);
+    }
+  }
+  std::free(baum);
+  return funde;
+}
+
+// The mapped window of that title, if there is one.
+inline std::optional<Fund> suche(xcb_connection_t* c, xcb_window_t wurzel, const std::string& name) {
+  const std::vector<Fund> f = alle(c, wurzel, [&](xcb_window_t w) { return titel(c, w) == name; });
+  if (f.empty()) return std::nullopt;
+  return f.front();
+}
+
+// Waits up to `frist` for the window of that title to map.
+inline std::optional<Fund> warteAufFenster(xcb_connection_t* c, xcb_window_t wurzel, const std::string& name,
+                                           std::chrono::milliseconds frist) {
+  for (auto bis = std::chrono::steady_clock::now() + frist;;) {
+    if (std::optional<Fund> f = suche(c, wurzel, name)) return f;
+    if (std::chrono::steady_clock::now() >= bis) return std::nullopt;
+    std::this_thread::sleep_for(50ms);
+  }
+}
+
+// Where the window's top left corner is on the screen.
+inline std::pair<int, int> ort(xcb_connection_t* c, xcb_window_t wurzel, xcb_window_t w) {
+  xcb_translate_coordinates_reply_t* r =
+      xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, wurzel, 0, 0), nullptr);
+  const std::pair<int, int> p = r ? std::pair<int, int>(r->dst_x, r->dst_y) : std::pair<int, int>(0, 0);
+  std::free(r);
+  return p;
+}
+
+// The window's pixels (24-bit TrueColor, as Xvfb serves them).
+inline QImage bildVon(xcb_connection_t* c, const Fund& f) {
+  xcb_get_image_reply_t* r = xcb_get_image_reply(
+      c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, f.fenster, 0, 0, uint16_t(f.breite), uint16_t(f.hoehe), ~0u),
+      nullptr);
+  if (!r) return {};
+  const int laenge = xcb_get_image_data_length(r);
+  QImage b;
+  if (laenge >= f.breite * f.hoehe * 4) {
+    b = QImage(xcb_get_image_data(r), f.breite, f.hoehe, f.breite * 4, QImage::Format_RGB32).copy();
+  }
+  std::free(r);
+  return b;
+}
+
+inline int abstand(const QColor& a, const QColor& b) {
+  return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+}
+
+// Asks the window to close, as a window manager does when its close button
+// is pressed.
+inline void schliesse(xcb_connection_t* c, xcb_window_t w) {
+  xcb_client_message_event_t nachricht{};
+  nachricht.response_type = XCB_CLIENT_MESSAGE;
+  nachricht.format = 32;
+  nachricht.window = w;
+  nachricht.type = atom(c, "WM_PROTOCOLS");
+  nachricht.data.data32[0] = atom(c, "WM_DELETE_WINDOW");
+  nachricht.data.data32[1] = XCB_CURRENT_TIME;
+  xcb_send_event(c, 0, w, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&nachricht));
+  xcb_flush(c);
+}
+
+// A program started as a process of its own with standard input from
+// /dev/null and standard output and error into a file; killed at the end unless it
+// ended before.
+class Prozess {
+ public:
+  // `umgebung`: variables to set (an empty value removes the variable).
+  Prozess(const std::vector<std::string>& argumente, const std::vector<std::pair<std::string, std::string>>& umgebung,
+          std::string fehlerPfad)
+      : fehlerPfad_(std::move(fehlerPfad)) {
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      for (const auto& [name, wert] : umgebung) {
+        if (wert.empty()) {
+          ::unsetenv(name.c_str());
+        } else {
+          ::setenv(name.c_str(), wert.c_str(), 1);
+        }
+      }
+      if (!std::freopen("/dev/null", "r", stdin)) ::_exit(126);
+      if (!std::freopen(fehlerPfad_.c_str(), "w", stderr)) ::_exit(126);
+      ::dup2(STDERR_FILENO, STDOUT_FILENO);
+      std::vector<char*> argv;
+      for (const std::string& a : argumente) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+  }
+  ~Prozess() {
+    if (pid_ > 0 && !status_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  Prozess(const Prozess&) = delete;
+  Prozess& operator=(const Prozess&) = delete;
+
+  pid_t pid() const { return pid_; }
+  const std::string& fehlerPfad() const { return fehlerPfad_; }
+
+  // The wait status once the process has ended (looked at without waiting).
+  std::optional<int> ende() {
+    if (!status_ && pid_ > 0) {
+      int st = 0;
+      if (::waitpid(pid_, &st, WNOHANG) == pid_) status_ = st;
+    }
+    return status_;
+  }
+
+  // Asks the process to end (SIGTERM) and waits up to `frist` for it.
+  std::optional<int> beende(std::chrono::milliseconds frist = 10s) {
+    if (!ende() && pid_ > 0) ::kill(pid_, SIGTERM);
+    for (auto bis = std::chrono::steady_clock::now() + frist; !ende() && std::chrono::steady_clock::now() < bis;)
+      std::this_thread::sleep_for(20ms);
+    return ende();
+  }
+
+ private:
+  pid_t pid_ = -1;
+  std::string fehlerPfad_;
+  std::optional<int> status_;
+};
+
+}  // namespace xanzeige
