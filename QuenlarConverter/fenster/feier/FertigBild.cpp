@@ -96,7 +96,7 @@ FertigBild::FertigBild(const Feier& feier, std::function<void()> weiter, QWidget
     });
   };
   setFocusPolicy(Qt::NoFocus);
-  if (!feier_.angehalten && feier_.fehler == 0) konfetti_ = new Konfetti(false, this);
+  if (!feier_.angehalten && feier_.fehler == 0 && !misslungen()) konfetti_ = new Konfetti(false, this);
   saeule_ = new Ebene([this](QPainter& p) { maleSaeule(p); }, this);
   knopfzeile_ = new QWidget(this);
   if (feier_.bericht) {
@@ -138,11 +138,15 @@ QString FertigBild::dauerText(double sekunden) {
 std::vector<FertigBild::Kennzahl> FertigBild::kennzahlen() const {
   using F = Kennzahl::Farbe;
   std::vector<Kennzahl> z;
-  z.push_back({QString::number(feier_.stuecke), text(QuenlarConverter::lok("feier.stuecke")), F::gruen});
+  // The caption under a figure of 1 is the singular.
+  const auto wort = [](int64_t zahl, const char* eins, const char* mehr) {
+    return text(QuenlarConverter::lok(zahl == 1 ? eins : mehr));
+  };
+  z.push_back({QString::number(feier_.stuecke), wort(feier_.stuecke, "feier.stueck", "feier.stuecke"), F::gruen});
   if (feier_.alben >= 1)
-    z.push_back({QString::number(feier_.alben), text(QuenlarConverter::lok("feier.alben")), F::gold});
+    z.push_back({QString::number(feier_.alben), wort(feier_.alben, "feier.album", "feier.alben"), F::gold});
   if (feier_.passtSchon >= 1)
-    z.push_back({QString::number(feier_.passtSchon), text(QuenlarConverter::lok("feier.passt")), F::leise});
+    z.push_back({QString::number(feier_.passtSchon), wort(feier_.passtSchon, "feier.passte", "feier.passt"), F::leise});
   if (feier_.fehler >= 1)
     z.push_back({QString::number(feier_.fehler), text(QuenlarConverter::lok("feier.fehler")), F::rot});
   z.push_back({dauerText(feier_.dauer), text(QuenlarConverter::lok("feier.dauer")), F::text});
@@ -158,6 +162,7 @@ QString FertigBild::untertitel() const {
   if (hinweis_) return *hinweis_;
   if (feier_.angehalten) return text(QuenlarConverter::lok("feier.untertitelHalt"));
   if (feier_.fehler > 0) return text(QuenlarConverter::lok("feier.untertitelFehler"));
+  if (misslungen()) return text(QuenlarConverter::lok("feier.untertitelNichts"));
   return text(QuenlarConverter::lok("feier.untertitel", feier_.zielName.toStdString()));
 }
 

@@ -68,11 +68,15 @@ class FertigBild : public QWidget {
   // continue button.
   Knopf* berichtKnopf() const { return berichtKnopf_; }
   Knopf* weiterKnopf() const { return weiterKnopf_; }
-  // Nothing was converted and something failed: the screen says so (title,
-  // a warning symbol in red, no confetti).
-  bool misslungen() const { return feier_.stuecke == 0 && feier_.fehler > 0; }
+  // Nothing was converted, and something failed or nothing was at the
+  // target already (every file left as unsure, say): the screen says so
+  // (title, subtitle, a warning symbol in red, no confetti) instead of
+  // claiming the music is now retuned.
+  bool misslungen() const {
+    return !feier_.angehalten && feier_.stuecke == 0 && (feier_.fehler > 0 || feier_.passtSchon == 0);
+  }
   // The confetti layer; only for a run that was neither stopped nor had a
-  // failure.
+  // failure, and converted something or found it at the target.
   Konfetti* konfetti() const { return konfetti_; }
   // The badge's 124 × 124 square in the screen's coordinates; the ring's
   // circle (96 across) and the symbol are centred in it.

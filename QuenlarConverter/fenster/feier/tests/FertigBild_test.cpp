@@ -95,9 +95,15 @@ TEST(FertigBild, KennzahlenNachDemDatensatz) {
         {"38 Min.", wort("feier.dauer"), F::text}}},
       {feier(2, 1, 0, 20, false, std::nullopt, 3),
        {{"2", wort("feier.stuecke"), F::gruen},
-        {"1", wort("feier.alben"), F::gold},
+        {"1", wort("feier.album"), F::gold},
         {"3", wort("feier.fehler"), F::rot},
         {"20 s", wort("feier.dauer"), F::text}}},
+      // A figure of 1 takes the singular caption.
+      {feier(1, 1, 1, 4, false),
+       {{"1", wort("feier.stueck"), F::gruen},
+        {"1", wort("feier.album"), F::gold},
+        {"1", wort("feier.passte"), F::leise},
+        {"4 s", wort("feier.dauer"), F::text}}},
   };
   for (const Fall& fall : faelle) {
     FertigBild b(fall.f, [] {});
@@ -119,6 +125,18 @@ TEST(FertigBild, FehlerStehenAufDemBildUndNichtsWirdGefeiert) {
   EXPECT_EQ(teils.titel(), wort("feier.titel"));
   EXPECT_EQ(teils.untertitel(), wort("feier.untertitelFehler"));
   EXPECT_EQ(teils.konfetti(), nullptr);
+  // Nothing converted, nothing failed, nothing at the target already (every
+  // file left as unsure): no success claimed either.
+  FertigBild leer(feier(0, 0, 0, 5, false, QStringLiteral("/tmp/QUENLAR-Bericht.txt")), [] {});
+  EXPECT_TRUE(leer.misslungen());
+  EXPECT_EQ(leer.titel(), wort("feier.titelFehler"));
+  EXPECT_EQ(leer.untertitel(), wort("feier.untertitelNichts"));
+  EXPECT_EQ(leer.konfetti(), nullptr);
+  // Everything was at the target already: that is the music tuned as asked.
+  FertigBild passt(feier(0, 0, 3, 5, false), [] {});
+  EXPECT_FALSE(passt.misslungen());
+  EXPECT_EQ(passt.titel(), wort("feier.titel"));
+  EXPECT_NE(passt.konfetti(), nullptr);
 }
 
 TEST(FertigBild, TitelKonfettiUndKnoepfeFertigOderAngehalten) {
