@@ -33,6 +33,7 @@ std::string zitat(const std::string& pfad) {
 }
 
 constexpr int aussen = 18, luecke = 10;
+constexpr double filterbreite = 96;  // each field of the filter row
 // How long a listing may take before the line says it is being read.
 constexpr int liestNachMs = 250;
 
@@ -70,7 +71,7 @@ void Wahldialog::baue(const QString& titel, const QString& knopf) {
   ganz->setSpacing(luecke);
 
   frage_ = new Textzeile(titel, Schriften::system(13, G::halbfett), Textzeile::Farbe::primaer, this);
-  frage_->setzeUmbruch(true);
+  frage_->setzeKuerzen(Textzeile::Kuerzen::ende);
   ganz->addWidget(frage_);
 
   auto* ort = new QHBoxLayout;
@@ -119,7 +120,6 @@ void Wahldialog::baue(const QString& titel, const QString& knopf) {
   setTabOrder(feld_, liste_);
   setTabOrder(liste_, abbrechen_);
   setTabOrder(abbrechen_, bestaetigen_);
-  liste_->setFocus(Qt::OtherFocusReason);
 }
 
 void Wahldialog::setzeFilter(std::vector<Filter> filter) {
@@ -132,7 +132,7 @@ void Wahldialog::setzeFilter(std::vector<Filter> filter) {
     for (size_t i = 0; i < filter_.size(); ++i)
       felder.push_back(Segmentwahl::feld(static_cast<int>(i), static_cast<int>(i), filter_[i].name,
                                          filter_[i].beschreibung()));
-    filterwahl_ = new Segmentwahl(std::move(felder), 0, std::nullopt, this);
+    filterwahl_ = new Segmentwahl(std::move(felder), 0, filterbreite, this);
     filterwahl_->setObjectName(QStringLiteral("filter"));
     filterwahl_->setAccessibleName(text(QuenlarConverter::lok("waehler.filter")));
     auto* fuss = static_cast<QHBoxLayout*>(layout()->itemAt(layout()->count() - 1)->layout());
@@ -173,6 +173,14 @@ void Wahldialog::geheZuPfad(const std::string& pfad, std::string waehle) {
   setzeMeldung(QString());
   leser_->frage(pfad);
   liestNoch_->start();
+}
+
+void Wahldialog::zeigeVorlage(const QString& ordner, std::vector<Ordnereintrag> eintraege, int gewaehlt) {
+  ordner_ = Pfadtext::roh(ordner);
+  feld_->setText(ordner);
+  *inhalt_ = Ordnerinhalt{.ordner = ordner_, .eintraege = std::move(eintraege)};
+  zeigeEintraege();
+  if (gewaehlt >= 0 && gewaehlt < modell_->rowCount()) liste_->setCurrentIndex(modell_->index(gewaehlt));
 }
 
 void Wahldialog::zeige(const Ordnerinhalt& inhalt) {
@@ -303,6 +311,12 @@ void Wahldialog::keyPressEvent(QKeyEvent* taste) {
     return;
   }
   QDialog::keyPressEvent(taste);
+}
+
+void Wahldialog::showEvent(QShowEvent* ereignis) {
+  QDialog::showEvent(ereignis);
+  // The keys go to the list first (arrows, type-ahead, Return).
+  liste_->setFocus(Qt::OtherFocusReason);
 }
 
 void Wahldialog::paintEvent(QPaintEvent*) {

@@ -36,6 +36,7 @@ class Wahlliste;
 class Eintragsmodell;
 class Ordnerleser;
 struct Ordnerinhalt;
+struct Ordnereintrag;
 
 class Wahldialog : public QDialog {
   Q_OBJECT
@@ -70,6 +71,10 @@ class Wahldialog : public QDialog {
   // The parent of the folder listed (the root stays).
   void hoch();
 
+  // Shows `eintraege` as the listing of `ordner`, without reading the disk,
+  // the row `gewaehlt` chosen (pictures).
+  void zeigeVorlage(const QString& ordner, std::vector<Ordnereintrag> eintraege, int gewaehlt = -1);
+
   // The chosen paths, in list order; empty until it was confirmed.
   const QStringList& gewaehlt() const { return gewaehlt_; }
 
@@ -81,6 +86,7 @@ class Wahldialog : public QDialog {
 
  protected:
   void keyPressEvent(QKeyEvent* taste) override;
+  void showEvent(QShowEvent* ereignis) override;
   void paintEvent(QPaintEvent* ereignis) override;
 
  private:

@@ -100,8 +100,13 @@ std::vector<int> Wahlliste::gewaehlteZeilen() const {
 
 QModelIndex Wahlliste::moveCursor(CursorAction was, Qt::KeyboardModifiers mit) {
   const int zeilen = modell_->rowCount();
-  if (zeilen > 0 && was == MoveHome) return modell_->index(0);
-  if (zeilen > 0 && was == MoveEnd) return modell_->index(zeilen - 1);
+  if (zeilen == 0) return {};
+  const bool zumEnde = was == MoveEnd || was == MoveUp || was == MovePrevious || was == MovePageUp;
+  // Before any row is current (a folder just listed) the first key starts
+  // at an end of the list.
+  if (!currentIndex().isValid()) return modell_->index(zumEnde ? zeilen - 1 : 0);
+  if (was == MoveHome) return modell_->index(0);
+  if (was == MoveEnd) return modell_->index(zeilen - 1);
   return QListView::moveCursor(was, mit);
 }
 
@@ -122,6 +127,9 @@ void Wahlliste::paintEvent(QPaintEvent* ereignis) {
 
 void Wahlliste::focusInEvent(QFocusEvent* ereignis) {
   QListView::focusInEvent(ereignis);
+  // Qt makes the first row current, unmarked: the first arrow key would
+  // then pass it by. With nothing chosen no row is current.
+  if (!selectionModel()->hasSelection()) selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
   viewport()->update();
 }
 

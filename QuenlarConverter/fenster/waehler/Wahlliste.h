@@ -41,7 +41,8 @@ class Wahlliste : public QListView {
   std::vector<int> gewaehlteZeilen() const;
 
  protected:
-  // Home and End: the first and the last row.
+  // Home and End: the first and the last row; with no current row, the
+  // first (Down) or the last (Up).
   QModelIndex moveCursor(CursorAction was, Qt::KeyboardModifiers mit) override;
   void paintEvent(QPaintEvent* ereignis) override;
   void focusInEvent(QFocusEvent* ereignis) override;
