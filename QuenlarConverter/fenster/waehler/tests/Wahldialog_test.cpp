@@ -158,6 +158,25 @@ TEST_F(Waehlen, DateiImCafeUndMehrereAufEinmal) {
   }
 }
 
+TEST_F(Waehlen, ErsteTasteBeginntAmRandDerListe) {
+  // The list takes the focus when its rows are already there (a folder
+  // listed before the chooser shows): the first Down chooses the first row,
+  // the first Up the last.
+  for (bool runter : {true, false}) {
+    Wahldialog d(Wahldialog::Art::quellen, "Musik wählen", "Auswählen");
+    d.setzeFilter(filter_);
+    d.geheZu(q(cafe));
+    ASSERT_TRUE(gelesen(d));
+    zeige(d);
+    auto* liste = d.findChild<Wahlliste*>("liste");
+    ASSERT_EQ(QApplication::focusWidget(), liste);
+    taste(runter ? Qt::Key_Down : Qt::Key_Up);
+    EXPECT_EQ(liste->gewaehlteZeilen(), std::vector<int>{0});
+    taste(Qt::Key_Return);
+    EXPECT_EQ(d.gewaehlt(), QStringList{q(cafe + "/Lied.flac")});
+  }
+}
+
 TEST_F(Waehlen, FilterMusikOderAlleDateien) {
   Wahldialog d(Wahldialog::Art::quellen, "Musik wählen", "Auswählen");
   d.setzeFilter(filter_);
