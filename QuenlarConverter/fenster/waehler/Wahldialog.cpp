@@ -18,6 +18,7 @@
 #include "QuenlarConverter/modell/Pfadtext.h"
 #include "TovraneCore/Dateien.h"
 #include "TovraneCore/Pfadteile.h"
+#include "TovraneCore/Stil/Erscheinung.h"
 #include "TovraneCore/Stil/Schriften.h"
 #include "TovraneCore/Stil/Segmentwahl.h"
 
@@ -51,6 +52,9 @@ Wahldialog::Wahldialog(Art art, const QString& titel, const QString& knopf, QWid
   setWindowTitle(titel);
   setModal(true);
   setFont(Schriften::system(13));
+  // A window of its own: the appearance and the palette of the window it
+  // opens over (the field's frame and caret in the window's colours).
+  Erscheinungen::setze(this, Erscheinungen::von(eltern));
   leser_ = new Ordnerleser(this);
   connect(leser_, &Ordnerleser::gelesen, this, &Wahldialog::zeige);
   liestNoch_ = new QTimer(this);

@@ -72,6 +72,24 @@ TEST_F(Waehlen, ListetOrdnerZuerstWieMenschenSortierenOhneVersteckte) {
   EXPECT_TRUE(fehlt.eintraege.empty());
 }
 
+TEST_F(Waehlen, LeserBeantwortetNurDieNeuesteFrageUndGehtOhneZuWarten) {
+  Ordnerleser leser;
+  std::vector<std::string> antworten;
+  QObject::connect(&leser, &Ordnerleser::gelesen, [&](const Ordnerinhalt& i) { antworten.push_back(i.ordner); });
+  leser.frage(t_ / "Album");
+  leser.frage(t_ / cafe);
+  EXPECT_TRUE(leser.liest());
+  ASSERT_TRUE(warte([&] { return !leser.liest(); }, 20));
+  QCoreApplication::processEvents();  // an overtaken answer would be posted by now
+  EXPECT_EQ(antworten, std::vector<std::string>{t_ / cafe});
+  // A reader that goes while its thread lists leaves the answer behind.
+  for (int i = 0; i < 20; ++i) {
+    auto weg = std::make_unique<Ordnerleser>();
+    weg->frage(t_.pfad());
+  }
+  QCoreApplication::processEvents();
+}
+
 TEST_F(Waehlen, GetippteOrteWerdenPfade) {
   ::setenv("HOME", t_.pfad().c_str(), 1);
   const std::string hier = t_ / "Album";
