@@ -158,7 +158,10 @@ void Wahldialog::setzeFilterIndex(int index) {
 
 // ---- Going places --------------------------------------------------------------
 
-void Wahldialog::geheZu(const QString& ordner) { geheZuPfad(Pfadteile::geglaettet(Pfadtext::roh(ordner))); }
+void Wahldialog::geheZu(const QString& ordner) {
+  const std::string pfad = Pfadteile::geglaettet(Pfadtext::roh(ordner));
+  geheZuPfad(pfad.empty() || pfad.front() != '/' ? std::string("/") : pfad);  // never the working folder
+}
 
 QString Wahldialog::ordner() const { return Pfadtext::text(ordner_); }
 

@@ -64,7 +64,8 @@ class Wahldialog : public QDialog {
   int filterIndex() const { return filterIndex_; }
   void setzeFilterIndex(int index);
 
-  // Lists `ordner` (its listing arrives a moment later).
+  // Lists `ordner` (its listing arrives a moment later); the root for an
+  // empty or relative path.
   void geheZu(const QString& ordner);
   // The folder listed.
   QString ordner() const;
