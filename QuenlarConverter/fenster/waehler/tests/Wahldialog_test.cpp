@@ -19,6 +19,7 @@
 #include "QuenlarConverter/fenster/waehler/Wahldialog.h"
 #include "QuenlarConverter/fenster/waehler/Wahlliste.h"
 #include "QuenlarConverter/modell/Pfadtext.h"
+#include "TovraneCore/Stil/Stilfarben.h"
 
 using namespace fenstertest;
 
@@ -193,6 +194,50 @@ TEST_F(Waehlen, ErsteTasteBeginntAmRandDerListe) {
     taste(Qt::Key_Return);
     EXPECT_EQ(d.gewaehlt(), QStringList{q(cafe + "/Lied.flac")});
   }
+}
+
+TEST_F(Waehlen, DoppelklickOeffnetOrdnerUndNimmtDatei) {
+  Wahldialog d(Wahldialog::Art::quellen, "Musik wählen", "Auswählen");
+  d.setzeFilter(filter_);
+  d.geheZu(q(""));
+  zeige(d);
+  auto* liste = d.findChild<Wahlliste*>("liste");
+  const auto doppelklick = [&](const QString& name) {
+    const int zeile = static_cast<int>(d.namen().indexOf(name));
+    ASSERT_GE(zeile, 0) << name.toStdString();
+    // As a display sends it: a click, then the second press as a double click.
+    const QPoint mitte = liste->visualRect(liste->model()->index(zeile, 0)).center();
+    QTest::mouseClick(liste->viewport(), Qt::LeftButton, {}, mitte);
+    QTest::mouseDClick(liste->viewport(), Qt::LeftButton, {}, mitte);
+  };
+  doppelklick(Pfadtext::text(cafe));
+  ASSERT_TRUE(gelesen(d));
+  EXPECT_EQ(Pfadtext::roh(d.ordner()), t_ / cafe);
+  EXPECT_TRUE(d.isVisible());
+  doppelklick("Lied.flac");
+  EXPECT_EQ(d.result(), QDialog::Accepted);
+  EXPECT_EQ(d.gewaehlt(), QStringList{q(cafe + "/Lied.flac")});
+}
+
+TEST_F(Waehlen, FokusringNurNachDerTastatur) {
+  Wahldialog d(Wahldialog::Art::quellen, "Musik wählen", "Auswählen");
+  d.setzeFilter(filter_);
+  d.geheZu(q(""));
+  zeige(d);
+  auto* liste = d.findChild<Wahlliste*>("liste");
+  // The ring runs along the list's edge: the colour half-way down its left side.
+  const auto rand = [&] {
+    const QImage b = liste->viewport()->grab().toImage();
+    return b.pixelColor(1, b.height() / 2);
+  };
+  const QColor ring = Systemfarben::fokus(Erscheinungen::von(&d));
+  QTest::mouseClick(liste->viewport(), Qt::LeftButton, {}, liste->visualRect(liste->model()->index(0, 0)).center());
+  ASSERT_EQ(QApplication::focusWidget(), liste);
+  EXPECT_GT(qttest::abstand(rand(), ring), 60);
+  taste(Qt::Key_Tab);
+  taste(Qt::Key_Tab, Qt::ShiftModifier);
+  ASSERT_EQ(QApplication::focusWidget(), liste);
+  EXPECT_LE(qttest::abstand(rand(), ring), 40);
 }
 
 TEST_F(Waehlen, FilterMusikOderAlleDateien) {
