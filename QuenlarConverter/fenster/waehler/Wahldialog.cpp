@@ -8,6 +8,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cerrno>
+#include <utility>
+
 #include "ConverterKern/allgemein/Pfad.h"
 #include "QuenlarConverter/fenster/bausteine/Fensterfarben.h"
 #include "QuenlarConverter/fenster/bausteine/Schaltflaeche.h"
@@ -16,7 +19,6 @@
 #include "QuenlarConverter/fenster/waehler/Wahlliste.h"
 #include "QuenlarConverter/gemeinsam/Programmtexte.h"
 #include "QuenlarConverter/modell/Pfadtext.h"
-#include "TovraneCore/Dateien.h"
 #include "TovraneCore/Pfadteile.h"
 #include "TovraneCore/Stil/Erscheinung.h"
 #include "TovraneCore/Stil/Schriften.h"
@@ -172,6 +174,7 @@ void Wahldialog::hoch() {
 }
 
 void Wahldialog::geheZuPfad(const std::string& pfad, std::string waehle) {
+  getippt_.clear();
   ordner_ = pfad;
   auswahlNach_ = std::move(waehle);
   feld_->setText(Pfadtext::text(pfad));
@@ -191,8 +194,9 @@ void Wahldialog::zeigeVorlage(const QString& ordner, std::vector<Ordnereintrag> 
 }
 
 void Wahldialog::zeige(const Ordnerinhalt& inhalt) {
-  if (inhalt.ordner != ordner_) return;
   liestNoch_->stop();
+  if (!getippt_.empty()) return zeigeGetippt(inhalt);
+  if (inhalt.ordner != ordner_) return;
   *inhalt_ = inhalt;
   zeigeEintraege();
 }
@@ -233,18 +237,33 @@ void Wahldialog::zeigeEintraege() {
   }
 }
 
+// The typed location is looked at by the reader as well (a dead mount
+// holds its thread, not the window); its answer comes to zeige().
 void Wahldialog::nimmGetippt() {
   const std::string pfad = Ordnerliste::aufgeloest(feld_->text(), ordner_);
   if (pfad.empty()) return;
-  if (Dateien::istOrdner(pfad)) {
-    geheZuPfad(pfad);
-    liste_->setFocus(Qt::OtherFocusReason);
-  } else if (Dateien::gibtEs(pfad) && art_ == Art::quellen) {
+  getippt_ = pfad;
+  leser_->frage(pfad);
+}
+
+// The answer to a typed location: a folder (also one that cannot be read)
+// is gone to, a file taken (sources) or refused (folders), a location that
+// is not there said so; the folder shown stays in the last three cases.
+void Wahldialog::zeigeGetippt(const Ordnerinhalt& inhalt) {
+  const std::string pfad = std::exchange(getippt_, std::string());
+  if (inhalt.fehler == ENOTDIR && art_ == Art::quellen) {
     nimm({Pfadtext::text(pfad)});
-  } else if (Dateien::gibtEs(pfad)) {
+  } else if (inhalt.fehler == ENOTDIR) {
     setzeMeldung(text(QuenlarConverter::lok("waehler.keinOrdner", zitat(pfad))));
-  } else {
+  } else if (inhalt.fehler == ENOENT) {
     setzeMeldung(text(QuenlarConverter::lok("waehler.fehlt", Pfadtext::text(pfad).toStdString())));
+  } else {
+    ordner_ = pfad;
+    auswahlNach_.clear();
+    feld_->setText(Pfadtext::text(pfad));
+    *inhalt_ = inhalt;
+    zeigeEintraege();
+    liste_->setFocus(Qt::OtherFocusReason);
   }
 }
 

@@ -96,6 +96,7 @@ class Wahldialog : public QDialog {
   void zeige(const Ordnerinhalt& inhalt);
   void zeigeEintraege();
   void nimmGetippt();
+  void zeigeGetippt(const Ordnerinhalt& inhalt);
   void oeffneOderNimm(int zeile);
   void bestaetige();
   void nimm(QStringList pfade);
@@ -107,6 +108,7 @@ class Wahldialog : public QDialog {
   std::string ordner_;
   std::unique_ptr<Ordnerinhalt> inhalt_;
   std::string auswahlNach_;  // the name to choose once the listing is there
+  std::string getippt_;      // the typed location the reader looks at
   QStringList gewaehlt_;
 
   Ordnerleser* leser_ = nullptr;

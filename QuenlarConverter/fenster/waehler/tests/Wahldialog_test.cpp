@@ -272,6 +272,7 @@ TEST_F(Waehlen, OrdnerartGibtEinenOrdnerNieEineDatei) {
   taste(Qt::Key_A, Qt::ControlModifier);
   tippe("a.flac");
   taste(Qt::Key_Return);
+  ASSERT_TRUE(gelesen(d));
   EXPECT_TRUE(d.isVisible());
   EXPECT_EQ(d.meldung(), "„a.flac“ ist kein Ordner.");
   EXPECT_TRUE(d.gewaehlt().isEmpty());
@@ -303,7 +304,7 @@ TEST_F(Waehlen, GetippterOrtFuehrtHinOderNimmtDieDatei) {
   d.setzeFilter(filter_);
   d.geheZu(q("Album"));
   zeige(d);
-  const auto gehe = [](const QString& ort) {
+  const auto gehe = [&d](const QString& ort) {
     QWidget* feld = QApplication::focusWidget();
     if (feld->objectName() != "ort") {
       taste(Qt::Key_Tab, Qt::ShiftModifier);
@@ -313,6 +314,7 @@ TEST_F(Waehlen, GetippterOrtFuehrtHinOderNimmtDieDatei) {
     taste(Qt::Key_A, Qt::ControlModifier);
     tippe(ort);
     taste(Qt::Key_Return);
+    ASSERT_TRUE(gelesen(d));
   };
   gehe("~/");
   ASSERT_TRUE(gelesen(d));
