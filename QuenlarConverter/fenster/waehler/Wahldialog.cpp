@@ -160,9 +160,14 @@ void Wahldialog::setzeFilterIndex(int index) {
 
 // ---- Going places --------------------------------------------------------------
 
-void Wahldialog::geheZu(const QString& ordner) {
-  const std::string pfad = Pfadteile::geglaettet(Pfadtext::roh(ordner));
-  geheZuPfad(pfad.empty() || pfad.front() != '/' ? std::string("/") : pfad);  // never the working folder
+void Wahldialog::geheZu(const QString& ordner, const QString& sonst) {
+  // Never the working folder.
+  const auto absolut = [](const QString& p) {
+    const std::string pfad = Pfadteile::geglaettet(Pfadtext::roh(p));
+    return pfad.empty() || pfad.front() != '/' ? std::string("/") : pfad;
+  };
+  geheZuPfad(absolut(ordner));
+  if (!sonst.isEmpty()) sonst_ = absolut(sonst);
 }
 
 QString Wahldialog::ordner() const { return Pfadtext::text(ordner_); }
@@ -175,6 +180,7 @@ void Wahldialog::hoch() {
 
 void Wahldialog::geheZuPfad(const std::string& pfad, std::string waehle) {
   getippt_.clear();
+  sonst_.clear();
   ordner_ = pfad;
   auswahlNach_ = std::move(waehle);
   feld_->setText(Pfadtext::text(pfad));
@@ -197,6 +203,9 @@ void Wahldialog::zeige(const Ordnerinhalt& inhalt) {
   liestNoch_->stop();
   if (!getippt_.empty()) return zeigeGetippt(inhalt);
   if (inhalt.ordner != ordner_) return;
+  if (const std::string sonst = std::exchange(sonst_, std::string());
+      !sonst.empty() && (inhalt.fehler == ENOENT || inhalt.fehler == ENOTDIR))
+    return geheZuPfad(sonst);
   *inhalt_ = inhalt;
   zeigeEintraege();
 }

@@ -65,8 +65,9 @@ class Wahldialog : public QDialog {
   void setzeFilterIndex(int index);
 
   // Lists `ordner` (its listing arrives a moment later); the root for an
-  // empty or relative path.
-  void geheZu(const QString& ordner);
+  // empty or relative path. With `sonst`: that folder instead when `ordner`
+  // turns out not to be one (found out by the reader, off the main thread).
+  void geheZu(const QString& ordner, const QString& sonst = {});
   // The folder listed.
   QString ordner() const;
   // The parent of the folder listed (the root stays).
@@ -109,6 +110,7 @@ class Wahldialog : public QDialog {
   std::unique_ptr<Ordnerinhalt> inhalt_;
   std::string auswahlNach_;  // the name to choose once the listing is there
   std::string getippt_;      // the typed location the reader looks at
+  std::string sonst_;        // where to go when the folder asked for is none
   QStringList gewaehlt_;
 
   Ordnerleser* leser_ = nullptr;

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "QuenlarConverter/fenster/plattform/Ordnerdialog.h"
 #include "QuenlarConverter/fenster/testhilfe/FensterTestHilfe.h"
 #include "QuenlarConverter/fenster/testhilfe/Waehlerbedienung.h"
 #include "QuenlarConverter/fenster/waehler/Ordnerliste.h"
@@ -285,6 +286,19 @@ TEST_F(Waehlen, OrdnerartGibtEinenOrdnerNieEineDatei) {
   taste(Qt::Key_Return);
   ASSERT_EQ(d.gewaehlt().size(), 1);
   EXPECT_EQ(Pfadtext::roh(d.gewaehlt().front()), t_ / cafe);
+}
+
+TEST_F(Waehlen, OrdnerfrageOhneDenOrdnerOeffnetImHeimordner) {
+  ::setenv("HOME", (t_ / "Album").c_str(), 1);
+  QWidget eltern;
+  Ordnerdialog dialog(&eltern);
+  for (const std::string& gefragt : {t_ / "weg", t_ / "a.flac"}) {
+    bediene([&](Wahldialog& d) {
+      EXPECT_EQ(d.ordner(), q("Album")) << gefragt;
+      taste(Qt::Key_Escape);
+    });
+    EXPECT_FALSE(dialog.waehleOrdner({Pfadtext::text(gefragt), "Wählen", "Ordner wählen"}));
+  }
 }
 
 TEST_F(Waehlen, OhneWahlGiltDerGezeigteOrdner) {
