@@ -107,13 +107,14 @@ void Wahldialog::baue(const QString& titel, const QString& knopf) {
   meldung_->setzeKuerzen(Textzeile::Kuerzen::mitte);
   ganz->addWidget(meldung_);
 
-  auto* fuss = new QHBoxLayout;
+  auto* fuss = fuss_ = new QHBoxLayout;
   fuss->setSpacing(8);
   fuss->addStretch(1);
   abbrechen_ = new Schaltflaeche(text(QuenlarConverter::lok("waehler.abbrechen")), Schaltflaeche::Art::schlicht,
                                  Schaltflaeche::Groesse::normal, [this] { reject(); }, this);
   abbrechen_->setObjectName(QStringLiteral("abbrechen"));
-  bestaetigen_ = new Schaltflaeche(knopf.isEmpty() ? text(QuenlarConverter::lok("waehler.knopf")) : knopf, Schaltflaeche::Art::vorrang, Schaltflaeche::Groesse::normal,
+  const QString bestaetigen = knopf.isEmpty() ? text(QuenlarConverter::lok("waehler.knopf")) : knopf;
+  bestaetigen_ = new Schaltflaeche(bestaetigen, Schaltflaeche::Art::vorrang, Schaltflaeche::Groesse::normal,
                                    [this] { bestaetige(); }, this);
   bestaetigen_->setObjectName(QStringLiteral("bestaetigen"));
   fuss->addWidget(abbrechen_);
@@ -141,8 +142,7 @@ void Wahldialog::setzeFilter(std::vector<Filter> filter) {
     filterwahl_ = new Segmentwahl(std::move(felder), 0, filterbreite, this);
     filterwahl_->setObjectName(QStringLiteral("filter"));
     filterwahl_->setAccessibleName(text(QuenlarConverter::lok("waehler.filter")));
-    auto* fuss = static_cast<QHBoxLayout*>(layout()->itemAt(layout()->count() - 1)->layout());
-    fuss->insertWidget(0, filterwahl_);
+    fuss_->insertWidget(0, filterwahl_);  // at the leading end of the bottom row
     connect(filterwahl_, &Segmentwahl::gewaehltGeaendert, this, [this](const QVariant& w) { setzeFilterIndex(w.toInt()); });
     setTabOrder(liste_, filterwahl_);
     setTabOrder(filterwahl_, abbrechen_);

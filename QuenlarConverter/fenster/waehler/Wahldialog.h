@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+class QHBoxLayout;
 class QLineEdit;
 class QTimer;
 class Schaltflaeche;
@@ -124,4 +125,5 @@ class Wahldialog : public QDialog {
   Textzeile* frage_ = nullptr;
   Textzeile* meldung_ = nullptr;
   QTimer* liestNoch_ = nullptr;
+  QHBoxLayout* fuss_ = nullptr;  // the bottom row
 };
