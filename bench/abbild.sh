@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The window pictures (--abbild: 18 files) on one processor, without any
+# The window pictures (--abbild: 20 files) on one processor, without any
 # display. Target: under 10 seconds (best of three runs). The store pictures
 # (--abbild-store) are timed alongside, without a target.
 # Usage: bench/abbild.sh [BUILD_DIR]   (default: build)

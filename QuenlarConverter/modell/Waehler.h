@@ -3,7 +3,7 @@
 // model asks through this interface and never shows a panel itself, so it
 // stays free of widgets and runs in tests without any view. The default
 // implementation chooses nothing (every panel counts as cancelled); the
-// window plugs in one built on QFileDialog with Modell::setzeWaehler().
+// window plugs in its own chooser with Modell::setzeWaehler().
 //
 // Both calls come on the main thread, one at a time, and are expected to
 // show their panel modally and return when it closes.

@@ -24,12 +24,17 @@ namespace {
 
 const std::string warnung = "ACHTUNG: Dieser Lauf kommt NICHT aus einer Installation (cmake --install).\n";
 
-// The window pictures in their order: scene name and height in logical
-// pixels (0: the filing sheet's own).
-const std::vector<std::pair<std::string, int>> fensterbilder = {
-    {"1-leer", 520},          {"2-probelauf", 520}, {"3-schriften", 520}, {"4-einsortieren", 0},
-    {"4-einsortieren-muster", 0}, {"5-abschluss", 520}, {"6-laeuft", 900},    {"8-liste", 760},
-    {"7-fertig", 520},
+// The window pictures in their order: scene name, width and height in
+// logical pixels (height 0: the filing sheet's own).
+struct Bild {
+  std::string name;
+  int breite, hoehe;
+};
+const std::vector<Bild> fensterbilder = {
+    {"1-leer", 760, 520},          {"2-probelauf", 760, 520}, {"3-schriften", 760, 520},
+    {"4-einsortieren", 560, 0},    {"4-einsortieren-muster", 560, 0},
+    {"5-abschluss", 760, 520},     {"6-laeuft", 760, 900},    {"8-liste", 760, 760},
+    {"7-fertig", 760, 520},        {"9-waehler", 640, 440},
 };
 const std::vector<std::string> storebilder = {"converter-store-1-probelauf.png", "converter-store-2-liste.png",
                                               "converter-store-3-laeuft.png", "converter-store-4-fertig.png"};
@@ -37,7 +42,7 @@ const std::vector<std::string> storebilder = {"converter-store-1-probelauf.png",
 std::vector<std::string> erwarteteDateien() {
   std::vector<std::string> d;
   for (const char* art : {"hell", "dunkel"})
-    for (const auto& [name, hoehe] : fensterbilder) d.push_back("converter-" + name + "-" + art + ".png");
+    for (const Bild& b : fensterbilder) d.push_back("converter-" + b.name + "-" + art + ".png");
   return d;
 }
 
@@ -89,7 +94,7 @@ std::vector<std::string> erwarteteZeilen(const std::string& ordner, const std::v
   return z;
 }
 
-TEST_F(Bilder, AchtzehnFensterbilderInIhrerReihenfolgeUndEinZweiterLaufGleichAufsByte) {
+TEST_F(Bilder, ZwanzigFensterbilderInIhrerReihenfolgeUndEinZweiterLaufGleichAufsByte) {
   TempOrdner t;
   const std::string ordner = t / "Bilder";
   fs::create_directories(ordner);
@@ -108,7 +113,7 @@ TEST_F(Bilder, AchtzehnFensterbilderInIhrerReihenfolgeUndEinZweiterLaufGleichAuf
     std::sort(s.begin(), s.end());
     return s;
   }());
-  // One line per file, in picture order: nine light, then nine dark.
+  // One line per file, in picture order: ten light, then ten dark.
   EXPECT_EQ(zeilen(l.aus), erwarteteZeilen(ordner, dateien));
   // The warning once, though the dispatch and the renderer both ask for it.
   EXPECT_EQ(l.fehler, warnungAusserhalbText());
@@ -117,13 +122,12 @@ TEST_F(Bilder, AchtzehnFensterbilderInIhrerReihenfolgeUndEinZweiterLaufGleichAuf
     SCOPED_TRACE(dateien[i]);
     const auto g = pngGroesse(ordner + "/" + dateien[i]);
     ASSERT_TRUE(g);
-    const int hoehe = fensterbilder[i % fensterbilder.size()].second;
-    if (hoehe > 0) {
-      EXPECT_EQ(g->first, 1520u);
-      EXPECT_EQ(g->second, uint32_t(2 * hoehe));
+    const Bild& b = fensterbilder[i % fensterbilder.size()];
+    EXPECT_EQ(g->first, uint32_t(2 * b.breite));
+    if (b.hoehe > 0) {
+      EXPECT_EQ(g->second, uint32_t(2 * b.hoehe));
     } else {
-      EXPECT_EQ(g->first, 1120u);  // the sheet: 560 wide, as high as its rows
-      EXPECT_GT(g->second, 600u);
+      EXPECT_GT(g->second, 600u);  // the sheet: as high as its rows
     }
   }
   // The sheet replacing in place is shorter than the one showing the pattern.
@@ -140,13 +144,13 @@ TEST_F(Bilder, AchtzehnFensterbilderInIhrerReihenfolgeUndEinZweiterLaufGleichAuf
   hier.arbeitsordner = ordner;
   const Lauf zweiter = starte({"--abbild"}, hier);
   ASSERT_EQ(zweiter.code, 0) << zweiter.fehler;
-  EXPECT_EQ(zeilen(zweiter.aus).size(), 18u);
-  EXPECT_EQ(inhalt(ordner).size(), 18u);
+  EXPECT_EQ(zeilen(zweiter.aus).size(), 20u);
+  EXPECT_EQ(inhalt(ordner).size(), 20u);
   for (const auto& d : dateien) EXPECT_TRUE(liesText(ordner + "/" + d) == erste[d]) << d;
   EXPECT_EQ(liesText(einstellungen), vorher);
 }
 
-TEST_F(Bilder, FehlenderOrdnerAchtzehnFehlschlaegeVierzehnMeldungen) {
+TEST_F(Bilder, FehlenderOrdnerZwanzigFehlschlaegeSechzehnMeldungen) {
   TempOrdner t;
   const std::string fehlt = t / "gibt es nicht";
   const Lauf l = starte({"--abbild", fehlt}, ohneAnzeige());
@@ -156,10 +160,10 @@ TEST_F(Bilder, FehlenderOrdnerAchtzehnFehlschlaegeVierzehnMeldungen) {
   // A line for every window picture, none for the two sheets of each appearance.
   std::vector<std::string> erwartet;
   for (const char* art : {"hell", "dunkel"})
-    for (const auto& [name, hoehe] : fensterbilder)
-      if (hoehe > 0) erwartet.push_back(fehlt + "/converter-" + name + "-" + art + ".png: ");
+    for (const Bild& b : fensterbilder)
+      if (b.hoehe > 0) erwartet.push_back(fehlt + "/converter-" + b.name + "-" + art + ".png: ");
   const std::vector<std::string> meldungen = zeilen(l.fehler.substr(warnungAusserhalbText().size()));
-  ASSERT_EQ(meldungen.size(), 14u) << l.fehler;
+  ASSERT_EQ(meldungen.size(), 16u) << l.fehler;
   for (size_t i = 0; i < meldungen.size(); ++i) {
     EXPECT_EQ(meldungen[i].rfind(erwartet[i], 0), 0u) << meldungen[i];
     EXPECT_GT(meldungen[i].size(), erwartet[i].size()) << "no reason: " << meldungen[i];

@@ -18,6 +18,7 @@
 #include "QuenlarConverter/fenster/abbild/Beispiele.h"
 #include "QuenlarConverter/fenster/einsortieren/Einsortierblatt.h"
 #include "QuenlarConverter/fenster/plattform/Anzeige.h"
+#include "QuenlarConverter/fenster/plattform/Dateiwaehler.h"
 #include "QuenlarConverter/gemeinsam/Warnung.h"
 #include "TovraneCore/Dateien.h"
 #include "TovraneCore/Stil/Abbildner.h"
@@ -97,11 +98,14 @@ bool lege(const QByteArray& png, const std::string& pfad, const Ausgaben& a, std
   return true;
 }
 
-// One window picture; false after its message on standard error.
+// One window or chooser picture; false after its message on standard error.
 bool fensterbild(const std::string& nach, const std::string& bildname, const Szene& szene, Erscheinung e,
                  const Ausgaben& a) {
   std::optional<QByteArray> png;
-  {
+  if (szene.art == Art::waehler) {
+    const std::unique_ptr<Wahldialog> w = waehler();
+    png = Abbildner::png(*w, e, 2);
+  } else {
     const std::unique_ptr<Vorschau> v = vorschau(szene);
     png = Abbildner::png(*v, e, 2);
   }
@@ -187,6 +191,7 @@ std::vector<Szene> szenen() {
   s.push_back(fenster("6-laeuft", 900, std::move(laeuft)));
   s.push_back(fenster("8-liste", 760, {.posten = listenposten()}));
   s.push_back(fenster("7-fertig", 520, std::move(fertig)));
+  s.push_back(Szene{"9-waehler", Art::waehler, waehlerHoehe, {}, false});
   return s;
 }
 
@@ -210,6 +215,15 @@ std::vector<Szene> storeszenen() {
   s.push_back(szene("store-3-laeuft", std::move(laeuft)));
   s.push_back(szene("store-4-fertig", std::move(fertig)));
   return s;
+}
+
+std::unique_ptr<Wahldialog> waehler() {
+  auto d = std::make_unique<Wahldialog>(Wahldialog::Art::quellen, QString::fromStdString(QuenlarConverter::lok("waehler.frage")),
+                                        QString::fromStdString(QuenlarConverter::lok("waehler.knopf")));
+  d->setzeFilter(Dateiwaehler::filter(Modell::erlaubteEndungen()));
+  d->zeigeVorlage(waehlerordner(), waehlereintraege(), 4);  // the second file chosen
+  d->setFixedSize(waehlerBreite, waehlerHoehe);
+  return d;
 }
 
 std::unique_ptr<Vorschau> vorschau(const Szene& szene) {

@@ -4,8 +4,8 @@
 // is scanned, measured, converted or stored; the window's models are in
 // preview mode, so the user's filing settings stay as they were.
 //
-// "--abbild <ordner>" writes 18 files: nine scenes in the light appearance,
-// then the same nine in the dark one, each "converter-<scene>-<hell|dunkel>.png":
+// "--abbild <ordner>" writes 20 files: ten scenes in the light appearance,
+// then the same ten in the dark one, each "converter-<scene>-<hell|dunkel>.png":
 //   1-leer                  the empty window                          760 × 520
 //   2-probelauf             a dry run's six kinds of decision         760 × 520
 //   3-schriften             names in seven writing systems            760 × 520
@@ -15,6 +15,7 @@
 //   6-laeuft                a run in progress                         760 × 900
 //   8-liste                 a playlist beside a two-disc album        760 × 760
 //   7-fertig                the completion screen                     760 × 520
+//   9-waehler               the chooser in a folder with "Caf\xe9"     640 × 440
 // (logical pixels; the files have two pixels per logical pixel).
 // "--abbild-store <ordner>" writes four light 760 × 760 pictures,
 // "converter-store-1-probelauf.png" … "converter-store-4-fertig.png", whose
@@ -36,6 +37,7 @@
 #include <vector>
 
 #include "QuenlarConverter/fenster/abbild/Vorschau.h"
+#include "QuenlarConverter/fenster/waehler/Wahldialog.h"
 #include "TovraneCore/Stil/Erscheinung.h"
 
 namespace Abbild {
@@ -49,9 +51,9 @@ struct Ausgaben {
   std::function<void(const std::string& zeile)> fehler;
 };
 
-// One picture of a call: a window scene or a filing sheet.
+// One picture of a call: a window scene, a filing sheet or the chooser.
 struct Szene {
-  enum class Art { fenster, blatt };
+  enum class Art { fenster, blatt, waehler };
   std::string name;        // "2-probelauf", "store-1-probelauf"
   Art art = Art::fenster;
   int hoehe = 0;           // a window scene's height (its width is `breite`)
@@ -59,15 +61,23 @@ struct Szene {
   bool ersetzen = false;   // a filing sheet: replacing in place, or filing by pattern
 };
 
-// The nine scenes of one appearance, in picture order (new items each call).
+// The size of the chooser's picture (logical pixels).
+inline constexpr int waehlerBreite = 640, waehlerHoehe = 440;
+
+// The ten scenes of one appearance, in picture order (new items each call).
 std::vector<Szene> szenen();
 // The four store scenes, in picture order (new items each call).
 std::vector<Szene> storeszenen();
 
+// The chooser of the files and folders to convert over the sample music
+// folder (Beispiele.h: waehlerordner()), a file chosen, at its picture's
+// size; nothing is read from the disk.
+std::unique_ptr<Wahldialog> waehler();
+
 // The preview of a window scene at its size, ready to be drawn.
 std::unique_ptr<Vorschau> vorschau(const Szene& szene);
 
-// The 18 window pictures into `nach`; 0 when every one was written, else 1;
+// The 20 window pictures into `nach`; 0 when every one was written, else 1;
 // 2 (after a "✘ " line) when the platform the caller named cannot draw.
 int schreibe(const std::string& nach, const Ausgaben& ausgaben = {});
 // The four store pictures into `nach`; codes as schreibe().

@@ -5,6 +5,7 @@
 
 #include "ConverterKern/ablage/Einpflegen.h"
 #include "ConverterKern/allgemein/Sprache.h"
+#include "QuenlarConverter/modell/Pfadtext.h"
 #include "TovraneCore/Texte.h"
 #include "TovraneCore/plattform/Heimordner.h"
 
@@ -63,6 +64,18 @@ QString eingang() { return QString::fromStdString(musik + "Neu eingetroffen"); }
 QString bericht() { return QString::fromStdString(Heimordner::eigener() + "/Musik-432/QUENLAR-Bericht.txt"); }
 
 QString sammlung() { return QStringLiteral("/media/nutzer/Heimserver/Music"); }
+
+QString waehlerordner() { return QString::fromStdString(musik.substr(0, musik.size() - 1)); }
+
+std::vector<Ordnereintrag> waehlereintraege() {
+  std::vector<Ordnereintrag> e;
+  for (const char* o : {"Caf\xe9", "Marta Kron", "Neu eingetroffen"})
+    e.push_back({.name = o, .anzeige = Pfadtext::text(std::string(o)), .ordner = true});
+  for (const char* d : {"01 - Morgenlied.flac", "02 - Nocturne in Es.flac", "03 - Lichtfall.m4a", "10 - Abendlied.wav"})
+    e.push_back({.name = d, .anzeige = Pfadtext::text(std::string(d)), .ordner = false});
+  Ordnerliste::sortiere(e);
+  return e;
+}
 
 Postenliste beispielposten() {
   const std::string album = musik + "Marta Kron/Lichtfall/";

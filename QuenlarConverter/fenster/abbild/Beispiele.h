@@ -11,6 +11,7 @@
 // (deutsch()).
 #include <QString>
 
+#include "QuenlarConverter/fenster/waehler/Ordnerliste.h"
 #include "QuenlarConverter/modell/Modell.h"
 
 namespace Abbild {
@@ -39,6 +40,13 @@ Postenliste laufposten();
 // numbers, and a two-disc album in mixed disc order with one file name off
 // the pattern and one title repeated as a live version; tags set.
 Postenliste listenposten();
+
+// The folder of the chooser's picture: the sample user's music folder,
+// "/home/nutzer/Musik", its entries: three folders (one named in Latin-1,
+// "Caf\xe9", as an old file manager or a copied disc names it) and four
+// music files, in the chooser's order.
+QString waehlerordner();
+std::vector<Ordnereintrag> waehlereintraege();
 
 // ---- Store pictures ------------------------------------------------------
 

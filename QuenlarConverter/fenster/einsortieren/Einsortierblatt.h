@@ -48,8 +48,8 @@ class Einsortierblatt : public QDialog {
   explicit Einsortierblatt(Modell& modell, QWidget* eltern = nullptr);
   ~Einsortierblatt() override;
 
-  // The folder panels of the two choose buttons (default: a QFileDialog
-  // folder dialog over the sheet, plattform/Ordnerdialog.h).
+  // The folder panels of the two choose buttons (default: the window's
+  // chooser in its folder kind over the sheet, plattform/Ordnerdialog.h).
   void setzeWaehler(std::shared_ptr<Waehler> waehler);
 
   // The example path as shown (sample form, the real target of the first

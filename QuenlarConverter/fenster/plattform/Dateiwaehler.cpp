@@ -1,50 +1,18 @@
 #include "QuenlarConverter/fenster/plattform/Dateiwaehler.h"
 
-#include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
-
 #include "QuenlarConverter/gemeinsam/Programmtexte.h"
+#include "QuenlarConverter/modell/Pfadtext.h"
+#include "TovraneCore/plattform/Heimordner.h"
 
-namespace {
-
-// A file dialog that takes the selected folders as well as files when it is
-// confirmed, instead of opening the folder.
-class Quellendialog : public QFileDialog {
- public:
-  using QFileDialog::QFileDialog;
-  QStringList gewaehlt;
-
-  void accept() override {
-    QStringList alle;
-    for (const QString& s : selectedFiles())
-      if (QFileInfo::exists(s)) alle << QDir::cleanPath(QFileInfo(s).absoluteFilePath());
-    if (alle.isEmpty()) return;
-    gewaehlt = alle;
-    QDialog::accept();
-  }
-};
-
-}  // namespace
-
-QStringList Dateiwaehler::filter(const QStringList& endungen) {
-  QStringList muster;
-  for (const QString& e : endungen) muster << QStringLiteral("*.") + e;
-  return {QString::fromStdString(QuenlarConverter::lok("waehler.musik")) + QStringLiteral(" (") +
-              muster.join(QLatin1Char(' ')) + QLatin1Char(')'),
-          QString::fromStdString(QuenlarConverter::lok("waehler.alle")) + QStringLiteral(" (*)")};
+std::vector<Wahldialog::Filter> Dateiwaehler::filter(const QStringList& endungen) {
+  return {{QString::fromStdString(QuenlarConverter::lok("waehler.musik")), endungen},
+          {QString::fromStdString(QuenlarConverter::lok("waehler.alle")), {}}};
 }
 
 QStringList Dateiwaehler::waehleQuellen(const Quellenfrage& frage) {
-  Quellendialog d(fenster_.data());
-  d.setOption(QFileDialog::DontUseNativeDialog);
-  d.setOption(QFileDialog::ReadOnly);
-  d.setFileMode(QFileDialog::ExistingFiles);
-  d.setAcceptMode(QFileDialog::AcceptOpen);
-  d.setWindowTitle(frage.frage);
-  d.setLabelText(QFileDialog::Accept, frage.knopf);
-  d.setNameFilters(filter(frage.endungen));
-  d.setDirectory(QDir::home());
+  Wahldialog d(Wahldialog::Art::quellen, frage.frage, frage.knopf, fenster_.data());
+  d.setzeFilter(filter(frage.endungen));
+  d.geheZu(Pfadtext::text(Heimordner::eigener()));
   if (d.exec() != QDialog::Accepted) return {};
-  return d.gewaehlt;
+  return d.gewaehlt();
 }

@@ -1,10 +1,11 @@
 #pragma once
-// Ordnerdialog: the folder question of the Waehler interface answered with a
-// modal QFileDialog over a parent widget: one existing folder, no files, no
-// new folders, nothing renamed or deleted in the dialog. The dialog opens at
-// the folder asked about (when it exists, else the home folder), names its
-// confirm button with the question's `knopf` and carries its `frage` as the
-// dialog's title. Cancel gives none. Main thread only.
+// Ordnerdialog: the folder question of the Waehler interface answered with
+// the window's own chooser (waehler/Wahldialog.h) in its folder kind, modal
+// over a parent widget: exactly one existing folder, no files listed, nothing
+// made, renamed or deleted. It opens at the folder asked about (when it
+// exists, else the home folder), names its confirm button with the
+// question's `knopf` and carries its `frage` as title. Cancel gives none.
+// Main thread only.
 #include <QPointer>
 #include <QWidget>
 

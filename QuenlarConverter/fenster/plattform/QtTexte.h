@@ -1,6 +1,6 @@
 #pragma once
-// Qt's own texts (the file chooser's "Look in:", "Cancel", the standard
-// buttons) in the program's language: Qt's base translation, as Debian's
+// Qt's own texts (a text field's context menu, the standard buttons of
+// Qt's dialogs) in the program's language: Qt's base translation, as Debian's
 // Qt 6 translations install it, is loaded into the running application.
 #include <string_view>
 

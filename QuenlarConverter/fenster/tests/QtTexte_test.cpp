@@ -1,7 +1,8 @@
-// Qt's own dialogs speak the program's language: with Qt's German base
-// translation loaded, the file chooser the window opens (Qt's own dialog)
-// labels its fields and buttons in German; without it, or for English,
-// they stay English.
+// Qt's own texts speak the program's language: with Qt's German base
+// translation loaded, Qt's file dialog (the probe: it holds the most of
+// them) labels its fields and buttons in German and a text field's context
+// menu (the location field of the window's chooser) reads German; without
+// it, or for English, they stay English.
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
@@ -54,6 +55,7 @@ TEST(QtTexte, DateidialogFolgtDerSprache) {
   EXPECT_EQ(b.abbrechen.toStdString(), "Abbrechen");
   // The accept button's word once a name is typed.
   EXPECT_EQ(QCoreApplication::translate("QFileDialog", "&Open").remove(QLatin1Char('&')).toStdString(), "Öffnen");
+  EXPECT_EQ(QCoreApplication::translate("QLineEdit", "&Paste").remove(QLatin1Char('&')).toStdString(), "Einfügen");
 
   // A language Qt has no translation for is refused, and changes nothing.
   EXPECT_FALSE(QtTexte::lade(*QCoreApplication::instance(), "xx"));

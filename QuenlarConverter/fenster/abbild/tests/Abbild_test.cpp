@@ -170,9 +170,14 @@ TEST_F(Bilder, SzenenInIhrerReihenfolgeMitIhrenZustaenden) {
   std::vector<std::string> namen;
   for (const auto& x : s) namen.push_back(x.name);
   EXPECT_EQ(namen, (std::vector<std::string>{"1-leer", "2-probelauf", "3-schriften", "4-einsortieren",
-                                             "4-einsortieren-muster", "5-abschluss", "6-laeuft", "8-liste", "7-fertig"}));
+                                             "4-einsortieren-muster", "5-abschluss", "6-laeuft", "8-liste", "7-fertig",
+                                             "9-waehler"}));
   for (const auto& x : s) {
     SCOPED_TRACE(x.name);
+    if (x.name == "9-waehler") {
+      EXPECT_EQ(x.art, Art::waehler);
+      continue;
+    }
     if (x.name.rfind("4-", 0) == 0) {
       EXPECT_EQ(x.art, Art::blatt);
       EXPECT_EQ(x.ersetzen, x.name == "4-einsortieren");

@@ -50,6 +50,9 @@ TEST_F(Kontrast, JederTextDerBilderAufSeinemGrund) {
         Einsortierblatt blatt(modell);
         ASSERT_TRUE(qttest::warte([&] { return !blatt.rechnet(); }, 10));
         texte = Abbildner::kontraste(blatt, e, 2);
+      } else if (s.art == Abbild::Szene::Art::waehler) {
+        const std::unique_ptr<Wahldialog> w = Abbild::waehler();
+        texte = Abbildner::kontraste(*w, e, 2);
       } else {
         const std::unique_ptr<Vorschau> v = Abbild::vorschau(s);
         texte = Abbildner::kontraste(*v, e, 2);

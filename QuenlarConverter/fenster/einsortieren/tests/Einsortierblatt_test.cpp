@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -26,6 +25,7 @@
 #include "QuenlarConverter/fenster/einsortieren/Beispielrechner.h"
 #include "QuenlarConverter/fenster/einsortieren/Einsortierblatt.h"
 #include "QuenlarConverter/fenster/plattform/Ordnerdialog.h"
+#include "QuenlarConverter/fenster/testhilfe/Waehlerbedienung.h"
 #include "QuenlarConverter/gemeinsam/Programmtexte.h"
 #include "QuenlarConverter/modell/Einstellungsdatei.h"
 #include "QuenlarConverter/modell/Ordnermerker.h"
@@ -38,6 +38,8 @@ namespace {
 
 using Auftrag::Absicht;
 using testhilfe::TempOrdner;
+using fenstertest::bediene;
+using fenstertest::taste;
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 std::string s(const QString& t) { return t.toStdString(); }
@@ -452,21 +454,24 @@ TEST_F(Blatt, TastaturTabEscapeUndEnter) {
 
 TEST_F(Blatt, OrdnerdialogWaehltEinenOrdnerOderNichts) {
   std::filesystem::create_directories(s(heim("Sammlung/Tief")));
+  testhilfe::schreibeText(s(heim("Sammlung/lied.flac")), "x");
   QWidget eltern;
   Ordnerdialog dialog(&eltern);
   const Waehler::Ordnerfrage frage{heim("Sammlung"), "Wählen", "Den Ordner der Sammlung wählen"};
   for (bool annehmen : {false, true}) {
-    QTimer::singleShot(0, [&] {
-      auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-      ASSERT_NE(d, nullptr);
-      EXPECT_EQ(d->fileMode(), QFileDialog::Directory);
-      EXPECT_EQ(d->windowTitle(), frage.frage);
-      EXPECT_EQ(d->directory().absolutePath(), heim("Sammlung"));
+    bediene([&](Wahldialog& d) {
+      EXPECT_EQ(d.art(), Wahldialog::Art::ordner);
+      EXPECT_EQ(d.windowTitle(), frage.frage);
+      EXPECT_EQ(d.ordner(), heim("Sammlung"));
+      EXPECT_EQ(d.namen(), QStringList{"Tief"});  // folders only
       if (annehmen) {
-        d->selectFile(heim("Sammlung/Tief"));
-        static_cast<QDialog*>(d)->accept();
+        taste(Qt::Key_Down);
+        taste(Qt::Key_Tab);
+        taste(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget()->objectName(), "bestaetigen");
+        taste(Qt::Key_Space);
       } else {
-        d->reject();
+        taste(Qt::Key_Escape);
       }
     });
     const std::optional<QString> gewaehlt = dialog.waehleOrdner(frage);
