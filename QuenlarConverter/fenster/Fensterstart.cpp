@@ -28,6 +28,10 @@ void richteEin(QApplication& anwendung) {
   QApplication::setQuitOnLastWindowClosed(true);
   Schriften::einrichten();
   Erscheinungen::setzeStandard(Erscheinungen::desSystems());
+  // Every window's stock parts (a text field's focus frame and selection,
+  // the caret) in the window's colours, not the platform's blue; the
+  // pictures set the same palette on what they draw.
+  QApplication::setPalette(Erscheinungen::palette(Erscheinungen::standard()));
   // The installed application icon; the brand mark where the theme lacks it
   // (a program run from the build tree).
   const QImage marke = Marke::bildGross();

@@ -11,7 +11,8 @@ int lauf(int argc, char** argv);
 
 // What the window application is to the desktop, set on `anwendung` before
 // any window: its name and class, its desktop file name, its icon, Qt's own
-// texts in the program's language, the fixed fonts and the appearance.
+// texts in the program's language, the fixed fonts, the appearance and
+// the window's palette.
 void richteEin(QApplication& anwendung);
 
 }  // namespace Fensterstart

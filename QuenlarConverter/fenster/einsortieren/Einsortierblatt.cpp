@@ -320,6 +320,9 @@ Einsortierblatt::Einsortierblatt(Modell& modell, QWidget* eltern)
   setWindowModality(Qt::WindowModal);
   setWindowTitle(text(QuenlarConverter::lok("blatt.titel")));
   setFont(Schriften::system(13));
+  // A window of its own: the appearance and palette of the window it opens
+  // over (the pattern field's focus frame in the window's gold, not blue).
+  Erscheinungen::setze(this, Erscheinungen::von(eltern));
   waehler_ = std::make_shared<Ordnerdialog>(this);
   baue();
   t_->rechner = new Beispielrechner(this);

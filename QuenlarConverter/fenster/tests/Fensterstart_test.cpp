@@ -12,6 +12,8 @@
 #include "QuenlarVersion.h"
 #include "Testhilfe/QtTesthilfe.h"
 #include "Testhilfe/Testhilfe.h"
+#include "TovraneCore/Stil/Erscheinung.h"
+#include "TovraneCore/Stil/Stilfarben.h"
 #include "TovraneCore/Texte.h"
 
 TEST(Fensterstart, RichtetAnwendungFuerDenDesktopEin) {
@@ -21,6 +23,8 @@ TEST(Fensterstart, RichtetAnwendungFuerDenDesktopEin) {
   EXPECT_EQ(QGuiApplication::desktopFileName().toStdString(), QUENLAR_ANWENDUNG);
   EXPECT_EQ(QCoreApplication::applicationVersion().toStdString(), QUENLAR_VERSION);
   EXPECT_FALSE(QApplication::windowIcon().isNull());
+  // Stock parts take the window's focus colour, not the platform's blue.
+  EXPECT_EQ(QApplication::palette().color(QPalette::Highlight), Systemfarben::fokus(Erscheinungen::standard()));
 
   TESTHILFE_BRAUCHT(QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_de.qm"),
                     "Qt's German translation (Debian package qt6-translations-l10n)");

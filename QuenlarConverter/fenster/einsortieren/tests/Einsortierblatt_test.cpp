@@ -32,7 +32,9 @@
 #include "Testhilfe/QtTesthilfe.h"
 #include "Testhilfe/QtWarten.h"
 #include "Testhilfe/Testhilfe.h"
+#include "TovraneCore/Stil/Erscheinung.h"
 #include "TovraneCore/Stil/Schalterstil.h"
+#include "TovraneCore/Stil/Stilfarben.h"
 
 namespace {
 
@@ -384,6 +386,14 @@ TEST_F(Blatt, KnoepfeDesFenstersUndDerFokusBleibtNachDemEntfernen) {
   // The window's own buttons, no stock ones.
   EXPECT_TRUE(b.findChildren<QPushButton*>().isEmpty());
   EXPECT_EQ(teil<Schaltflaeche>(b, "fertig")->art(), Schaltflaeche::Art::vorrang);
+  // The pattern field's focus frame and selection in the window's colour,
+  // not the platform's blue, in either appearance of the window beneath.
+  for (const Erscheinung e : {Erscheinung::hell, Erscheinung::dunkel}) {
+    QWidget fenster;
+    Erscheinungen::setze(&fenster, e);
+    Einsortierblatt blatt(m, &fenster);
+    EXPECT_EQ(teil(blatt, "muster")->palette().color(QPalette::Highlight), Systemfarben::fokus(e));
+  }
   b.show();
   QApplication::setActiveWindow(&b);
   ASSERT_TRUE(QTest::qWaitForWindowActive(&b));
