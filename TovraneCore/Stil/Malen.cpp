@@ -90,9 +90,13 @@ void textLinks(QPainter& p, const QRectF& r, const QString& text, const QFont& s
 }
 
 void fokusring(QPainter& p, const QRectF& r, double radius, Erscheinung e) {
+  fokusring(p, r, radius, Systemfarben::fokus(e));
+}
+
+void fokusring(QPainter& p, const QRectF& r, double radius, const QColor& farbe) {
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
-  QPen stift(Systemfarben::fokus(e), 2);
+  QPen stift(farbe, 2);
   p.setPen(stift);
   p.setBrush(Qt::NoBrush);
   const QRectF innen = r.adjusted(1, 1, -1, -1);

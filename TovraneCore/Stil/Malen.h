@@ -54,5 +54,8 @@ void textLinks(QPainter& p, const QRectF& r, const QString& text, const QFont& s
 // The keyboard focus ring: a 2-pixel stroke along the inside of the rounded
 // rectangle `r`, in Systemfarben::fokus.
 void fokusring(QPainter& p, const QRectF& r, double radius, Erscheinung e);
+// The same ring in `farbe`: on a gold surface, where the gold ring would
+// not show.
+void fokusring(QPainter& p, const QRectF& r, double radius, const QColor& farbe);
 
 }  // namespace Malen

@@ -99,7 +99,10 @@ void Segmentfeld::paintEvent(QPaintEvent*) {
     leise.setAlphaF(leise.alphaF() * 0.7f);
     Malen::textMittig(p, QRectF(start + tb + pfeilAbstand, r.top(), pb, r.height()), pfeilText, klein, leise);
   }
-  if (fokusmarke_) Malen::fokusring(p, r, 5, e);
+  // On the chosen field's gold the ring takes the colour of its label, a
+  // little inside the edge, or it would not show.
+  if (fokusmarke_ && gewaehlt()) Malen::fokusring(p, r.adjusted(2, 2, -2, -2), 3, farbe);
+  else if (fokusmarke_) Malen::fokusring(p, r, 5, e);
 }
 
 Segmentreihe::Segmentreihe(QWidget* parent) : QWidget(parent), reihe_(new QHBoxLayout(this)) {

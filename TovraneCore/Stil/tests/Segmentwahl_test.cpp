@@ -104,6 +104,12 @@ TEST(Segmentwahl, TastaturPfeileUndLeertaste) {
   ASSERT_TRUE(w->hasFocus());
   EXPECT_EQ(w->fokusfeld(), 1);  // the ring starts on the chosen field
   EXPECT_TRUE(w->feldKnopf(1)->fokusmarke());
+  // The ring shows on the chosen field's gold: in the colour of its label.
+  for (Erscheinung e : beide) {
+    const QImage b = qttest::bildVon(*w->feldKnopf(1), e);
+    EXPECT_LE(qttest::abstand(qttest::punkt(b, 31, 3), Markenfarbe::aufGold(e)), 40) << Erscheinungen::name(e);
+    EXPECT_LE(qttest::abstand(qttest::punkt(b, 31, 1), Markenfarbe::gold(e)), 1) << Erscheinungen::name(e);
+  }
   QTest::keyClick(w, Qt::Key_Right);
   EXPECT_EQ(w->fokusfeld(), 2);
   QTest::keyClick(w, Qt::Key_Right);  // stays at the end
