@@ -250,7 +250,7 @@ class Modell final : public QObject {
   // Why the filing pattern can never name a file (German), or none when it
   // is usable (Einpflegen::pruefeMuster). While it has a reason, a run that
   // would file (einpflegen on, ersetzen off) does not start: wandle() puts
-  // the reason in the status line instead.
+  // "✘ " and the reason in the status line instead.
   std::optional<QString> musterFehler() const;
 
   // Preview mode: nothing is read from or written to the settings file.
@@ -282,7 +282,9 @@ class Modell final : public QObject {
   // Starts the dry run of the sources: scans them, then measures and decides
   // every audio file one after another in the background, appending each
   // item to posten with the status "<i> von <n> gemessen" and fortschritt
-  // 0.5 · i / n. Nothing without sources or while a task is in progress.
+  // 0.5 · i / n; its first item replaces the list shown before (the outcome
+  // of an earlier run of the same sources, say), so that the list is the
+  // dry run's own. Nothing without sources or while a task is in progress.
   // A stop request ends it after the file being measured.
   void probelauf();
   // Starts the run of the listed items (returns at once): the core's run
@@ -293,7 +295,8 @@ class Modell final : public QObject {
   // line. Nothing without a source folder or while a task is in progress;
   // nothing after a run of this list that left nothing to convert (zuTun()),
   // and nothing when the run would file with a pattern that names no file
-  // (musterFehler(); the reason goes to the status line). Items with a
+  // (musterFehler()) or with roots that are refused (Ablage::pruefeWurzeln):
+  // "✘ " and the reason go to the status line. Items with a
   // result are done: a run after a stopped one converts only the rest.
   void wandle();
   // Writes the report of the current list beside the source folder now and

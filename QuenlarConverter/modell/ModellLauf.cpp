@@ -81,10 +81,11 @@ void Modell::wandle() {
   if (!ordner_ || laeuft_ || aufgabe_.joinable()) return;
   // A run of this list left nothing to convert: a new dry run comes first.
   if (nachLauf_ && zuTun() == 0) return;
-  // A pattern that names no file is never used for filing.
+  // A pattern that names no file is never used for filing: refused with the
+  // same line as every other setting that is refused.
   if (einpflegen_ && !ersetzen_) {
     if (const std::optional<QString> grund = musterFehler()) {
-      setzeStand(*grund);
+      setzeStand(text("✘ ") + *grund);
       return;
     }
   }

@@ -125,6 +125,13 @@ std::function<void()> Modell::messeAlle(std::vector<std::string> quellen, Auftra
   }
   const size_t n = sammlung.eintraege.size();
   if (n == 0) return [this] { beende(); };
+  // The list is this dry run's own: its first step empties whatever list
+  // was shown (a run's outcome that left nothing to convert, say); every
+  // step appends.
+  const auto zeige = [this](Postenliste neue, bool erste) {
+    if (erste && !posten_.empty()) setzePosten({});
+    haengeAn(std::move(neue));
+  };
   // The unreadable folders head the list, published with the first file.
   Postenliste neue = Auftrag::fehlerposten(sammlung.unlesbar);
   for (size_t i = 0; i < n; ++i) {
@@ -132,7 +139,7 @@ std::function<void()> Modell::messeAlle(std::vector<std::string> quellen, Auftra
       // After a stop every file found is still listed: those not measured
       // as not examined.
       for (size_t j = i; j < n; ++j) neue.push_back(Auftrag::nichtGeprueft(sammlung.eintraege[j]));
-      schicke([this, neue = std::move(neue)]() mutable { haengeAn(std::move(neue)); });
+      schicke([zeige, neue = std::move(neue), erste = i == 0]() mutable { zeige(std::move(neue), erste); });
       break;
     }
     neue.push_back(messer ? Auftrag::entscheide(sammlung.eintraege[i], einstellungen, quelle, messer)
@@ -144,8 +151,8 @@ std::function<void()> Modell::messeAlle(std::vector<std::string> quellen, Auftra
     const QString stand = QString::fromStdString(
         QuenlarConverter::lok("stand.gemessen", static_cast<long long>(i + 1), static_cast<long long>(n)));
     const double anteil = 0.5 * double(i + 1) / double(std::max<size_t>(n, 1));
-    schicke([this, neue = std::move(neue), stand, anteil]() mutable {
-      haengeAn(std::move(neue));
+    schicke([this, zeige, neue = std::move(neue), stand, anteil, erste = i == 0]() mutable {
+      zeige(std::move(neue), erste);
       setzeFortschritt(anteil);
       setzeStand(stand);
     });

@@ -345,6 +345,39 @@ TEST_F(Lauf, ErsetzenHoltEinenHalbenTauschNach) {
   }
 }
 
+TEST_F(Lauf, NeuerProbelaufNachDemLaufZeigtNurSeineListe) {
+  // Filed without emptying the inbox; then emptying switched on. The dry run
+  // the window asks for first lists each file once (not after the old
+  // outcome), finds the filed results in the library, and the run it allows
+  // converts nothing again and moves the album out of the inbox.
+  const std::string eingang = clitest::ordner(ordner_ / "Eingang");
+  album(eingang + "/Album");
+  Modell m;
+  mitEingang(m, eingang);
+  m.setzeEingangLeeren(false);
+  m.nimmEingang();
+  ASSERT_TRUE(probelaufBisZumEnde(m));
+  ASSERT_TRUE(laufBisZumEnde(m));
+  ASSERT_TRUE(m.nachLauf());
+  const std::vector<std::string> sammlung = clitest::inhalt(ordner_ / "Musik");
+  ASSERT_EQ(m.zuTun(), 0);
+
+  m.setzeEingangLeeren(true);
+  ASSERT_TRUE(probelaufBisZumEnde(m));
+  ASSERT_EQ(m.posten().size(), 2u) << s(m.uebersicht());  // the two left in the inbox, once each
+  EXPECT_FALSE(m.nachLauf());
+  EXPECT_EQ(zaehle(m, Absicht::umrechnen), 0);
+  ASSERT_TRUE(probelaufBisZumEnde(m));
+  EXPECT_EQ(m.posten().size(), 2u);
+
+  ASSERT_TRUE(laufBisZumEnde(m));
+  EXPECT_EQ(clitest::inhalt(ordner_ / "Musik"), sammlung);
+  EXPECT_FALSE(fs::exists(eingang + "/Album"));
+  EXPECT_TRUE(fs::exists(ordner_ / "Eingang erledigt/Album"));
+  ASSERT_EQ(m.geraeumt().size(), 1u);
+  EXPECT_TRUE(m.geraeumt()[0].gelungen());
+}
+
 TEST_F(Lauf, EingangslaufRaeumtDasFenster) {
   const std::string eingang = clitest::ordner(ordner_ / "Eingang");
   album(eingang + "/Album");

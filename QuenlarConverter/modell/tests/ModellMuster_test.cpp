@@ -48,7 +48,7 @@ TEST_F(Muster, KeinLaufDerMitDemMusterEinsortiert) {
   m.setzeMuster("/./");
   m.wandle();
   EXPECT_FALSE(m.laeuft());
-  EXPECT_EQ(m.stand(), *m.musterFehler());
+  EXPECT_EQ(m.stand(), "✘ " + *m.musterFehler());  // as the command line says it
   EXPECT_FALSE(m.feier());
   EXPECT_TRUE(clitest::inhalt(sammlung).empty());
   EXPECT_EQ(clitest::inhalt(a), (std::vector<std::string>{"01 a.flac"}));

@@ -276,7 +276,7 @@ TEST_F(Blatt, BeispielFolgtDemMusterTasteFuerTaste) {
   m.uebernimm(QStringList{heim()});
   m.wandle();
   EXPECT_FALSE(m.laeuft());
-  EXPECT_EQ(m.stand(), *b.musterFehler());
+  EXPECT_EQ(m.stand(), "✘ " + *b.musterFehler());
   for (int i = 0; i < 3; ++i) QTest::keyClick(feld, Qt::Key_Backspace);
   QTest::keyClicks(feld, "{titel}");
   EXPECT_FALSE(b.musterFehler());
