@@ -100,7 +100,8 @@ void Modell::wandle() {
        .erledigt = eingangLeeren_ && eingangsordner_ ? Pfadtext::roh(erledigtOrdner_ ? erledigtOrdner_ : erledigtVorgabe())
                                                      : std::nullopt,
        .muster = Pfadtext::roh(muster_),
-       .zielName = einstellungen().zielName});
+       .zielName = einstellungen().zielName,
+       .zielAnzeige = einstellungen().zielAnzeige()});
   if (wurzeln.nein) {
     setzeStand(text("✘ " + *wurzeln.nein));
     return;
