@@ -400,7 +400,7 @@ class Modell final : public QObject {
   void berechneGesamt(int anzahl);
   bool sichereAblage();
   std::optional<QString> bitteUmZugriff(const QString& ordner, const QString& frage);
-  void raeumeFenster(bool ueberEingang, const std::optional<QString>& bericht);
+  void raeumeFenster(bool ueberEingang, int64_t fehler, const std::optional<QString>& bericht);
   void merke(const char* schluessel, bool wert);
   void merke(const char* schluessel, const QString& wert);
   void merkeOrdner(const char* schluessel, const std::optional<QString>& ordner);
@@ -409,7 +409,7 @@ class Modell final : public QObject {
                                   Auftrag::Messer messer);
   std::function<void()> laufe(std::shared_ptr<const Laufbild> bild);
   void schliesseLaufAb(std::shared_ptr<const Laufbild> bild, Postenliste ergebnis, CueErgebnisse cues,
-                       Raeumungen geraeumt, std::optional<std::string> bericht);
+                       Raeumungen geraeumt, int gescheitert, std::optional<std::string> bericht);
 
   // Published fields.
   std::optional<QString> ordner_;

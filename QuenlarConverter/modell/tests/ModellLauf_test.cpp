@@ -378,6 +378,28 @@ TEST_F(Lauf, NeuerProbelaufNachDemLaufZeigtNurSeineListe) {
   EXPECT_TRUE(m.geraeumt()[0].gelungen());
 }
 
+TEST_F(Lauf, GescheiterterTauschIstEinFehlerDesLaufs) {
+  // The backup holds another file where an original would go: that original
+  // stays, its result lies beside it, and the completion record counts the
+  // failure (the command line ends with exit code 1 for it).
+  const std::string sammlung = clitest::ordner(ordner_ / "Heim/Musik");
+  const std::string a = album(sammlung + "/Anna/Reise");
+  const std::string besetzt = clitest::ordner(ordner_ / "Originale vor 432/Anna/Reise") + "/01 a.flac";
+  testhilfe::schreibeText(besetzt, "etwas anderes");
+  Modell m;
+  m.setzeEinpflegen(true);
+  m.setzeErsetzen(true);
+  m.setzeEinpflegenOrdner(q(sammlung));
+  vorbereitet(m, {q(a)});
+  ASSERT_TRUE(laufBisZumEnde(m));
+  EXPECT_FALSE(Metadaten::herkunft(a + "/01 a.flac"));
+  EXPECT_TRUE(fs::exists(a + "/01 a (432 Hz).flac"));
+  EXPECT_EQ(testhilfe::liesText(besetzt), "etwas anderes");
+  EXPECT_TRUE(Metadaten::herkunft(a + "/02 b.flac"));
+  ASSERT_TRUE(m.feier());
+  EXPECT_EQ(m.feier()->fehler, 1);
+}
+
 TEST_F(Lauf, EingangslaufRaeumtDasFenster) {
   const std::string eingang = clitest::ordner(ordner_ / "Eingang");
   album(eingang + "/Album");
