@@ -275,8 +275,13 @@ std::optional<QString> Modell::sichereBericht(bool still) {
   if (!ordner_) return std::nullopt;
   const bool probelauf =
       !nachLauf_ && std::none_of(posten_.begin(), posten_.end(), [](const Posten& p) { return p.ergebnisPfad; });
-  const std::string ordner = Pfadtext::roh(*ordner_);
-  const std::optional<std::string> sammlung = einpflegen_ ? Pfadtext::roh(einpflegenOrdner_) : std::nullopt;
+  // The folders as a run takes them (absolute, links resolved): the report
+  // saved now names them and lies where the run's own report went.
+  const Ablage::Wurzeln w = Ablage::pruefeWurzeln(
+      {.quellen = {Pfadtext::roh(*ordner_)}, .sammlung = einpflegen_ ? Pfadtext::roh(einpflegenOrdner_) : std::nullopt})
+                                .wurzeln;
+  const std::string& ordner = w.quellen.front();
+  const std::optional<std::string>& sammlung = w.sammlung;
   std::string pfad;
   try {
     pfad = Bericht::schreibe(Bericht::text(posten_, einstellungen(), ordner, probelauf), ordner, probelauf, sammlung);

@@ -299,6 +299,27 @@ TEST_F(Lauf, SammlungUeberEinenVerweis) {
   EXPECT_EQ(fs::directory_iterator(sammlung)->path().filename(), "Anna");
 }
 
+TEST_F(Lauf, GesicherterBerichtNenntDieOrdnerWieDerLauf) {
+  // Source and library chosen through links: the report saved after the run
+  // goes where the run's own went and names the folders by their real paths.
+  const std::string sammlung = clitest::ordner(ordner_ / "Heim/Musik/Sammlung");
+  const std::string a = album(ordner_ / "Eingang/Album");
+  fs::create_directory_symlink(ordner_ / "Eingang", ordner_ / "E");
+  fs::create_directory_symlink(sammlung, ordner_ / "Heim/S");
+  Modell m;
+  m.setzeEinpflegen(true);
+  m.setzeEinpflegenOrdner(q(ordner_ / "Heim/S/"));
+  vorbereitet(m, {q(ordner_ / "E/Album/")});
+  ASSERT_TRUE(laufBisZumEnde(m));
+  ASSERT_TRUE(m.feier() && m.feier()->bericht);
+  const std::optional<QString> gesichert = m.sichereBericht(true);
+  ASSERT_TRUE(gesichert);
+  EXPECT_EQ(Pfadteile::ohneName(s(*gesichert)), Pfadteile::ohneName(s(*m.feier()->bericht)));
+  const std::string text = testhilfe::liesText(s(*gesichert));
+  EXPECT_NE(text.find(fs::canonical(a).string() + "\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find(ordner_ / "E/"), std::string::npos) << text;
+}
+
 TEST_F(Lauf, ErledigtImEingangWirdAbgelehnt) {
   // A done folder inside the inbox would be taken up again by every later
   // run: the run does not start, the status line says why, nothing changes.
