@@ -187,7 +187,7 @@ QString Fusszeile::zeileInRuhe(const Modell& m) {
 }
 
 QString Fusszeile::ablehnungInRuhe(const Modell& m) {
-  return m.stand().startsWith(QStringLiteral("✘ ")) ? m.stand() : QString();
+  return Modell::istAblehnung(m.stand()) ? m.stand() : QString();
 }
 
 bool Fusszeile::zeigtLauf() const { return !laufLeiste_->isHidden(); }

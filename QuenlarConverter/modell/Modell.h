@@ -117,7 +117,8 @@ class Modell final : public QObject {
   // Completion record of the last run; the completion screen shows while it
   // is present. The window clears it with setzeFeier(std::nullopt).
   Q_PROPERTY(std::optional<Feier> feier READ feier WRITE setzeFeier NOTIFY feierGeaendert)
-  // The status line.
+  // The status line. A refusal ("✘ " and the reason a run did not start)
+  // goes when a filing option changes.
   Q_PROPERTY(QString stand READ stand WRITE setzeStand NOTIFY standGeaendert)
   // Id of the chosen target tuning (Zielstimmung); "432" in every new window.
   // Choosing another one empties the list (its decisions belong to the old
@@ -252,6 +253,11 @@ class Modell final : public QObject {
   // would file (einpflegen on, ersetzen off) does not start: wandle() puts
   // "✘ " and the reason in the status line instead.
   std::optional<QString> musterFehler() const;
+
+  // The status line of a refusal: "✘ " and the reason; and whether a status
+  // line is one.
+  static QString alsAblehnung(const QString& grund);
+  static bool istAblehnung(const QString& stand);
 
   // Preview mode: nothing is read from or written to the settings file.
   bool vorschau() const { return vorschau_; }
@@ -401,6 +407,7 @@ class Modell final : public QObject {
   bool sichereAblage();
   std::optional<QString> bitteUmZugriff(const QString& ordner, const QString& frage);
   void raeumeFenster(bool ueberEingang, int64_t fehler, const std::optional<QString>& bericht);
+  void vergissAblehnung();
   void merke(const char* schluessel, bool wert);
   void merke(const char* schluessel, const QString& wert);
   void merkeOrdner(const char* schluessel, const std::optional<QString>& ordner);

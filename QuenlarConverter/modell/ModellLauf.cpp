@@ -85,7 +85,7 @@ void Modell::wandle() {
   // same line as every other setting that is refused.
   if (einpflegen_ && !ersetzen_) {
     if (const std::optional<QString> grund = musterFehler()) {
-      setzeStand(text("✘ ") + *grund);
+      setzeStand(alsAblehnung(*grund));
       return;
     }
   }
@@ -103,7 +103,7 @@ void Modell::wandle() {
        .zielName = einstellungen().zielName,
        .zielAnzeige = einstellungen().zielAnzeige()});
   if (wurzeln.nein) {
-    setzeStand(text("✘ " + *wurzeln.nein));
+    setzeStand(alsAblehnung(text(*wurzeln.nein)));
     return;
   }
   const Ablage::Wurzeln& w = wurzeln.wurzeln;
@@ -207,7 +207,7 @@ std::function<void()> Modell::laufe(std::shared_ptr<const Laufbild> bild) {
   // Refused by the core after all (a library gone since the window checked
   // it): nothing was read or changed; the status line says why.
   if (e.abgelehnt)
-    return [this, grund = text("✘ " + *e.abgelehnt)] {
+    return [this, grund = alsAblehnung(text(*e.abgelehnt))] {
       beende();
       setzeStand(grund);
     };
