@@ -88,6 +88,10 @@ Wurzelpruefung pruefeWurzeln(Wurzeln w) {
   if (!p.nein) p.nein = keinOrdner(w.sammlung);
   if (!p.nein) p.nein = keinOrdner(w.ersetzenIn);
   if (!p.nein) p.nein = sicherungInSammlung(w.ersetzenIn, w.sicherung);
+  // Without a backup root of its own the originals go beside the library:
+  // a library named like that folder, or inside it, is its own backup.
+  if (!p.nein && w.ersetzenIn && !w.sicherung && w.zielAnzeige)
+    p.nein = sicherungInSammlung(w.ersetzenIn, Pfad::aufgeloest(Ersetzen::sicherungswurzel(*w.ersetzenIn, *w.zielAnzeige)));
   if (!p.nein) p.nein = erledigtImEingang(w.eingang, w.erledigt);
   if (!p.nein) p.nein = sammlungImEingang(w.sammlung, w.eingang, w.erledigt);
   p.wurzeln = std::move(w);

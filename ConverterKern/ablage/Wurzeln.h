@@ -21,6 +21,10 @@ struct Wurzeln {
   std::optional<std::string> erledigt{};    // the inbox's done folder
   std::optional<std::string> muster{};      // the filing pattern (checked when filing)
   std::optional<std::string> zielName{};    // the target's name
+  // The target as the backup folder's name shows it (Einstellungen::zielAnzeige):
+  // with it, a library replaced without a backup root of its own is checked
+  // against the backup beside it (Ersetzen::sicherungswurzel).
+  std::optional<std::string> zielAnzeige{};
 
   bool operator==(const Wurzeln&) const = default;
 };
@@ -33,7 +37,8 @@ struct Wurzelpruefung {
 
 // Every root of `w` absolute and normalised (Pfad::aufgeloest; the names and
 // the pattern unchanged), and refused (`nein`, the first reason found) when:
-// a library (filing or replacing) is no existing folder; a backup root is
+// a library (filing or replacing) is no existing folder; a backup root (the
+// given one, or with `zielAnzeige` the one beside a replaced library) is
 // the library it protects, lies in it or holds it; the done folder is the
 // inbox or lies in it; with inbox emptying, the filing library is the inbox,
 // lies in it or holds it; the pattern is unusable (Einpflegen::pruefeMuster);

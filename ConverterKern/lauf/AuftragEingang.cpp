@@ -12,6 +12,7 @@
 #include <set>
 #include <utility>
 
+#include "ConverterKern/ablage/Einpflegen.h"
 #include "ConverterKern/auftrag/Durchreise.h"
 #include "ConverterKern/allgemein/Pfad.h"
 #include "ConverterKern/allgemein/Sprache.h"
@@ -162,7 +163,10 @@ bool istFertig(const Posten& posten, const std::optional<std::string>& sammlung)
       if (!sammlung || sammlung->empty() || !posten.ergebnisPfad) return false;
       const std::string e = Pfad::standardisiert(*posten.ergebnisPfad);
       const std::string s = Pfad::standardisiert(*sammlung);
-      if (e != s && !beginntMitOrdner(e, s)) return false;
+      // A track of a playlist folder is filed into the playlists folder
+      // beside the library.
+      if (e != s && !beginntMitOrdner(e, s) && !beginntMitOrdner(e, Pfad::standardisiert(Einpflegen::listenwurzel(s))))
+        return false;
       struct stat st {};
       return ::stat(posten.ergebnisPfad->c_str(), &st) == 0;
     }

@@ -25,7 +25,8 @@ struct Geraeumt {
 };
 
 // Whether an item counts as finished for the inbox (its result lies in the
-// library, or its target was there already).
+// library or, for a playlist track, in the playlists folder beside it; or
+// its target was there already).
 bool istFertig(const Posten& posten, const std::optional<std::string>& sammlung);
 
 // Whether the path is a folder that holds, at any depth, nothing but

@@ -92,7 +92,8 @@ bool Fahrt::pruefeWurzeln() {
                                                           .eingang = plan_.eingang,
                                                           .erledigt = plan_.erledigt,
                                                           .muster = plan_.einstellungen.einpflegenMuster,
-                                                          .zielName = plan_.einstellungen.zielName});
+                                                          .zielName = plan_.einstellungen.zielName,
+                                                          .zielAnzeige = plan_.einstellungen.zielAnzeige()});
   if (p.nein) {
     ergebnis_.abgelehnt = p.nein;
     return false;

@@ -115,6 +115,15 @@ Fusszeile::Fusszeile(Modell& modell, QWidget* eltern) : QWidget(eltern), modell_
   seiten->setContentsMargins(0, 0, 0, 0);
   seiten->setSpacing(0);
 
+  // A refusal, whole, above the row at rest.
+  ablehnungTeil_ = new QWidget(this);
+  auto* ablehnungRand = new QVBoxLayout(ablehnungTeil_);
+  ablehnungRand->setContentsMargins(18, 9, 18, 0);
+  ablehnung_ = new Textzeile({}, Schriften::system(11), Textzeile::Farbe::primaer, ablehnungTeil_);
+  ablehnung_->setzeUmbruch(true);
+  ablehnungRand->addWidget(ablehnung_);
+  seiten->addWidget(ablehnungTeil_);
+
   ruhe_ = new QWidget(this);
   auto* reihe = new QHBoxLayout(ruhe_);
   // 18 and 11 from the buttons' faces (their focus rings lie in the margin).
@@ -173,8 +182,12 @@ bool Fusszeile::hauptknopfProbelauf(const Modell& m) {
 
 QString Fusszeile::zeileInRuhe(const Modell& m) {
   const QString uebersicht = m.posten().empty() ? QString() : m.uebersicht();
-  if (!m.stand().isEmpty() && m.stand() != m.uebersicht()) return m.stand();
+  if (!m.stand().isEmpty() && m.stand() != m.uebersicht() && ablehnungInRuhe(m).isEmpty()) return m.stand();
   return uebersicht;
+}
+
+QString Fusszeile::ablehnungInRuhe(const Modell& m) {
+  return Modell::istAblehnung(m.stand()) ? m.stand() : QString();
 }
 
 bool Fusszeile::zeigtLauf() const { return !laufLeiste_->isHidden(); }
@@ -184,6 +197,7 @@ void Fusszeile::zeigeStand() {
   // strip: the next Return or Space must not stop the run just started.
   if (modell_.laeuft() && ruhe_->isAncestorOf(QApplication::focusWidget())) QApplication::focusWidget()->clearFocus();
   ruhe_->setVisible(!modell_.laeuft());
+  ablehnungTeil_->setVisible(!modell_.laeuft() && !ablehnung_->text().isEmpty());
   laufLeiste_->setVisible(modell_.laeuft());
 }
 
@@ -194,6 +208,10 @@ void Fusszeile::zeigeRuhe() {
   zusammenfassung_->setVisible(!zeile.isEmpty());
   zusammenfassung_->setzeText(zeile);
   zusammenfassung_->setToolTip(zeile);
+  const QString grund = ablehnungInRuhe(modell_);
+  ablehnung_->setzeText(grund);
+  ablehnung_->setAccessibleName(grund);
+  ablehnungTeil_->setVisible(!grund.isEmpty());
   bericht_->setVisible(!leer);
   haupt_->setzeTitel(wort(hauptknopfProbelauf(modell_) ? QuenlarConverter::lok("knopf.probelauf")
                                                         : QuenlarConverter::lok("knopf.umwandeln")));

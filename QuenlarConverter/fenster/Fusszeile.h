@@ -61,8 +61,14 @@ class Fusszeile : public QWidget {
 
   // The line of the row at rest: the model's status line when it says
   // something of its own (no access to the inbox, the inbox gone, the report
-  // saved, ...), else the summary of the list; empty without either.
+  // saved, ...), else the summary of the list; empty without either. A
+  // refusal is not shown there but on a line of its own (ablehnungInRuhe).
   static QString zeileInRuhe(const Modell& m);
+  // The model's status line when it refuses something ("✘ " and the reason
+  // why a run did not start), else empty. Shown whole, wrapped over the
+  // footer's width above the row at rest: a reason cut off at the width of
+  // the summary would say nothing.
+  static QString ablehnungInRuhe(const Modell& m);
 
   // Presses the main button when it is offered and enabled (the Return key).
   bool druckeHauptknopf();
@@ -72,6 +78,7 @@ class Fusszeile : public QWidget {
   bool zeigtLauf() const;
   Stimmungswahl* zielwahl() const { return zielwahl_; }
   Textzeile* zusammenfassung() const { return zusammenfassung_; }
+  Textzeile* ablehnung() const { return ablehnung_; }
   Einsortierknopf* einsortieren() const { return einsortieren_; }
   Schaltflaeche* bericht() const { return bericht_; }
   Schaltflaeche* haupt() const { return haupt_; }
@@ -84,6 +91,8 @@ class Fusszeile : public QWidget {
 
   Modell& modell_;
   QWidget* ruhe_;
+  QWidget* ablehnungTeil_;
+  Textzeile* ablehnung_;
   Stimmungswahl* zielwahl_;
   Textzeile* zusammenfassung_;
   Einsortierknopf* einsortieren_;

@@ -20,7 +20,8 @@ struct Feier {
   QString zielName;        // the target as written in file names ("432")
   bool angehalten = false; // the run ended because the user asked it to stop
   std::optional<QString> bericht;  // full path of the report written after the run
-  int64_t fehler = 0;      // items that failed in the run (decided fehler)
+  int64_t fehler = 0;      // items that failed in the run (decided fehler), and
+                           // replacements, filings and inbox moves that failed
 
   // Field by field; `dauer` compares as a double, `bericht` absent equals
   // only absent. The window animates its content whenever the model's

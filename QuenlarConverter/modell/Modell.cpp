@@ -149,43 +149,60 @@ void Modell::setzeZielID(const QString& zielID) {
 void Modell::setzeEinpflegen(bool einpflegen) {
   einpflegen_ = einpflegen;
   emit einpflegenGeaendert();
+  vergissAblehnung();
   merke(Einstellungsschluessel::einpflegen, einpflegen);
 }
 
 void Modell::setzeErsetzen(bool ersetzen) {
   ersetzen_ = ersetzen;
   emit ersetzenGeaendert();
+  vergissAblehnung();
   merke(Einstellungsschluessel::ersetzen, ersetzen);
 }
 
 void Modell::setzeEingangLeeren(bool eingangLeeren) {
   eingangLeeren_ = eingangLeeren;
   emit eingangLeerenGeaendert();
+  vergissAblehnung();
   merke(Einstellungsschluessel::eingangLeeren, eingangLeeren);
 }
 
 void Modell::setzeMuster(const QString& muster) {
   muster_ = muster;
   emit musterGeaendert();
+  vergissAblehnung();
   merke(Einstellungsschluessel::einpflegenMuster, muster);
 }
 
 void Modell::setzeEinpflegenOrdner(const std::optional<QString>& ordner) {
   einpflegenOrdner_ = ordner;
   emit einpflegenOrdnerGeaendert();
+  vergissAblehnung();
   merkeOrdner(Einstellungsschluessel::einpflegenOrdner, ordner);
 }
 
 void Modell::setzeEingangsordner(const std::optional<QString>& ordner) {
   eingangsordner_ = ordner;
   emit eingangsordnerGeaendert();
+  vergissAblehnung();
   merkeOrdner(Einstellungsschluessel::eingangsordner, ordner);
 }
 
 void Modell::setzeErledigtOrdner(const std::optional<QString>& ordner) {
   erledigtOrdner_ = ordner;
   emit erledigtOrdnerGeaendert();
+  vergissAblehnung();
   merkeOrdner(Einstellungsschluessel::erledigtOrdner, ordner);
+}
+
+QString Modell::alsAblehnung(const QString& grund) { return QStringLiteral("✘ ") + grund; }
+
+bool Modell::istAblehnung(const QString& stand) { return stand.startsWith(QStringLiteral("✘ ")); }
+
+void Modell::vergissAblehnung() {
+  // A refusal speaks of the filing options it was given: once one of them
+  // changes, it may no longer hold.
+  if (istAblehnung(stand_)) setzeStand(QString());
 }
 
 void Modell::merke(const char* schluessel, bool wert) {

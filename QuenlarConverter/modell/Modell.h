@@ -117,7 +117,8 @@ class Modell final : public QObject {
   // Completion record of the last run; the completion screen shows while it
   // is present. The window clears it with setzeFeier(std::nullopt).
   Q_PROPERTY(std::optional<Feier> feier READ feier WRITE setzeFeier NOTIFY feierGeaendert)
-  // The status line.
+  // The status line. A refusal ("✘ " and the reason a run did not start)
+  // goes when a filing option changes.
   Q_PROPERTY(QString stand READ stand WRITE setzeStand NOTIFY standGeaendert)
   // Id of the chosen target tuning (Zielstimmung); "432" in every new window.
   // Choosing another one empties the list (its decisions belong to the old
@@ -250,8 +251,13 @@ class Modell final : public QObject {
   // Why the filing pattern can never name a file (German), or none when it
   // is usable (Einpflegen::pruefeMuster). While it has a reason, a run that
   // would file (einpflegen on, ersetzen off) does not start: wandle() puts
-  // the reason in the status line instead.
+  // "✘ " and the reason in the status line instead.
   std::optional<QString> musterFehler() const;
+
+  // The status line of a refusal: "✘ " and the reason; and whether a status
+  // line is one.
+  static QString alsAblehnung(const QString& grund);
+  static bool istAblehnung(const QString& stand);
 
   // Preview mode: nothing is read from or written to the settings file.
   bool vorschau() const { return vorschau_; }
@@ -294,7 +300,8 @@ class Modell final : public QObject {
   // line. Nothing without a source folder or while a task is in progress;
   // nothing after a run of this list that left nothing to convert (zuTun()),
   // and nothing when the run would file with a pattern that names no file
-  // (musterFehler(); the reason goes to the status line). Items with a
+  // (musterFehler()) or with roots that are refused (Ablage::pruefeWurzeln):
+  // "✘ " and the reason go to the status line. Items with a
   // result are done: a run after a stopped one converts only the rest.
   void wandle();
   // Writes the report of the current list beside the source folder now and
@@ -398,7 +405,8 @@ class Modell final : public QObject {
   void berechneGesamt(int anzahl);
   bool sichereAblage();
   std::optional<QString> bitteUmZugriff(const QString& ordner, const QString& frage);
-  void raeumeFenster(bool ueberEingang, const std::optional<QString>& bericht);
+  void raeumeFenster(bool ueberEingang, int64_t fehler, const std::optional<QString>& bericht);
+  void vergissAblehnung();
   void merke(const char* schluessel, bool wert);
   void merke(const char* schluessel, const QString& wert);
   void merkeOrdner(const char* schluessel, const std::optional<QString>& ordner);
@@ -407,7 +415,7 @@ class Modell final : public QObject {
                                   Auftrag::Messer messer);
   std::function<void()> laufe(std::shared_ptr<const Laufbild> bild);
   void schliesseLaufAb(std::shared_ptr<const Laufbild> bild, Postenliste ergebnis, CueErgebnisse cues,
-                       Raeumungen geraeumt, std::optional<std::string> bericht);
+                       Raeumungen geraeumt, int gescheitert, std::optional<std::string> bericht);
 
   // Published fields.
   std::optional<QString> ordner_;

@@ -81,10 +81,11 @@ void Modell::wandle() {
   if (!ordner_ || laeuft_ || aufgabe_.joinable()) return;
   // A run of this list left nothing to convert: a new dry run comes first.
   if (nachLauf_ && zuTun() == 0) return;
-  // A pattern that names no file is never used for filing.
+  // A pattern that names no file is never used for filing: refused with the
+  // same line as every other setting that is refused.
   if (einpflegen_ && !ersetzen_) {
     if (const std::optional<QString> grund = musterFehler()) {
-      setzeStand(*grund);
+      setzeStand(alsAblehnung(*grund));
       return;
     }
   }
@@ -99,9 +100,10 @@ void Modell::wandle() {
        .erledigt = eingangLeeren_ && eingangsordner_ ? Pfadtext::roh(erledigtOrdner_ ? erledigtOrdner_ : erledigtVorgabe())
                                                      : std::nullopt,
        .muster = Pfadtext::roh(muster_),
-       .zielName = einstellungen().zielName});
+       .zielName = einstellungen().zielName,
+       .zielAnzeige = einstellungen().zielAnzeige()});
   if (wurzeln.nein) {
-    setzeStand(text("✘ " + *wurzeln.nein));
+    setzeStand(alsAblehnung(text(*wurzeln.nein)));
     return;
   }
   const Ablage::Wurzeln& w = wurzeln.wurzeln;
@@ -202,6 +204,14 @@ std::function<void()> Modell::laufe(std::shared_ptr<const Laufbild> bild) {
                                                       .gleichzeitig = b.gleichzeitig},
                                                      melder);
 
+  // Refused by the core after all (a library gone since the window checked
+  // it): nothing was read or changed; the status line says why.
+  if (e.abgelehnt)
+    return [this, grund = alsAblehnung(text(*e.abgelehnt))] {
+      beende();
+      setzeStand(grund);
+    };
+
   // The report is written here rather than on the main thread, so that the
   // window never waits for the disk; it is the report of exactly this list.
   // A run's report is a run's report also when nothing could be written.
@@ -215,9 +225,9 @@ std::function<void()> Modell::laufe(std::shared_ptr<const Laufbild> bild) {
   // std::function needs a copyable step: the lists travel in a shared record.
   auto ende = std::make_shared<std::tuple<Postenliste, CueErgebnisse, Raeumungen>>(
       std::move(e.posten), std::move(e.cues), std::move(e.geraeumt));
-  return [this, bild, ende, bericht] {
+  return [this, bild, ende, bericht, gescheitert = e.gescheitert] {
     auto& [liste, c, g] = *ende;
-    schliesseLaufAb(bild, std::move(liste), std::move(c), std::move(g), bericht);
+    schliesseLaufAb(bild, std::move(liste), std::move(c), std::move(g), gescheitert, bericht);
   };
 }
 
@@ -225,8 +235,11 @@ std::function<void()> Modell::laufe(std::shared_ptr<const Laufbild> bild) {
 // The end (main thread)
 
 void Modell::schliesseLaufAb(std::shared_ptr<const Laufbild> bild, Postenliste ergebnis, CueErgebnisse cues,
-                             Raeumungen geraeumt, std::optional<std::string> bericht) {
-  int64_t stuecke = 0, passtSchon = 0, fehler = 0;
+                             Raeumungen geraeumt, int gescheitert, std::optional<std::string> bericht) {
+  // A replacement, filing or inbox move that failed is a failure of the run
+  // as much as a file that could not be converted (the command line ends
+  // with exit code 1 for either).
+  int64_t stuecke = 0, passtSchon = 0, fehler = gescheitert;
   for (const Posten& p : ergebnis) {
     if (Auftrag::istUmgerechnet(p)) ++stuecke;
     if (p.absicht == Absicht::bereitsUmgestimmt || p.absicht == Absicht::schonAmZiel) ++passtSchon;
@@ -245,7 +258,7 @@ void Modell::schliesseLaufAb(std::shared_ptr<const Laufbild> bild, Postenliste e
   if (bericht) setzeStand(Pfadtext::text(QuenlarConverter::lok("stand.bericht", Pfadteile::name(*bericht))));
   setzeFeier(
       Feier{stuecke, alben, passtSchon, dauer, text(bild->einstellungen.zielAnzeige()), angehalten, berichtText, fehler});
-  raeumeFenster(bild->eingang.has_value() && bild->eingangLeeren, berichtText);
+  raeumeFenster(bild->eingang.has_value() && bild->eingangLeeren, fehler, berichtText);
 }
 
 void Modell::berechneGesamt(int anzahl) {
@@ -262,8 +275,13 @@ std::optional<QString> Modell::sichereBericht(bool still) {
   if (!ordner_) return std::nullopt;
   const bool probelauf =
       !nachLauf_ && std::none_of(posten_.begin(), posten_.end(), [](const Posten& p) { return p.ergebnisPfad; });
-  const std::string ordner = Pfadtext::roh(*ordner_);
-  const std::optional<std::string> sammlung = einpflegen_ ? Pfadtext::roh(einpflegenOrdner_) : std::nullopt;
+  // The folders as a run takes them (absolute, links resolved): the report
+  // saved now names them and lies where the run's own report went.
+  const Ablage::Wurzeln w = Ablage::pruefeWurzeln(
+      {.quellen = {Pfadtext::roh(*ordner_)}, .sammlung = einpflegen_ ? Pfadtext::roh(einpflegenOrdner_) : std::nullopt})
+                                .wurzeln;
+  const std::string& ordner = w.quellen.front();
+  const std::optional<std::string>& sammlung = w.sammlung;
   std::string pfad;
   try {
     pfad = Bericht::schreibe(Bericht::text(posten_, einstellungen(), ordner, probelauf), ordner, probelauf, sammlung);
@@ -276,9 +294,8 @@ std::optional<QString> Modell::sichereBericht(bool still) {
   return datei;
 }
 
-void Modell::raeumeFenster(bool ueberEingang, const std::optional<QString>& bericht) {
-  if (!ueberEingang) return;
-  if (Bericht::zaehle(posten_).fehler != 0) return;
+void Modell::raeumeFenster(bool ueberEingang, int64_t fehler, const std::optional<QString>& bericht) {
+  if (!ueberEingang || fehler != 0 || Bericht::zaehle(posten_).fehler != 0) return;
   int erledigt = 0;
   for (const Posten& p : posten_)
     if (p.ergebnisPfad) ++erledigt;

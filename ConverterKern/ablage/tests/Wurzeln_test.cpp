@@ -74,6 +74,10 @@ TEST(Wurzeln, Abgelehnt) {
   const std::string eingang = musik + "/Eingang";
   legeOrdnerAn(sammlung + "/SICH");
   legeOrdnerAn(eingang + "/Sammlung");
+  // A library inside the folder its originals would go to without a backup
+  // root of its own (the one beside its parent).
+  const std::string inSicherung = musik + "/Originale vor 432/Sammlung";
+  legeOrdnerAn(inSicherung);
   std::filesystem::create_directory_symlink(sammlung, musik + "/Verweis");
 
   struct Fall {
@@ -88,6 +92,12 @@ TEST(Wurzeln, Abgelehnt) {
       {{.ersetzenIn = sammlung, .sicherung = musik}, "darf nicht in ihrer Sicherung (" + musik + ")"},
       {{.ersetzenIn = sammlung, .sicherung = musik + "/Originale vor 432"}, std::nullopt},
       {{.ersetzenIn = sammlung, .sicherung = sammlung + "-alt"}, std::nullopt},
+      // Without one, the backup beside the library counts.
+      {{.ersetzenIn = inSicherung, .zielAnzeige = "432"},
+       "Die Sammlung (" + inSicherung + ") darf nicht in ihrer Sicherung (" + musik + "/Originale vor 432)"},
+      {{.ersetzenIn = inSicherung}, std::nullopt},
+      {{.ersetzenIn = inSicherung, .sicherung = t / "Sicherung", .zielAnzeige = "432"}, std::nullopt},
+      {{.ersetzenIn = sammlung, .zielAnzeige = "432"}, std::nullopt},
       // The done folder must lie outside the inbox.
       {{.eingang = eingang, .erledigt = eingang}, "Der Erledigt-Ordner (" + eingang + ")"},
       {{.eingang = eingang, .erledigt = eingang + "/fertig"}, "darf nicht der Eingang (" + eingang + ") sein"},
@@ -116,6 +126,6 @@ TEST(Wurzeln, Abgelehnt) {
     EXPECT_NE(p.nein->find(*f.teil), std::string::npos) << *p.nein;
   }
   // Nothing was created on the way.
-  EXPECT_EQ(namen(musik), (std::vector<std::string>{"Eingang", "Sammlung", "Verweis"}));
+  EXPECT_EQ(namen(musik), (std::vector<std::string>{"Eingang", "Originale vor 432", "Sammlung", "Verweis"}));
   EXPECT_EQ(namen(sammlung), std::vector<std::string>{"SICH"});
 }

@@ -46,6 +46,14 @@ TEST(AuftragEingang, Fertig) {
   // A result below a folder that only begins like the library.
   schreibe(g.t / "L2/x.flac", "x");
   EXPECT_FALSE(Auftrag::istFertig(posten(g.e + "/A/x.flac", Absicht::umrechnen, g.t / "L2/x.flac"), g.l));
+  // A playlist track filed into the playlists folder beside the library;
+  // the same name inside some other folder is not filed.
+  schreibe(g.t / "Wiedergabelisten/Liste/1 x.flac", "x");
+  EXPECT_TRUE(Auftrag::istFertig(
+      posten(g.e + "/Liste/1 x.flac", Absicht::umrechnen, g.t / "Wiedergabelisten/Liste/1 x.flac"), g.l));
+  schreibe(g.t / "Anderswo/Wiedergabelisten/Liste/1 x.flac", "x");
+  EXPECT_FALSE(Auftrag::istFertig(
+      posten(g.e + "/Liste/1 x.flac", Absicht::umrechnen, g.t / "Anderswo/Wiedergabelisten/Liste/1 x.flac"), g.l));
   fs::remove(g.l + "/A/01.flac");
   EXPECT_FALSE(Auftrag::istFertig(p, g.l));
   for (const Absicht a : Auftrag::alleAbsichten()) {

@@ -16,6 +16,7 @@
 
 #include "ConverterKern/ablage/Einpflegen.h"
 #include "ConverterKern/ablage/Ersetzen.h"
+#include "ConverterKern/allgemein/Pfad.h"
 #include "QuenlarConverter/fenster/bausteine/Fensterfarben.h"
 #include "QuenlarConverter/fenster/bausteine/Schaltflaeche.h"
 #include "QuenlarConverter/fenster/einsortieren/Beispielrechner.h"
@@ -607,7 +608,11 @@ void Einsortierblatt::aktualisiere() {
   }
   t.ersetzenHinweis->setVisible(m.ersetzen());
   if (m.ersetzen()) {
-    const std::string sicherung = Ersetzen::sicherungswurzel(Pfadtext::roh(m.einpflegenOrdner().value_or(QString())),
+    // Where a run puts the originals: beside the library as the run takes
+    // it, with its links resolved (a library chosen through a link has
+    // another parent than the folder it names).
+    const std::string sammlung = Pfadtext::roh(m.einpflegenOrdner().value_or(QString()));
+    const std::string sicherung = Ersetzen::sicherungswurzel(sammlung.empty() ? sammlung : Pfad::aufgeloest(sammlung),
                                                              m.einstellungen().zielAnzeige());
     t.ersetzenHinweis->setzeText(text(QuenlarConverter::lok("blatt.ersetzenHinweis", sicherung)));
   }

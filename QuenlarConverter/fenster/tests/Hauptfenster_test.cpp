@@ -10,8 +10,10 @@
 #include <QTest>
 #include <QToolTip>
 
+#include <algorithm>
 #include <set>
 
+#include "ConverterKern/ablage/Wurzeln.h"
 #include "QuenlarConverter/fenster/Ablagefeld.h"
 #include "QuenlarConverter/fenster/Auswahlzeile.h"
 #include "QuenlarConverter/fenster/bausteine/Auftritt.h"
@@ -393,6 +395,40 @@ TEST_F(Fenster, MeldungenDesModellsStehenInDerFusszeile) {
   liste.modell().uebernimm(QStringList{QString::fromStdString(t.pfad())});
   EXPECT_TRUE(liste.modell().stand().isEmpty());
   EXPECT_FALSE(liste.fusszeile()->zusammenfassung()->isVisible());
+}
+
+TEST_F(Fenster, AblehnungStehtGanzInDerFusszeile) {
+  // A refused run says why in the status line: the whole reason, readable
+  // inside the window, however long the paths in it are; the summary stays.
+  testhilfe::TempOrdner t("quenlar-fenster-ablehnung");
+  const std::string lang = t / "Eingang mit einem recht langen Namen/noch eine Ebene";
+  const std::optional<std::string> grund =
+      Ablage::pruefeWurzeln({.eingang = lang, .erledigt = lang + "/Erledigt"}).nein;
+  ASSERT_TRUE(grund);
+  const QString zeile = QString::fromStdString("✘ " + *grund);
+  Hauptfenster f(beispielposten(), eingang);
+  zeige(f);
+  f.modell().setzeStand(zeile);
+  QApplication::processEvents();
+
+  const auto ganzLesbar = [&](const Textzeile* z) {
+    if (!z->isVisible() || z->gezeigt() != zeile) return false;
+    if (!QRect(QPoint(0, 0), f.size()).contains(QRect(z->mapTo(&f, QPoint(0, 0)), z->size()))) return false;
+    if (z->hasHeightForWidth()) return z->height() >= z->heightForWidth(z->width());
+    return QFontMetricsF(z->schrift()).horizontalAdvance(zeile) <= z->width();
+  };
+  const QList<Textzeile*> zeilen = f.fusszeile()->findChildren<Textzeile*>();
+  EXPECT_TRUE(std::any_of(zeilen.begin(), zeilen.end(), ganzLesbar));
+  EXPECT_EQ(f.fusszeile()->zusammenfassung()->text(), f.modell().uebersicht());
+
+  // A run that starts takes the line away with the row at rest; another
+  // message replaces it.
+  f.modell().setzeLaeuft(true);
+  EXPECT_FALSE(std::any_of(zeilen.begin(), zeilen.end(), [&](const Textzeile* z) { return z->isVisible() && z->text() == zeile; }));
+  f.modell().setzeLaeuft(false);
+  f.modell().setzeStand("Bericht: QUENLAR-Bericht.txt");
+  EXPECT_FALSE(std::any_of(zeilen.begin(), zeilen.end(), [&](const Textzeile* z) { return z->isVisible() && z->text() == zeile; }));
+  EXPECT_EQ(f.fusszeile()->zusammenfassung()->text(), "Bericht: QUENLAR-Bericht.txt");
 }
 
 TEST_F(Fenster, TooltipsInDenFarbenDesFensters) {

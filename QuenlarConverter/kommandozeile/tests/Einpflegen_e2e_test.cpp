@@ -50,6 +50,21 @@ TEST(Einpflegen, WiedergabelisteMitDoppelterNummer) {
   EXPECT_EQ(inhalt(ziel).size(), 5u) << ::testing::PrintToString(inhalt(ziel));
 }
 
+TEST(Einpflegen, WiedergabelisteVerlaesstDenEingangImSelbenLauf) {
+  // Every track of the playlist folder filed: the folder goes to the done
+  // folder in the run that filed it.
+  TempOrdner t;
+  const std::string liste = ordner(t / "Eingang/Playlist Sommer");
+  const std::string sammlung = ordner(t / "Musik/Sammlung");
+  for (const char* n : {"1 A", "2 B"}) musik(liste + "/" + n + ".flac", 440.0, 2.0);
+  const Lauf l = starte({"--umwandeln", t / "Eingang", "--einpflegen", sammlung, "--eingang-leeren", t / "Erledigt"});
+  EXPECT_EQ(l.code, 0) << l.fehler;
+  EXPECT_TRUE(enthaelt(l.fehler, "  weggeraeumt: Playlist Sommer\n")) << l.fehler;
+  EXPECT_FALSE(gibtEs(liste));
+  EXPECT_EQ(inhalt(t / "Erledigt/Playlist Sommer"), (std::vector<std::string>{"1 A.flac", "2 B.flac"}));
+  EXPECT_EQ(inhalt(t / "Musik/Wiedergabelisten/Playlist Sommer"), (std::vector<std::string>{"1 A.flac", "2 B.flac"}));
+}
+
 TEST(Einpflegen, EinzelneDateiOhneUmrechnungIstErledigt) {
   // A file at the target already is filed with its source: it has left the
   // inbox, and that is no failure of the run.

@@ -100,7 +100,12 @@ TEST(Wurzeln, AblehnungenAendernNichts) {
   };
   const std::string& s = b.sammlung;
   const std::string& e = b.eingang;
+  // A library inside the folder beside its parent that takes its originals
+  // when no backup root is given.
+  const std::string inSicherung = ordner(b.musik + "/Originale vor 432/Sammlung");
   const Fall faelle[] = {
+      {{"--umwandeln", inSicherung, "--ersetzen", inSicherung},
+       "✘ Die Sammlung (" + inSicherung + ") darf nicht in ihrer Sicherung (" + b.musik + "/Originale vor 432)"},
       {{"--umwandeln", s, "--ersetzen", s, "--sicherung", s + "/SICH"},
        "✘ Die Sicherung (" + s + "/SICH) darf nicht die Sammlung (" + s + ") sein"},
       {{"--umwandeln", s, "--ersetzen", s, "--sicherung", s},

@@ -299,6 +299,27 @@ TEST_F(Lauf, SammlungUeberEinenVerweis) {
   EXPECT_EQ(fs::directory_iterator(sammlung)->path().filename(), "Anna");
 }
 
+TEST_F(Lauf, GesicherterBerichtNenntDieOrdnerWieDerLauf) {
+  // Source and library chosen through links: the report saved after the run
+  // goes where the run's own went and names the folders by their real paths.
+  const std::string sammlung = clitest::ordner(ordner_ / "Heim/Musik/Sammlung");
+  const std::string a = album(ordner_ / "Eingang/Album");
+  fs::create_directory_symlink(ordner_ / "Eingang", ordner_ / "E");
+  fs::create_directory_symlink(sammlung, ordner_ / "Heim/S");
+  Modell m;
+  m.setzeEinpflegen(true);
+  m.setzeEinpflegenOrdner(q(ordner_ / "Heim/S/"));
+  vorbereitet(m, {q(ordner_ / "E/Album/")});
+  ASSERT_TRUE(laufBisZumEnde(m));
+  ASSERT_TRUE(m.feier() && m.feier()->bericht);
+  const std::optional<QString> gesichert = m.sichereBericht(true);
+  ASSERT_TRUE(gesichert);
+  EXPECT_EQ(Pfadteile::ohneName(s(*gesichert)), Pfadteile::ohneName(s(*m.feier()->bericht)));
+  const std::string text = testhilfe::liesText(s(*gesichert));
+  EXPECT_NE(text.find(fs::canonical(a).string() + "\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find(ordner_ / "E/"), std::string::npos) << text;
+}
+
 TEST_F(Lauf, ErledigtImEingangWirdAbgelehnt) {
   // A done folder inside the inbox would be taken up again by every later
   // run: the run does not start, the status line says why, nothing changes.
@@ -343,6 +364,61 @@ TEST_F(Lauf, ErsetzenHoltEinenHalbenTauschNach) {
     EXPECT_FALSE(Metadaten::herkunft(sicherung + "/Anna/Reise/" + name)) << n;
     EXPECT_FALSE(fs::exists(a + "/" + n + " (432 Hz).flac")) << n;
   }
+}
+
+TEST_F(Lauf, NeuerProbelaufNachDemLaufZeigtNurSeineListe) {
+  // Filed without emptying the inbox; then emptying switched on. The dry run
+  // the window asks for first lists each file once (not after the old
+  // outcome), finds the filed results in the library, and the run it allows
+  // converts nothing again and moves the album out of the inbox.
+  const std::string eingang = clitest::ordner(ordner_ / "Eingang");
+  album(eingang + "/Album");
+  Modell m;
+  mitEingang(m, eingang);
+  m.setzeEingangLeeren(false);
+  m.nimmEingang();
+  ASSERT_TRUE(probelaufBisZumEnde(m));
+  ASSERT_TRUE(laufBisZumEnde(m));
+  ASSERT_TRUE(m.nachLauf());
+  const std::vector<std::string> sammlung = clitest::inhalt(ordner_ / "Musik");
+  ASSERT_EQ(m.zuTun(), 0);
+
+  m.setzeEingangLeeren(true);
+  ASSERT_TRUE(probelaufBisZumEnde(m));
+  ASSERT_EQ(m.posten().size(), 2u) << s(m.uebersicht());  // the two left in the inbox, once each
+  EXPECT_FALSE(m.nachLauf());
+  EXPECT_EQ(zaehle(m, Absicht::umrechnen), 0);
+  ASSERT_TRUE(probelaufBisZumEnde(m));
+  EXPECT_EQ(m.posten().size(), 2u);
+
+  ASSERT_TRUE(laufBisZumEnde(m));
+  EXPECT_EQ(clitest::inhalt(ordner_ / "Musik"), sammlung);
+  EXPECT_FALSE(fs::exists(eingang + "/Album"));
+  EXPECT_TRUE(fs::exists(ordner_ / "Eingang erledigt/Album"));
+  ASSERT_EQ(m.geraeumt().size(), 1u);
+  EXPECT_TRUE(m.geraeumt()[0].gelungen());
+}
+
+TEST_F(Lauf, GescheiterterTauschIstEinFehlerDesLaufs) {
+  // The backup holds another file where an original would go: that original
+  // stays, its result lies beside it, and the completion record counts the
+  // failure (the command line ends with exit code 1 for it).
+  const std::string sammlung = clitest::ordner(ordner_ / "Heim/Musik");
+  const std::string a = album(sammlung + "/Anna/Reise");
+  const std::string besetzt = clitest::ordner(ordner_ / "Originale vor 432/Anna/Reise") + "/01 a.flac";
+  testhilfe::schreibeText(besetzt, "etwas anderes");
+  Modell m;
+  m.setzeEinpflegen(true);
+  m.setzeErsetzen(true);
+  m.setzeEinpflegenOrdner(q(sammlung));
+  vorbereitet(m, {q(a)});
+  ASSERT_TRUE(laufBisZumEnde(m));
+  EXPECT_FALSE(Metadaten::herkunft(a + "/01 a.flac"));
+  EXPECT_TRUE(fs::exists(a + "/01 a (432 Hz).flac"));
+  EXPECT_EQ(testhilfe::liesText(besetzt), "etwas anderes");
+  EXPECT_TRUE(Metadaten::herkunft(a + "/02 b.flac"));
+  ASSERT_TRUE(m.feier());
+  EXPECT_EQ(m.feier()->fehler, 1);
 }
 
 TEST_F(Lauf, EingangslaufRaeumtDasFenster) {

@@ -48,7 +48,12 @@ TEST_F(Muster, KeinLaufDerMitDemMusterEinsortiert) {
   m.setzeMuster("/./");
   m.wandle();
   EXPECT_FALSE(m.laeuft());
-  EXPECT_EQ(m.stand(), *m.musterFehler());
+  EXPECT_EQ(m.stand(), "✘ " + *m.musterFehler());  // as the command line says it
+  // Another pattern: the refusal was about the old one.
+  m.setzeMuster("./");
+  EXPECT_TRUE(m.stand().isEmpty());
+  m.wandle();
+  EXPECT_EQ(m.stand(), "✘ " + *m.musterFehler());
   EXPECT_FALSE(m.feier());
   EXPECT_TRUE(clitest::inhalt(sammlung).empty());
   EXPECT_EQ(clitest::inhalt(a), (std::vector<std::string>{"01 a.flac"}));

@@ -199,6 +199,22 @@ TEST_F(Blatt, OrdnerUeberDieWahlSetzenUndLoeschen) {
   EXPECT_EQ(text(b, "eingangPfad"), wort("blatt.keinEingang"));
 }
 
+TEST_F(Blatt, SicherungDerSammlungHinterEinemVerweis) {
+  // A library chosen through a link: the hint names the folder the run puts
+  // the originals in, beside the library the link leads to.
+  const std::string sammlung = s(heim("Musik/Sammlung"));
+  std::filesystem::create_directories(sammlung);
+  std::filesystem::create_directory_symlink(sammlung, s(heim("S")));
+  Modell m;
+  Einsortierblatt b(m);
+  m.setzeEinpflegen(true);
+  m.setzeEinpflegenOrdner(heim("S"));
+  m.setzeErsetzen(true);
+  ASSERT_TRUE(zeigt(b, "ersetzenHinweis"));
+  const std::string sicherung = Ersetzen::sicherungswurzel(std::filesystem::canonical(sammlung).string(), "432");
+  EXPECT_EQ(text(b, "ersetzenHinweis"), q(QuenlarConverter::lok("blatt.ersetzenHinweis", sicherung)));
+}
+
 TEST_F(Blatt, ZeilenKommenUndGehenMitDenSchaltern) {
   Modell m;
   Einsortierblatt b(m);  // laid out without being shown
@@ -280,7 +296,7 @@ TEST_F(Blatt, BeispielFolgtDemMusterTasteFuerTaste) {
   m.uebernimm(QStringList{heim()});
   m.wandle();
   EXPECT_FALSE(m.laeuft());
-  EXPECT_EQ(m.stand(), *b.musterFehler());
+  EXPECT_EQ(m.stand(), "✘ " + *b.musterFehler());
   for (int i = 0; i < 3; ++i) QTest::keyClick(feld, Qt::Key_Backspace);
   QTest::keyClicks(feld, "{titel}");
   EXPECT_FALSE(b.musterFehler());
