@@ -108,17 +108,6 @@ std::vector<std::string> flacKommentare(const std::string& pfad) {
 // ---------------------------------------------------------------------------
 // FLAC to FLAC
 
-// Whether any block of the head was too much to be read.
-bool unvollstaendig(const std::vector<Block>& kopf) {
-  return std::any_of(kopf.begin(), kopf.end(), [](const Block& b) { return b.ausgelassen; });
-}
-
-// The result's own SEEKTABLE, when its encoder wrote one: its seek points
-// count from the first audio frame, so they hold behind any new head.
-void mitSuchtabelle(const std::vector<Block>& ziel, std::vector<Block>& auswahl) {
-  if (const Block* st = ersterBlock(ziel, Blocktyp::seektable)) auswahl.insert(auswahl.begin(), *st);
-}
-
 Uebernahme flacNachFlac(const std::vector<Block>& quelle, const std::string& nach, const std::string& herkunft,
                         const std::optional<std::string>& daten) {
   const std::optional<std::vector<Block>> ziel = liesKopf(nach);
@@ -175,11 +164,7 @@ Uebernahme flacNachFlac(const std::vector<Block>& quelle, const std::string& nac
   if (bilderWeg + andereWeg > 0) hinweise.push_back(Etiketten::lok("hinweis.kopfZuGross", bilderWeg, andereWeg));
   if (bilderUnlesbar > 0) hinweise.push_back(Etiketten::lok("hinweis.bildUnlesbar", bilderUnlesbar));
   PassenderKommentar passend = kommentarDerPasst(std::move(neu), herkunft, daten);
-  if (!passend.weggelassen.empty()) {
-    hinweise.push_back(Etiketten::lok("hinweis.feldZuGross", namenVerbunden(passend.weggelassen)));
-  } else if (passend.gekuerzt) {
-    hinweise.push_back(Etiketten::lok("hinweis.blockZuGross"));
-  }
+  if (std::optional<std::string> h = kuerzungsHinweis(passend)) hinweise.push_back(std::move(*h));
   if (passend.inhalt) {
     Block vc;
     vc.typ = rawValue(Blocktyp::vorbisComment);

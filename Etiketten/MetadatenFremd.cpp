@@ -54,8 +54,7 @@ Uebernahme ausFremdformat(const std::string& von, const std::string& nach, const
   const FremdeEtiketten::Gelesen gelesen = FremdeEtiketten::lies(von);
   const std::optional<std::vector<Metadaten::Block>> kopf = Metadaten::liesKopf(nach);
   if (!kopf || kopf->empty()) return nichts("fehler.ohneStreaminfo");
-  for (const Metadaten::Block& b : *kopf)
-    if (b.ausgelassen) throw Metadaten::Fehler::nichtZuSchreiben(nach);
+  if (Metadaten::unvollstaendig(*kopf)) throw Metadaten::Fehler::nichtZuSchreiben(nach);
   const Metadaten::Block* streaminfo = Metadaten::ersterBlock(*kopf, Metadaten::Blocktyp::streaminfo);
   if (!streaminfo) return nichts("fehler.ohneStreaminfo");
 
@@ -65,11 +64,7 @@ Uebernahme ausFremdformat(const std::string& von, const std::string& nach, const
   // length field: the foreign tags give way and the marker alone is kept.
   Metadaten::PassenderKommentar kommentar =
       Metadaten::kommentarDerPasst(Metadaten::kommentareAus(gelesen.etiketten, herkunft, daten), herkunft, daten);
-  if (!kommentar.weggelassen.empty()) {
-    hinweise.push_back(Metadaten::text("hinweis.feldZuGross", Metadaten::namenVerbunden(kommentar.weggelassen)));
-  } else if (kommentar.gekuerzt || !kommentar.inhalt) {
-    hinweise.push_back(Metadaten::text("hinweis.blockZuGross"));
-  }
+  if (std::optional<std::string> h = Metadaten::kuerzungsHinweis(kommentar)) hinweise.push_back(std::move(*h));
   if (kommentar.inhalt) {
     Metadaten::Block b;
     b.typ = Metadaten::rawValue(Metadaten::Blocktyp::vorbisComment);
@@ -88,10 +83,7 @@ Uebernahme ausFremdformat(const std::string& von, const std::string& nach, const
       hinweise.push_back(Metadaten::text("hinweis.bildZuGross"));
     }
   }
-  // The result's own SEEKTABLE stays: its seek points count from the first
-  // audio frame.
-  if (const Metadaten::Block* st = Metadaten::ersterBlock(*kopf, Metadaten::Blocktyp::seektable))
-    neu.insert(neu.begin(), *st);
+  Metadaten::mitSuchtabelle(*kopf, neu);
   Metadaten::schreibeNeu(nach, *streaminfo, neu, kopf->back().ende);
   return Uebernahme{!gelesen.etiketten.empty(), bilder, Metadaten::hinweiseVerbunden(hinweise)};
 }

@@ -7,6 +7,7 @@
 #include "Etiketten/Hersteller.h"
 #include "Etiketten/Metadaten.h"
 #include "Etiketten/flac/FlacText.h"
+#include "Etiketten/flac/FlacTexte.h"
 
 namespace Metadaten {
 
@@ -170,6 +171,12 @@ PassenderKommentar kommentarDerPasst(Bytes koerper, std::string_view herkunft,
   }
   p.inhalt = std::move(knapp);
   return p;
+}
+
+std::optional<std::string> kuerzungsHinweis(const PassenderKommentar& passend) {
+  if (!passend.weggelassen.empty()) return text("hinweis.feldZuGross", namenVerbunden(passend.weggelassen));
+  if (passend.gekuerzt) return text("hinweis.blockZuGross");
+  return std::nullopt;
 }
 
 std::vector<std::string> namenGeordnet(std::vector<std::string> namen) {

@@ -59,6 +59,9 @@ struct PassenderKommentar {
 };
 PassenderKommentar kommentarDerPasst(Bytes koerper, std::string_view herkunft,
                                      const std::optional<std::string>& daten);
+// The note for a body that had to give way: the fields left out by name, or
+// that the carried comments went; none when nothing went.
+std::optional<std::string> kuerzungsHinweis(const PassenderKommentar& passend);
 
 // Names in ascending order of Unicode scalar values after canonical
 // composition (plain byte order for ASCII names); a stable order.

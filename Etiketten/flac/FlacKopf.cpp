@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -172,6 +173,14 @@ const Block* ersterBlock(const std::vector<Block>& liste, Blocktyp typ) {
   for (const Block& b : liste)
     if (b.typ == rawValue(typ)) return &b;
   return nullptr;
+}
+
+bool unvollstaendig(const std::vector<Block>& kopf) {
+  return std::any_of(kopf.begin(), kopf.end(), [](const Block& b) { return b.ausgelassen; });
+}
+
+void mitSuchtabelle(const std::vector<Block>& ziel, std::vector<Block>& auswahl) {
+  if (const Block* st = ersterBlock(ziel, Blocktyp::seektable)) auswahl.insert(auswahl.begin(), *st);
 }
 
 bool endetAufFlac(const std::string& pfad) { return Pfadteile::endetAuf(pfad, ".flac"); }

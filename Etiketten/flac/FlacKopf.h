@@ -88,6 +88,14 @@ Bytes ohneGesamtUndPruefsumme(BytesSicht streaminfo);
 // First block of the given type, or nullptr.
 const Block* ersterBlock(const std::vector<Block>& bloecke, Blocktyp typ);
 
+// Whether any block of the head was too much to be read (`ausgelassen`).
+bool unvollstaendig(const std::vector<Block>& kopf);
+
+// Puts the result's own SEEKTABLE, when its encoder wrote one, in front of
+// `auswahl`: its seek points count from the first audio frame, so they hold
+// behind any new head.
+void mitSuchtabelle(const std::vector<Block>& ziel, std::vector<Block>& auswahl);
+
 // True when the path, lower-cased, ends with ".flac".
 bool endetAufFlac(const std::string& pfad);
 
