@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include "Etiketten/Bytefolge.h"
@@ -54,20 +53,11 @@ namespace {
 // Reads into `puffer` from offset `ab` until it holds `bis` bytes or the file
 // ends. False on a read error.
 bool liesBis(int fd, Bytes& puffer, size_t bis) {
-  size_t da = puffer.size();
+  const size_t da = puffer.size();
   puffer.resize(bis);
-  while (da < bis) {
-    const ssize_t r = ::pread(fd, puffer.data() + da, bis - da, static_cast<off_t>(da));
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      puffer.resize(da);
-      return false;
-    }
-    if (r == 0) break;
-    da += static_cast<size_t>(r);
-  }
-  puffer.resize(da);
-  return true;
+  const ssize_t r = Bytefolge::liesAb(fd, da, puffer.data() + da, bis - da);
+  puffer.resize(r < 0 ? da : da + static_cast<size_t>(r));
+  return r >= 0;
 }
 
 }  // namespace
