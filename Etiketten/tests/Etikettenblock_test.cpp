@@ -2,10 +2,6 @@
 #include "Etiketten/Etikettenblock.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <random>
 
@@ -264,26 +260,7 @@ TEST(Etikettenblock, AbgebrochenesSchreibenWirdZurueckgenommen) {
   const auto r = Behaelter::riff;
   const Bytes wav = behaelter(r, {chunk(r, "data", Bytes(100, 3))});
   schreibe(o / "a.wav", wav);
-  const pid_t kind = ::fork();
-  ASSERT_GE(kind, 0);
-  if (kind == 0) {
-    ::signal(SIGXFSZ, SIG_IGN);
-    rlimit grenze{static_cast<rlim_t>(wav.size() + 20), static_cast<rlim_t>(wav.size() + 20)};
-    ::setrlimit(RLIMIT_FSIZE, &grenze);
-    int code = 1;
-    try {
-      Etikettenblock::haengeAn(Bytes(5000, 7), o / "a.wav");
-      code = 2;  // reported success
-    } catch (const std::system_error&) {
-      code = 0;
-    } catch (...) {
-      code = 3;
-    }
-    ::_exit(code);
-  }
-  int status = 0;
-  ::waitpid(kind, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  // 0: the append threw std::system_error; 2: it reported success.
+  EXPECT_EQ(mitDateigrenze(wav.size() + 20, [&] { Etikettenblock::haengeAn(Bytes(5000, 7), o / "a.wav"); }), 0);
   EXPECT_EQ(lies(o / "a.wav"), wav);
 }
