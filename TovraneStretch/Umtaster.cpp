@@ -8,30 +8,28 @@ namespace TovraneStretch {
 
 struct Umtaster::Kern {
   soxr_t s = nullptr;
-  ~Kern() {
-    if (s) soxr_delete(s);
+  // Planar float in and out; one thread: every stretcher runs on the thread
+  // of its conversion.
+  Kern(double ein, double aus, unsigned kanaele, const soxr_quality_spec_t& guete) {
+    soxr_error_t fehler = nullptr;
+    const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_S, SOXR_FLOAT32_S);
+    const soxr_runtime_spec_t lauf = soxr_runtime_spec(1);
+    s = soxr_create(ein, aus, kanaele, &fehler, &io, &guete, &lauf);
+    if (fehler || !s) {
+      if (s) soxr_delete(s);
+      throw std::runtime_error("soxr");
+    }
   }
+  ~Kern() { soxr_delete(s); }
 };
 
-Umtaster::Umtaster(double ein, double aus, unsigned kanaele) : kern_(std::make_unique<Kern>()) {
-  soxr_error_t fehler = nullptr;
-  const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_S, SOXR_FLOAT32_S);
-  // Very high quality, linear phase: far below what the engine adds, and
-  // transients keep their shape and place.
-  const soxr_quality_spec_t guete = soxr_quality_spec(SOXR_VHQ, SOXR_LINEAR_PHASE);
-  // One thread: every stretcher runs on the thread of its conversion.
-  const soxr_runtime_spec_t lauf = soxr_runtime_spec(1);
-  kern_->s = soxr_create(ein, aus, kanaele, &fehler, &io, &guete, &lauf);
-  if (fehler || !kern_->s) throw std::runtime_error("soxr");
-}
+// Very high quality, linear phase: far below what the engine adds, and
+// transients keep their shape and place.
+Umtaster::Umtaster(double ein, double aus, unsigned kanaele)
+    : kern_(std::make_unique<Kern>(ein, aus, kanaele, soxr_quality_spec(SOXR_VHQ, SOXR_LINEAR_PHASE))) {}
 
-Umtaster::Umtaster(double hoechstens, unsigned kanaele) : kern_(std::make_unique<Kern>()) {
-  soxr_error_t fehler = nullptr;
-  const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_S, SOXR_FLOAT32_S);
-  const soxr_quality_spec_t guete = soxr_quality_spec(SOXR_HQ, SOXR_VR);
-  const soxr_runtime_spec_t lauf = soxr_runtime_spec(1);
-  kern_->s = soxr_create(hoechstens, 1.0, kanaele, &fehler, &io, &guete, &lauf);
-  if (fehler || !kern_->s) throw std::runtime_error("soxr");
+Umtaster::Umtaster(double hoechstens, unsigned kanaele)
+    : kern_(std::make_unique<Kern>(hoechstens, 1.0, kanaele, soxr_quality_spec(SOXR_HQ, SOXR_VR))) {
   verhaeltnis_ = 1.0;
   setzeVerhaeltnis(1.0);
 }
