@@ -85,6 +85,9 @@ constexpr double kKernAusweichrate = 48000.0;
 // of its share of the engine's output.
 constexpr size_t kRunterRand = 4096;
 
+// A factor as the engine and the resamplers take it: in single precision.
+double einfach(double f) { return static_cast<double>(static_cast<float>(f)); }
+
 double kernrateFuer(double rate) {
   if (rate >= kKernMindestrate) return rate;
   const double teile = kKernMindestrate / rate;
@@ -212,7 +215,7 @@ struct TNStretch {
       // of one, plus what the resampler releases at once.
       size_t mehr = std::min<size_t>(static_cast<size_t>(bereit), kHolen);
       const size_t frei = kapazitaet - fuellung;
-      const double proFrame = static_cast<double>(static_cast<float>(angewandt)) * verhaeltnis;
+      const double proFrame = einfach(angewandt) * verhaeltnis;
       mehr = std::min(mehr, verwerfen + (frei > kRunterRand
                                              ? static_cast<size_t>(static_cast<double>(frei - kRunterRand) * proFrame)
                                              : 0));
@@ -292,8 +295,7 @@ struct TNStretch {
       const size_t m = std::min<size_t>(n - ab, kZufuhr);
       for (unsigned c = 0; c < kanaele; ++c) zeiger[c] = einZeiger[c] + ab;
       if (!hoch) {
-        kern->process(zeiger, m, false);
-        hole();
+        fuettereKern(zeiger, m);
       } else {
         for (size_t genommen = 0; genommen < m;) {
           const TovraneStretch::Umtaster::Schritt schritt =
@@ -333,8 +335,8 @@ struct TNStretch {
   // output frame). The first step of a pass hands what the fixed-ratio stage
   // holds on to the queues and goes on with the variable one.
   void setzeKernFaktor(double f) {
-    const double einfach = static_cast<double>(static_cast<float>(f));
-    kern->setTimeRatio(einfach);
+    const double e = einfach(f);
+    kern->setTimeRatio(e);
     if (!gleitend) {
       for (;;) {
         const size_t frei = kapazitaet - fuellung;
@@ -345,19 +347,19 @@ struct TNStretch {
       gleiter->leere();
       gleitend = true;
     }
-    gleiter->setzeVerhaeltnis(einfach * verhaeltnis);
+    gleiter->setzeVerhaeltnis(e * verhaeltnis);
   }
 
   // The fixed-ratio stage for factor f (single precision), cleared.
   void richteAusgangEin(double f) {
-    const double einfach = static_cast<double>(static_cast<float>(f));
+    const double e = einfach(f);
     gleitend = false;
-    if (runter && runterFaktor == einfach) {
+    if (runter && runterFaktor == e) {
       runter->leere();
       return;
     }
-    runter = std::make_unique<TovraneStretch::Umtaster>(einfach * verhaeltnis, 1.0, kanaele);
-    runterFaktor = einfach;
+    runter = std::make_unique<TovraneStretch::Umtaster>(e * verhaeltnis, 1.0, kanaele);
+    runterFaktor = e;
   }
 
   // The start of a pass at factor f: engine reset, scratch and queues
@@ -369,7 +371,7 @@ struct TNStretch {
     std::fill(einScratch.begin(), einScratch.end(), 0.0f);
     std::fill(ausScratch.begin(), ausScratch.end(), 0.0f);
     geglaettet = f;
-    kern->setTimeRatio(static_cast<double>(static_cast<float>(f)));
+    kern->setTimeRatio(einfach(f));
     angewandt = f;
     leereSchlange();
     fuettereStartpolster();
