@@ -93,13 +93,18 @@ struct Sperre {
   pthread_mutex_t* m_;
 };
 
-// Cents of an angle sum, wrapped to [-50, 50).
-double centsAus(double sinus, double cosinus) {
-  double a = std::atan2(sinus, cosinus) / zweiPi * 100.0;
+// Cents within one turn of 100, wrapped to [-50, 50).
+double gewickelt(double a) {
   if (a >= 50.0) a -= 100.0;
   if (a < -50.0) a += 100.0;
   return a;
 }
+
+// Cents of an angle sum, wrapped to [-50, 50).
+double centsAus(double sinus, double cosinus) { return gewickelt(std::atan2(sinus, cosinus) / zweiPi * 100.0); }
+
+// How far `cents` lies from the nearest note of the equal-tempered grid.
+double gitterRest(double cents) { return cents - 100.0 * std::round(cents / 100.0); }
 
 // Recomputes the estimate from the sums; the caller holds the mutex. A
 // frame that added no peaks (`spitzenDazu` false) only faded the sums, which
@@ -155,10 +160,7 @@ void betraege(const float* __restrict re, const float* __restrict im, float* __r
 
 // Offset of harmonic h from the equal-tempered grid, in cents (the 3rd lies
 // 1.96 above a note, the 5th 13.69 below, the 7th 31.17 below).
-double gitterAbstand(int harmonische) {
-  const double c = 1200.0 * std::log2(static_cast<double>(harmonische));
-  return c - 100.0 * std::round(c / 100.0);
-}
+double gitterAbstand(int harmonische) { return gitterRest(1200.0 * std::log2(static_cast<double>(harmonische))); }
 
 constexpr int hoechsteHarmonische = 16;
 // Widest distance, in cents, of a peak's ratio to a lower one from a whole
@@ -207,10 +209,7 @@ void harmonischBereinigt(TNSpitze* spitzen, uint32_t anzahl, double& cosSumme, d
       anteil = 1.0;
     }
     p.grund = 1.0 - anteil;
-    double c = p.cents - korrektur;
-    if (c >= 50.0) c -= 100.0;
-    if (c < -50.0) c += 100.0;
-    const double winkel = c * zweiPi / 100.0;
+    const double winkel = gewickelt(p.cents - korrektur) * zweiPi / 100.0;
     cosSumme += p.gewicht * std::cos(winkel);
     sinSumme += p.gewicht * std::sin(winkel);
   }
@@ -267,9 +266,7 @@ void analysiere(TNErkenner* h) {
             if (std::fabs(d) > 1e-12) versatz = std::clamp(0.5 * (alpha - gamma) / d, -0.5, 0.5);
             const double f = b * (k + versatz);
             if (f >= 60.0 && f <= 2000.0) {
-              const double c = 1200.0 * std::log2(f / 440.0);
-              const double q = std::round(c / 100.0);
-              const double abweichung = c - 100.0 * q;
+              const double abweichung = gitterRest(1200.0 * std::log2(f / 440.0));
               const double winkel = abweichung * zweiPi / 100.0;
               const double gewicht = std::sqrt(static_cast<double>(mk));
               rahmenCos += gewicht * std::cos(winkel);
@@ -296,8 +293,6 @@ void analysiere(TNErkenner* h) {
       const double kohaerenz = std::hypot(rahmenCos, rahmenSin) / rahmenGewicht;
       feinCos *= kohaerenz * kohaerenz;
       feinSin *= kohaerenz * kohaerenz;
-    }
-    if (rahmenGewicht > 0.0) {
       spitzenDazu = true;
       Sperre s(&h->sperre);
       h->feinCos += feinCos;
