@@ -38,6 +38,15 @@ Fund liesDatei(const std::string& pfad, std::vector<std::uint8_t>& inhalt) {
   return (fehler == ENOENT || fehler == ENOTDIR || fehler == EINVAL) ? Fund::fehlt : Fund::unlesbar;
 }
 
+// Lays changes (absent: removed) over a table.
+void legeDarueber(std::map<std::string, OriginConsent::Entry>& tabelle,
+                  const std::map<std::string, std::optional<OriginConsent::Entry>>& aenderungen) {
+  for (const auto& [o, e] : aenderungen) {
+    if (e) tabelle[o] = *e;
+    else tabelle.erase(o);
+  }
+}
+
 }  // namespace
 
 std::string OriginConsent::Outcome::beschreibung() const {
@@ -201,10 +210,7 @@ std::uint64_t OriginConsent::speichere() {
     geschrieben = offen_;
     neu = aufPlatte ? std::move(*aufPlatte) : entries_;
   }
-  for (const auto& [o, e] : geschrieben) {
-    if (e) neu[o] = *e;
-    else neu.erase(o);
-  }
+  legeDarueber(neu, geschrieben);
   std::vector<Entry> liste;
   liste.reserve(neu.size());
   for (const auto& [_, e] : neu) liste.push_back(e);
@@ -217,10 +223,7 @@ std::uint64_t OriginConsent::speichere() {
       if (auto it = offen_.find(o); it != offen_.end() && it->second == e) offen_.erase(it);
     // The file's table becomes this store's; changes made while it was
     // written stay on top until the next save.
-    for (const auto& [o, e] : offen_) {
-      if (e) neu[o] = *e;
-      else neu.erase(o);
-    }
+    legeDarueber(neu, offen_);
     entries_ = std::move(neu);
   }
   gespeicherterStand_ = stand;
