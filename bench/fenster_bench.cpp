@@ -36,7 +36,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -48,6 +47,7 @@
 #include "QuenlarConverter/fenster/bausteine/Taktgeber.h"
 #include "QuenlarConverter/fenster/testhilfe/Beispielposten.h"
 #include "TovraneCore/Stil/Schriften.h"
+#include "bench/Bankzeit.h"
 
 namespace fs = std::filesystem;
 
@@ -79,12 +79,6 @@ struct Malzaehler : QObject {
     return false;
   }
 };
-
-double cpuSekunden() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
 
 long rssKb() {
   std::ifstream f("/proc/self/status");

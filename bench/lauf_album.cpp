@@ -23,14 +23,9 @@
 #include "ConverterKern/lauf/Signalvorrat.h"
 #include "ConverterKern/audio/Tondatei.h"
 #include "ConverterKern/allgemein/Pfad.h"
+#include "bench/Bankzeit.h"
 
 namespace {
-
-double cpuSekunden() {
-  struct rusage r {};
-  ::getrusage(RUSAGE_SELF, &r);
-  return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) + double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
-}
 
 double jetzt() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();

@@ -13,7 +13,6 @@
 // and high tones unsure. Measured when these figures moved here from the
 // tests: espeak-ng "de" confidence 0.55 (scatter 22.6 ct), "de+m3" 0.13
 // (44.0 ct), "en" 0.33 (3.9 ct); sweep 20 Hz - 2 kHz 0.93; sine 7777 Hz 0.75.
-#include <time.h>
 
 #include <cmath>
 #include <cstdio>
@@ -24,14 +23,9 @@
 
 #include "ConverterKern/testhilfe/Klangproben.h"
 #include "ConverterKern/umrechnung/Messung.h"
+#include "bench/Bankzeit.h"
 
 namespace {
-
-double cpuSekunden() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
-}
 
 void le(std::ofstream& f, uint32_t wert, int bytes) {
   for (int i = 0; i < bytes; ++i) f.put(static_cast<char>((wert >> (8 * i)) & 0xFF));

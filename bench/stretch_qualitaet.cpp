@@ -14,7 +14,6 @@
 //   start and end of a tone burst against the source's (ms, positive = late),
 //   the largest difference of a result's length from its source's (frames),
 //   and the CPU seconds.
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cmath>
@@ -27,14 +26,9 @@
 #include "ConverterKern/audio/Tondatei.h"
 #include "ConverterKern/umrechnung/Umrechnung.h"
 #include "TNFFT/TNFFT.h"
+#include "bench/Bankzeit.h"
 
 namespace {
-
-double cpuSekunden() {
-  rusage r{};
-  getrusage(RUSAGE_SELF, &r);
-  return r.ru_utime.tv_sec + r.ru_utime.tv_usec * 1e-6 + r.ru_stime.tv_sec + r.ru_stime.tv_usec * 1e-6;
-}
 
 double db(double v) { return 20.0 * std::log10(std::max(v, 1e-12)); }
 

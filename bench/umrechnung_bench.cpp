@@ -13,14 +13,7 @@
 
 #include "ConverterKern/audio/Tondatei.h"
 #include "ConverterKern/umrechnung/Umrechnung.h"
-
-namespace {
-double cpuSekunden() {
-  rusage r{};
-  getrusage(RUSAGE_SELF, &r);
-  return r.ru_utime.tv_sec + r.ru_utime.tv_usec * 1e-6 + r.ru_stime.tv_sec + r.ru_stime.tv_usec * 1e-6;
-}
-}  // namespace
+#include "bench/Bankzeit.h"
 
 int main(int argc, char** argv) {
   if (argc < 4) {
