@@ -19,6 +19,7 @@
 #include "Etiketten/flac/FlacNeuschrift.h"
 #include "Etiketten/flac/FlacText.h"
 #include "Etiketten/flac/FlacTexte.h"
+#include "TovraneCore/Pfadteile.h"
 
 namespace Metadaten {
 
@@ -74,16 +75,6 @@ bool istLautheitsfeld(std::string_view name) {
 }
 
 namespace {
-
-bool endetAuf(const std::string& pfad, std::string_view endung) {
-  if (pfad.size() < endung.size()) return false;
-  for (size_t i = 0; i < endung.size(); ++i) {
-    char c = pfad[pfad.size() - endung.size() + i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != endung[i]) return false;
-  }
-  return true;
-}
 
 Uebernahme nichts(std::string hinweis) { return Uebernahme{false, 0, std::move(hinweis)}; }
 
@@ -217,7 +208,7 @@ Uebernahme uebertrage(const std::string& von, const std::string& nach, const std
                       const std::optional<std::string>& daten) {
   // The first row that applies decides. Only the whole ending ".m4a" counts:
   // .mp4 or .m4b results fall through to the last row.
-  if (endetAuf(nach, ".m4a")) return MetadatenFremd::nachM4A(von, nach, herkunft, daten);
+  if (Pfadteile::endetAuf(nach, ".m4a")) return MetadatenFremd::nachM4A(von, nach, herkunft, daten);
   if (MetadatenFremd::istWavAiff(nach)) return MetadatenFremd::nachWavAiff(von, nach, herkunft, daten);
   if (endetAufFlac(nach)) {
     if (const std::optional<std::vector<Block>> quelle = flacKopf(von))
