@@ -42,12 +42,18 @@ void haengeLe32(std::vector<uint8_t>& b, uint32_t v) {
 }
 
 void haengeSynchsafe32(std::vector<uint8_t>& b, uint32_t v) {
-  for (int s = 21; s >= 0; s -= 7) b.push_back(static_cast<uint8_t>((v >> s) & 0x7F));
+  const std::array<uint8_t, 4> s = synchsafe32Bytes(v);
+  b.insert(b.end(), s.begin(), s.end());
 }
 
 std::array<uint8_t, 4> be32Bytes(uint32_t v) {
   return {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8),
           static_cast<uint8_t>(v)};
+}
+
+std::array<uint8_t, 4> synchsafe32Bytes(uint32_t v) {
+  return {static_cast<uint8_t>((v >> 21) & 0x7F), static_cast<uint8_t>((v >> 14) & 0x7F),
+          static_cast<uint8_t>((v >> 7) & 0x7F), static_cast<uint8_t>(v & 0x7F)};
 }
 
 std::array<uint8_t, 4> le32Bytes(uint32_t v) {

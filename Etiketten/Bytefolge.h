@@ -56,6 +56,8 @@ void haengeSynchsafe32(std::vector<uint8_t>& b, uint32_t v);
 // The four bytes of a 32-bit integer in the given order.
 std::array<uint8_t, 4> be32Bytes(uint32_t v);
 std::array<uint8_t, 4> le32Bytes(uint32_t v);
+// The four 7-bit bytes of `v` (below 2^28; higher bits are dropped).
+std::array<uint8_t, 4> synchsafe32Bytes(uint32_t v);
 
 // Reads up to n bytes at `ab` of an open file, over short reads and EINTR;
 // -1 on a read error (errno set), else how many came back (fewer only at the

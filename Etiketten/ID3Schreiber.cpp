@@ -68,9 +68,7 @@ const std::map<std::string, std::string> rahmennamen = {
 };
 
 std::array<uint8_t, 4> siebenBit(int64_t wert) {
-  std::vector<uint8_t> b;
-  Bytefolge::haengeSynchsafe32(b, static_cast<uint32_t>(static_cast<uint64_t>(wert) & 0x0FFFFFFF));
-  return {b[0], b[1], b[2], b[3]};
+  return Bytefolge::synchsafe32Bytes(static_cast<uint32_t>(static_cast<uint64_t>(wert)));
 }
 
 Gebaut baue(const std::map<std::string, std::string>& etiketten, const std::optional<FremdeEtiketten::Bild>& b,
