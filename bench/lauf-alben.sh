@@ -15,6 +15,7 @@
 #        on each later track)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/Bankhilfe.bash
 BUILD=${1:-build}
 ARBEITER=${2:-4}
 ROUNDS=${3:-3}
@@ -50,7 +51,6 @@ lauf() {  # mode [stop seconds]
   [ -z "$(ls -A "$TMP/alben" | grep '^\.' || true)" ] || { echo "Zwischendateien liegen geblieben" >&2; exit 1; }
   rm -f "$TMP/alben/"*" Hz).flac"
 }
-median() { sort -g | awk '{v[NR]=$1} END{print (NR%2 ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2)}'; }
 
 : >"$TMP/neu.txt"; : >"$TMP/alt.txt"; : >"$TMP/faktor.txt"; anteilSignale=0; anteilErstes=0
 for ((runde = 1; runde <= ROUNDS; runde++)); do

@@ -21,6 +21,7 @@
 #        shorter tracks for a quick look, no figure for the targets)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/Bankhilfe.bash
 BUILD=${1:-build}
 ARBEITER=${2:-4}
 ROUNDS=${3:-5}
@@ -69,7 +70,6 @@ chmod +x "$TMP/rt.sh"
 
 last() { cut -d' ' -f1 /proc/loadavg; }
 kleiner() { awk -v a="$1" -v b="$2" 'BEGIN{exit !(a<b)}'; }
-median() { printf '%s\n' "$@" | sort -g | awk '{v[NR]=$1} END{print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
 # Seconds of "Elapsed (wall clock) time" and kB of "Maximum resident set size" from /usr/bin/time -v.
 zeitVon() { awk -F': ' '/Elapsed \(wall clock\)/{n=split($2,t,":"); s=0; for(i=1;i<=n;i++) s=s*60+t[i]; print s}' "$1"; }
 speicherVon() { awk -F': ' '/Maximum resident set size/{print $2}' "$1"; }

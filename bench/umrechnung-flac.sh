@@ -13,6 +13,7 @@
 #        (default: build, 3, the last core)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/Bankhilfe.bash
 BUILD=${1:-build}
 ROUNDS=${2:-3}
 KERN=${3:-$(($(nproc) - 1))}
@@ -36,8 +37,6 @@ sox "$TMP/quelle.wav" "$TMP/kurz.wav" trim 0 60
 flac -s -5 -o "$TMP/kurz.flac" "$TMP/kurz.wav"
 sox "$TMP/kurz.wav" -r 22050 "$TMP/tief.wav"
 flac -s -5 -o "$TMP/tief.flac" "$TMP/tief.wav"
-
-median() { printf '%s\n' "$@" | sort -g | awk '{v[NR]=$1} END{print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
 
 # rubberband, then flac of its result.
 cat >"$TMP/rb.sh" <<EOF
