@@ -95,12 +95,17 @@ std::optional<std::string> gefunden(const std::unordered_map<std::string, std::s
   return it->second;
 }
 
-// The name TagLib's property map gives a user text frame or freeform item.
-std::optional<std::string> eigenschaft(const Metadatenposten& p) {
+// The item's attribute `name`, when it has one.
+std::optional<std::string> attribut(const Metadatenposten& p, std::string_view name) {
   if (!p.extraAttributes) return std::nullopt;
-  const auto e = p.extraAttributes->find(std::string(FremdPlattform::eigenschaftAttribut));
+  const auto e = p.extraAttributes->find(std::string(name));
   if (e == p.extraAttributes->end()) return std::nullopt;
   return e->second;
+}
+
+// The name TagLib's property map gives a user text frame or freeform item.
+std::optional<std::string> eigenschaft(const Metadatenposten& p) {
+  return attribut(p, FremdPlattform::eigenschaftAttribut);
 }
 
 std::optional<std::string> namensuche(const Metadatenposten& p, const std::optional<std::string>& segment) {
@@ -179,10 +184,9 @@ Gelesen ausPosten(const std::vector<Metadatenposten>& posten) {
     }
 
     if (weg == Weg::nutzertext) {
-      if (!p.extraAttributes) continue;
-      const auto info = p.extraAttributes->find(std::string(FremdPlattform::infoAttribut));
-      if (info == p.extraAttributes->end()) continue;
-      name = feldnameAusTxxx(eigenschaft(p).value_or(info->second));
+      const std::optional<std::string> info = attribut(p, FremdPlattform::infoAttribut);
+      if (!info) continue;
+      name = feldnameAusTxxx(eigenschaft(p).value_or(*info));
       if (!name) continue;
       weg = Weg::text;
     }
@@ -196,14 +200,8 @@ Gelesen ausPosten(const std::vector<Metadatenposten>& posten) {
         break;
       case Weg::bild: {
         if (!p.dataValue || p.dataValue->empty()) break;
-        Kandidat k{std::nullopt, *p.dataValue, std::nullopt};
-        if (p.extraAttributes) {
-          const auto art = p.extraAttributes->find(std::string(FremdPlattform::bildartAttribut));
-          if (art != p.extraAttributes->end()) k.art = art->second;
-          const auto mime = p.extraAttributes->find("MIME");
-          if (mime != p.extraAttributes->end()) k.mime = mime->second;
-        }
-        kandidaten.push_back(std::move(k));
+        kandidaten.push_back(
+            Kandidat{attribut(p, FremdPlattform::bildartAttribut), *p.dataValue, attribut(p, "MIME")});
         break;
       }
       default:
