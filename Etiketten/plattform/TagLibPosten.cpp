@@ -26,6 +26,7 @@
 #include <memory>
 #include <mutex>
 
+#include "Etiketten/Bytefolge.h"
 #include "Etiketten/Etikettenblock.h"
 #include "Etiketten/M4aKisten.h"
 #include "Etiketten/Metadaten.h"
@@ -361,7 +362,7 @@ enum class Art { mpeg, mp4, wav, aiff, flac };
 // sync, and a bare MPEG stream is recognised by its extension as well.
 std::optional<Art> artVon(int fd) {
   char k[12] = {};
-  const ssize_t n = ::pread(fd, k, sizeof k, 0);
+  const ssize_t n = Bytefolge::liesAb(fd, 0, k, sizeof k);
   if (n < 0) return std::nullopt;
   const std::string_view s(k, size_t(n));
   if (s.size() >= 12 && s.substr(0, 4) == "RIFF" && s.substr(8, 4) == "WAVE") return Art::wav;
