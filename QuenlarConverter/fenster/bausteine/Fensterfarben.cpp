@@ -34,13 +34,6 @@ const Farbsatz& Farbsatz::fuer(Erscheinung e) {
 
 const Farbsatz& Farbsatz::von(const QWidget* ansicht) { return fuer(Erscheinungen::von(ansicht)); }
 
-QColor daruber(const QColor& oben, const QColor& unten) {
-  const QColor o = oben.toRgb(), u = unten.toRgb();
-  const double a = o.alphaF();
-  const auto k = [a](double vorn, double hinten) { return static_cast<float>(a * vorn + (1 - a) * hinten); };
-  return QColor::fromRgbF(k(o.redF(), u.redF()), k(o.greenF(), u.greenF()), k(o.blueF(), u.blueF()));
-}
-
 QColor mitDeckkraft(QColor farbe, double deckkraft) {
   farbe.setAlphaF(static_cast<float>(std::clamp(farbe.alphaF() * deckkraft, 0.0, 1.0)));
   return farbe;
