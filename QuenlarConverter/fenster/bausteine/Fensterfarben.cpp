@@ -18,9 +18,9 @@ Farbsatz mache(Erscheinung e) {
   f.rot = Signalfarben::rot(e);
   f.karte = e == Erscheinung::dunkel ? QColor::fromRgbF(1, 1, 1, 0.055f) : QColor::fromRgbF(1, 1, 1, 0.82f);
   f.hellgold = QColor::fromRgbF(0.99f, 0.8f, 0.38f);
-  const QColor karte = daruber(f.karte, f.grund);
-  f.goldAufLauf = Signalfarben::lesbarGemacht(f.gold, daruber(mitDeckkraft(f.gold, 0.07), karte));
-  f.goldAufAbzeichen = Signalfarben::lesbarGemacht(f.gold, daruber(mitDeckkraft(f.gold, 0.15), karte));
+  f.kartengrund = daruber(f.karte, f.grund);
+  f.goldAufLauf = Signalfarben::lesbarGemacht(f.gold, daruber(mitDeckkraft(f.gold, 0.07), f.kartengrund));
+  f.goldAufAbzeichen = Signalfarben::lesbarGemacht(f.gold, daruber(mitDeckkraft(f.gold, 0.15), f.kartengrund));
   return f;
 }
 

@@ -30,6 +30,7 @@ struct Farbsatz {
   QColor aufGold;  // text and symbols on gold
   QColor gruen, orange, rot;  // Signalfarben
   QColor karte;    // the ground of a result card: white at 0.055 (dark) or 0.82 (light)
+  QColor kartengrund;  // that ground as seen on the window (karte over grund)
   QColor hellgold; // the light end of the gold gradients: sRGB 0.99, 0.8, 0.38
   // Gold text made readable on the surfaces it is drawn on besides the
   // window: a running row (gold at 0.07 on a card) and the playlist badge

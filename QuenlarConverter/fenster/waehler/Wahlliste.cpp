@@ -17,9 +17,6 @@ namespace {
 constexpr double radius = 8, zeilenradius = 5, einzug = 4;
 constexpr double schriftgroesse = 12;
 
-// The ground of the list: a result card's ground on the window.
-QColor kartengrund(const Farbsatz& f) { return daruber(f.karte, f.grund); }
-
 // Draws a row: pictogram and name, on the gold when chosen.
 class Zeilenmaler : public QStyledItemDelegate {
  public:
@@ -115,7 +112,7 @@ void Wahlliste::paintEvent(QPaintEvent* ereignis) {
   {
     QPainter p(viewport());
     p.setRenderHint(QPainter::Antialiasing);
-    Malen::fuelleRund(p, QRectF(viewport()->rect()), radius, kartengrund(f));
+    Malen::fuelleRund(p, QRectF(viewport()->rect()), radius, f.kartengrund);  // a result card's ground
   }
   QListView::paintEvent(ereignis);
   if (Tasten::fokusZeigen(*this)) {
