@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "QuenlarConverter/fenster/bausteine/Fensterfarben.h"
-#include "TovraneCore/Pfadteile.h"
 #include "TovraneCore/Stil/Malen.h"
 #include "TovraneCore/Stil/Schriften.h"
 #include "TovraneCore/Stil/Symbol.h"
@@ -62,7 +61,7 @@ void Eintragsmodell::setze(std::vector<Ordnereintrag> eintraege) {
 }
 
 bool Eintragsmodell::istMusik(const Ordnereintrag& e) const {
-  return !e.ordner && musik_.contains(QString::fromStdString(Pfadteile::endung(e.name)).toLower());
+  return !e.ordner && e.hatEndung(musik_);
 }
 
 int Eintragsmodell::rowCount(const QModelIndex& eltern) const {
