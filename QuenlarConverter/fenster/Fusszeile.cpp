@@ -76,10 +76,6 @@ QSize Einsortierknopf::sizeHint() const {
   return QSize(static_cast<int>(std::ceil(b + 2 * pillRand)), static_cast<int>(pillHoehe + 2 * pillRand));
 }
 
-void Einsortierknopf::keyPressEvent(QKeyEvent* e) {
-  QAbstractButton::keyPressEvent(e);  // Space; Return goes on to the window
-}
-
 void Einsortierknopf::paintEvent(QPaintEvent*) {
   const Farbsatz& f = Farbsatz::von(this);
   QPainter p(this);

@@ -31,7 +31,6 @@ class Einsortierknopf : public QAbstractButton {
 
  protected:
   void paintEvent(QPaintEvent*) override;
-  void keyPressEvent(QKeyEvent*) override;
 
  private:
   QString beschriftung() const;

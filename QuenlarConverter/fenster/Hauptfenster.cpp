@@ -131,8 +131,8 @@ Hauptfenster::Hauptfenster(Postenliste vorgabe, std::optional<QString> eingang, 
   {
     const Farbsatz& farben = Farbsatz::von(this);
     QPalette tipp = QToolTip::palette();
-    tipp.setColor(QPalette::ToolTipBase, daruber(farben.karte, farben.grund));
-    tipp.setColor(QPalette::ToolTipText, daruber(farben.text, daruber(farben.karte, farben.grund)));
+    tipp.setColor(QPalette::ToolTipBase, farben.kartengrund);
+    tipp.setColor(QPalette::ToolTipText, daruber(farben.text, farben.kartengrund));
     QToolTip::setPalette(tipp);
     QToolTip::setFont(Schriften::system(11));
   }

@@ -12,8 +12,8 @@
 #include <cmath>
 #include <functional>
 
-#include "TovraneCore/Leistenfarbe.h"
 #include "TovraneCore/Stil/Malen.h"
+#include "TovraneCore/Stil/Stilfarben.h"
 
 namespace Abbildner {
 
@@ -97,8 +97,6 @@ void male(QWidget& ansicht, QImage& bild) {
   ansicht.render(&maler, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
 }
 
-double luminanz(const QColor& c) { return Leistenfarbe::luminanz(c.redF(), c.greenF(), c.blueF()); }
-
 }  // namespace
 
 std::optional<QByteArray> png(QWidget& ansicht, Erscheinung erscheinung, double skala) {
@@ -154,12 +152,8 @@ std::vector<Textkontrast> kontraste(QWidget& ansicht, Erscheinung erscheinung, d
     if (!veraendert) continue;
     const double n = double(r.width()) * r.height() * 255.0;
     const QColor grund = QColor::fromRgbF(float(rot / n), float(gruen / n), float(blau / n));
-    const QColor f = t.farbe.toRgb();
-    const double a = f.alphaF();
-    const auto misch = [a](double vorn, double hinten) { return static_cast<float>(a * vorn + (1 - a) * hinten); };
-    const QColor schrift =
-        QColor::fromRgbF(misch(f.redF(), grund.redF()), misch(f.greenF(), grund.greenF()), misch(f.blueF(), grund.blueF()));
-    aus.push_back({t.text, t.rahmen, schrift, grund, Leistenfarbe::kontrast(luminanz(schrift), luminanz(grund)),
+    const QColor schrift = daruber(t.farbe, grund);
+    aus.push_back({t.text, t.rahmen, schrift, grund, Kontrast::verhaeltnis(schrift, grund),
                    !t.ansicht || t.ansicht->isEnabled()});
   }
   return aus;

@@ -14,13 +14,6 @@ namespace {
 constexpr const char* eigenschaft = "quenlarErscheinung";
 std::atomic<Erscheinung> standardWert{Erscheinung::hell};
 
-QColor deckend(const QColor& farbe, const QColor& grund) {
-  const double a = farbe.alphaF();
-  return QColor::fromRgbF(static_cast<float>(farbe.redF() * a + grund.redF() * (1 - a)),
-                          static_cast<float>(farbe.greenF() * a + grund.greenF() * (1 - a)),
-                          static_cast<float>(farbe.blueF() * a + grund.blueF() * (1 - a)));
-}
-
 }  // namespace
 
 Erscheinung von(const QWidget* w) {
@@ -49,8 +42,8 @@ Erscheinung desSystems() {
 
 QPalette palette(Erscheinung e) {
   const QColor fenster = Systemfarben::fenster(e);
-  const QColor text = deckend(Systemfarben::text(e), fenster);
-  const QColor leise = deckend(Systemfarben::textLeise(e), fenster);
+  const QColor text = daruber(Systemfarben::text(e), fenster);
+  const QColor leise = daruber(Systemfarben::textLeise(e), fenster);
   const QColor feld = e == Erscheinung::dunkel ? QColor(30, 30, 30) : QColor(255, 255, 255);
   const QColor knopf = e == Erscheinung::dunkel ? QColor(80, 80, 80) : QColor(250, 250, 250);
   QPalette p(text, knopf, knopf.lighter(120), knopf.darker(160), knopf.darker(120), text, text, feld, fenster);

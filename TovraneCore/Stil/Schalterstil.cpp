@@ -43,12 +43,6 @@ QSize Schalterstil::minimumSizeHint() const { return sizeHint(); }
 
 bool Schalterstil::hitButton(const QPoint& punkt) const { return spur().contains(QPointF(punkt)); }
 
-void Schalterstil::keyPressEvent(QKeyEvent* ereignis) {
-  // Space flips on release, arrows move the focus; Return goes on to the
-  // window or dialog (Tasten.h).
-  QAbstractButton::keyPressEvent(ereignis);
-}
-
 void Schalterstil::paintEvent(QPaintEvent*) {
   const Erscheinung e = Erscheinungen::von(this);
   QPainter p(this);

@@ -3,7 +3,8 @@
 // 6 pixels, and a capsule 38 by 22 with a white knob that sits at the
 // leading end when off and at the trailing end of a gold capsule when on.
 // Only the capsule takes clicks; the label does not flip the switch. With
-// the keyboard focus, Space or Enter flip it. State and signals are those of
+// the keyboard focus, Space flips it (Return and Enter go on to the window
+// or dialog, Tasten.h). State and signals are those of
 // a checkable QAbstractButton (isChecked, setChecked, toggled).
 #include <QAbstractButton>
 #include <QRectF>
@@ -29,5 +30,4 @@ class Schalterstil : public QAbstractButton {
  protected:
   bool hitButton(const QPoint& punkt) const override;
   void paintEvent(QPaintEvent*) override;
-  void keyPressEvent(QKeyEvent* ereignis) override;
 };

@@ -9,8 +9,6 @@ namespace {
 
 bool dunkel(Erscheinung e) { return e == Erscheinung::dunkel; }
 
-double luminanzVon(const QColor& c) { return Leistenfarbe::luminanz(c.redF(), c.greenF(), c.blueF()); }
-
 struct HSB {
   double farbton, saettigung, helligkeit;
 };
@@ -48,6 +46,20 @@ QColor goldGrund() {
 
 }  // namespace
 
+QColor daruber(const QColor& oben, const QColor& unten) {
+  const QColor o = oben.toRgb(), u = unten.toRgb();
+  const double a = o.alphaF();
+  const auto k = [a](double vorn, double hinten) { return static_cast<float>(a * vorn + (1 - a) * hinten); };
+  return QColor::fromRgbF(k(o.redF(), u.redF()), k(o.greenF(), u.greenF()), k(o.blueF(), u.blueF()));
+}
+
+namespace Kontrast {
+
+double luminanz(const QColor& c) { return Leistenfarbe::luminanz(c.redF(), c.greenF(), c.blueF()); }
+double verhaeltnis(const QColor& a, const QColor& b) { return Leistenfarbe::kontrast(luminanz(a), luminanz(b)); }
+
+}  // namespace Kontrast
+
 namespace Systemfarben {
 
 QColor fenster(Erscheinung e) { return dunkel(e) ? QColor(50, 50, 50) : QColor(236, 236, 236); }
@@ -73,8 +85,8 @@ QColor lesbarGemacht(const QColor& farbe, const QColor& grund) {
   if (!farbe.isValid() || !grund.isValid()) return farbe;
   const QColor f = farbe.toRgb();
   const QColor g = grund.toRgb();
-  const double lg = luminanzVon(g);
-  if (Leistenfarbe::kontrast(luminanzVon(f), lg) >= Leistenfarbe::mindestKontrast) return farbe;
+  const double lg = Kontrast::luminanz(g);
+  if (Leistenfarbe::kontrast(Kontrast::luminanz(f), lg) >= Leistenfarbe::mindestKontrast) return farbe;
   const HSB h = hsb(f.redF(), f.greenF(), f.blueF());
   const Leistenfarbe::Lesbar l = Leistenfarbe::lesbar(h.farbton, h.saettigung, lg, Leistenfarbe::mindestKontrast);
   return ausRgb(Leistenfarbe::rgb(h.farbton, l.saettigung, l.helligkeit), f.alphaF());
@@ -95,7 +107,7 @@ QColor aufGold(Erscheinung e) { return aufGoldFuer(gold(e)); }
 QColor aufGoldFuer(const QColor& gold) {
   const QColor g = gold.toRgb();
   if (!g.isValid()) return Qt::white;
-  const double l = luminanzVon(g);
+  const double l = Kontrast::luminanz(g);
   return Leistenfarbe::kontrast(l, 0) > Leistenfarbe::kontrast(l, 1) ? QColor(Qt::black) : QColor(Qt::white);
 }
 

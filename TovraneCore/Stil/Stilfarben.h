@@ -8,6 +8,18 @@
 
 #include "TovraneCore/Stil/Erscheinung.h"
 
+// `oben` laid over the opaque `unten` (source over): the colour one sees.
+QColor daruber(const QColor& oben, const QColor& unten);
+
+namespace Kontrast {
+
+// The relative luminance of a colour (Leistenfarbe::luminanz of its sRGB value).
+double luminanz(const QColor& c);
+// The contrast ratio of two opaque colours (1 ... 21).
+double verhaeltnis(const QColor& a, const QColor& b);
+
+}  // namespace Kontrast
+
 namespace Systemfarben {
 
 // Window background: grey 236/255 (light) and 50/255 (dark).

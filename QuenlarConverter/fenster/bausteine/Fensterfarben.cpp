@@ -18,9 +18,9 @@ Farbsatz mache(Erscheinung e) {
   f.rot = Signalfarben::rot(e);
   f.karte = e == Erscheinung::dunkel ? QColor::fromRgbF(1, 1, 1, 0.055f) : QColor::fromRgbF(1, 1, 1, 0.82f);
   f.hellgold = QColor::fromRgbF(0.99f, 0.8f, 0.38f);
-  const QColor karte = daruber(f.karte, f.grund);
-  f.goldAufLauf = Signalfarben::lesbarGemacht(f.gold, daruber(mitDeckkraft(f.gold, 0.07), karte));
-  f.goldAufAbzeichen = Signalfarben::lesbarGemacht(f.gold, daruber(mitDeckkraft(f.gold, 0.15), karte));
+  f.kartengrund = daruber(f.karte, f.grund);
+  f.goldAufLauf = Signalfarben::lesbarGemacht(f.gold, daruber(mitDeckkraft(f.gold, 0.07), f.kartengrund));
+  f.goldAufAbzeichen = Signalfarben::lesbarGemacht(f.gold, daruber(mitDeckkraft(f.gold, 0.15), f.kartengrund));
   return f;
 }
 
@@ -33,13 +33,6 @@ const Farbsatz& Farbsatz::fuer(Erscheinung e) {
 }
 
 const Farbsatz& Farbsatz::von(const QWidget* ansicht) { return fuer(Erscheinungen::von(ansicht)); }
-
-QColor daruber(const QColor& oben, const QColor& unten) {
-  const QColor o = oben.toRgb(), u = unten.toRgb();
-  const double a = o.alphaF();
-  const auto k = [a](double vorn, double hinten) { return static_cast<float>(a * vorn + (1 - a) * hinten); };
-  return QColor::fromRgbF(k(o.redF(), u.redF()), k(o.greenF(), u.greenF()), k(o.blueF(), u.blueF()));
-}
 
 QColor mitDeckkraft(QColor farbe, double deckkraft) {
   farbe.setAlphaF(static_cast<float>(std::clamp(farbe.alphaF() * deckkraft, 0.0, 1.0)));

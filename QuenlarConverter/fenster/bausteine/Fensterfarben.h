@@ -4,8 +4,10 @@
 //     appearance (a view that paints many rows takes them from here);
 //   - `Farben`: the gold, the colour on gold and the window background of
 //     the appearance a given view is drawn in;
-//   - `mitDeckkraft`, `daruber`: tints and colours laid over a ground;
+//   - `mitDeckkraft`: tints;
 //   - beneath them, from the style library (TovraneCore/Stil/Stilfarben.h):
+//     `daruber` (a colour laid over a ground), `Kontrast` (luminance and
+//     contrast ratio),
 //     `Systemfarben` (fixed per appearance: window, text, raw signal hues,
 //     focus ring), `Signalfarben` (green, orange and red made readable, and
 //     `lesbarGemacht` for any colour on any ground) and `Markenfarbe` (the
@@ -28,6 +30,7 @@ struct Farbsatz {
   QColor aufGold;  // text and symbols on gold
   QColor gruen, orange, rot;  // Signalfarben
   QColor karte;    // the ground of a result card: white at 0.055 (dark) or 0.82 (light)
+  QColor kartengrund;  // that ground as seen on the window (karte over grund)
   QColor hellgold; // the light end of the gold gradients: sRGB 0.99, 0.8, 0.38
   // Gold text made readable on the surfaces it is drawn on besides the
   // window: a running row (gold at 0.07 on a card) and the playlist badge
@@ -42,8 +45,6 @@ struct Farbsatz {
 
 // `farbe` with its opacity multiplied by `deckkraft`.
 QColor mitDeckkraft(QColor farbe, double deckkraft);
-// `oben` laid over the opaque `unten` (source over): the colour one sees.
-QColor daruber(const QColor& oben, const QColor& unten);
 
 // The colours of the appearance of the view that paints (the nearest
 // appearance set on it or a parent).

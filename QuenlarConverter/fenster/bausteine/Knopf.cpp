@@ -154,7 +154,7 @@ void Knopf::paintEvent(QPaintEvent*) {
     QLinearGradient verlauf(k.topLeft(), k.topRight());
     verlauf.setColorAt(0, Signalfarben::lesbarGemacht(daruber(mitDeckkraft(gold, 0.85), Farben::grund(this)), vorne));
     verlauf.setColorAt(0.5, gold);
-    verlauf.setColorAt(1, Signalfarben::lesbarGemacht(QColor::fromRgbF(0.99f, 0.8f, 0.38f), vorne));
+    verlauf.setColorAt(1, Signalfarben::lesbarGemacht(Farbsatz::von(this).hellgold, vorne));
     p.setBrush(verlauf);
     p.drawPath(kapselPfad(k));
   } else {

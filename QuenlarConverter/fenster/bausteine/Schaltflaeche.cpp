@@ -64,11 +64,6 @@ QSize Schaltflaeche::sizeHint() const {
                static_cast<int>(hoehe + 2 * aussen));
 }
 
-void Schaltflaeche::keyPressEvent(QKeyEvent* e) {
-  // Space presses it; Return and Enter go on to the window (Tasten.h).
-  QAbstractButton::keyPressEvent(e);
-}
-
 void Schaltflaeche::enterEvent(QEnterEvent* e) {
   schweben_.zu(1, Kurve::ausfahren(0.12));
   QAbstractButton::enterEvent(e);

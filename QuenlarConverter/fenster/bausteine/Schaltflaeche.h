@@ -2,8 +2,9 @@
 // Schaltflaeche: the window's small push button (the platform's button of
 // small control size): a plain one on a faint grey ground with a hairline
 // edge, or a prominent one on the brand gold (the window's main action and
-// the inbox button). It takes the keyboard focus; Space, Return and Enter
-// press it. A disabled button is drawn faint and skipped by Tab.
+// the inbox button). It takes the keyboard focus; Space presses it, Return
+// and Enter go on to the window (Tasten.h). A disabled button is drawn faint
+// and skipped by Tab.
 #include <QAbstractButton>
 
 #include <functional>
@@ -34,7 +35,6 @@ class Schaltflaeche : public QAbstractButton {
 
  protected:
   void paintEvent(QPaintEvent*) override;
-  void keyPressEvent(QKeyEvent*) override;
   void enterEvent(QEnterEvent*) override;
   void leaveEvent(QEvent*) override;
   void changeEvent(QEvent*) override;

@@ -35,10 +35,6 @@ QSize Verweis::sizeHint() const {
   return QSize(static_cast<int>(std::ceil(m.horizontalAdvance(text()))) + 6, static_cast<int>(std::ceil(m.height())) + 4);
 }
 
-void Verweis::keyPressEvent(QKeyEvent* e) {
-  QAbstractButton::keyPressEvent(e);  // Space; Return goes on to the window
-}
-
 void Verweis::paintEvent(QPaintEvent*) {
   const Farbsatz& f = Farbsatz::von(this);
   QPainter p(this);

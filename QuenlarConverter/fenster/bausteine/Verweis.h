@@ -1,6 +1,7 @@
 #pragma once
 // Verweis: an underlined line of text that acts like a link (a click, or
-// Space or Enter with the keyboard focus, runs its action).
+// Space with the keyboard focus, runs its action; Return and Enter go on to
+// the window, Tasten.h).
 #include <QAbstractButton>
 
 #include <functional>
@@ -19,7 +20,6 @@ class Verweis : public QAbstractButton {
 
  protected:
   void paintEvent(QPaintEvent*) override;
-  void keyPressEvent(QKeyEvent*) override;
 
  private:
   QFont schrift_;

@@ -49,7 +49,6 @@ using Beispielrechnung::mitTilde;
 using Farbwahl = std::function<QColor(const QWidget*)>;
 QColor primaer(const QWidget* w) { return Systemfarben::text(Erscheinungen::von(w)); }
 QColor leise(const QWidget* w) { return Systemfarben::textLeise(Erscheinungen::von(w)); }
-QColor gold(const QWidget* w) { return Farben::gold(w); }
 // The ground of the example box: the primary text colour at 0.06 on the window.
 QColor kastengrund(const QWidget* w) {
   return daruber(mitDeckkraft(Systemfarben::text(Erscheinungen::von(w)), 0.06), Farben::grund(w));
@@ -59,7 +58,6 @@ QColor goldImKasten(const QWidget* w) { return Signalfarben::lesbarGemacht(Farbe
 QColor rotImKasten(const QWidget* w) {
   return Signalfarben::lesbarGemacht(Signalfarben::rot(Erscheinungen::von(w)), kastengrund(w));
 }
-QColor rot(const QWidget* w) { return Signalfarben::rot(Erscheinungen::von(w)); }
 QColor aufKopfband(const QWidget*) { return Markenfarbe::aufKopfband(); }
 QColor aufKopfbandLeise(const QWidget*) { return Markenfarbe::aufKopfbandLeise(); }
 

@@ -385,7 +385,7 @@ void FertigBild::maleSaeule(QPainter& p) {
       const QColor gold = Farben::gold(this);
       verlauf.setColorAt(0, mitDeckkraft(gold, 0.85));
       verlauf.setColorAt(0.5, gold);
-      verlauf.setColorAt(1, QColor::fromRgbF(0.99f, 0.8f, 0.38f));
+      verlauf.setColorAt(1, Farbsatz::von(this).hellgold);
     } else {
       verlauf.setColorAt(0, mitDeckkraft(ak, 0.8));
       verlauf.setColorAt(1, ak);

@@ -132,7 +132,7 @@ void Konfetti::paintEvent(QPaintEvent*) {
   const std::array<QColor, 5> palette = {
       Farben::gold(this),
       Signalfarben::gruen(e),
-      QColor::fromRgbF(0.99f, 0.8f, 0.38f),
+      Farbsatz::von(this).hellgold,
       QColor::fromRgbF(0.36f, 0.55f, 0.95f),
       QColor::fromRgbF(0.93f, 0.4f, 0.55f),
   };

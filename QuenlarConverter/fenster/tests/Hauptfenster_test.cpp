@@ -437,9 +437,7 @@ TEST_F(Fenster, TooltipsInDenFarbenDesFensters) {
   const QColor text = QToolTip::palette().color(QPalette::ToolTipText);
   EXPECT_NE(grund, QColor(0xff, 0xff, 0xdc));  // the platform's yellow
   EXPECT_LT(qttest::abstand(grund, Systemfarben::fenster(Erscheinungen::von(&f))), 60);
-  EXPECT_GE(Leistenfarbe::kontrast(Leistenfarbe::luminanz(text.redF(), text.greenF(), text.blueF()),
-                                   Leistenfarbe::luminanz(grund.redF(), grund.greenF(), grund.blueF())),
-            Leistenfarbe::mindestKontrast);
+  EXPECT_GE(Kontrast::verhaeltnis(text, grund), Leistenfarbe::mindestKontrast);
 }
 
 TEST_F(Fenster, EineDateiHeisstEineDatei) {

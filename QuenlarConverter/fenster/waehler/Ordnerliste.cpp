@@ -19,6 +19,10 @@
 #include "TovraneCore/Pfadteile.h"
 #include "TovraneCore/plattform/Heimordner.h"
 
+bool Ordnereintrag::hatEndung(const QStringList& endungen) const {
+  return endungen.contains(QString::fromStdString(Pfadteile::endung(name)).toLower());
+}
+
 namespace Ordnerliste {
 
 Ordnerinhalt lies(const std::string& ordner) {

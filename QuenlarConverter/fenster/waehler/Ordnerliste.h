@@ -15,6 +15,7 @@
 // hangs on a dead mount does not hold up closing the chooser).
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <cstdint>
@@ -26,6 +27,10 @@ struct Ordnereintrag {
   std::string name;  // as on disk
   QString anzeige;   // Pfadtext::text(name)
   bool ordner = false;
+
+  // Whether the name's extension, in lower case, is one of `endungen`
+  // (lower case, without the dot).
+  bool hatEndung(const QStringList& endungen) const;
 };
 
 struct Ordnerinhalt {

@@ -219,9 +219,7 @@ void Wahldialog::zeigeEintraege() {
   for (const Ordnereintrag& e : inhalt_->eintraege) {
     if (!e.ordner) {
       if (art_ == Art::ordner) continue;
-      if (endungen && !endungen->isEmpty() &&
-          !endungen->contains(text(Pfadteile::endung(e.name)).toLower()))
-        continue;
+      if (endungen && !endungen->isEmpty() && !e.hatEndung(*endungen)) continue;
     }
     zeilen.push_back(e);
   }

@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "QuenlarConverter/fenster/bausteine/Fensterfarben.h"
-#include "TovraneCore/Pfadteile.h"
 #include "TovraneCore/Stil/Malen.h"
 #include "TovraneCore/Stil/Schriften.h"
 #include "TovraneCore/Stil/Symbol.h"
@@ -16,9 +15,6 @@ namespace {
 
 constexpr double radius = 8, zeilenradius = 5, einzug = 4;
 constexpr double schriftgroesse = 12;
-
-// The ground of the list: a result card's ground on the window.
-QColor kartengrund(const Farbsatz& f) { return daruber(f.karte, f.grund); }
 
 // Draws a row: pictogram and name, on the gold when chosen.
 class Zeilenmaler : public QStyledItemDelegate {
@@ -65,7 +61,7 @@ void Eintragsmodell::setze(std::vector<Ordnereintrag> eintraege) {
 }
 
 bool Eintragsmodell::istMusik(const Ordnereintrag& e) const {
-  return !e.ordner && musik_.contains(QString::fromStdString(Pfadteile::endung(e.name)).toLower());
+  return !e.ordner && e.hatEndung(musik_);
 }
 
 int Eintragsmodell::rowCount(const QModelIndex& eltern) const {
@@ -115,7 +111,7 @@ void Wahlliste::paintEvent(QPaintEvent* ereignis) {
   {
     QPainter p(viewport());
     p.setRenderHint(QPainter::Antialiasing);
-    Malen::fuelleRund(p, QRectF(viewport()->rect()), radius, kartengrund(f));
+    Malen::fuelleRund(p, QRectF(viewport()->rect()), radius, f.kartengrund);  // a result card's ground
   }
   QListView::paintEvent(ereignis);
   if (Tasten::fokusZeigen(*this)) {

@@ -8,12 +8,9 @@
 
 namespace {
 
-double luminanz(const QColor& c) {
-  const QColor r = c.toRgb();
-  return Leistenfarbe::luminanz(r.redF(), r.greenF(), r.blueF());
-}
+using Kontrast::luminanz;
 
-double kontrast(const QColor& a, const QColor& b) { return Leistenfarbe::kontrast(luminanz(a), luminanz(b)); }
+double kontrast(const QColor& a, const QColor& b) { return Kontrast::verhaeltnis(a, b); }
 
 QColor grau(int stufe) { return QColor(stufe, stufe, stufe); }
 
