@@ -687,16 +687,9 @@ Zugang nimmQuelle(const Posten& p, const Einstellungen& einstellungen, const Abb
   // into the library already (an item converted by an earlier run of the
   // same list knows its result, which is replaced as ever).
   if (!p.ergebnisPfad) {
-    const std::string ziel = zielFuer(p, einstellungen);
-    struct stat st {};
-    if (::lstat(ziel.c_str(), &st) == 0) {
+    if (std::optional<std::string> grund = ergebnisSchonDa(p, zielFuer(p, einstellungen), einstellungen)) {
       anders.absicht = Absicht::zielVorhanden;
-      anders.bemerkung = lok("grund.zielVorhanden", Pfadteile::name(ziel));
-      return Zugang::anders;
-    }
-    if (const std::optional<std::string> dort = umgestimmtInSammlung(p, ziel, einstellungen)) {
-      anders.absicht = Absicht::zielVorhanden;
-      anders.bemerkung = lok("grund.inSammlung", *dort);
+      anders.bemerkung = std::move(grund);
       return Zugang::anders;
     }
   }
