@@ -199,7 +199,7 @@ Posten wandle(const Posten& posten, const Einstellungen& einstellungen, std::opt
               const Fortschritt& fortschritt, bool* aufgegebenVonAussen, Signalvorrat* vorrat) {
   setzeKennung();
   Posten r = posten;
-  r.grundbemerkung = posten.grundbemerkung ? posten.grundbemerkung : posten.bemerkung;
+  r.grundbemerkung = posten.grund();
   if (r.absicht != Absicht::umrechnen || !r.quelleZumRechnen()) return r;
 
   std::optional<std::string> zwischen;
@@ -677,7 +677,7 @@ Zugang nimmQuelle(const Posten& p, const Einstellungen& einstellungen, const Abb
   }
   sperre = std::move(fd);
   anders = p;
-  anders.grundbemerkung = p.grundbemerkung ? p.grundbemerkung : p.bemerkung;
+  anders.grundbemerkung = p.grund();
   if (const std::optional<std::string> marke = Metadaten::herkunft(p.pfad)) {
     anders.absicht = Absicht::bereitsUmgestimmt;
     anders.bemerkung = *marke;
