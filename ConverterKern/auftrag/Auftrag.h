@@ -166,6 +166,9 @@ struct Posten {
 
   // gerechnetAbHz when present, else gemessenHz.
   std::optional<double> quelleZumRechnen() const { return gerechnetAbHz ? gerechnetAbHz : gemessenHz; }
+  // grundbemerkung when present, else bemerkung: the decision's note, also
+  // of an item made without one.
+  std::optional<std::string> grund() const { return grundbemerkung ? grundbemerkung : bemerkung; }
 
   // Adds a note: the text alone, or after the notes so far with " · ".
   void haengeBemerkungAn(const std::string& text) { bemerkung = bemerkung ? *bemerkung + " · " + text : text; }

@@ -145,11 +145,6 @@ bool haeltGesperrte(const std::string& eintrag) {
   return false;
 }
 
-bool beginntMitOrdner(const std::string& pfad, const std::string& ordner) {
-  const std::string praefix = ordner == "/" ? "/" : ordner + "/";
-  return pfad.size() > praefix.size() && pfad.compare(0, praefix.size(), praefix) == 0;
-}
-
 }  // namespace
 
 bool istFertig(const Posten& posten, const std::optional<std::string>& sammlung) {
@@ -165,7 +160,7 @@ bool istFertig(const Posten& posten, const std::optional<std::string>& sammlung)
       const std::string s = Pfad::standardisiert(*sammlung);
       // A track of a playlist folder is filed into the playlists folder
       // beside the library.
-      if (e != s && !beginntMitOrdner(e, s) && !beginntMitOrdner(e, Pfad::standardisiert(Einpflegen::listenwurzel(s))))
+      if (e != s && !Pfad::liegtUnter(e, s) && !Pfad::liegtUnter(e, Einpflegen::listenwurzel(s)))
         return false;
       struct stat st {};
       return ::stat(posten.ergebnisPfad->c_str(), &st) == 0;
@@ -187,7 +182,7 @@ std::vector<Geraeumt> leereEingang(const std::vector<Posten>& posten, const std:
   std::map<std::string, std::vector<const Posten*>> gruppen;
   for (const Posten& p : posten) {
     const std::string ps = Pfad::standardisiert(p.pfad);
-    if (es.empty() || !beginntMitOrdner(ps, es)) continue;
+    if (es.empty() || !Pfad::liegtUnter(ps, es)) continue;
     const std::string rest = ps.substr(es == "/" ? 1 : es.size() + 1);
     std::string name;
     size_t start = 0;

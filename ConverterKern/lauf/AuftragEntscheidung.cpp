@@ -46,8 +46,9 @@ bool keineGewoehnlicheDatei(const std::string& pfad) {
   return !datei.offen() && errno == EINVAL;
 }
 
-}  // namespace
-
+// The name of a converted copy of the item (its result to be at `ziel`)
+// filed in the library already (einpflegenNach) at the place the pattern
+// gives it; none without a library.
 std::optional<std::string> umgestimmtInSammlung(const Posten& posten, const std::string& ziel,
                                                 const Einstellungen& einstellungen) {
   if (!einstellungen.einpflegenNach) return std::nullopt;
@@ -58,6 +59,18 @@ std::optional<std::string> umgestimmtInSammlung(const Posten& posten, const std:
                           einstellungen.einpflegenMuster.value_or(Einpflegen::musterVorgabe), einstellungen.zielAnzeige());
   if (!dort || !Dateien::gibtEs(*dort) || !Metadaten::herkunft(*dort)) return std::nullopt;
   return Pfadteile::name(*dort);
+}
+
+}  // namespace
+
+std::optional<std::string> ergebnisSchonDa(const Posten& posten, const std::string& ziel,
+                                           const Einstellungen& einstellungen) {
+  // Something already lies where the result would go.
+  if (Dateien::gibtEs(ziel)) return lok("grund.zielVorhanden", Pfadteile::name(ziel));
+  // A converted copy of it is already filed in the library.
+  if (const std::optional<std::string> dort = umgestimmtInSammlung(posten, ziel, einstellungen))
+    return lok("grund.inSammlung", *dort);
+  return std::nullopt;
 }
 
 Posten entscheideMitQuelle(Posten posten, double quelleHz, const Einstellungen& einstellungen) {
@@ -159,12 +172,10 @@ Posten entscheideRoh(const Eintrag& eintrag, const Einstellungen& einstellungen,
     return mitGrund(Absicht::fehler,
                     lok("grund.nameZuLang", static_cast<int>(zielname.size()), static_cast<int>(hoechsteNamenslaenge)));
 
-  // Something already lies where the result would go.
-  if (Dateien::gibtEs(ziel)) return mitGrund(Absicht::zielVorhanden, lok("grund.zielVorhanden", zielname));
-
-  // A converted copy of it is already filed in the library.
-  if (const std::optional<std::string> dort = umgestimmtInSammlung(p, ziel, einstellungen))
-    return mitGrund(Absicht::zielVorhanden, lok("grund.inSammlung", *dort));
+  // Something already lies where the result would go, or a converted copy
+  // of it is filed in the library.
+  if (std::optional<std::string> grund = ergebnisSchonDa(p, ziel, einstellungen))
+    return mitGrund(Absicht::zielVorhanden, std::move(*grund));
 
   // A source whose end cannot be read is converted, and said to be cut off.
   if (!Tondatei::endeLesbar(p.pfad)) p.quelleUnvollstaendig = true;

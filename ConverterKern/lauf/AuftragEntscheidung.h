@@ -27,12 +27,14 @@ Posten entscheide(const Eintrag& eintrag, const Einstellungen& einstellungen, co
 // ausgenommen, with its note.
 Posten entscheideMitQuelle(Posten posten, double quelleHz, const Einstellungen& einstellungen);
 
-// The name of a converted copy of the item (its result to be at `ziel`)
-// that is filed in the library already (einpflegenNach) at the place the
-// pattern gives it; none without a library. The decision's test, repeated
-// when a run takes the item up (another run may have filed it meanwhile).
-std::optional<std::string> umgestimmtInSammlung(const Posten& posten, const std::string& ziel,
-                                                const Einstellungen& einstellungen);
+// Why the item's result (to be at `ziel`) needs no conversion: something
+// lies at `ziel` already, or a converted copy of the item is filed in the
+// library (einpflegenNach) at the place the pattern gives it; the German
+// note of zielVorhanden, none when neither. The decision's test, repeated
+// when a run takes the item up (another run may have made or filed it
+// meanwhile).
+std::optional<std::string> ergebnisSchonDa(const Posten& posten, const std::string& ziel,
+                                           const Einstellungen& einstellungen);
 // The same list in the same order; every umrechnen item whose result location
 // an earlier umrechnen item claimed (names compared as the file system
 // compares them: Pfad::namensform) becomes zielVorhanden.

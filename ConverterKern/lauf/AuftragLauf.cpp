@@ -199,7 +199,7 @@ Posten wandle(const Posten& posten, const Einstellungen& einstellungen, std::opt
               const Fortschritt& fortschritt, bool* aufgegebenVonAussen, Signalvorrat* vorrat) {
   setzeKennung();
   Posten r = posten;
-  r.grundbemerkung = posten.grundbemerkung ? posten.grundbemerkung : posten.bemerkung;
+  r.grundbemerkung = posten.grund();
   if (r.absicht != Absicht::umrechnen || !r.quelleZumRechnen()) return r;
 
   std::optional<std::string> zwischen;
@@ -677,7 +677,7 @@ Zugang nimmQuelle(const Posten& p, const Einstellungen& einstellungen, const Abb
   }
   sperre = std::move(fd);
   anders = p;
-  anders.grundbemerkung = p.grundbemerkung ? p.grundbemerkung : p.bemerkung;
+  anders.grundbemerkung = p.grund();
   if (const std::optional<std::string> marke = Metadaten::herkunft(p.pfad)) {
     anders.absicht = Absicht::bereitsUmgestimmt;
     anders.bemerkung = *marke;
@@ -687,16 +687,9 @@ Zugang nimmQuelle(const Posten& p, const Einstellungen& einstellungen, const Abb
   // into the library already (an item converted by an earlier run of the
   // same list knows its result, which is replaced as ever).
   if (!p.ergebnisPfad) {
-    const std::string ziel = zielFuer(p, einstellungen);
-    struct stat st {};
-    if (::lstat(ziel.c_str(), &st) == 0) {
+    if (std::optional<std::string> grund = ergebnisSchonDa(p, zielFuer(p, einstellungen), einstellungen)) {
       anders.absicht = Absicht::zielVorhanden;
-      anders.bemerkung = lok("grund.zielVorhanden", Pfadteile::name(ziel));
-      return Zugang::anders;
-    }
-    if (const std::optional<std::string> dort = umgestimmtInSammlung(p, ziel, einstellungen)) {
-      anders.absicht = Absicht::zielVorhanden;
-      anders.bemerkung = lok("grund.inSammlung", *dort);
+      anders.bemerkung = std::move(grund);
       return Zugang::anders;
     }
   }

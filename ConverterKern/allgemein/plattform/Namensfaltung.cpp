@@ -4,9 +4,10 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/vfs.h>
-#include <unistd.h>
 
 #include <cstdint>
+
+#include "TovraneCore/plattform/Deskriptor.h"
 
 namespace Namensfaltung {
 
@@ -24,12 +25,9 @@ bool faltetGrossKlein(const std::string& ordner) {
   if (::statfs(ordner.c_str(), &fs) != 0) return false;
   const auto art = static_cast<uint32_t>(fs.f_type);
   if (art == msdos || art == exfat || art == hfsplus || art == cifs || art == smb2) return true;
-  const int fd = ::open(ordner.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
+  const Deskriptor fd(::open(ordner.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
   long flags = 0;
-  const bool gefaltet = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & casefold) != 0;
-  ::close(fd);
-  return gefaltet;
+  return fd.offen() && ::ioctl(fd.get(), FS_IOC_GETFLAGS, &flags) == 0 && (flags & casefold) != 0;
 }
 
 }  // namespace Namensfaltung

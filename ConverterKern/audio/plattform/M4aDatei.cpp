@@ -369,7 +369,7 @@ class M4aZiel final : public Ziel {
     st_ = avformat_new_stream(oc_, nullptr);
     if (!st_) throw Plattformfehler(lok("grund.m4aSpurFehlt"));
     st_->time_base = enc_->time_base;
-    pruefe(avcodec_parameters_from_context(st_->codecpar, enc_), "ALAC-Kodierer");
+    pruefe(avcodec_parameters_from_context(st_->codecpar, enc_), lok("grund.alacKodierer"));
 
     constexpr int puffer = 1 << 16;
     auto* b = static_cast<uint8_t*>(av_malloc(puffer));
@@ -382,7 +382,7 @@ class M4aZiel final : public Ziel {
     io_->seekable = AVIO_SEEKABLE_NORMAL;
     oc_->pb = io_;
     oc_->flags |= AVFMT_FLAG_CUSTOM_IO | AVFMT_FLAG_BITEXACT;
-    pruefe(avformat_write_header(oc_, nullptr), "M4A-Kopf");
+    pruefe(avformat_write_header(oc_, nullptr), lok("grund.m4aKopf"));
 
     rahmenGroesse_ = enc_->frame_size > 0 ? enc_->frame_size : 4096;
     frame_ = av_frame_alloc();
@@ -397,7 +397,7 @@ class M4aZiel final : public Ziel {
     frame_->nb_samples = rahmenGroesse_;
     frame_->sample_rate = enc_->sample_rate;
     av_channel_layout_copy(&frame_->ch_layout, &enc_->ch_layout);
-    pruefe(av_frame_get_buffer(frame_, 0), "Schreibpuffer");
+    pruefe(av_frame_get_buffer(frame_, 0), lok("grund.schreibpuffer"));
     gefuellt_ = 0;
   }
 
@@ -420,7 +420,7 @@ class M4aZiel final : public Ziel {
       paket_->stream_index = st_->index;
       r = av_interleaved_write_frame(oc_, paket_);
       av_packet_unref(paket_);
-      pruefe(r, "M4A-Datei");
+      pruefe(r, lok("grund.m4aPaket"));
     }
     if (!zumSchluss) neuerRahmen();
   }

@@ -250,7 +250,6 @@ TEST(TondateiKaputt, KopfBehauptetZuViel) {
   EXPECT_EQ(lies(pa).kanaele[0].size(), 30000u);
 }
 
-// MP3 with broken frames in the middle: read to the end, nothing hangs.
 TEST(TondateiKaputt, FlacLueckeBleibtAnIhremPlatz) {
   // Zeros over a stretch in the middle of a FLAC stream: the frames there are
   // lost. They come out as silence at their own place; what follows keeps its
@@ -290,6 +289,7 @@ TEST(TondateiKaputt, FlacLueckeBleibtAnIhremPlatz) {
   EXPECT_GE(std::count(kaputt.begin(), kaputt.end(), 0.0f), fehlt);
 }
 
+// MP3 with broken frames in the middle: read to the end, nothing hangs.
 TEST(TondateiKaputt, Mp3MitKaputtenRahmen) {
   TempOrdner o;
   const Gute g = guteDateien(o);

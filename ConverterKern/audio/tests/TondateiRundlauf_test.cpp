@@ -209,9 +209,8 @@ TEST(RundlaufFremd, FliesskommaQuellen) {
   }
 }
 
-// Layouts beyond the standard ones: a WAV 5.1 with side surrounds keeps its
-// mask through FLAC, WAV and AIFF.
 TEST(RundlaufFremd, AifcBleibtAifc) {
+  TESTHILFE_BRAUCHT_WERKZEUGE("ffprobe");
   // A result named .aifc is an AIFF-C file (form type AIFC), one named .aiff
   // a plain AIFF; both read back sample for sample.
   TempOrdner o;
@@ -231,6 +230,8 @@ TEST(RundlaufFremd, AifcBleibtAifc) {
   }
 }
 
+// Layouts beyond the standard ones: a WAV 5.1 with side surrounds keeps its
+// mask through FLAC, WAV and AIFF.
 TEST(RundlaufFremd, KanalmaskeBleibt) {
   TESTHILFE_BRAUCHT_WERKZEUGE("ffmpeg");
   TempOrdner o;

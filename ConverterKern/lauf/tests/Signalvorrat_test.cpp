@@ -47,6 +47,12 @@ std::vector<std::string> signale(const std::string& ordner) {
 
 std::string signalVon(const Posten& p) { return signalpfad(zielFuer(p, einstellungen())); }
 
+// The bytes of the signal kept for a source: 32-bit floats of every channel.
+uint64_t signalbytes(const std::string& quelle) {
+  const Tondatei::Kopf k = Tondatei::kopf(quelle);
+  return static_cast<uint64_t>(k.laenge) * static_cast<uint64_t>(k.kanalzahl) * 4;
+}
+
 // What one way of converting gave: the items, and the decoded samples of
 // every result by source path.
 struct Ausgang {
@@ -91,12 +97,17 @@ class Signalvorraete : public ::testing::Test {
     if (zwischendurch) zwischendurch();
     a.posten = fuehreAlleAus(liste, einstellungen(), quelle_, a.daempfungen,
                              {.gleichzeitig = 1, .beendet = beendet, .vorrat = vorrat});
+    nimmErgebnisse(a);
+    return a;
+  }
+
+  // The samples of every result of `a.posten` into `a.ton`; the results go.
+  static void nimmErgebnisse(Ausgang& a) {
     for (const Posten& p : a.posten) {
       if (!istUmgerechnet(p)) continue;
       a.ton[p.pfad] = Tondatei::lies(*p.ergebnisPfad).kanaele;
       std::filesystem::remove(*p.ergebnisPfad);
     }
-    return a;
   }
 
   // The same items, the same samples and notes as `bezug`.
@@ -144,8 +155,7 @@ TEST_F(Signalvorraete, EinmalGestrecktWieZweimalBeiJedemPlatz) {
   std::map<std::string, uint64_t> groesse;
   uint64_t klein = UINT64_MAX, gross = 0;
   for (size_t i = 0; i < 4; ++i) {
-    const Tondatei::Kopf k = Tondatei::kopf(liste[i].pfad);
-    groesse[liste[i].pfad] = static_cast<uint64_t>(k.laenge) * static_cast<uint64_t>(k.kanalzahl) * 4;
+    groesse[liste[i].pfad] = signalbytes(liste[i].pfad);
     klein = std::min(klein, groesse[liste[i].pfad]);
     gross = std::max(gross, groesse[liste[i].pfad]);
   }
@@ -351,16 +361,6 @@ TEST_F(Signalvorraete, VeraenderteQuelleOderBeschaedigtesSignalWirdNeuGestreckt)
 
 }  // namespace
 
-namespace {
-
-// The bytes of the signal kept for a source: 32-bit floats of every channel.
-uint64_t signalbytes(const std::string& quelle) {
-  const Tondatei::Kopf k = Tondatei::kopf(quelle);
-  return static_cast<uint64_t>(k.laenge) * static_cast<uint64_t>(k.kanalzahl) * 4;
-}
-
-}  // namespace
-
 // Album by album gives what the album pass over everything followed by the
 // run gives, sample for sample; each album is written before the next but
 // one is stretched, so the signals of two units at most lie on disk; a stop
@@ -398,11 +398,7 @@ TEST_F(Signalvorraete, AlbenweiseWieAufEinmal) {
                                     .beginnt = [&](const Posten& p) { notiere("b " + p.name); },
                                     .beendet = [&](int, const Posten& p) { notiere("e " + p.name); },
                                     .vorrat = &vorrat});
-    for (const Posten& p : a.posten) {
-      if (!istUmgerechnet(p)) continue;
-      a.ton[p.pfad] = Tondatei::lies(*p.ergebnisPfad).kanaele;
-      std::filesystem::remove(*p.ergebnisPfad);
-    }
+    nimmErgebnisse(a);
     wieBezug(a, bezug);
     EXPECT_TRUE(zwischendateien(ordner_.pfad()).empty());
     EXPECT_EQ(vorrat.stand().behalten, 0);
