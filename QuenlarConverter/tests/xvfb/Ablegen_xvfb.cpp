@@ -24,7 +24,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -40,17 +39,6 @@ using namespace std::chrono_literals;
 using namespace xanzeige;
 using testhilfe::TempOrdner;
 namespace fs = std::filesystem;
-
-using Uhr = std::chrono::steady_clock;
-
-// Polls `fertig` every 50 ms until it holds or `frist` has passed.
-bool warte(const std::function<bool()>& fertig, std::chrono::milliseconds frist) {
-  for (auto bis = Uhr::now() + frist;;) {
-    if (fertig()) return true;
-    if (Uhr::now() >= bis) return false;
-    std::this_thread::sleep_for(50ms);
-  }
-}
 
 // A local path as a file manager puts it into text/uri-list: every byte
 // but the unreserved ones and "/" percent-encoded, one by one.

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -98,14 +99,23 @@ inline std::optional<Fund> suche(xcb_connection_t* c, xcb_window_t wurzel, const
   return f.front();
 }
 
+// Polls `fertig` every `takt` until it holds or `frist` has passed; returns
+// whether it holds.
+inline bool warte(const std::function<bool()>& fertig, std::chrono::milliseconds frist,
+                  std::chrono::milliseconds takt = 50ms) {
+  for (auto bis = std::chrono::steady_clock::now() + frist;;) {
+    if (fertig()) return true;
+    if (std::chrono::steady_clock::now() >= bis) return false;
+    std::this_thread::sleep_for(takt);
+  }
+}
+
 // Waits up to `frist` for the window of that title to map.
 inline std::optional<Fund> warteAufFenster(xcb_connection_t* c, xcb_window_t wurzel, const std::string& name,
                                            std::chrono::milliseconds frist) {
-  for (auto bis = std::chrono::steady_clock::now() + frist;;) {
-    if (std::optional<Fund> f = suche(c, wurzel, name)) return f;
-    if (std::chrono::steady_clock::now() >= bis) return std::nullopt;
-    std::this_thread::sleep_for(50ms);
-  }
+  std::optional<Fund> f;
+  warte([&] { return (f = suche(c, wurzel, name)).has_value(); }, frist);
+  return f;
 }
 
 // Where the window's top left corner is on the screen.
@@ -202,8 +212,7 @@ class Prozess {
   // Asks the process to end (SIGTERM) and waits up to `frist` for it.
   std::optional<int> beende(std::chrono::milliseconds frist = 10s) {
     if (!ende() && pid_ > 0) ::kill(pid_, SIGTERM);
-    for (auto bis = std::chrono::steady_clock::now() + frist; !ende() && std::chrono::steady_clock::now() < bis;)
-      std::this_thread::sleep_for(20ms);
+    warte([this] { return ende().has_value(); }, frist, 20ms);
     return ende();
   }
 
