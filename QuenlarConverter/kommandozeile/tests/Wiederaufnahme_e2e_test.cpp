@@ -338,11 +338,8 @@ struct Eingangslauf {
 // Waits (at most two minutes) until the run stands at its stop point: its
 // protocol names the path.
 bool stehtBei(const std::string& protokoll, const std::string& pfad) {
-  for (int i = 0; i < 24000; ++i) {
-    if (gibtEs(protokoll) && enthaelt(liesText(protokoll), pfad)) return true;
-    ::usleep(5000);
-  }
-  return false;
+  return testhilfe::warteBis([&] { return gibtEs(protokoll) && enthaelt(liesText(protokoll), pfad); },
+                             std::chrono::minutes(2), std::chrono::milliseconds(5));
 }
 
 // Two filing runs over one inbox, overlapping: the second has decided the

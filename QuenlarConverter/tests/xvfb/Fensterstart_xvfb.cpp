@@ -57,7 +57,7 @@ void pruefeFenster(const std::string& p) {
   // It draws: the header band on top, the window background below it.
   const QColor band(26, 30, 54), grund(236, 236, 236);
   QImage bild;
-  warte(
+  warteBis(
       [&] {
         bild = bildVon(c, *fund);
         return !bild.isNull() && abstand(bild.pixelColor(4, 4), band) <= 3 &&
@@ -79,7 +79,7 @@ void pruefeFenster(const std::string& p) {
   std::optional<int> status;
   bool wiederholt = false;
   const auto anfang = std::chrono::steady_clock::now();
-  warte(
+  warteBis(
       [&] {
         if ((status = prozess.ende())) return true;
         if (!wiederholt && std::chrono::steady_clock::now() > anfang + 5s && suche(c, wurzel, "QUENLAR Converter")) {

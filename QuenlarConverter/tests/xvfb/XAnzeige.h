@@ -17,16 +17,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "Testhilfe/Testhilfe.h"
+
 namespace xanzeige {
 
 using namespace std::chrono_literals;
+using testhilfe::warteBis;
 
 inline std::string programm() {
   if (const char* b = std::getenv("QUENLAR_BIN_DIR"); b && *b) return std::string(b) + "/quenlar-converter";
@@ -99,22 +101,11 @@ inline std::optional<Fund> suche(xcb_connection_t* c, xcb_window_t wurzel, const
   return f.front();
 }
 
-// Polls `fertig` every `takt` until it holds or `frist` has passed; returns
-// whether it holds.
-inline bool warte(const std::function<bool()>& fertig, std::chrono::milliseconds frist,
-                  std::chrono::milliseconds takt = 50ms) {
-  for (auto bis = std::chrono::steady_clock::now() + frist;;) {
-    if (fertig()) return true;
-    if (std::chrono::steady_clock::now() >= bis) return false;
-    std::this_thread::sleep_for(takt);
-  }
-}
-
 // Waits up to `frist` for the window of that title to map.
 inline std::optional<Fund> warteAufFenster(xcb_connection_t* c, xcb_window_t wurzel, const std::string& name,
                                            std::chrono::milliseconds frist) {
   std::optional<Fund> f;
-  warte([&] { return (f = suche(c, wurzel, name)).has_value(); }, frist);
+  warteBis([&] { return (f = suche(c, wurzel, name)).has_value(); }, frist);
   return f;
 }
 
@@ -212,7 +203,7 @@ class Prozess {
   // Asks the process to end (SIGTERM) and waits up to `frist` for it.
   std::optional<int> beende(std::chrono::milliseconds frist = 10s) {
     if (!ende() && pid_ > 0) ::kill(pid_, SIGTERM);
-    warte([this] { return ende().has_value(); }, frist, 20ms);
+    warteBis([this] { return ende().has_value(); }, frist, 20ms);
     return ende();
   }
 
