@@ -28,6 +28,7 @@
 #include "ConverterKern/audio/Tondatei.h"
 
 #include "Testhilfe/Testhilfe.h"
+#include "TovraneCore/Dateien.h"
 
 namespace clitest {
 
@@ -36,6 +37,8 @@ namespace fs = std::filesystem;
 using testhilfe::liesText;
 using testhilfe::schreibeText;
 using testhilfe::TempOrdner;
+// Whether anything (a link too) has that name.
+using Dateien::gibtEs;
 
 inline std::string ordner(const std::string& pfad) {
   fs::create_directories(pfad);

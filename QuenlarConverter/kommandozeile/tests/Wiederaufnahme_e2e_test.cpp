@@ -21,8 +21,6 @@ namespace {
 
 const auto tags = albumEtiketten;
 
-bool gibtEs(const std::string& p) { return fs::exists(fs::symlink_status(p)); }
-
 // A kill point: the `bei`-th operation of the kinds `art` (comma list) that
 // touches a path containing `pfad` ends the process, before it or (`nach`)
 // right after it. On one processor, so that the run takes its items in
