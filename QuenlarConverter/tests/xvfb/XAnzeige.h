@@ -23,11 +23,13 @@
 #include <utility>
 #include <vector>
 
+#include "Testhilfe/Farbabstand.h"
 #include "Testhilfe/Testhilfe.h"
 
 namespace xanzeige {
 
 using namespace std::chrono_literals;
+using qttest::abstand;
 using testhilfe::warteBis;
 
 inline std::string programm() {
@@ -131,10 +133,6 @@ inline QImage bildVon(xcb_connection_t* c, const Fund& f) {
   }
   std::free(r);
   return b;
-}
-
-inline int abstand(const QColor& a, const QColor& b) {
-  return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
 }
 
 // Asks the window to close, as a window manager does when its close button
