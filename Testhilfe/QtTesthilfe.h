@@ -8,6 +8,7 @@
 #include <QImage>
 #include <cmath>
 
+#include "Testhilfe/Farbabstand.h"
 #include "TovraneCore/Stil/Abbildner.h"
 #include "TovraneCore/Stil/Schriften.h"
 
@@ -47,13 +48,6 @@ inline QImage bildVon(QWidget& w, Erscheinung e, double skala = 2) {
 inline QColor punkt(const QImage& b, double x, double y) {
   const double s = b.devicePixelRatio();
   return b.pixelColor(static_cast<int>(std::floor(x * s)), static_cast<int>(std::floor(y * s)));
-}
-
-// Colour distance in 8-bit steps (largest of the four channels).
-inline int abstand(const QColor& a, const QColor& b) {
-  const QColor x = a.toRgb(), y = b.toRgb();
-  return std::max({std::abs(x.red() - y.red()), std::abs(x.green() - y.green()), std::abs(x.blue() - y.blue()),
-                   std::abs(x.alpha() - y.alpha())});
 }
 
 // `oben` drawn over the opaque colour `grund`.

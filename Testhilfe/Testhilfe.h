@@ -10,15 +10,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace testhilfe {
@@ -65,6 +68,17 @@ class TempOrdner {
  private:
   std::string pfad_;
 };
+
+// Polls `fertig` every `takt` until it holds or `frist` has passed; returns
+// whether it holds. (A Qt test waits in its event loop instead: QtWarten.h.)
+inline bool warteBis(const std::function<bool()>& fertig, std::chrono::milliseconds frist,
+                     std::chrono::milliseconds takt = std::chrono::milliseconds(50)) {
+  for (auto bis = std::chrono::steady_clock::now() + frist;;) {
+    if (fertig()) return true;
+    if (std::chrono::steady_clock::now() >= bis) return false;
+    std::this_thread::sleep_for(takt);
+  }
+}
 
 // The text in single quotes for the shell.
 inline std::string zitiere(const std::string& s) {

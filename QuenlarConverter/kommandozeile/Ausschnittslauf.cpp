@@ -1,8 +1,5 @@
 #include "QuenlarConverter/kommandozeile/Ausschnittslauf.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <stdexcept>
 #include <nlohmann/json.hpp>
@@ -19,6 +16,7 @@
 #include "QuenlarConverter/gemeinsam/Programmtexte.h"
 #include "QuenlarConverter/kommandozeile/Messen.h"
 #include "QuenlarConverter/kommandozeile/plattform/Wegwerfordner.h"
+#include "TovraneCore/Dateien.h"
 
 namespace Ausschnittslauf {
 
@@ -37,8 +35,7 @@ void heraus(const nlohmann::json& objekt) {
 }
 
 std::vector<uint8_t> liesGanz(const std::string& pfad) {
-  struct stat st {};
-  if (::stat(pfad.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+  if (Dateien::istOrdner(pfad))
     throw std::runtime_error(QuenlarConverter::lok("messen.istOrdner", pfad));
   return LokalerOrdner().ganz(pfad);
 }

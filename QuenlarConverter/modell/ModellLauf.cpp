@@ -62,9 +62,7 @@ struct Modell::Laufbild {
   Auftrag::Einstellungen einstellungen;
   std::optional<std::string> ersetzenIn;    // collection whose filed copies are replaced
   std::optional<std::string> einpflegenIn;  // collection the results are filed into
-  std::string muster;
-  bool eingangLeeren = false;
-  std::optional<std::string> eingang;
+  std::optional<std::string> eingang;       // the inbox emptied after the run: absent when it is not
   std::optional<std::string> erledigt;
   std::string ordner;                       // the source folder: the report goes beside it
   std::optional<std::string> berichtSammlung;
@@ -92,6 +90,7 @@ void Modell::wandle() {
   if (!sichereAblage()) return;
   // Every root absolute and normalised; settings that would scatter or lose
   // files are refused before anything changes.
+  const Auftrag::Einstellungen einstellungenJetzt = einstellungen();
   const Ablage::Wurzelpruefung wurzeln = Ablage::pruefeWurzeln(
       {.quellen = {Pfadtext::roh(*ordner_)},
        .sammlung = einpflegen_ && !ersetzen_ ? Pfadtext::roh(einpflegenOrdner_) : std::nullopt,
@@ -100,8 +99,8 @@ void Modell::wandle() {
        .erledigt = eingangLeeren_ && eingangsordner_ ? Pfadtext::roh(erledigtOrdner_ ? erledigtOrdner_ : erledigtVorgabe())
                                                      : std::nullopt,
        .muster = Pfadtext::roh(muster_),
-       .zielName = einstellungen().zielName,
-       .zielAnzeige = einstellungen().zielAnzeige()});
+       .zielName = einstellungenJetzt.zielName,
+       .zielAnzeige = einstellungenJetzt.zielAnzeige()});
   if (wurzeln.nein) {
     setzeStand(alsAblehnung(text(*wurzeln.nein)));
     return;
@@ -110,14 +109,12 @@ void Modell::wandle() {
   starte(text(QuenlarConverter::lok("stand.vorbereitung")));
 
   auto bild = std::make_shared<Laufbild>();
-  bild->einstellungen = einstellungen();
+  bild->einstellungen = einstellungenJetzt;
   if (einpflegen_) bild->einstellungen.einpflegenNach = w.sammlung ? w.sammlung : w.ersetzenIn;
   bild->ersetzenIn = w.ersetzenIn;
   bild->einpflegenIn = w.sammlung;
-  bild->muster = Pfadtext::roh(muster_);
-  bild->eingangLeeren = eingangLeeren_;
-  bild->eingang = eingangLeeren_ ? w.eingang : Pfadtext::roh(eingangsordner_);
-  bild->erledigt = eingangLeeren_ ? w.erledigt : Pfadtext::roh(erledigtOrdner_ ? erledigtOrdner_ : erledigtVorgabe());
+  bild->eingang = w.eingang;
+  bild->erledigt = w.erledigt;
   bild->ordner = w.quellen.front();
   if (einpflegen_) bild->berichtSammlung = w.sammlung ? w.sammlung : w.ersetzenIn;
   // An item that has its result already (converted or filed by an earlier
@@ -199,7 +196,7 @@ std::function<void()> Modell::laufe(std::shared_ptr<const Laufbild> bild) {
                                                       .posten = b.liste,
                                                       .einpflegenIn = b.einpflegenIn,
                                                       .ersetzenIn = b.ersetzenIn,
-                                                      .eingang = b.eingangLeeren ? b.eingang : std::nullopt,
+                                                      .eingang = b.eingang,
                                                       .erledigt = b.erledigt,
                                                       .gleichzeitig = b.gleichzeitig},
                                                      melder);
@@ -258,7 +255,7 @@ void Modell::schliesseLaufAb(std::shared_ptr<const Laufbild> bild, Postenliste e
   if (bericht) setzeStand(Pfadtext::text(QuenlarConverter::lok("stand.bericht", Pfadteile::name(*bericht))));
   setzeFeier(
       Feier{stuecke, alben, passtSchon, dauer, text(bild->einstellungen.zielAnzeige()), angehalten, berichtText, fehler});
-  raeumeFenster(bild->eingang.has_value() && bild->eingangLeeren, fehler, berichtText);
+  raeumeFenster(bild->eingang.has_value(), fehler, berichtText);
 }
 
 void Modell::berechneGesamt(int anzahl) {

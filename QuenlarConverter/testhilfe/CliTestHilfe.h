@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,12 +23,14 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Etiketten/Metadaten.h"
 #include "ConverterKern/audio/Tondatei.h"
 
 #include "Testhilfe/Testhilfe.h"
+#include "TovraneCore/Dateien.h"
 
 namespace clitest {
 
@@ -36,6 +39,8 @@ namespace fs = std::filesystem;
 using testhilfe::liesText;
 using testhilfe::schreibeText;
 using testhilfe::TempOrdner;
+// Whether anything (a link too) has that name.
+using Dateien::gibtEs;
 
 inline std::string ordner(const std::string& pfad) {
   fs::create_directories(pfad);
@@ -305,6 +310,18 @@ inline bool installiere(const std::string& praefix, std::string* protokoll) {
                               protokoll) == 0;
 }
 #endif
+
+// Width and height from a PNG file's header; none when it is no PNG.
+inline std::optional<std::pair<uint32_t, uint32_t>> pngGroesse(const std::string& pfad) {
+  const std::string b = liesText(pfad);
+  if (b.size() < 24 || b.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || b.compare(12, 4, "IHDR") != 0) return std::nullopt;
+  auto zahl = [&](size_t ab) {
+    uint32_t n = 0;
+    for (size_t i = 0; i < 4; ++i) n = (n << 8) | static_cast<unsigned char>(b[ab + i]);
+    return n;
+  };
+  return std::pair{zahl(16), zahl(20)};
+}
 
 // An ALAC copy (M4A) of an audio file with its tags, made by ffmpeg.
 inline bool alacKopie(const std::string& von, const std::string& nach) {

@@ -53,18 +53,6 @@ std::vector<std::string> zeilen(const std::string& text) {
   return z;
 }
 
-// Width and height from a PNG file's header; none when it is no PNG.
-std::optional<std::pair<uint32_t, uint32_t>> pngGroesse(const std::string& pfad) {
-  const std::string b = liesText(pfad);
-  if (b.size() < 24 || b.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || b.compare(12, 4, "IHDR") != 0) return std::nullopt;
-  auto zahl = [&](size_t ab) {
-    uint32_t n = 0;
-    for (size_t i = 0; i < 4; ++i) n = (n << 8) | static_cast<unsigned char>(b[ab + i]);
-    return n;
-  };
-  return std::pair{zahl(16), zahl(20)};
-}
-
 uintmax_t groesse(const std::string& pfad) { return fs::file_size(pfad); }
 
 // A run without any display, in a settings and runtime folder of its own.

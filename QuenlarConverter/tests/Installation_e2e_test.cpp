@@ -32,17 +32,6 @@ std::map<std::string, std::string> eintrag(const std::string& text) {
   return m;
 }
 
-// Width and height of a PNG file from its header (0, 0 when it is none).
-std::pair<uint32_t, uint32_t> pngGroesse(const std::string& pfad) {
-  const std::string b = testhilfe::liesText(pfad);
-  if (b.size() < 24 || b.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || b.compare(12, 4, "IHDR") != 0) return {0, 0};
-  auto wort = [&](size_t ab) {
-    return uint32_t(uint8_t(b[ab])) << 24 | uint32_t(uint8_t(b[ab + 1])) << 16 | uint32_t(uint8_t(b[ab + 2])) << 8 |
-           uint32_t(uint8_t(b[ab + 3]));
-  };
-  return {wort(16), wort(20)};
-}
-
 class Installation : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {

@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
@@ -20,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "QuenlarConverter/tests/Quelltexte.h"
+#include "Testhilfe/Testhilfe.h"
 #include "TovraneCore/Utf8.h"
 
 namespace fs = std::filesystem;
@@ -194,26 +195,10 @@ bool keinTextDavor(const std::string& vorher) {
   return std::regex_search(vorher, davor);
 }
 
-std::string inhalt(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
 std::vector<std::string> quelldateien() {
   std::vector<std::string> out;
-  for (const char* m : module) {
-    const fs::path wurzel = quelle / m;
-    for (auto it = fs::recursive_directory_iterator(wurzel); it != fs::recursive_directory_iterator(); ++it) {
-      const std::string n = it->path().filename().string();
-      if (it->is_directory() &&
-          (n == "tests" || n == "testhilfe" || n == "fuzz" || n == "bench" || n == "werkzeug")) {
-        it.disable_recursion_pending();
-        continue;
-      }
-      const std::string e = it->path().extension().string();
-      if (it->is_regular_file() && (e == ".cpp" || e == ".h")) out.push_back(fs::relative(it->path(), quelle).string());
-    }
-  }
+  for (const char* m : module)
+    for (const fs::path& p : quelltexte::unter(quelle / m)) out.push_back(fs::relative(p, quelle).string());
   std::sort(out.begin(), out.end());
   return out;
 }
@@ -226,7 +211,7 @@ bool ausgenommen(const std::string& datei) {
 // The literals of a source that read like text, as "file:line: text".
 std::vector<std::string> texteIn(const std::string& datei) {
   std::vector<std::string> out;
-  for (const Literal& l : literale(inhalt(quelle / datei)))
+  for (const Literal& l : literale(testhilfe::liesText(quelle / datei)))
     if (!keinTextDavor(l.vorher) && !namen.count(l.text) && liestSichWieText(l.text))
       out.push_back(datei + ":" + std::to_string(l.zeile) + ": \"" + l.text + "\"");
   return out;

@@ -8,13 +8,14 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "QuenlarConverter/tests/Quelltexte.h"
+#include "Testhilfe/Testhilfe.h"
 #include "TovraneCore/Texte.h"
 
 const TexteRoh& converterKernTexteRoh();
@@ -113,27 +114,11 @@ void suche(const std::string& text, const std::string& datei, const std::string&
   }
 }
 
-std::string inhalt(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
 // Sources of one module folder, without tests, fuzz targets and benchmarks.
 std::vector<fs::path> quellen(const std::string& ordner) {
-  std::vector<fs::path> out;
   const fs::path wurzel = fs::path(quelle) / ordner;
-  if (!fs::exists(wurzel)) return out;
-  for (auto it = fs::recursive_directory_iterator(wurzel); it != fs::recursive_directory_iterator(); ++it) {
-    const std::string n = it->path().filename().string();
-    if (it->is_directory() && (n == "tests" || n == "testhilfe" || n == "fuzz" || n == "bench")) {
-      it.disable_recursion_pending();
-      continue;
-    }
-    const std::string e = it->path().extension().string();
-    if (it->is_regular_file() && (e == ".cpp" || e == ".h")) out.push_back(it->path());
-  }
-  std::sort(out.begin(), out.end());
-  return out;
+  if (!fs::exists(wurzel)) return {};
+  return quelltexte::unter(wurzel);
 }
 
 // The conversions of a printf-style text, in argument order, each without
@@ -223,7 +208,7 @@ TEST(Textschluessel, JederVerwendeteSchluesselSteht) {
   std::map<std::string, std::string> modulTexte;  // module -> all its code, for the families
   for (const char* ordner : {"ConverterKern", "Etiketten", "QuenlarConverter"}) {
     for (const auto& p : quellen(ordner)) {
-      const std::string text = inhalt(p);
+      const std::string text = testhilfe::liesText(p);
       const std::string rel = fs::relative(p, quelle).string();
       modulTexte[ordner] += text;
       std::vector<Fund> hier;

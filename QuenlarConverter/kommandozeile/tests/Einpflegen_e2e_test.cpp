@@ -14,8 +14,6 @@ using namespace clitest;
 
 namespace {
 
-bool gibtEs(const std::string& p) { return fs::exists(p); }
-
 // Whether this file system keeps creation times (the playlist order by
 // creation needs them).
 bool kenntErstellung(const std::string& pfad) {

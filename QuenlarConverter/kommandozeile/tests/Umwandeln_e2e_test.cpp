@@ -19,8 +19,6 @@ namespace {
 
 const auto tags = albumEtiketten;
 
-bool gibtEs(const std::string& p) { return fs::exists(p); }
-
 // Filing, cue follow-up, companions and the inbox in one run: the cue sheet
 // is followed up before the inbox step moves the album away.
 TEST(Umwandeln, EinpflegenCueUndEingang) {

@@ -423,11 +423,13 @@ TEST(Speicherprobe, ArbeitsordnerGehtAufJedemWeg) {
   const std::string d = ordner(t / "d");
   musik(d + "/a.flac", 440.0, 3.0);
   Hintergrund lauf({"--speicherprobe", d, "200"}, o);
-  bool da = false;
-  for (int i = 0; i < 6000 && !da; ++i) {
-    for (const std::string& n : inhalt(tmp)) da = da || n.find(".flac") != std::string::npos;
-    if (!da) ::usleep(10000);
-  }
+  const bool da = testhilfe::warteBis(
+      [&] {
+        for (const std::string& n : inhalt(tmp))
+          if (n.find(".flac") != std::string::npos) return true;
+        return false;
+      },
+      std::chrono::seconds(60), std::chrono::milliseconds(10));
   ASSERT_TRUE(da) << lauf.fehlerBisher();
   lauf.signal(SIGTERM);
   const Lauf l = lauf.ende();

@@ -21,8 +21,6 @@ namespace {
 
 const auto tags = albumEtiketten;
 
-bool gibtEs(const std::string& p) { return fs::exists(fs::symlink_status(p)); }
-
 // A kill point: the `bei`-th operation of the kinds `art` (comma list) that
 // touches a path containing `pfad` ends the process, before it or (`nach`)
 // right after it. On one processor, so that the run takes its items in
@@ -338,11 +336,8 @@ struct Eingangslauf {
 // Waits (at most two minutes) until the run stands at its stop point: its
 // protocol names the path.
 bool stehtBei(const std::string& protokoll, const std::string& pfad) {
-  for (int i = 0; i < 24000; ++i) {
-    if (gibtEs(protokoll) && enthaelt(liesText(protokoll), pfad)) return true;
-    ::usleep(5000);
-  }
-  return false;
+  return testhilfe::warteBis([&] { return gibtEs(protokoll) && enthaelt(liesText(protokoll), pfad); },
+                             std::chrono::minutes(2), std::chrono::milliseconds(5));
 }
 
 // Two filing runs over one inbox, overlapping: the second has decided the

@@ -12,8 +12,6 @@ using namespace clitest;
 
 namespace {
 
-bool gibtEs(const std::string& p) { return fs::exists(p); }
-
 // A library <t>/Musik/Sammlung with one filed album and an inbox
 // <t>/Eingang with one new album; a link <t>/Musik/Verweis to the library.
 struct Bestand {

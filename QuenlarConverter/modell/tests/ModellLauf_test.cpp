@@ -54,6 +54,12 @@ class Lauf : public ModellTest {
     m.setzeEingangsordner(q(eingang));
     m.setzeEingangLeeren(true);
   }
+  // Replacing the filed originals in `sammlung` in place.
+  static void ersetzeIn(Modell& m, const std::string& sammlung) {
+    m.setzeEinpflegen(true);
+    m.setzeErsetzen(true);
+    m.setzeEinpflegenOrdner(q(sammlung));
+  }
   // A model whose list holds the dry run of `quellen`.
   void vorbereitet(Modell& m, const QStringList& quellen) {
     m.setzeAnzeiger([this](const QString& d) { gezeigt_.push_back(d); });
@@ -259,9 +265,7 @@ TEST_F(Lauf, ErsetzenStattEinpflegen) {
   const std::string sammlung = clitest::ordner(ordner_ / "Heim/Musik");
   const std::string a = album(sammlung + "/Anna/Reise");
   Modell m;
-  m.setzeEinpflegen(true);
-  m.setzeErsetzen(true);
-  m.setzeEinpflegenOrdner(q(sammlung));
+  ersetzeIn(m, sammlung);
   vorbereitet(m, {q(a)});
   ASSERT_TRUE(laufBisZumEnde(m));
   // Each result took its original's place, the original went into the backup.
@@ -289,9 +293,7 @@ TEST_F(Lauf, SammlungUeberEinenVerweis) {
   const std::string a = album(sammlung + "/Anna/Reise");
   fs::create_directory_symlink(sammlung, ordner_ / "Verweis");
   Modell m;
-  m.setzeEinpflegen(true);
-  m.setzeErsetzen(true);
-  m.setzeEinpflegenOrdner(q(ordner_ / "Verweis/"));
+  ersetzeIn(m, ordner_ / "Verweis/");
   vorbereitet(m, {q(a)});
   ASSERT_TRUE(laufBisZumEnde(m));
   EXPECT_TRUE(Metadaten::herkunft(a + "/01 a.flac"));
@@ -350,9 +352,7 @@ TEST_F(Lauf, ErsetzenHoltEinenHalbenTauschNach) {
     ASSERT_TRUE(fs::exists(a + "/01 a (432 Hz).flac"));
   }
   Modell m;
-  m.setzeEinpflegen(true);
-  m.setzeErsetzen(true);
-  m.setzeEinpflegenOrdner(q(sammlung));
+  ersetzeIn(m, sammlung);
   vorbereitet(m, {q(a)});
   EXPECT_EQ(zaehle(m, Absicht::umrechnen), 0);
   ASSERT_TRUE(laufBisZumEnde(m));
@@ -408,9 +408,7 @@ TEST_F(Lauf, GescheiterterTauschIstEinFehlerDesLaufs) {
   const std::string besetzt = clitest::ordner(ordner_ / "Originale vor 432/Anna/Reise") + "/01 a.flac";
   testhilfe::schreibeText(besetzt, "etwas anderes");
   Modell m;
-  m.setzeEinpflegen(true);
-  m.setzeErsetzen(true);
-  m.setzeEinpflegenOrdner(q(sammlung));
+  ersetzeIn(m, sammlung);
   vorbereitet(m, {q(a)});
   ASSERT_TRUE(laufBisZumEnde(m));
   EXPECT_FALSE(Metadaten::herkunft(a + "/01 a.flac"));

@@ -24,7 +24,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -40,17 +39,6 @@ using namespace std::chrono_literals;
 using namespace xanzeige;
 using testhilfe::TempOrdner;
 namespace fs = std::filesystem;
-
-using Uhr = std::chrono::steady_clock;
-
-// Polls `fertig` every 50 ms until it holds or `frist` has passed.
-bool warte(const std::function<bool()>& fertig, std::chrono::milliseconds frist) {
-  for (auto bis = Uhr::now() + frist;;) {
-    if (fertig()) return true;
-    if (Uhr::now() >= bis) return false;
-    std::this_thread::sleep_for(50ms);
-  }
-}
 
 // A local path as a file manager puts it into text/uri-list: every byte
 // but the unreserved ones and "/" percent-encoded, one by one.
@@ -213,7 +201,7 @@ TEST(Ablegen, OrdnerAusEinemAnderenProgrammMitDerTastaturUmstimmen) {
       {"HOME", heim}, {"XDG_CONFIG_HOME", konfig}, {"QT_QPA_PLATFORM", ""}};
   Prozess fenstermanager({testhilfe::sh("command -v openbox | tr -d '\\n'")}, eigenes, t / "openbox.fehler");
   const xcb_atom_t wmCheck = atom(c, "_NET_SUPPORTING_WM_CHECK");
-  ASSERT_TRUE(warte([&] { return !eigenschaft(c, wurzel, wmCheck, XCB_ATOM_WINDOW).empty(); }, 30s))
+  ASSERT_TRUE(warteBis([&] { return !eigenschaft(c, wurzel, wmCheck, XCB_ATOM_WINDOW).empty(); }, 30s))
       << "openbox did not start: " << testhilfe::liesText(t / "openbox.fehler");
 
   std::vector<std::pair<std::string, std::string>> umgebung = eigenes;
@@ -231,7 +219,7 @@ TEST(Ablegen, OrdnerAusEinemAnderenProgrammMitDerTastaturUmstimmen) {
   auto fensterDesProgramms = [&] {
     return alle(c, wurzel, [&](xcb_window_t w) { return klasse(c, w).rfind(instanz, 0) == 0; }).size();
   };
-  ASSERT_TRUE(warte([&] {
+  ASSERT_TRUE(warteBis([&] {
     const QImage b = bild();
     return !b.isNull() && abstand(b.pixelColor(4, b.height() / 2), QColor(236, 236, 236)) <= 3;
   }, 40s)) << "the window did not draw";
@@ -255,18 +243,18 @@ TEST(Ablegen, OrdnerAusEinemAnderenProgrammMitDerTastaturUmstimmen) {
   eingabe.bewege(vonX, vonY);
   eingabe.druecke();
   eingabe.zieheNach(vonX, vonY, nachX, nachY, 30);
-  const bool gold = warte([&] {
+  const bool gold = warteBis([&] {
     eingabe.bewege(nachX + 1, nachY);
     eingabe.bewege(nachX, nachY);
     return randGold(bild());
   }, 20s);
   eingabe.loese();
   ASSERT_TRUE(gold) << "the drop zone did not show the drag; source: " << testhilfe::liesText(t / "quelle.fehler");
-  ASSERT_TRUE(warte([&] { return testhilfe::liesText(t / "quelle.fehler").find("Ziehquelle: ") != std::string::npos; },
+  ASSERT_TRUE(warteBis([&] { return testhilfe::liesText(t / "quelle.fehler").find("Ziehquelle: ") != std::string::npos; },
                     20s));
   EXPECT_NE(testhilfe::liesText(t / "quelle.fehler").find("Ziehquelle: 1\n"), std::string::npos)
       << "the window did not agree to a copy: " << testhilfe::liesText(t / "quelle.fehler");
-  EXPECT_TRUE(warte([&] { return !randGold(bild()); }, 10s)) << "the drop zone stayed gold after the drop";
+  EXPECT_TRUE(warteBis([&] { return !randGold(bild()); }, 10s)) << "the drop zone stayed gold after the drop";
   merke("1-abgelegt.png");
 
   // The keyboard focus stays with the source after a drop; a click on an
@@ -274,13 +262,13 @@ TEST(Ablegen, OrdnerAusEinemAnderenProgrammMitDerTastaturUmstimmen) {
   eingabe.bewege(fx + 40, fy + fenster->hoehe / 2);
   eingabe.druecke();
   eingabe.loese();
-  ASSERT_TRUE(warte([&] { return hatFokus(c, fenster->fenster); }, 10s)) << "the window did not get the focus";
+  ASSERT_TRUE(warteBis([&] { return hatFokus(c, fenster->fenster); }, 10s)) << "the window did not get the focus";
 
   // Return wherever the focus landed: the dry run, not a chooser. It ends
   // with the item listed and the footer at rest.
   eingabe.tippe(zeilenschaltung);
   bool waehler = false;
-  const bool probelauf = warte([&] {
+  const bool probelauf = warteBis([&] {
     waehler = fensterDesProgramms() > 1;
     return waehler || fussRuhtMitListe(bild());
   }, 30s);
@@ -300,7 +288,7 @@ TEST(Ablegen, OrdnerAusEinemAnderenProgrammMitDerTastaturUmstimmen) {
       if (n.rfind("QUENLAR-Bericht-", 0) == 0) return true;
     return false;
   };
-  const bool lauf = warte([&] {
+  const bool lauf = warteBis([&] {
     waehler = waehler || fensterDesProgramms() > 1;
     return fs::exists(ergebnis) && bericht();
   }, 40s);
@@ -312,7 +300,7 @@ TEST(Ablegen, OrdnerAusEinemAnderenProgrammMitDerTastaturUmstimmen) {
   // Closed like a window manager closes it: the program ends with 0.
   schliesse(c, fenster->fenster);
   std::optional<int> status;
-  EXPECT_TRUE(warte([&] { return (status = programm.ende()).has_value(); }, 20s))
+  EXPECT_TRUE(warteBis([&] { return (status = programm.ende()).has_value(); }, 20s))
       << "the program did not end after its window was closed";
   ASSERT_TRUE(status);
   ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << (WIFSIGNALED(*status) ? WTERMSIG(*status) : 0);

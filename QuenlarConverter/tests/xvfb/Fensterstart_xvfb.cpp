@@ -57,13 +57,13 @@ void pruefeFenster(const std::string& p) {
   // It draws: the header band on top, the window background below it.
   const QColor band(26, 30, 54), grund(236, 236, 236);
   QImage bild;
-  for (auto bis = std::chrono::steady_clock::now() + 40s; std::chrono::steady_clock::now() < bis;) {
-    bild = bildVon(c, *fund);
-    if (!bild.isNull() && abstand(bild.pixelColor(4, 4), band) <= 3 &&
-        abstand(bild.pixelColor(4, bild.height() / 2), grund) <= 3)
-      break;
-    std::this_thread::sleep_for(100ms);
-  }
+  warteBis(
+      [&] {
+        bild = bildVon(c, *fund);
+        return !bild.isNull() && abstand(bild.pixelColor(4, 4), band) <= 3 &&
+               abstand(bild.pixelColor(4, bild.height() / 2), grund) <= 3;
+      },
+      40s, 100ms);
   ASSERT_FALSE(bild.isNull());
   EXPECT_LE(abstand(bild.pixelColor(4, 4), band), 3) << bild.pixelColor(4, 4).name().toStdString();
   EXPECT_LE(abstand(bild.pixelColor(4, bild.height() / 2), grund), 3)
@@ -79,13 +79,16 @@ void pruefeFenster(const std::string& p) {
   std::optional<int> status;
   bool wiederholt = false;
   const auto anfang = std::chrono::steady_clock::now();
-  for (auto bis = anfang + 15s; !(status = prozess.ende()) && std::chrono::steady_clock::now() < bis;) {
-    if (!wiederholt && std::chrono::steady_clock::now() > anfang + 5s && suche(c, wurzel, "QUENLAR Converter")) {
-      wiederholt = true;
-      schliesse(c, fund->fenster);
-    }
-    std::this_thread::sleep_for(50ms);
-  }
+  warteBis(
+      [&] {
+        if ((status = prozess.ende())) return true;
+        if (!wiederholt && std::chrono::steady_clock::now() > anfang + 5s && suche(c, wurzel, "QUENLAR Converter")) {
+          wiederholt = true;
+          schliesse(c, fund->fenster);
+        }
+        return false;
+      },
+      15s);
   if (!status) {
     const bool nochDa = suche(c, wurzel, "QUENLAR Converter").has_value();
     xcb_disconnect(c);

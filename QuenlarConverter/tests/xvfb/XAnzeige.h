@@ -23,9 +23,14 @@
 #include <utility>
 #include <vector>
 
+#include "Testhilfe/Farbabstand.h"
+#include "Testhilfe/Testhilfe.h"
+
 namespace xanzeige {
 
 using namespace std::chrono_literals;
+using qttest::abstand;
+using testhilfe::warteBis;
 
 inline std::string programm() {
   if (const char* b = std::getenv("QUENLAR_BIN_DIR"); b && *b) return std::string(b) + "/quenlar-converter";
@@ -101,11 +106,9 @@ inline std::optional<Fund> suche(xcb_connection_t* c, xcb_window_t wurzel, const
 // Waits up to `frist` for the window of that title to map.
 inline std::optional<Fund> warteAufFenster(xcb_connection_t* c, xcb_window_t wurzel, const std::string& name,
                                            std::chrono::milliseconds frist) {
-  for (auto bis = std::chrono::steady_clock::now() + frist;;) {
-    if (std::optional<Fund> f = suche(c, wurzel, name)) return f;
-    if (std::chrono::steady_clock::now() >= bis) return std::nullopt;
-    std::this_thread::sleep_for(50ms);
-  }
+  std::optional<Fund> f;
+  warteBis([&] { return (f = suche(c, wurzel, name)).has_value(); }, frist);
+  return f;
 }
 
 // Where the window's top left corner is on the screen.
@@ -130,10 +133,6 @@ inline QImage bildVon(xcb_connection_t* c, const Fund& f) {
   }
   std::free(r);
   return b;
-}
-
-inline int abstand(const QColor& a, const QColor& b) {
-  return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
 }
 
 // Asks the window to close, as a window manager does when its close button
@@ -202,8 +201,7 @@ class Prozess {
   // Asks the process to end (SIGTERM) and waits up to `frist` for it.
   std::optional<int> beende(std::chrono::milliseconds frist = 10s) {
     if (!ende() && pid_ > 0) ::kill(pid_, SIGTERM);
-    for (auto bis = std::chrono::steady_clock::now() + frist; !ende() && std::chrono::steady_clock::now() < bis;)
-      std::this_thread::sleep_for(20ms);
+    warteBis([this] { return ende().has_value(); }, frist, 20ms);
     return ende();
   }
 
