@@ -295,7 +295,8 @@ TEST_F(Quellen, AnhaltenImProbelauf) {
   m.setzeMesser(halter.messer());
   m.uebernimm(QStringList{q(a)});
   m.probelauf();
-  ASSERT_TRUE(warte([&] { return m.posten().size() == 1; }));
+  // The stop comes while the second file is being measured.
+  ASSERT_TRUE(warte([&] { return m.posten().size() == 1 && halter.gemessen.load() == 2; }));
   m.halteAn();
   EXPECT_TRUE(m.haeltAn());
   EXPECT_TRUE(m.anhaltWunsch().wert());
