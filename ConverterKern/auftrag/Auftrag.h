@@ -217,6 +217,8 @@ Sammlung sammleGenau(const std::vector<std::string>& wurzeln, const Datenquelle&
                      const std::vector<std::string>& meiden = {});
 // One error item per unreadable path, in order.
 std::vector<Posten> fehlerposten(const std::vector<std::string>& unlesbar);
+// Whether the item is such an error item: a folder, not a track.
+bool istUnlesbarerOrdner(const Posten& posten);
 // The item of a file found and never measured because the run was stopped
 // first: an error item that says it was not examined.
 Posten nichtGeprueft(const Eintrag& eintrag);

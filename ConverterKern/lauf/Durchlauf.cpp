@@ -258,7 +258,11 @@ void Fahrt::pflegeEin() {
         Einpflegen::sortiere(p, wurzel, muster, plan_.einstellungen.zielAnzeige(), &pass);
     if (!r) continue;
     if (!r->uebersprungen) {
-      ++eingepflegt;
+      // Filed by another run over the same files: done, by that run.
+      if (r->andererLauf)
+        p.haengeBemerkungAn(lok("einpflegen.vonAnderemLauf"));
+      else
+        ++eingepflegt;
       p.ergebnisPfad = r->nach;
     } else {
       ++uebersprungen;
