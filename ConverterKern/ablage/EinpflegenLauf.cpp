@@ -88,6 +88,16 @@ Ergebnis uebersprungen(const std::string& von, const std::string& nach, std::str
   return Ergebnis{von, nach, true, std::move(grund), std::move(sicherung)};
 }
 
+// The source `f` of an item filed with its source is gone, and its target
+// is the very file the item was decided on (the same device and inode: moved
+// there within the volume). A copy across volumes cannot be told from
+// another file of the same size and time, so it does not count.
+bool vonAnderemLaufAbgelegt(const Auftrag::Posten& posten, const std::string& f, const std::string& z) {
+  if (posten.ergebnisPfad || f != posten.pfad || !posten.quellstand) return false;
+  const std::optional<Auftrag::Dateistand> dort = Auftrag::Dateistand::von(z);
+  return dort && dort->geraet == posten.quellstand->geraet && dort->knoten == posten.quellstand->knoten;
+}
+
 }  // namespace
 
 bool darfEinsortiertWerden(const Auftrag::Posten& posten) {
@@ -115,7 +125,15 @@ std::optional<Ergebnis> sortiere(const Auftrag::Posten& posten, const std::strin
   const std::string z = *ziel.weg;
 
   if (Pfad::gleicherOrt(f, z)) return uebersprungen(f, z, lok("einpflegen.liegtSchonDort"));
-  if (!existiert(f)) return uebersprungen(f, z, lok("einpflegen.quelleWeg"));
+  if (!existiert(f)) {
+    // Another run over the same files has filed it meanwhile: done.
+    if (vonAnderemLaufAbgelegt(posten, f, z)) {
+      Ergebnis r{f, z, false, std::nullopt};
+      r.andererLauf = true;
+      return r;
+    }
+    return uebersprungen(f, z, lok("einpflegen.quelleWeg"));
+  }
   // A file this run did not make that another run holds locked is that
   // run's result, stored and not yet filed: that run files it.
   if (!posten.ergebnisPfad && Dateien::gesperrt(f)) {

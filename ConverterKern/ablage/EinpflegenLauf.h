@@ -30,7 +30,8 @@ struct Ergebnis {
   // the backup (also after a failure, when it could not be moved back).
   std::optional<std::string> sicherung;
   // Left to another run that holds the file (its own result, which it is
-  // about to file): no failure of this run.
+  // about to file), or, not skipped, filed to `nach` by another run
+  // meanwhile: no failure of this run.
   bool andererLauf = false;
   bool operator==(const Ergebnis&) const = default;
   // It was to be filed and was not: skipped for any reason but that the file

@@ -60,6 +60,16 @@ std::optional<std::string> erledigtImEingang(const std::optional<std::string>& e
   return std::nullopt;
 }
 
+// The originals moved out of the inbox would sit among the library's results.
+std::optional<std::string> erledigtInSammlung(const std::optional<std::string>& sammlung,
+                                              const std::optional<std::string>& eingang,
+                                              const std::optional<std::string>& erledigt) {
+  if (!sammlung || !eingang || !erledigt) return std::nullopt;
+  if (gleich(*erledigt, *sammlung) || innen(*erledigt, *sammlung))
+    return lok("wurzel.erledigtInSammlung", zeige(*erledigt), zeige(*sammlung));
+  return std::nullopt;
+}
+
 // Emptying the inbox would carry a library in it (or around it) away. Case
 // is ignored here: refusing a folder that merely looks alike is harmless.
 std::optional<std::string> sammlungImEingang(const std::optional<std::string>& sammlung,
@@ -94,6 +104,7 @@ Wurzelpruefung pruefeWurzeln(Wurzeln w) {
     p.nein = sicherungInSammlung(w.ersetzenIn, Pfad::aufgeloest(Ersetzen::sicherungswurzel(*w.ersetzenIn, *w.zielAnzeige)));
   if (!p.nein) p.nein = erledigtImEingang(w.eingang, w.erledigt);
   if (!p.nein) p.nein = sammlungImEingang(w.sammlung, w.eingang, w.erledigt);
+  if (!p.nein) p.nein = erledigtInSammlung(w.sammlung ? w.sammlung : w.ersetzenIn, w.eingang, w.erledigt);
   p.wurzeln = std::move(w);
   return p;
 }

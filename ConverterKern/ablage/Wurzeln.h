@@ -40,7 +40,8 @@ struct Wurzelpruefung {
 // a library (filing or replacing) is no existing folder; a backup root (the
 // given one, or with `zielAnzeige` the one beside a replaced library) is
 // the library it protects, lies in it or holds it; the done folder is the
-// inbox or lies in it; with inbox emptying, the filing library is the inbox,
+// inbox or lies in it, or (with inbox emptying) is the library (filing or
+// replacing) or lies in it; with inbox emptying, the filing library is the inbox,
 // lies in it or holds it; the pattern is unusable (Einpflegen::pruefeMuster);
 // the target name is unusable (Auftrag::pruefeZielName). A done folder or
 // backup root that does not exist yet is fine: the run creates it.

@@ -43,6 +43,10 @@ struct Kennung {
   bool operator==(const Kennung&) const = default;
 };
 
+// "QUENLAR Converter " + the program version ("0.0.0" when none is known).
+// Written into the provenance data of every result and into the report.
+const std::string& programmkennung();
+
 // ---------------------------------------------------------------------------
 // Settings of one job: a plain value, passed by value to every operation.
 
@@ -52,7 +56,7 @@ struct Einstellungen {
   std::vector<double> ausnehmen;  // source pitches left untouched, checked in order
   bool nurBerichten = true;  // report-only flag, set by callers; read by no operation here
   std::optional<std::string> zielName;         // display name of the target, instead of the number
-  std::optional<std::string> einpflegenNach;   // library root that results are filed into
+  std::optional<std::string> einpflegenNach;   // the job's library: filed into, or its filed originals replaced
   std::optional<std::string> einpflegenMuster; // filing pattern; absent: Einpflegen::musterVorgabe
   std::optional<double> quelleVonHandHz;       // source pitch given by hand (uncertain measurements only)
 
@@ -217,6 +221,8 @@ Sammlung sammleGenau(const std::vector<std::string>& wurzeln, const Datenquelle&
                      const std::vector<std::string>& meiden = {});
 // One error item per unreadable path, in order.
 std::vector<Posten> fehlerposten(const std::vector<std::string>& unlesbar);
+// Whether the item is such an error item: a folder, not a track.
+bool istUnlesbarerOrdner(const Posten& posten);
 // The item of a file found and never measured because the run was stopped
 // first: an error item that says it was not examined.
 Posten nichtGeprueft(const Eintrag& eintrag);

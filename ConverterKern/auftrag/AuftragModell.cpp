@@ -7,6 +7,7 @@
 #include "ConverterKern/auftrag/Auftrag.h"
 #include "ConverterKern/allgemein/Sprache.h"
 #include "ConverterKern/allgemein/Zuschnitt.h"
+#include "QuenlarVersion.h"
 
 namespace Auftrag {
 
@@ -30,6 +31,11 @@ Einstellungen::Einstellungen(double zielA4, double toleranzHz, std::vector<doubl
       nurBerichten(nurBerichten),
       zielName(std::move(zielName)),
       quelleVonHandHz(quelleVonHandHz) {}
+
+const std::string& programmkennung() {
+  static const std::string k = std::string("QUENLAR Converter ") + (sizeof(QUENLAR_VERSION) > 1 ? QUENLAR_VERSION : "0.0.0");
+  return k;
+}
 
 std::string Einstellungen::zielAnzeige() const {
   if (zielName) return *zielName;

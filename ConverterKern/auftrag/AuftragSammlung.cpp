@@ -136,6 +136,11 @@ std::vector<Posten> fehlerposten(const std::vector<std::string>& unlesbar) {
   return aus;
 }
 
+bool istUnlesbarerOrdner(const Posten& posten) {
+  return posten.absicht == Absicht::fehler && posten.format.empty() &&
+         posten.grundbemerkung == lok("fehler.ordnerUnlesbar", posten.name);
+}
+
 Posten nichtGeprueft(const Eintrag& eintrag) {
   const std::string grund = lok("grund.nichtGeprueft");
   return Posten{

@@ -13,7 +13,6 @@
 #include <set>
 #include <system_error>
 
-#include "ConverterKern/lauf/AuftragLauf.h"
 #include "ConverterKern/ablage/Ordnernamen.h"
 #include "ConverterKern/allgemein/Pfad.h"
 #include "ConverterKern/allgemein/Schrift.h"

@@ -147,6 +147,38 @@ bool haeltGesperrte(const std::string& eintrag) {
 
 }  // namespace
 
+namespace {
+
+// Why an entry with these items is not finished: the folders in it that
+// could not be read, and the tracks not finished, counted among its tracks;
+// none when everything is finished.
+std::optional<std::string> nichtFertig(const std::vector<const Posten*>& gruppe,
+                                       const std::optional<std::string>& sammlung) {
+  std::vector<const Posten*> ordner, offen;
+  int stuecke = 0;
+  for (const Posten* p : gruppe) {
+    if (istUnlesbarerOrdner(*p)) {
+      ordner.push_back(p);
+      continue;
+    }
+    ++stuecke;
+    if (!istFertig(*p, sammlung)) offen.push_back(p);
+  }
+  std::vector<std::string> teile;
+  if (ordner.size() == 1) teile.push_back(lok("eingang.ordnerUnlesbar", ordner.front()->name));
+  if (ordner.size() > 1)
+    teile.push_back(lok("eingang.ordnerUnlesbarMehr", static_cast<int>(ordner.size()), ordner.front()->name));
+  if (!offen.empty())
+    teile.push_back(lok(offen.size() == 1 ? "eingang.nichtFertigEins" : "eingang.nichtFertig",
+                        static_cast<int>(offen.size()), stuecke, offen.front()->name));
+  if (teile.empty()) return std::nullopt;
+  std::string grund = teile.front();
+  for (size_t i = 1; i < teile.size(); ++i) grund += " " + teile[i];
+  return grund;
+}
+
+}  // namespace
+
 bool istFertig(const Posten& posten, const std::optional<std::string>& sammlung) {
   switch (posten.absicht) {
     case Absicht::zielVorhanden: return true;
@@ -208,26 +240,20 @@ std::vector<Geraeumt> leereEingang(const std::vector<Posten>& posten, const std:
     const std::vector<const Posten*>& gruppe = gruppen[name];
     const std::string von = Pfad::verbinde(eingang, name);
     const std::string ziel = Pfad::verbinde(nach, name);
+    struct stat st {};
+    // Nothing of the entry is left in the inbox: every file of it was filed
+    // (moved into the library), or another run over the same inbox moved it
+    // to the done folder. Nothing stays, so nothing is reported.
+    if (::lstat(von.c_str(), &st) != 0 && errno == ENOENT) continue;
     // Another run still files from it: it stays for that run (or a later one).
     if (haeltGesperrte(von)) {
       protokoll.push_back(Geraeumt{von, ziel, lok("eingang.andererLauf"), true});
       continue;
     }
-    std::vector<const Posten*> offen;
-    for (const Posten* p : gruppe)
-      if (!istFertig(*p, sammlung)) offen.push_back(p);
-    if (!offen.empty()) {
-      protokoll.push_back(Geraeumt{von, ziel,
-                                   lok(offen.size() == 1 ? "eingang.nichtFertigEins" : "eingang.nichtFertig",
-                                       static_cast<int>(offen.size()),
-                                       static_cast<int>(gruppe.size()), offen.front()->name),
-                                   true});
+    if (std::optional<std::string> grund = nichtFertig(gruppe, sammlung)) {
+      protokoll.push_back(Geraeumt{von, ziel, std::move(grund), true});
       continue;
     }
-    struct stat st {};
-    // Every file of the entry was filed (moved into the library): nothing
-    // is left to move.
-    if (::lstat(von.c_str(), &st) != 0 && errno == ENOENT) continue;
     if (nurNochLeer(von)) {
       raeumeLeeres(von);
       continue;

@@ -27,7 +27,6 @@
 #include "ConverterKern/ablage/Labelwerk.h"
 #include "Etiketten/Metadaten.h"
 #include "ConverterKern/allgemein/Pfad.h"
-#include "QuenlarVersion.h"
 #include "ConverterKern/allgemein/Sprache.h"
 #include "ConverterKern/audio/Etikettenuebertragung.h"
 #include "ConverterKern/audio/Tondatei.h"
@@ -133,11 +132,6 @@ std::string verbinde(const std::vector<std::string>& teile) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
-
-const std::string& programmkennung() {
-  static const std::string k = std::string("QUENLAR Converter ") + (sizeof(QUENLAR_VERSION) > 1 ? QUENLAR_VERSION : "0.0.0");
-  return k;
-}
 
 int empfohleneGleichzeitigkeit() {
   cpu_set_t satz;

@@ -23,10 +23,6 @@ class Signalvorrat;
 // Album key (albumkennung) -> linear gain in Begrenzer::hoechsteDaempfung ... 1.
 using Daempfungen = std::map<std::string, float>;
 
-// "QUENLAR Converter " + the program version ("0.0.0" when none is known).
-// Written into the provenance data of every result and into the report.
-const std::string& programmkennung();
-
 // Number of processors this process may run on (its CPU affinity mask)
 // minus one, at least 1.
 int empfohleneGleichzeitigkeit();

@@ -67,6 +67,8 @@ class Fahrt {
   void zieheNach();
 
   Durchlaufplan plan_;  // its roots normalised by pruefeWurzeln
+  std::optional<std::string> einpflegenIn_;  // the library filed into (not with `ersetzen`)
+  std::optional<std::string> ersetzenIn_;    // the library whose filed originals are replaced
   std::vector<std::string> sicherungen_;  // backup roots the scan never enters
   Laufbeobachter& b_;
   std::vector<Posten> posten_;
@@ -85,56 +87,60 @@ class Fahrt {
 // (with the reason in the outcome) when the roots, the pattern or the target
 // name are refused.
 bool Fahrt::pruefeWurzeln() {
-  const Ablage::Wurzelpruefung p = Ablage::pruefeWurzeln({.quellen = {plan_.ordner},
-                                                          .sammlung = plan_.einpflegenIn,
-                                                          .ersetzenIn = plan_.ersetzenIn,
-                                                          .sicherung = plan_.sicherung,
-                                                          .eingang = plan_.eingang,
-                                                          .erledigt = plan_.erledigt,
-                                                          .muster = plan_.einstellungen.einpflegenMuster,
-                                                          .zielName = plan_.einstellungen.zielName,
-                                                          .zielAnzeige = plan_.einstellungen.zielAnzeige()});
+  const Ablage::Wurzelpruefung p = Auftrag::pruefeWurzeln(plan_);
   if (p.nein) {
     ergebnis_.abgelehnt = p.nein;
     return false;
   }
   const Ablage::Wurzeln& w = p.wurzeln;
-  plan_.ordner = w.quellen.front();
-  plan_.einpflegenIn = w.sammlung;
-  plan_.ersetzenIn = w.ersetzenIn;
+  if (plan_.quellen.empty()) {
+    plan_.ordner = w.quellen.front();
+  } else {
+    plan_.quellen = w.quellen;
+    plan_.ordner = Pfad::aufgeloest(plan_.ordner);
+  }
+  einpflegenIn_ = w.sammlung;
+  ersetzenIn_ = w.ersetzenIn;
+  plan_.einstellungen.einpflegenNach = w.sammlung ? w.sammlung : w.ersetzenIn;
   plan_.sicherung = w.sicherung;
   plan_.eingang = w.eingang;
   plan_.erledigt = w.erledigt;
-  if (plan_.einstellungen.einpflegenNach)
-    plan_.einstellungen.einpflegenNach = Pfad::aufgeloest(*plan_.einstellungen.einpflegenNach);
-  // The backups of this run's libraries hold originals: never converted again.
+  // The backups of this run's library hold originals: never converted again.
   sicherungen_ = Ablage::sicherungswurzeln(w, plan_.einstellungen.zielAnzeige());
   return true;
 }
 
-// Every file of the folder decided one after the other; false when the
-// folder cannot be read. A sub-folder that cannot be read is an error item
-// (so that the inbox keeps the entry that holds it). After a stop, the files
-// not measured yet are listed as not examined.
+// Every file found decided one after the other; false when nothing was
+// found because a root could not be read. A sub-folder that cannot be read
+// is an error item (so that the inbox keeps the entry that holds it). After
+// a stop, the files not measured yet are listed as not examined.
 bool Fahrt::entscheideAlle() {
   if (plan_.posten) {
     posten_ = *plan_.posten;
     return true;
   }
-  const Sammlung sammlung = sammleGenau({plan_.ordner}, LokalerOrdner(), sicherungen_);
-  if (sammlung.wurzelUnlesbar) return false;
+  const std::vector<std::string> wurzeln = plan_.quellen.empty() ? std::vector<std::string>{plan_.ordner} : plan_.quellen;
+  const Sammlung sammlung = sammleGenau(wurzeln, LokalerOrdner(), sicherungen_);
+  if (sammlung.eintraege.empty() && sammlung.wurzelUnlesbar) {
+    ergebnis_.unlesbar = sammlung.unlesbar.empty() ? std::string() : sammlung.unlesbar.front();
+    return false;
+  }
   posten_ = fehlerposten(sammlung.unlesbar);
   const int n = static_cast<int>(sammlung.eintraege.size());
+  if (n == 0 && !posten_.empty()) melde([&] { b_.aufgenommen(posten_, 0, 0); });
   posten_.reserve(posten_.size() + sammlung.eintraege.size());
   for (int i = 0; i < n; ++i) {
-    const Eintrag& e = sammlung.eintraege[static_cast<size_t>(i)];
+    const size_t vorher = i == 0 ? 0 : posten_.size();
     if (halt()) {
-      posten_.push_back(nichtGeprueft(e));
-      continue;
+      for (int j = i; j < n; ++j) posten_.push_back(nichtGeprueft(sammlung.eintraege[static_cast<size_t>(j)]));
+      melde([&] { b_.aufgenommen({posten_.begin() + static_cast<std::ptrdiff_t>(vorher), posten_.end()}, i, n); });
+      break;
     }
+    const Eintrag& e = sammlung.eintraege[static_cast<size_t>(i)];
     posten_.push_back(plan_.messer ? entscheide(e, plan_.einstellungen, LokalerOrdner(), plan_.messer)
                                    : entscheide(e, plan_.einstellungen, LokalerOrdner()));
     melde([&] { b_.gemessen(i + 1, n); });
+    melde([&] { b_.aufgenommen({posten_.begin() + static_cast<std::ptrdiff_t>(vorher), posten_.end()}, i + 1, n); });
   }
   return true;
 }
@@ -143,7 +149,7 @@ bool Fahrt::entscheideAlle() {
 void Fahrt::raeumeResteWeg() {
   const std::vector<std::string> ordner = schreibordner(
       posten_, plan_.einstellungen,
-      {.ersetzenIn = plan_.ersetzenIn, .sicherung = sicherung_, .erledigt = plan_.eingang ? plan_.erledigt : std::nullopt});
+      {.ersetzenIn = ersetzenIn_, .sicherung = sicherung_, .erledigt = plan_.eingang ? plan_.erledigt : std::nullopt});
   const int weg = raeumeReste(posten_, std::chrono::system_clock::now(), ordner);
   if (weg > 0) melde([&] { b_.resteWeggeraeumt(weg); });
 }
@@ -152,7 +158,7 @@ void Fahrt::raeumeResteWeg() {
 // rest is converted; they count like the run's own.
 void Fahrt::holeErsetzungenNach() {
   for (const auto& [i, t] :
-       Ersetzen::holeNach(posten_, plan_.einstellungen, *sicherung_, *plan_.ersetzenIn, [this] { return halt(); })) {
+       Ersetzen::holeNach(posten_, plan_.einstellungen, *sicherung_, *ersetzenIn_, [this] { return halt(); })) {
     {
       std::lock_guard<std::mutex> g(schloss_);
       ++(t.grund ? liegengeblieben_ : ersetzt_);
@@ -163,8 +169,8 @@ void Fahrt::holeErsetzungenNach() {
 
 // The converted item takes the place of its filed original.
 Posten Fahrt::ersetze(const Posten& p) {
-  if (!plan_.ersetzenIn || !sicherung_) return p;
-  const std::optional<Ersetzen::Getauscht> t = Ersetzen::tausche(p, *sicherung_, *plan_.ersetzenIn);
+  if (!ersetzenIn_ || !sicherung_) return p;
+  const std::optional<Ersetzen::Getauscht> t = Ersetzen::tausche(p, *sicherung_, *ersetzenIn_);
   if (!t) return p;
   Posten q = p;
   {
@@ -187,7 +193,7 @@ Posten Fahrt::ersetze(const Posten& p) {
 // descriptors the process may open (the kept signals take up to half), so
 // that the conversion never runs short; beyond that a result is not held.
 void Fahrt::halteFest(const Posten& p) {
-  if (!plan_.einpflegenIn || p.absicht != Absicht::umrechnen || !p.ergebnisPfad) return;
+  if (!einpflegenIn_ || p.absicht != Absicht::umrechnen || !p.ergebnisPfad) return;
   static const size_t hoechstens = [] {
     struct rlimit r {};
     if (::getrlimit(RLIMIT_NOFILE, &r) != 0 || r.rlim_cur == RLIM_INFINITY) return size_t{512};
@@ -211,7 +217,7 @@ void Fahrt::halteFest(const Posten& p) {
 
 void Fahrt::rechneUm() {
   raeumeResteWeg();
-  if (plan_.ersetzenIn && sicherung_) holeErsetzungenNach();
+  if (ersetzenIn_ && sicherung_) holeErsetzungenNach();
   if (halt()) return;
 
   int gesamt = 0;
@@ -240,7 +246,7 @@ void Fahrt::rechneUm() {
 // Files every result (and every original that needs no conversion) into the
 // library by the pattern; a stop lets the file in hand finish.
 void Fahrt::pflegeEin() {
-  const std::string& wurzel = *plan_.einpflegenIn;
+  const std::string& wurzel = *einpflegenIn_;
   if (const std::optional<std::string> w = Einpflegen::warnungFuer(wurzel, {})) melde([&] { b_.warnung(*w); });
   const std::string muster = plan_.einstellungen.einpflegenMuster.value_or(Einpflegen::musterVorgabe);
   Einpflegen::Lauf pass;
@@ -252,7 +258,11 @@ void Fahrt::pflegeEin() {
         Einpflegen::sortiere(p, wurzel, muster, plan_.einstellungen.zielAnzeige(), &pass);
     if (!r) continue;
     if (!r->uebersprungen) {
-      ++eingepflegt;
+      // Filed by another run over the same files: done, by that run.
+      if (r->andererLauf)
+        p.haengeBemerkungAn(lok("einpflegen.vonAnderemLauf"));
+      else
+        ++eingepflegt;
       p.ergebnisPfad = r->nach;
     } else {
       ++uebersprungen;
@@ -266,7 +276,7 @@ void Fahrt::pflegeEin() {
 
 // The notice of the files the run added to the library.
 void Fahrt::meldeNeueDateien() {
-  const std::string& sammlung = *plan_.einpflegenIn;
+  const std::string& sammlung = *einpflegenIn_;
   std::vector<std::string> neu;
   for (const Posten& p : posten_)
     if (p.ergebnisPfad && Pfad::liegtUnter(*p.ergebnisPfad, sammlung)) neu.push_back(*p.ergebnisPfad);
@@ -284,7 +294,7 @@ void Fahrt::zieheNach() {
     std::lock_guard<std::mutex> g(schloss_);
     ergebnis_.gescheitert += liegengeblieben_;
   }
-  const bool einpflegen = plan_.einpflegenIn && !halt();
+  const bool einpflegen = einpflegenIn_ && !halt();
   if (einpflegen) pflegeEin();
   if (!halt()) {
     ergebnis_.cues = cuesNachziehen(posten_, plan_.einstellungen);
@@ -301,7 +311,7 @@ void Fahrt::zieheNach() {
     ergebnissperren_.clear();
   }
   if (plan_.eingang && plan_.erledigt && !halt()) {
-    ergebnis_.geraeumt = leereEingang(posten_, *plan_.eingang, *plan_.erledigt, plan_.einpflegenIn);
+    ergebnis_.geraeumt = leereEingang(posten_, *plan_.eingang, *plan_.erledigt, einpflegenIn_);
     for (const Geraeumt& g : ergebnis_.geraeumt) {
       if (g.gescheitert()) ++ergebnis_.gescheitert;
       melde([&] { b_.eingang(g); });
@@ -316,9 +326,15 @@ Durchlaufergebnis Fahrt::fahre() {
     return std::move(ergebnis_);
   }
   melde([&] { b_.entschieden(posten_); });
-  if (plan_.ersetzenIn)
+  if (plan_.probelauf) {
+    ergebnis_.angehalten = halt();
+    ergebnis_.bericht = Bericht::text(posten_, plan_.einstellungen, plan_.ordner, true);
+    ergebnis_.posten = std::move(posten_);
+    return std::move(ergebnis_);
+  }
+  if (ersetzenIn_)
     sicherung_ = plan_.sicherung ? *plan_.sicherung
-                                 : Ersetzen::sicherungswurzel(*plan_.ersetzenIn, plan_.einstellungen.zielAnzeige());
+                                 : Ersetzen::sicherungswurzel(*ersetzenIn_, plan_.einstellungen.zielAnzeige());
   if (!halt()) {
     rechneUm();
     if (sicherung_) {
@@ -335,6 +351,26 @@ Durchlaufergebnis Fahrt::fahre() {
 }
 
 }  // namespace
+
+Ablage::Wurzelpruefung pruefeWurzeln(const Durchlaufplan& plan) {
+  const std::optional<std::string>& sammlung = plan.einstellungen.einpflegenNach;
+  return Ablage::pruefeWurzeln({.quellen = plan.quellen.empty() ? std::vector<std::string>{plan.ordner} : plan.quellen,
+                                .sammlung = plan.ersetzen ? std::nullopt : sammlung,
+                                .ersetzenIn = plan.ersetzen ? sammlung : std::nullopt,
+                                .sicherung = plan.ersetzen ? plan.sicherung : std::nullopt,
+                                .eingang = plan.erledigt ? plan.eingang : std::nullopt,
+                                .erledigt = plan.eingang ? plan.erledigt : std::nullopt,
+                                .muster = plan.einstellungen.einpflegenMuster,
+                                .zielName = plan.einstellungen.zielName,
+                                .zielAnzeige = plan.einstellungen.zielAnzeige()});
+}
+
+bool Durchlaufergebnis::fehlgeschlagen() const {
+  if (gescheitert > 0) return true;
+  for (const Posten& p : posten)
+    if (p.absicht == Absicht::fehler) return true;
+  return false;
+}
 
 Durchlaufergebnis durchlaufe(const Durchlaufplan& plan, Laufbeobachter& beobachter) {
   try {

@@ -9,6 +9,10 @@
 //   replacing its filed original when asked), filing, notice of new files,
 //   cue sheets, companion pictures, inbox emptying, report text.
 //
+// A dry run is the same road up to the decision, then the report: it finds
+// and decides exactly what the run would (unreadable sub-folders as error
+// items, the backup roots left out, the same refusals) and writes nothing.
+//
 // The observer hears of every step as it happens, on the thread that does
 // it (the conversion's events come from its worker threads, concurrently).
 #include <optional>
@@ -19,25 +23,36 @@
 #include "ConverterKern/ablage/Cue.h"
 #include "ConverterKern/ablage/EinpflegenLauf.h"
 #include "ConverterKern/ablage/Ersetzen.h"
+#include "ConverterKern/ablage/Wurzeln.h"
 #include "ConverterKern/auftrag/Auftrag.h"
 #include "ConverterKern/lauf/AuftragEntscheidung.h"
 #include "ConverterKern/lauf/AuftragEingang.h"
 
 namespace Auftrag {
 
-// What one run is asked to do.
+// What one run is asked to do. The library lives in one place,
+// `einstellungen.einpflegenNach`: the run files into it, or with `ersetzen`
+// replaces its filed originals in place (and files nothing); either way the
+// results are labelled from beside it and the scan never enters its backup.
 struct Durchlaufplan {
-  Einstellungen einstellungen{};              // passed to every step
+  Einstellungen einstellungen{};              // passed to every step; einpflegenNach: the library
   std::string ordner{};                       // the job's folder: scanned when `posten` is absent; the report's folder
-  std::optional<std::vector<Posten>> posten{};  // the items, decided already (a dry run); none: scan and decide
+  std::vector<std::string> quellen{};         // the folders and files scanned instead of `ordner` (a choice of several)
+  std::optional<std::vector<Posten>> posten{};  // the items, decided already (by a dry run); none: scan and decide
   Messer messer{};                            // how the decision measures; empty: Messung::miss
-  std::optional<std::string> einpflegenIn{};  // library the results are filed into
-  std::optional<std::string> ersetzenIn{};    // library whose filed originals are replaced in place
+  bool ersetzen = false;                      // replace the library's filed originals instead of filing into it
   std::optional<std::string> sicherung{};     // their backup root; none: Ersetzen::sicherungswurzel
   std::optional<std::string> eingang{};       // inbox emptied into `erledigt` after the run
   std::optional<std::string> erledigt{};
   std::optional<int> gleichzeitig{};          // workers; none: empfohleneGleichzeitigkeit()
+  bool probelauf = false;                     // scan and decide only, then the dry run's report
 };
+
+// The roots of the plan as the steps use them (Ablage::pruefeWurzeln): the
+// library as the filing or the replacing library, the backup root only with
+// `ersetzen`, the done folder only with an inbox. Reads the file system,
+// changes nothing; the window asks it before it starts a run.
+Ablage::Wurzelpruefung pruefeWurzeln(const Durchlaufplan& plan);
 
 // Hears of a run. Every member has an empty default; a front end overrides
 // what it shows. The conversion's events (beginnt, fortschritt, beendet,
@@ -55,6 +70,11 @@ class Laufbeobachter {
   virtual bool aufgeben() { return false; }
 
   virtual void gemessen(int /*fertig*/, int /*gesamt*/) {}           // the decision, file by file
+  // The items the list has gained, in list order: after each file decided
+  // that file's item, the first time headed by the error items of the
+  // folders that could not be read (alone when no file was found); after a
+  // stop the files not measured, as not examined.
+  virtual void aufgenommen(const std::vector<Posten>& /*neue*/, int /*fertig*/, int /*gesamt*/) {}
   virtual void entschieden(const std::vector<Posten>& /*posten*/) {}  // every file decided
   virtual void resteWeggeraeumt(int /*anzahl*/) {}                    // leftovers of an aborted run removed
   virtual void albumpass(int /*fertig*/, int /*gesamt*/) {}           // files the album pass examined
@@ -82,16 +102,22 @@ struct Durchlaufergebnis {
   std::vector<Geraeumt> geraeumt;    // inbox entries handled
   int gescheitert = 0;               // replacements, filings and inbox moves that failed
   bool angehalten = false;           // a stop ended the run early
-  bool ordnerUnlesbar = false;       // the job's folder could not be read: nothing was done
+  bool ordnerUnlesbar = false;       // the job's folder could not be read and nothing was found: nothing was done
+  std::string unlesbar;              // then the first place that could not be read
   // The roots, the pattern or the target name refused (Ablage::pruefeWurzeln):
   // nothing was read or changed. The German reason.
   std::optional<std::string> abgelehnt;
-  std::string bericht;               // the report text
+  std::string bericht;               // the report text (of a dry run, with `probelauf`)
+
+  // The run failed for the user: an item ended with `fehler` (a file, or a
+  // folder that could not be read), or a replacement, a filing or a move out
+  // of the inbox failed. Exit code 1 of the command line, for a dry run too.
+  bool fehlgeschlagen() const;
 };
 
-// Runs the job the plan describes, every root (the folder, the libraries,
-// the backup, inbox and done folders) taken absolute and normalised first.
-// Never throws.
+// Runs the job the plan describes (with `probelauf`, up to the decision),
+// every root (the folder, the library, the backup, inbox and done folders)
+// taken absolute and normalised first. Never throws.
 Durchlaufergebnis durchlaufe(const Durchlaufplan& plan, Laufbeobachter& beobachter);
 
 }  // namespace Auftrag

@@ -15,15 +15,10 @@
 #include "QuenlarConverter/kommandozeile/Ausgabe.h"
 #include "QuenlarConverter/kommandozeile/Ausschnittslauf.h"
 #include "ConverterKern/auftrag/Auftrag.h"
-#include "ConverterKern/lauf/AuftragEntscheidung.h"
-#include "ConverterKern/bericht/Bericht.h"
-#include "ConverterKern/auftrag/Datenquelle.h"
 #include "ConverterKern/ablage/Einpflegen.h"
 #include "QuenlarConverter/kommandozeile/Messen.h"
-#include "QuenlarConverter/kommandozeile/Messreihe.h"
 #include "ConverterKern/allgemein/Pfad.h"
 #include "QuenlarConverter/gemeinsam/Programmtexte.h"
-#include "QuenlarConverter/gemeinsam/Schlafsperre.h"
 #include "QuenlarConverter/kommandozeile/Speicherprobe.h"
 #include "QuenlarConverter/kommandozeile/Spitzen.h"
 #include "TovraneCore/Dateien.h"
@@ -270,32 +265,6 @@ std::optional<double> quelleVonHand(const std::vector<std::string>& argumente) {
 }
 
 // ---------------------------------------------------------------------------
-// The dry run.
-
-namespace Probelauf {
-
-int lauf(const std::string& ordner, double zielA4, const std::optional<std::string>& name,
-         const std::optional<double>& quelleVonHand) {
-  const Auftrag::Einstellungen einstellungen(zielA4, 1.0, {}, true, name, quelleVonHand);
-  // Measuring a large folder takes long: the machine stays awake for it.
-  Schlafsperre sperre;
-  sperre.an(Schlafsperre::grundKommandozeile);
-  const LokalerOrdner quelle;
-  std::vector<Eintrag> eintraege;
-  try {
-    eintraege = Auftrag::sammle(ordner, quelle);
-  } catch (const std::exception&) {
-    Ausgabe::ausZeile(QuenlarConverter::lok("probelauf.keinOrdner", Schrift::sichtbar(ordner)));
-    return 2;
-  }
-  const std::vector<Auftrag::Posten> posten = Messreihe::entscheide(eintraege, einstellungen);
-  Ausgabe::ausZeile(Bericht::text(posten, einstellungen, ordner, true));
-  return 0;
-}
-
-}  // namespace Probelauf
-
-// ---------------------------------------------------------------------------
 // The dispatch.
 
 namespace QuenlarConverterApp {
@@ -377,7 +346,9 @@ bool holeOrdnerUndZiel(const std::vector<std::string>& werte, OrdnerUndZiel& w) 
   return ordnerDa(w.ordner) && holeZiel(werte, 1, w.ziel) && holeName(werte, w.name);
 }
 
-int umwandeln(const std::vector<std::string>& a, const std::vector<std::string>& werte) {
+// "--umwandeln" and "--probelauf" read the same options: the dry run shows
+// what the run with them would do.
+int umwandeln(const std::vector<std::string>& a, const std::vector<std::string>& werte, bool probelauf) {
   OrdnerUndZiel w;
   if (!holeOrdnerUndZiel(werte, w)) return 2;
   const auto& [ordner, ziel, name] = w;
@@ -409,16 +380,8 @@ int umwandeln(const std::vector<std::string>& a, const std::vector<std::string>&
                           .muster = musterWort.value_or(std::string(Einpflegen::musterVorgabe)),
                           .erledigtNach = erledigt,
                           .ersetzenIn = ersetzen,
-                          .sicherungNach = sicherung});
-}
-
-int probelauf(const std::vector<std::string>& a, const std::vector<std::string>& werte) {
-  OrdnerUndZiel w;
-  if (!holeOrdnerUndZiel(werte, w)) return 2;
-  const auto& [ordner, ziel, name] = w;
-  std::optional<double> quelle;
-  if (!holeQuelle(a, quelle)) return 2;
-  return Probelauf::lauf(ordner, ziel, name, quelle);
+                          .sicherungNach = sicherung,
+                          .probelauf = probelauf});
 }
 
 // The current working directory ("." when it cannot be named).
@@ -445,9 +408,9 @@ int fuehreAus(Werkzeug w, const std::vector<std::string>& a, const std::vector<s
       return Spitzenprobe::lauf(werte[0], ziel);
     }
     case Werkzeug::umwandeln:
-      return umwandeln(a, werte);
+      return umwandeln(a, werte, false);
     case Werkzeug::probelauf:
-      return probelauf(a, werte);
+      return umwandeln(a, werte, true);
     case Werkzeug::abgeschnitten:
       if (!ordnerDa(werte[0])) return 2;
       return Abschnittsprobe::lauf(werte[0]);

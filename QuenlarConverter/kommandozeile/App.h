@@ -1,7 +1,7 @@
 #pragma once
 // Start-up of quenlar-converter: the option dispatch that runs one
 // command-line tool and ends with its exit code, the help text, the check of
-// folder arguments, and the dry run.
+// folder arguments.
 //
 // Exit codes: 0 success; 1 a check failed or an item ended with `fehler`;
 // 2 wrong use (unknown option, missing or wrong folder or value).
@@ -103,12 +103,6 @@ bool ordnerDa(const std::string& pfad);
 
 // The number after the first "--quelle", or none (absent, last, or no number).
 std::optional<double> quelleVonHand(const std::vector<std::string>& argumente);
-
-namespace Probelauf {
-// Scans and measures the folder and prints the dry-run report; writes nothing.
-int lauf(const std::string& ordner, double zielA4, const std::optional<std::string>& name,
-         const std::optional<double>& quelleVonHand);
-}  // namespace Probelauf
 
 namespace QuenlarConverterApp {
 // What the window part of the program does for the dispatch; each returns

@@ -113,8 +113,16 @@ class Zeilen : public Auftrag::Laufbeobachter {
 }  // namespace
 
 int lauf(const Anfrage& anfrage, const Umgebung& umgebung) {
-  Auftrag::Einstellungen einstellungen(anfrage.zielA4, 1.0, {}, false, anfrage.zielName, anfrage.quelleVonHand);
-  einstellungen.einpflegenNach = anfrage.einpflegenNach;
+  // One library: the replacing one when both are given, and then they must
+  // name the same folder.
+  if (anfrage.einpflegenNach && anfrage.ersetzenIn &&
+      Pfad::aufgeloest(*anfrage.einpflegenNach) != Pfad::aufgeloest(*anfrage.ersetzenIn)) {
+    fehlerZeile(lok("umwandeln.zweiSammlungen", zeige(*anfrage.einpflegenNach), zeige(*anfrage.ersetzenIn)));
+    return 2;
+  }
+  Auftrag::Einstellungen einstellungen(anfrage.zielA4, 1.0, {}, anfrage.probelauf, anfrage.zielName,
+                                       anfrage.quelleVonHand);
+  einstellungen.einpflegenNach = anfrage.ersetzenIn ? anfrage.ersetzenIn : anfrage.einpflegenNach;
   einstellungen.einpflegenMuster = anfrage.muster;
 
   // The machine stays awake from the first measurement to the report:
@@ -124,16 +132,15 @@ int lauf(const Anfrage& anfrage, const Umgebung& umgebung) {
   sperre.an(Schlafsperre::grundKommandozeile);
 
   Zeilen zeilen;
-  const Auftrag::Durchlaufergebnis e = Auftrag::durchlaufe(
-      {.einstellungen = einstellungen,
-       .ordner = anfrage.ordner,
-       .messer = umgebung.messer,
-       .einpflegenIn = anfrage.einpflegenNach,
-       .ersetzenIn = anfrage.ersetzenIn,
-       .sicherung = anfrage.ersetzenIn ? anfrage.sicherungNach : std::nullopt,
-       .eingang = anfrage.erledigtNach ? std::optional(anfrage.ordner) : std::nullopt,
-       .erledigt = anfrage.erledigtNach},
-      zeilen);
+  const Auftrag::Durchlaufergebnis e = Auftrag::durchlaufe({.einstellungen = einstellungen,
+                                                            .ordner = anfrage.ordner,
+                                                            .messer = umgebung.messer,
+                                                            .ersetzen = anfrage.ersetzenIn.has_value(),
+                                                            .sicherung = anfrage.sicherungNach,
+                                                            .eingang = anfrage.ordner,
+                                                            .erledigt = anfrage.erledigtNach,
+                                                            .probelauf = anfrage.probelauf},
+                                                           zeilen);
   Ausgabe::standEnde();
   if (e.abgelehnt) {
     fehlerZeile("✘ " + zeige(*e.abgelehnt));
@@ -153,10 +160,7 @@ int lauf(const Anfrage& anfrage, const Umgebung& umgebung) {
   if (signal != 0) return Unterbrechung::code(signal);
   // A file that could not be replaced, filed or moved out of the inbox is a
   // failure of the run as much as one that could not be converted.
-  if (e.gescheitert > 0) return 1;
-  for (const Posten& p : e.posten)
-    if (p.absicht == Absicht::fehler) return 1;
-  return 0;
+  return e.fehlgeschlagen() ? 1 : 0;
 }
 
 }  // namespace Umwandeln

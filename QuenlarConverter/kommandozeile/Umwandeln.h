@@ -27,6 +27,7 @@ struct Anfrage {
   std::optional<std::string> erledigtNach{};    // "--eingang-leeren": the done folder
   std::optional<std::string> ersetzenIn{};      // "--ersetzen": the library whose originals are replaced
   std::optional<std::string> sicherungNach{};   // "--sicherung": the backup root
+  bool probelauf = false;                       // "--probelauf": scan and decide only, write nothing
 };
 
 // What a run uses of the system, replaceable for tests.
@@ -37,7 +38,11 @@ struct Umgebung {
 
 // Scans, measures and decides, converts (replacing filed originals when
 // asked), files, rewrites cue sheets, copies companion pictures, empties the
-// inbox and prints the report. Each long phase shows its progress on
+// inbox and prints the report. A dry run (`probelauf`) scans and decides
+// exactly as the run would, with the same options, refusals and exit codes,
+// prints the dry run's report and writes nothing.
+// With both a filing and a replacing library, they must be one folder: its
+// filed originals are replaced and nothing is filed (as in the window). Each long phase shows its progress on
 // standard error. Returns 0; 1 when an item ended with `fehler` or a
 // replacement, a filing or a move out of the inbox failed; 2 when the folder
 // cannot be read, or when Ablage::pruefeWurzeln refuses the roots, the

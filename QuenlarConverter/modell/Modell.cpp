@@ -251,11 +251,22 @@ Zielstimmung Modell::ziel() const {
 Auftrag::Einstellungen Modell::einstellungen() const {
   const Zielstimmung z = ziel();
   Auftrag::Einstellungen e(z.a4Hz, 1.0, {}, true, z.name, std::nullopt);
-  if (einpflegen_) {
-    e.einpflegenNach = Pfadtext::roh(einpflegenOrdner_);
-    e.einpflegenMuster = Pfadtext::roh(muster_);
-  }
+  if (einpflegen_ || ersetzen_) e.einpflegenNach = Pfadtext::roh(einpflegenOrdner_);
+  if (einpflegen_) e.einpflegenMuster = Pfadtext::roh(muster_);
   return e;
+}
+
+Auftrag::Durchlaufplan Modell::plan() const {
+  Auftrag::Durchlaufplan p{.einstellungen = einstellungen(),
+                           .messer = messer_,
+                           .ersetzen = ersetzen_,
+                           .gleichzeitig = gleichzeitig_};
+  if (ordner_) p.ordner = Pfadtext::roh(*ordner_);
+  if (eingangLeeren_ && eingangsordner_) {
+    p.eingang = Pfadtext::roh(*eingangsordner_);
+    p.erledigt = Pfadtext::roh(erledigtOrdner_ ? erledigtOrdner_ : erledigtVorgabe());
+  }
+  return p;
 }
 
 QString Modell::uebersicht() const {

@@ -57,6 +57,7 @@
 #include "ConverterKern/auftrag/Auftrag.h"
 #include "ConverterKern/lauf/AuftragEntscheidung.h"
 #include "ConverterKern/lauf/AuftragEingang.h"
+#include "ConverterKern/lauf/Durchlauf.h"
 #include "ConverterKern/umrechnung/Zielstimmung.h"
 #include "QuenlarConverter/gemeinsam/Schlafsperre.h"
 #include "QuenlarConverter/modell/Anhaltwunsch.h"
@@ -232,7 +233,8 @@ class Modell final : public QObject {
   // id names none.
   Zielstimmung ziel() const;
   // The job settings of a dry run or run: the target's A4 and name,
-  // tolerance 1.0 Hz; with einpflegen on, the collection and the pattern.
+  // tolerance 1.0 Hz; with einpflegen or ersetzen on, the collection (filed
+  // into, or whose filed copies are replaced), with einpflegen the pattern.
   Auftrag::Einstellungen einstellungen() const;
   // One line summing up posten by outcome ("3 umzurechnen · 1 Fehler"), or
   // "<n> " + the text of "kurz.dateien" ("kurz.datei" for one) when nothing
@@ -383,6 +385,7 @@ class Modell final : public QObject {
  private:
   struct Laufbild;  // the snapshot a run works from
   class Laufmelder;  // the core run's events as queued changes
+  class Probemelder;  // the core dry run's events as queued changes
 
   // Opening and closing of every dry run and run.
   void starte(const QString& text);
@@ -411,8 +414,9 @@ class Modell final : public QObject {
   void merke(const char* schluessel, const QString& wert);
   void merkeOrdner(const char* schluessel, const std::optional<QString>& ordner);
 
-  std::function<void()> messeAlle(std::vector<std::string> quellen, Auftrag::Einstellungen einstellungen,
-                                  Auftrag::Messer messer);
+  // The job of a dry run or run as the settings describe it, for the core.
+  Auftrag::Durchlaufplan plan() const;
+  std::function<void()> messeAlle(Auftrag::Durchlaufplan plan);
   std::function<void()> laufe(std::shared_ptr<const Laufbild> bild);
   void schliesseLaufAb(std::shared_ptr<const Laufbild> bild, Postenliste ergebnis, CueErgebnisse cues,
                        Raeumungen geraeumt, int gescheitert, std::optional<std::string> bericht);

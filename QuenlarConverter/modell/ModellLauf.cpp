@@ -59,17 +59,11 @@ std::set<std::string> ergebnisordner(const Postenliste& posten, bool nurUmgerech
 // What a run works from, taken on the main thread when it starts; later
 // changes of the model do not reach a run already started.
 struct Modell::Laufbild {
-  Auftrag::Einstellungen einstellungen;
-  std::optional<std::string> ersetzenIn;    // collection whose filed copies are replaced
-  std::optional<std::string> einpflegenIn;  // collection the results are filed into
-  std::optional<std::string> eingang;       // the inbox emptied after the run: absent when it is not
-  std::optional<std::string> erledigt;
+  Auftrag::Durchlaufplan plan;              // the job: settings, library, inbox (its roots normalised)
   std::string ordner;                       // the source folder: the report goes beside it
   std::optional<std::string> berichtSammlung;
   Postenliste alle;                         // the list as shown when the run started
-  Postenliste liste;                        // what this run handles: the items without a result yet
   int anzahl = 0;                           // items to convert
-  std::optional<int> gleichzeitig;
 };
 
 // ---------------------------------------------------------------------------
@@ -89,18 +83,10 @@ void Modell::wandle() {
   }
   if (!sichereAblage()) return;
   // Every root absolute and normalised; settings that would scatter or lose
-  // files are refused before anything changes.
-  const Auftrag::Einstellungen einstellungenJetzt = einstellungen();
-  const Ablage::Wurzelpruefung wurzeln = Ablage::pruefeWurzeln(
-      {.quellen = {Pfadtext::roh(*ordner_)},
-       .sammlung = einpflegen_ && !ersetzen_ ? Pfadtext::roh(einpflegenOrdner_) : std::nullopt,
-       .ersetzenIn = ersetzen_ ? Pfadtext::roh(einpflegenOrdner_) : std::nullopt,
-       .eingang = eingangLeeren_ ? Pfadtext::roh(eingangsordner_) : std::nullopt,
-       .erledigt = eingangLeeren_ && eingangsordner_ ? Pfadtext::roh(erledigtOrdner_ ? erledigtOrdner_ : erledigtVorgabe())
-                                                     : std::nullopt,
-       .muster = Pfadtext::roh(muster_),
-       .zielName = einstellungenJetzt.zielName,
-       .zielAnzeige = einstellungenJetzt.zielAnzeige()});
+  // files are refused before anything changes (the core asks the same again).
+  auto bild = std::make_shared<Laufbild>();
+  bild->plan = plan();
+  const Ablage::Wurzelpruefung wurzeln = Auftrag::pruefeWurzeln(bild->plan);
   if (wurzeln.nein) {
     setzeStand(alsAblehnung(text(*wurzeln.nein)));
     return;
@@ -108,22 +94,16 @@ void Modell::wandle() {
   const Ablage::Wurzeln& w = wurzeln.wurzeln;
   starte(text(QuenlarConverter::lok("stand.vorbereitung")));
 
-  auto bild = std::make_shared<Laufbild>();
-  bild->einstellungen = einstellungenJetzt;
-  if (einpflegen_) bild->einstellungen.einpflegenNach = w.sammlung ? w.sammlung : w.ersetzenIn;
-  bild->ersetzenIn = w.ersetzenIn;
-  bild->einpflegenIn = w.sammlung;
-  bild->eingang = w.eingang;
-  bild->erledigt = w.erledigt;
   bild->ordner = w.quellen.front();
+  bild->plan.ordner = bild->ordner;
   if (einpflegen_) bild->berichtSammlung = w.sammlung ? w.sammlung : w.ersetzenIn;
   // An item that has its result already (converted or filed by an earlier
   // run of this list) is done: it is neither converted nor filed again.
   bild->alle = posten_;
+  bild->plan.posten.emplace();
   for (const Posten& p : posten_)
-    if (!p.ergebnisPfad) bild->liste.push_back(p);
+    if (!p.ergebnisPfad) bild->plan.posten->push_back(p);
   bild->anzahl = zuTun();
-  bild->gleichzeitig = gleichzeitig_;
   setzeLaufGesamt(bild->anzahl);
 
   beginneAufgabe([this, bild = std::shared_ptr<const Laufbild>(bild)] { return laufe(bild); });
@@ -191,15 +171,7 @@ class Modell::Laufmelder : public Auftrag::Laufbeobachter {
 std::function<void()> Modell::laufe(std::shared_ptr<const Laufbild> bild) {
   const Laufbild& b = *bild;
   Laufmelder melder(*this, b.anzahl);
-  Auftrag::Durchlaufergebnis e = Auftrag::durchlaufe({.einstellungen = b.einstellungen,
-                                                      .ordner = b.ordner,
-                                                      .posten = b.liste,
-                                                      .einpflegenIn = b.einpflegenIn,
-                                                      .ersetzenIn = b.ersetzenIn,
-                                                      .eingang = b.eingang,
-                                                      .erledigt = b.erledigt,
-                                                      .gleichzeitig = b.gleichzeitig},
-                                                     melder);
+  Auftrag::Durchlaufergebnis e = Auftrag::durchlaufe(b.plan, melder);
 
   // Refused by the core after all (a library gone since the window checked
   // it): nothing was read or changed; the status line says why.
@@ -254,8 +226,8 @@ void Modell::schliesseLaufAb(std::shared_ptr<const Laufbild> bild, Postenliste e
   const std::optional<QString> berichtText = Pfadtext::text(bericht);
   if (bericht) setzeStand(Pfadtext::text(QuenlarConverter::lok("stand.bericht", Pfadteile::name(*bericht))));
   setzeFeier(
-      Feier{stuecke, alben, passtSchon, dauer, text(bild->einstellungen.zielAnzeige()), angehalten, berichtText, fehler});
-  raeumeFenster(bild->eingang.has_value(), fehler, berichtText);
+      Feier{stuecke, alben, passtSchon, dauer, text(bild->plan.einstellungen.zielAnzeige()), angehalten, berichtText, fehler});
+  raeumeFenster(bild->plan.eingang.has_value(), fehler, berichtText);
 }
 
 void Modell::berechneGesamt(int anzahl) {

@@ -8,9 +8,7 @@
 #include <system_error>
 
 #include "ConverterKern/ablage/Einpflegen.h"
-#include "ConverterKern/ablage/Wurzeln.h"
 #include "ConverterKern/allgemein/Pfad.h"
-#include "ConverterKern/auftrag/Datenquelle.h"
 #include "QuenlarConverter/gemeinsam/Programmtexte.h"
 #include "QuenlarConverter/modell/Einstellungsdatei.h"
 #include "QuenlarConverter/modell/Modell.h"
@@ -95,64 +93,62 @@ bool Modell::nimmAbgelegtes(const QList<QUrl>& urls) {
 
 void Modell::probelauf() {
   if (quellen_.isEmpty() || laeuft_ || aufgabe_.joinable()) return;
-  std::vector<std::string> quellen;
-  for (const QString& q : quellen_) quellen.push_back(Pfadtext::roh(q));
+  Auftrag::Durchlaufplan p = plan();
+  for (const QString& q : quellen_) p.quellen.push_back(Pfadtext::roh(q));
+  if (p.ordner.empty()) p.ordner = p.quellen.front();
+  p.probelauf = true;
   // The dry run makes the list anew: the rows of the last one (after a run,
   // its results beside them) would be listed a second time.
   if (!posten_.empty()) setzePosten({});
   starte(text(QuenlarConverter::lok("stand.suchen")));
-  // The items carry their absolute paths, as the run's roots are.
-  Auftrag::Einstellungen e = einstellungen();
-  const Ablage::Wurzeln w = Ablage::pruefeWurzeln({.quellen = std::move(quellen), .sammlung = e.einpflegenNach}).wurzeln;
-  quellen = w.quellen;
-  e.einpflegenNach = w.sammlung;
-  beginneAufgabe([this, quellen = std::move(quellen), einstellungen = std::move(e), messer = messer_]() mutable {
-    return messeAlle(std::move(quellen), std::move(einstellungen), std::move(messer));
-  });
+  beginneAufgabe([this, p = std::move(p)]() mutable { return messeAlle(std::move(p)); });
 }
+
+// The core's dry run reported to the main thread: every item appended as it
+// is decided, each step queued without waiting.
+class Modell::Probemelder : public Auftrag::Laufbeobachter {
+ public:
+  explicit Probemelder(Modell& m) : m_(m) {}
+  // After a stop every file found is still listed: those not measured as
+  // not examined.
+  bool halt() override { return m_.anhaltWunsch_.wert(); }
+  void aufgenommen(const std::vector<Auftrag::Posten>& neu, int fertig, int gesamt) override {
+    Postenliste neue = neu;
+    // A playlist row shows its position: read from the folder here, not
+    // when it is painted.
+    for (Auftrag::Posten& p : neue)
+      if (Einpflegen::listenordner(p.pfad)) p.listenplatz = Einpflegen::listenplatzFuer(p.pfad);
+    const QString stand = QString::fromStdString(
+        QuenlarConverter::lok("stand.gemessen", static_cast<long long>(fertig), static_cast<long long>(gesamt)));
+    const double anteil = 0.5 * double(fertig) / double(std::max(gesamt, 1));
+    m_.schicke([&m = m_, neue = std::move(neue), stand, anteil, mitStand = gesamt > 0]() mutable {
+      m.haengeAn(std::move(neue));
+      if (!mitStand) return;
+      m.setzeFortschritt(anteil);
+      m.setzeStand(stand);
+    });
+  }
+
+ private:
+  Modell& m_;
+};
 
 // On the task's thread: reads nothing of the model but the stop flag, hands
 // every step to the main thread.
-std::function<void()> Modell::messeAlle(std::vector<std::string> quellen, Auftrag::Einstellungen einstellungen,
-                                        Auftrag::Messer messer) {
-  const LokalerOrdner quelle;
-  // The backup beside the library holds originals: never converted again.
-  Auftrag::Sammlung sammlung = Auftrag::sammleGenau(
-      quellen, quelle, Ablage::sicherungswurzeln({.sammlung = einstellungen.einpflegenNach}, einstellungen.zielAnzeige()));
-  if (sammlung.eintraege.empty() && sammlung.wurzelUnlesbar) {
-    const std::string erster = sammlung.unlesbar.empty() ? std::string() : Pfadteile::name(sammlung.unlesbar.front());
+std::function<void()> Modell::messeAlle(Auftrag::Durchlaufplan plan) {
+  Probemelder melder(*this);
+  const Auftrag::Durchlaufergebnis e = Auftrag::durchlaufe(plan, melder);
+  if (e.abgelehnt)
+    return [this, grund = alsAblehnung(text(*e.abgelehnt))] {
+      beende();
+      setzeStand(grund);
+    };
+  if (e.ordnerUnlesbar) {
+    const std::string erster = e.unlesbar.empty() ? std::string() : Pfadteile::name(e.unlesbar);
     return [this, erster] {
       beende();
       setzeStand(text(QuenlarConverter::lok("stand.keinZugriff", erster)));
     };
-  }
-  const size_t n = sammlung.eintraege.size();
-  if (n == 0) return [this] { beende(); };
-  // The unreadable folders head the list, published with the first file.
-  Postenliste neue = Auftrag::fehlerposten(sammlung.unlesbar);
-  for (size_t i = 0; i < n; ++i) {
-    if (anhaltWunsch_.wert()) {
-      // After a stop every file found is still listed: those not measured
-      // as not examined.
-      for (size_t j = i; j < n; ++j) neue.push_back(Auftrag::nichtGeprueft(sammlung.eintraege[j]));
-      schicke([this, neue = std::move(neue)]() mutable { haengeAn(std::move(neue)); });
-      break;
-    }
-    neue.push_back(messer ? Auftrag::entscheide(sammlung.eintraege[i], einstellungen, quelle, messer)
-                          : Auftrag::entscheide(sammlung.eintraege[i], einstellungen, quelle));
-    // A playlist row shows its position: read from the folder here, not
-    // when it is painted.
-    Auftrag::Posten& p = neue.back();
-    if (Einpflegen::listenordner(p.pfad)) p.listenplatz = Einpflegen::listenplatzFuer(p.pfad);
-    const QString stand = QString::fromStdString(
-        QuenlarConverter::lok("stand.gemessen", static_cast<long long>(i + 1), static_cast<long long>(n)));
-    const double anteil = 0.5 * double(i + 1) / double(std::max<size_t>(n, 1));
-    schicke([this, neue = std::move(neue), stand, anteil]() mutable {
-      haengeAn(std::move(neue));
-      setzeFortschritt(anteil);
-      setzeStand(stand);
-    });
-    neue.clear();
   }
   return [this] { beende(); };
 }

@@ -149,6 +149,17 @@ TEST(EinpflegenLauf, Kollisionsregeln) {
          return p;
        },
        text("die Quelle ist nicht mehr da")},
+      {"the source was deleted and another file lies at its target",
+       [](Ablage& a) {
+         const std::string f = a.eingang + "/Reise/01 Morgen.flac";
+         flac(f, true, {{"TITLE", "01 Morgen"}, {"ALBUM", "Reise"}});
+         Auftrag::Posten p = posten(f, Absicht::bereitsUmgestimmt);
+         p.quellstand = Auftrag::Dateistand::von(f);
+         flac(a.wurzel + "/Reise/01 Morgen.flac", true, {{"TITLE", "anders"}});
+         fs::remove(f);
+         return p;
+       },
+       text("die Quelle ist nicht mehr da")},
       {"a different file whose name differs only by case",
        [](Ablage& a) {
          schreibe(a.wurzel + "/Reise/01 morgen.flac", "andere Datei");
@@ -176,6 +187,28 @@ TEST(EinpflegenLauf, Kollisionsregeln) {
     EXPECT_EQ(*e->grund, f.grund(a));
     EXPECT_EQ(bestand(a.t.pfad()), vorher);  // nothing moved, nothing changed
   }
+}
+
+// Another run over the same inbox filed the file (filed with its source)
+// after this run decided it: the very file lies at its target. Done, by that
+// run: no skip, no failure, and nothing moves.
+TEST(EinpflegenLauf, VonAnderemLaufAbgelegtIstErledigt) {
+  Ablage a;
+  const std::string f = a.eingang + "/Reise/01 Morgen.flac";
+  flac(f, true, {{"TITLE", "01 Morgen"}, {"ALBUM", "Reise"}});
+  Auftrag::Posten p = posten(f, Absicht::bereitsUmgestimmt);
+  p.quellstand = Auftrag::Dateistand::von(f);
+  const std::string z = a.wurzel + "/Reise/01 Morgen.flac";
+  legeOrdnerAn(a.wurzel + "/Reise");
+  fs::rename(f, z);
+  const auto vorher = bestand(a.t.pfad());
+  const auto e = a.sortiere(p);
+  ASSERT_TRUE(e);
+  EXPECT_FALSE(e->uebersprungen) << e->grund.value_or("");
+  EXPECT_TRUE(e->andererLauf);
+  EXPECT_FALSE(e->gescheitert());
+  EXPECT_EQ(e->nach, z);
+  EXPECT_EQ(bestand(a.t.pfad()), vorher);
 }
 
 TEST(EinpflegenLauf, ZweiStueckeDesselbenZielwegs) {

@@ -104,6 +104,14 @@ TEST(Wurzeln, Abgelehnt) {
       {{.eingang = eingang, .erledigt = eingang + " erledigt"}, std::nullopt},
       {{.sammlung = eingang + "/Sammlung", .eingang = eingang, .erledigt = musik + "/fertig"},
        "trüge sonst die Sammlung fort"},
+      // ... and outside the library (filing or replacing): the originals
+      // would sit among the results.
+      {{.sammlung = sammlung, .eingang = eingang, .erledigt = sammlung},
+       "Der Erledigt-Ordner (" + sammlung + ") darf nicht die Sammlung (" + sammlung + ")"},
+      {{.sammlung = sammlung, .eingang = eingang, .erledigt = sammlung + "/SICH/alt"}, "darf nicht die Sammlung"},
+      {{.ersetzenIn = sammlung, .eingang = eingang, .erledigt = musik + "/Verweis/erledigt"}, "darf nicht die Sammlung"},
+      {{.sammlung = sammlung, .eingang = eingang, .erledigt = sammlung + "-erledigt"}, std::nullopt},
+      {{.sammlung = sammlung, .erledigt = sammlung + "/erledigt"}, std::nullopt},  // no inbox emptied
       // A library must exist; a pattern and a target name must give names.
       {{.sammlung = musik + "/Samlung"}, "Die Sammlung „" + musik + "/Samlung“ gibt es nicht"},
       {{.ersetzenIn = musik + "/Samlung"}, "gibt es nicht"},

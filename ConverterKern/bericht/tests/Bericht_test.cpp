@@ -8,7 +8,7 @@
 #include <regex>
 #include <thread>
 
-#include "ConverterKern/lauf/AuftragLauf.h"
+#include "ConverterKern/auftrag/Auftrag.h"
 #include "ConverterKern/testhilfe/LaufTestHilfe.h"
 #include "ConverterKern/allgemein/Sprache.h"
 #include "TovraneCore/Texte.h"

@@ -97,6 +97,27 @@ TEST(AuftragEingang, UnfertigesBleibt) {
          return std::vector<Auftrag::Posten>{g.abgelegt("Album/01.flac"), g.abgelegt("Album/02.flac")};
        },
        std::nullopt, lok("eingang.nichtFertig", 2, 2, std::string("01.flac"))},
+      {"a folder in it cannot be read: told as a folder, not counted as a track",
+       [](Eingang& g) {
+         legeOrdnerAn(g.e + "/Album/Geheim");
+         std::vector<Auftrag::Posten> p = Auftrag::fehlerposten({g.e + "/Album/Geheim"});
+         p.push_back(g.abgelegt("Album/01.flac"));
+         return p;
+       },
+       "-", lok("eingang.ordnerUnlesbar", std::string("Geheim"))},
+      {"two folders cannot be read and one of three tracks is not finished",
+       [](Eingang& g) {
+         legeOrdnerAn(g.e + "/Album/A");
+         legeOrdnerAn(g.e + "/Album/B");
+         schreibe(g.e + "/Album/03.flac", "stumm");
+         std::vector<Auftrag::Posten> p = Auftrag::fehlerposten({g.e + "/Album/A", g.e + "/Album/B"});
+         p.push_back(g.abgelegt("Album/01.flac"));
+         p.push_back(g.abgelegt("Album/02.flac"));
+         p.push_back(posten(g.e + "/Album/03.flac", Absicht::keinTon));
+         return p;
+       },
+       "-", lok("eingang.ordnerUnlesbarMehr", 2, std::string("A")) + " " +
+               lok("eingang.nichtFertigEins", 1, 3, std::string("03.flac"))},
       {"the entry's place in the done folder is taken",
        [](Eingang& g) {
          schreibe(g.d + "/Album/alt.txt", "schon da");
@@ -117,6 +138,21 @@ TEST(AuftragEingang, UnfertigesBleibt) {
     EXPECT_EQ(lies(g.e + "/Album/01.flac"), "ton Album/01.flac");
     EXPECT_FALSE(da(g.d + "/Album/01.flac"));
   }
+}
+
+// Another run over the same inbox moved the entry to the done folder while
+// this one worked: nothing of it stays, so nothing "stays" -- whatever this
+// run's items say (results beside the sources, no library given).
+TEST(AuftragEingang, VonAnderemLaufWeggeraeumtBleibtNichtLiegen) {
+  Eingang g;
+  const std::vector<Auftrag::Posten> posten = {g.abgelegt("Album/01.flac"), g.abgelegt("Album/02.flac")};
+  Verschieben::ordnerAnlegen(g.d);
+  Verschieben::verschiebe(g.e + "/Album", g.d + "/Album");
+  for (const std::optional<std::string>& sammlung : {std::optional<std::string>(), std::optional<std::string>(g.l)}) {
+    const auto r = Auftrag::leereEingang(posten, g.e, g.d, sammlung);
+    EXPECT_TRUE(r.empty()) << r[0].von << ": " << r[0].grund.value_or("");
+  }
+  EXPECT_EQ(lies(g.d + "/Album/01.flac"), "ton Album/01.flac");
 }
 
 TEST(AuftragEingang, GanzEingepflegtesIstErledigt) {

@@ -302,6 +302,50 @@ TEST(Umwandeln, UnlesbarerUnterordnerBleibtImEingang) {
   EXPECT_TRUE(inhalt(erledigt).empty()) << ::testing::PrintToString(inhalt(erledigt));
 }
 
+// The dry run shows what the run does, for another user too (the child runs
+// as "nobody" when the test runs as root): a sub-folder that cannot be read
+// is listed as an error in both, the backup of the replaced library is
+// entered by neither, and both end with exit code 1.
+TEST(Umwandeln, ProbelaufZeigtWasDerLaufTut) {
+  TempOrdner t;
+  ::chmod(t.pfad().c_str(), 0755);
+  const std::string musik_ = ordner(t / "Musik");
+  const std::string sammlung = ordner(musik_ + "/Sammlung");
+  const std::string album = ordner(sammlung + "/Album");
+  const std::string geheim = ordner(sammlung + "/Geheim");
+  const std::string sicherung = ordner(musik_ + "/Sicherung/Alt");
+  musik(album + "/a.flac", 440.0, 2.0, tags("Erstes", "1"));
+  musik(geheim + "/x.flac", 440.0, 2.0);
+  musik(sicherung + "/z.flac", 440.0, 2.0, tags("Erstes", "1"));
+  for (const std::string& o : {musik_, sammlung, album, musik_ + "/Sicherung", sicherung})
+    ::chmod(o.c_str(), 0777);
+  ::chmod(geheim.c_str(), 0);
+  Optionen als;
+  als.alsNiemand = true;
+  // The backup could be entered only when the scan runs around it: the
+  // source is the library's parent, whose sub-folders both hold music.
+  const std::vector<std::string> optionen{musik_, "--ersetzen", sammlung, "--sicherung", musik_ + "/Sicherung"};
+  std::vector<std::string> probelauf{"--probelauf"}, umwandeln{"--umwandeln"};
+  probelauf.insert(probelauf.end(), optionen.begin(), optionen.end());
+  umwandeln.insert(umwandeln.end(), optionen.begin(), optionen.end());
+  const Lauf probe = starte(probelauf, als);
+  const auto vorher = inhalt(album);
+  const Lauf lauf = starte(umwandeln, als);
+  ::chmod(geheim.c_str(), 0755);
+  for (const Lauf* l : {&probe, &lauf}) {
+    EXPECT_EQ(l->code, 1) << l->fehler << l->aus;
+    EXPECT_TRUE(enthaelt(l->aus, "  Dateien gefunden                     2\n")) << l->aus;
+    EXPECT_TRUE(enthaelt(l->aus, "Sammlung/Geheim\n        nicht gemessen\n   → Fehler: Der Ordner „Geheim“ lässt sich "
+                                 "nicht lesen.\n"))
+        << l->aus;
+    EXPECT_TRUE(enthaelt(l->aus, "Sammlung/Album/a.flac\n")) << l->aus;
+    EXPECT_FALSE(enthaelt(l->aus, "Sicherung/Alt")) << l->aus;
+  }
+  EXPECT_TRUE(enthaelt(probe.aus, "  würden umgerechnet                   1\n")) << probe.aus;
+  EXPECT_EQ(vorher, std::vector<std::string>{"a.flac"});  // the dry run wrote nothing
+  EXPECT_TRUE(enthaelt(lauf.fehler, "  ersetzt: 1, liegengeblieben: 0\n")) << lauf.fehler;
+}
+
 // A folder the result cannot be written into fails at decision time, before
 // anything is converted (the child runs as "nobody" when the test runs as root).
 TEST(Umwandeln, UnbeschreibbarerOrdnerFaelltGleichAuf) {

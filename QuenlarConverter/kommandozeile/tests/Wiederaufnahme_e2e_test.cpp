@@ -401,6 +401,44 @@ TEST(Wiederaufnahme, ZweiLaeufeLeerenEinenEingang) {
   EXPECT_EQ(TempOrdner::namenIn(f.sammlung + "/Kuenstlerin/Platte (432 Hz)"), std::vector<std::string>{"01 Erstes.flac"});
 }
 
+// Two runs over one inbox without a library, overlapping: the second has
+// decided the album and stands still before it takes up its first file; the
+// first converts the album and stands still as its inbox step begins (the
+// inbox's transit marker). The second goes on, finds the results in place
+// and moves the album to the done folder. The first then finds the album
+// gone: nothing stays in the inbox, so it reports nothing as staying.
+TEST(Wiederaufnahme, EingangDenEinAndererLaufGeleertHatBleibtNichtLiegen) {
+  TempOrdner t;
+  const std::string eingang = ordner(t / "Eingang");
+  const std::string album = ordner(eingang + "/Platte");
+  const std::string erledigt = t / "Erledigt";
+  musik(album + "/01 a.flac", 440.0, 1.5, tags("Erstes", "1"));
+  musik(album + "/02 b.flac", 440.0, 1.5, tags("Zweites", "2"));
+  const std::vector<std::string> argumente{"--umwandeln", eingang, "--eingang-leeren", erledigt};
+
+  const std::string protokollZwei = t / "protokoll2", protokollEins = t / "protokoll1";
+  Optionen stehtVorSperre = anhalten("flock", "Platte/01 a.flac", protokollZwei);
+  stehtVorSperre.eineCpu = true;
+  Hintergrund zweiter(argumente, stehtVorSperre);
+  ASSERT_TRUE(stehtBei(protokollZwei, "Platte/01 a.flac")) << zweiter.fehlerBisher();
+  Hintergrund erster(argumente, anhalten("", "Eingang/.quenlar-durchreise", protokollEins));
+  ASSERT_TRUE(stehtBei(protokollEins, "Eingang/.quenlar-durchreise")) << erster.fehlerBisher();
+  ASSERT_TRUE(gibtEs(album + "/02 b (432 Hz).flac"));
+
+  zweiter.signal(SIGCONT);
+  const Lauf l2 = zweiter.ende();
+  erster.signal(SIGCONT);
+  const Lauf l1 = erster.ende();
+  EXPECT_EQ(l2.code, 0) << l2.fehler;
+  EXPECT_TRUE(enthaelt(l2.fehler, "  weggeraeumt: Platte\n")) << l2.fehler;
+  EXPECT_EQ(l1.code, 0) << l1.fehler;
+  EXPECT_FALSE(enthaelt(l1.fehler, "bleibt liegen")) << l1.fehler;
+  EXPECT_TRUE(enthaelt(l1.aus, "✔ 01 a (432 Hz).flac")) << l1.aus;
+  EXPECT_FALSE(gibtEs(album));
+  EXPECT_EQ(TempOrdner::namenIn(erledigt + "/Platte"),
+            (std::vector<std::string>{"01 a (432 Hz).flac", "01 a.flac", "02 b (432 Hz).flac", "02 b.flac"}));
+}
+
 // Two filing runs over one inbox: the first has stored its result beside
 // the source and stands still before it files it (its first folder in the
 // library); the second finds that result in place, counts the album as done

@@ -339,6 +339,30 @@ TEST_F(Lauf, ErledigtImEingangWirdAbgelehnt) {
   EXPECT_EQ(clitest::inhalt(ordner_.pfad()), vorher);
 }
 
+TEST_F(Lauf, ErledigtInDerSammlungWirdAbgelehnt) {
+  // A done folder inside the collection would put the originals among its
+  // results, whether the run files into it or replaces its filed copies:
+  // the run does not start, the status line says why, nothing changes.
+  for (const bool ersetzen : {false, true}) {
+    SCOPED_TRACE(ersetzen);
+    const std::string eingang = clitest::ordner(ordner_ / (ersetzen ? "E2" : "E1"));
+    album(eingang + "/Album");
+    Modell m;
+    mitEingang(m, eingang);
+    m.setzeErsetzen(ersetzen);
+    const std::string musik = fs::canonical(ordner_ / "Musik").string();
+    m.setzeErledigtOrdner(q(musik + "/Erledigt"));
+    vorbereitet(m, {q(eingang)});
+    const std::vector<std::string> vorher = clitest::inhalt(ordner_.pfad());
+    m.wandle();
+    EXPECT_FALSE(m.laeuft());
+    EXPECT_EQ(s(m.stand()).rfind("✘ Der Erledigt-Ordner (" + musik + "/Erledigt) darf nicht die Sammlung (" + musik + ")", 0),
+              0u)
+        << s(m.stand());
+    EXPECT_EQ(clitest::inhalt(ordner_.pfad()), vorher);
+  }
+}
+
 TEST_F(Lauf, ErsetzenHoltEinenHalbenTauschNach) {
   // A run without replacement left the results beside their filed
   // originals, as a run interrupted before its swaps does; the next run with

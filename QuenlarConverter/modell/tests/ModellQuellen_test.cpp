@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "ConverterKern/ablage/Einpflegen.h"
+#include "ConverterKern/ablage/Ersetzen.h"
 #include "ConverterKern/allgemein/Sprache.h"
 #include "ConverterKern/audio/Tondatei.h"
 #include "ConverterKern/umrechnung/Messung.h"
@@ -234,6 +235,30 @@ TEST_F(Quellen, UnlesbareQuelleZuerstDannDieDateien) {
   m.uebernimm(QStringList{q(leer)});
   ASSERT_TRUE(probelaufBisZumEnde(m));
   EXPECT_EQ(m.stand(), "0 " + q(QuenlarConverter::lok("kurz.dateien")));
+}
+
+// The dry run finds what the run would: replacing the filed copies of a
+// collection without filing into it, the backup beside the collection holds
+// originals the scan never enters; a collection that would be refused
+// refuses the dry run too, with the run's line.
+TEST_F(Quellen, ProbelaufFindetWasDerLaufFindet) {
+  const std::string sammlung = clitest::ordner(ordner_ / "Musik/Sammlung");
+  clitest::musik(clitest::ordner(sammlung + "/Album") + "/01 a.flac", 440.0, 2.0);
+  const std::string sicherung = Ersetzen::sicherungswurzel(sammlung, "432");
+  clitest::musik(clitest::ordner(sicherung + "/Album") + "/01 a.flac", 440.0, 2.0);
+  Modell m;
+  m.setzeEinpflegen(false);
+  m.setzeErsetzen(true);
+  m.setzeEinpflegenOrdner(q(sammlung));
+  m.uebernimm(QStringList{q(ordner_.pfad())});
+  ASSERT_TRUE(probelaufBisZumEnde(m));
+  ASSERT_EQ(m.posten().size(), 1u);
+  EXPECT_EQ(m.posten()[0].pfad, fs::canonical(sammlung).string() + "/Album/01 a.flac");
+
+  m.setzeEinpflegenOrdner(q(ordner_ / "Musik/Samlung"));
+  ASSERT_TRUE(probelaufBisZumEnde(m));
+  EXPECT_TRUE(m.posten().empty());
+  EXPECT_EQ(s(m.stand()).rfind("✘ Die Sammlung „", 0), 0u) << s(m.stand());
 }
 
 // A playlist row is painted from its item: the dry run sets the position
