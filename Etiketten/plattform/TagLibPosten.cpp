@@ -69,7 +69,7 @@ void setzeWerte(Metadatenposten& p, const TagLib::StringList& liste) {
   p.stringValue = verbunden(liste);
   std::vector<std::string> werte;
   for (const TagLib::String& s : liste)
-    if (!s.isEmpty()) werte.push_back(utf8(s));
+    if (std::string u = utf8(s); !u.empty()) werte.push_back(std::move(u));
   if (werte.size() > 1) p.werte = std::move(werte);
 }
 
