@@ -122,11 +122,14 @@ std::optional<std::string> namensuche(const Metadatenposten& p, const std::optio
 
 // Loudness fields describe the source's audio, not the result's: they never
 // pass. Every other name is made a legal Vorbis name first.
-void speichere(std::map<std::string, std::string>& etiketten, const std::string& name, const std::string& wert) {
+// An item of several values keeps them apart in `mehrfach` as well.
+void speichere(Gelesen& aus, const std::string& name, const std::string& wert,
+               const std::vector<std::string>& werte = {}) {
   if (wert.empty()) return;
   const std::optional<std::string> legal = vorbisName(name);
   if (!legal || Metadaten::istLautheitsfeld(*legal)) return;
-  etiketten.emplace(*legal, wert);  // the first non-empty value of a field wins
+  // The first non-empty value of a field wins.
+  if (aus.etiketten.emplace(*legal, wert).second && werte.size() > 1) aus.mehrfach.emplace(*legal, werte);
 }
 
 int hexwert(char z) {
@@ -192,11 +195,11 @@ Gelesen ausPosten(const std::vector<Metadatenposten>& posten) {
     }
     switch (weg) {
       case Weg::text:
-        if (p.stringValue) speichere(aus.etiketten, *name, *p.stringValue);
+        if (p.stringValue) speichere(aus, *name, *p.stringValue, p.werte);
         break;
       case Weg::zaehler:
         if (p.dataValue && !p.dataValue->empty())
-          if (auto z = zaehlwerk(*p.dataValue)) speichere(aus.etiketten, *name, *z);
+          if (auto z = zaehlwerk(*p.dataValue)) speichere(aus, *name, *z);
         break;
       case Weg::bild: {
         if (!p.dataValue || p.dataValue->empty()) break;
@@ -215,6 +218,13 @@ Gelesen ausPosten(const std::vector<Metadatenposten>& posten) {
   aus.bilderUnlesbar = static_cast<int>(vorher - kandidaten.size());
   if (auto daten = waehleTitelbild(kandidaten)) aus.bild = masse(*daten, 3);
   return aus;
+}
+
+std::vector<std::string> werte(const std::map<std::string, std::string>& etiketten, const Mehrfach& mehrfach,
+                               const std::string& name) {
+  if (const auto m = mehrfach.find(name); m != mehrfach.end() && !m->second.empty()) return m->second;
+  if (const auto e = etiketten.find(name); e != etiketten.end()) return {e->second};
+  return {};
 }
 
 std::vector<std::string> hinweise(const Gelesen& gelesen) {

@@ -29,9 +29,16 @@ struct Bild {
   int art = 0;                 // picture type as in FLAC PICTURE / ID3 APIC: 3 front cover, 20 logotype
 };
 
+// Upper-case field name -> its values, in file order.
+using Mehrfach = std::map<std::string, std::vector<std::string>>;
+
 // The result of a read: upper-case field name -> one value, and the cover.
 struct Gelesen {
   std::map<std::string, std::string> etiketten;
+  // The fields of `etiketten` that hold several values (two artists, two
+  // genres, several MusicBrainz ids), each value on its own; `etiketten`
+  // holds them joined with "; ".
+  Mehrfach mehrfach;
   std::optional<Bild> bild;  // always type 3 when present
   int bilderUnlesbar = 0;    // pictures left out: they do not decode as the type they claim
   bool unlesbar = false;     // the file's tags could not be read, or not in full
@@ -43,6 +50,11 @@ struct Kandidat {
   std::vector<uint8_t> daten;
   std::optional<std::string> mime;  // the type the file claims for it, when it says
 };
+
+// The values a writer writes for `name`: its several values in `mehrfach`,
+// else the one of `etiketten` (none when the name is in neither).
+std::vector<std::string> werte(const std::map<std::string, std::string>& etiketten, const Mehrfach& mehrfach,
+                               const std::string& name);
 
 // The notes a read leaves for the item: tags that could not be read (in
 // full), pictures left out; empty when there is nothing to say.

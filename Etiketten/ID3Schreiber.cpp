@@ -34,6 +34,16 @@ Bytes text(std::string_view wert) {
   return p;
 }
 
+// Several values of one text frame, each ended by a zero byte but the last.
+Bytes text(const std::vector<std::string>& werte) {
+  Bytes p{utf8Kennung};
+  for (size_t i = 0; i < werte.size(); ++i) {
+    if (i > 0) p.push_back(0);
+    anhaengen(p, werte[i]);
+  }
+  return p;
+}
+
 Bytes kommentar(std::string_view wert) {
   Bytes p{utf8Kennung, 'X', 'X', 'X', 0};
   anhaengen(p, wert);
@@ -72,7 +82,8 @@ std::array<uint8_t, 4> siebenBit(int64_t wert) {
 }
 
 Gebaut baue(const std::map<std::string, std::string>& etiketten, const std::optional<FremdeEtiketten::Bild>& b,
-            std::string_view herkunft, const std::optional<std::string>& daten) {
+            std::string_view herkunft, const std::optional<std::string>& daten,
+            const FremdeEtiketten::Mehrfach& mehrfach) {
   Bytes rahmenBytes;
   auto dazu = [&](const std::optional<Bytes>& r) {
     if (!r || static_cast<int64_t>(rahmenBytes.size() + r->size()) > hoechsteLaenge) return false;
@@ -85,7 +96,8 @@ Gebaut baue(const std::map<std::string, std::string>& etiketten, const std::opti
     if (wert.empty()) continue;
     const auto id = rahmennamen.find(name);
     if (id == rahmennamen.end()) continue;
-    dazu(rahmen(id->second, id->second == "COMM" ? kommentar(wert) : text(wert)));
+    dazu(rahmen(id->second,
+                id->second == "COMM" ? kommentar(wert) : text(FremdeEtiketten::werte(etiketten, mehrfach, name))));
   }
   dazu(rahmen("TSSE", text(herkunft)));
   dazu(rahmen("TXXX", freierText(Metadaten::herkunftsFeld, herkunft)));
@@ -107,8 +119,8 @@ Gebaut baue(const std::map<std::string, std::string>& etiketten, const std::opti
 
 std::vector<uint8_t> block(const std::map<std::string, std::string>& etiketten,
                            const std::optional<FremdeEtiketten::Bild>& b, std::string_view herkunft,
-                           const std::optional<std::string>& daten) {
-  return baue(etiketten, b, herkunft, daten).bytes;
+                           const std::optional<std::string>& daten, const FremdeEtiketten::Mehrfach& mehrfach) {
+  return baue(etiketten, b, herkunft, daten, mehrfach).bytes;
 }
 
 }  // namespace ID3Schreiber

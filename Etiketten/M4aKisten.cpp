@@ -21,8 +21,8 @@ struct Kiste {
 };
 
 // The box at `pos` within [pos, grenze); none when its header or size does
-// not fit there.
-std::optional<Kiste> kisteBei(int fd, uint64_t pos, uint64_t grenze) {
+// not fit there. Size 0 runs to `grenze` where `bisZumEnde` allows it.
+std::optional<Kiste> kisteBei(int fd, uint64_t pos, uint64_t grenze, bool bisZumEnde = true) {
   if (grenze < pos || grenze - pos < 8) return std::nullopt;
   uint8_t k[16];
   const ssize_t n = Bytefolge::liesAb(fd, pos, k, grenze - pos >= 16 ? 16 : 8);
@@ -37,6 +37,7 @@ std::optional<Kiste> kisteBei(int fd, uint64_t pos, uint64_t grenze) {
     if (groesse < 16) return std::nullopt;
     aus.inhalt = pos + 16;
   } else if (groesse == 0) {
+    if (!bisZumEnde) return std::nullopt;
     groesse = grenze - pos;
   } else if (groesse < 8) {
     return std::nullopt;
@@ -87,14 +88,23 @@ bool postenlisteHeil(int fd) {
   if (!meta || meta->ende - meta->inhalt < 4) return true;
   const std::optional<Kiste> ilst = kind(fd, meta->inhalt + 4, meta->ende, "ilst");
   if (!ilst) return true;
-  uint64_t pos = ilst->inhalt;
-  for (int runde = 0; pos < ilst->ende; ++runde) {
-    if (runde >= 65536) return false;
-    const std::optional<Kiste> posten = kisteBei(fd, pos, ilst->ende);
-    if (!posten || posten->ende <= pos) return false;
-    pos = posten->ende;
-  }
-  return true;
+  // Only a file's last top-level box may run to the end with size 0 (a
+  // reader takes an item of size 0 to run to the end of the file, over the
+  // items after it); an item, and each box inside it (its values), states
+  // its size.
+  const auto fuellen = [fd](uint64_t ab, uint64_t bis, int& runde, auto&& jede) {
+    for (uint64_t pos = ab; pos < bis;) {
+      if (++runde > 65536) return false;
+      const std::optional<Kiste> k = kisteBei(fd, pos, bis, false);
+      if (!k || !jede(*k)) return false;
+      pos = k->ende;
+    }
+    return true;
+  };
+  int runde = 0;
+  return fuellen(ilst->inhalt, ilst->ende, runde, [&](const Kiste& posten) {
+    return fuellen(posten.inhalt, posten.ende, runde, [](const Kiste&) { return true; });
+  });
 }
 
 }  // namespace M4aKisten

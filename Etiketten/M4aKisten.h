@@ -12,9 +12,10 @@ namespace M4aKisten {
 // its end; false for a cut or damaged file.
 bool lueckenlos(const std::string& pfad);
 
-// False when the file has an item list whose items do not fill it exactly
-// (a damaged list, whose items a reader loses); true otherwise, also when
-// there is no list at all.
+// False when the file has an item list whose items do not fill it exactly,
+// or an item whose values do not fill the item exactly, or a box of size 0
+// among them (a damaged list, whose items a reader loses); true otherwise,
+// also when there is no list at all.
 bool postenlisteHeil(int fd);
 
 }  // namespace M4aKisten

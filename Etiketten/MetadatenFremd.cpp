@@ -34,8 +34,12 @@ Uebernahme nachWavAiff(const std::string& von, const std::string& nach, const st
   FremdeEtiketten::Gelesen gelesen = FremdeEtiketten::lies(von);
   // The source's own text chunks are what its maker wrote there directly;
   // they take precedence over what the tag reader found.
-  for (auto& [name, wert] : Etikettenblock::infoAus(von)) gelesen.etiketten[name] = wert;
-  const ID3Schreiber::Gebaut tag = ID3Schreiber::baue(gelesen.etiketten, gelesen.bild, herkunft, daten);
+  for (auto& [name, wert] : Etikettenblock::infoAus(von)) {
+    gelesen.etiketten[name] = wert;
+    gelesen.mehrfach.erase(name);
+  }
+  const ID3Schreiber::Gebaut tag =
+      ID3Schreiber::baue(gelesen.etiketten, gelesen.bild, herkunft, daten, gelesen.mehrfach);
   try {
     if (!Etikettenblock::haengeAn(tag.bytes, nach)) return nichts("hinweis.nurFlac");
   } catch (const Etikettenblock::Fehler&) {
@@ -62,8 +66,8 @@ Uebernahme ausFremdformat(const std::string& von, const std::string& nach, const
   std::vector<Metadaten::Block> neu;
   // A comment body longer than a block can state is never written with a cut
   // length field: the foreign tags give way and the marker alone is kept.
-  Metadaten::PassenderKommentar kommentar =
-      Metadaten::kommentarDerPasst(Metadaten::kommentareAus(gelesen.etiketten, herkunft, daten), herkunft, daten);
+  Metadaten::PassenderKommentar kommentar = Metadaten::kommentarDerPasst(
+      Metadaten::kommentareAus(gelesen.etiketten, herkunft, daten, gelesen.mehrfach), herkunft, daten);
   if (std::optional<std::string> h = Metadaten::kuerzungsHinweis(kommentar)) hinweise.push_back(std::move(*h));
   if (kommentar.inhalt) {
     Metadaten::Block b;

@@ -126,6 +126,15 @@ bool platzFehlt(const std::string& pfad) {
 
 TagLib::String taglibText(const std::string& s) { return TagLib::String(s, TagLib::String::UTF8); }
 
+// The texts of a text item: one, or several (one data atom each).
+TagLib::StringList taglibTexte(const Posten& p) {
+  TagLib::StringList aus;
+  if (const auto* text = std::get_if<std::string>(&p.wert)) aus.append(taglibText(*text));
+  if (const auto* texte = std::get_if<std::vector<std::string>>(&p.wert))
+    for (const std::string& t : *texte) aus.append(taglibText(t));
+  return aus;
+}
+
 // Writes the items into the M4A file at `pfad`, in place of every item it
 // had. 0 on success, else the errno of the failure (EIO when the library
 // leaves none); `geoeffnet` tells whether the file read as MPEG-4 at all.
@@ -151,10 +160,9 @@ int schreibe(const std::string& pfad, const std::vector<Posten>& posten, bool& g
       tag->setItem(taglibText(p.kennung), TagLib::MP4::Item((d[2] << 8) | d[3], (d[4] << 8) | d[5]));
     } else if (p.kennung.rfind(freiformPraefix, 0) == 0) {
       const std::string name = p.kennung.substr(freiformPraefix.size());
-      tag->setItem(taglibText("----:com.apple.iTunes:" + name),
-                   TagLib::MP4::Item(TagLib::StringList(taglibText(std::get<std::string>(p.wert)))));
-    } else if (const auto* text = std::get_if<std::string>(&p.wert)) {
-      tag->setItem(taglibText(p.kennung), TagLib::MP4::Item(TagLib::StringList(taglibText(*text))));
+      tag->setItem(taglibText("----:com.apple.iTunes:" + name), TagLib::MP4::Item(taglibTexte(p)));
+    } else if (!std::holds_alternative<Bytes>(p.wert)) {
+      tag->setItem(taglibText(p.kennung), TagLib::MP4::Item(taglibTexte(p)));
     }
   }
   if (!bilder.isEmpty()) tag->setItem("covr", TagLib::MP4::Item(bilder));
@@ -219,14 +227,17 @@ std::vector<std::string> nichtAbbildbar(const std::map<std::string, std::string>
 }
 
 Liste postenFuer(const std::map<std::string, std::string>& etiketten, const std::optional<FremdeEtiketten::Bild>& bild,
-                 const std::string& herkunft, const std::optional<std::string>& daten) {
+                 const std::string& herkunft, const std::optional<std::string>& daten,
+                 const FremdeEtiketten::Mehrfach& mehrfach) {
   Liste aus;
   std::vector<std::string> namen;
   for (const auto& [name, wert] : etiketten) namen.push_back(name);
   for (const std::string& name : Metadaten::namenGeordnet(std::move(namen))) {
     const std::string& wert = etiketten.at(name);
     if (const auto k = kennungen.find(name); k != kennungen.end()) {
-      aus.posten.push_back({k->second, wert, std::nullopt});  // also an empty text
+      std::vector<std::string> alle = FremdeEtiketten::werte(etiketten, mehrfach, name);
+      if (alle.size() > 1) aus.posten.push_back({k->second, std::move(alle), std::nullopt});
+      else aus.posten.push_back({k->second, wert, std::nullopt});  // also an empty text
     } else if (name == "TRACKNUMBER" || name == "DISCNUMBER") {
       if (const auto z = zaehlwerkBytes(wert))
         aus.posten.push_back({std::string(name == "TRACKNUMBER" ? kennungTrack : kennungDisc),
@@ -258,7 +269,7 @@ Liste postenFuer(const std::map<std::string, std::string>& etiketten, const std:
 Metadaten::Uebernahme hefteAn(const std::string& quelle, const std::string& ziel, const std::string& herkunft,
                               const std::optional<std::string>& daten) {
   const FremdeEtiketten::Gelesen gelesen = FremdeEtiketten::lies(quelle);
-  const Liste liste = postenFuer(gelesen.etiketten, gelesen.bild, herkunft, daten);
+  const Liste liste = postenFuer(gelesen.etiketten, gelesen.bild, herkunft, daten, gelesen.mehrfach);
   const std::string zwischen = Pfadteile::ordner(ziel) + "/" + neuerName();
 
   // Every failure to write leaves the result without its marker, so that a

@@ -38,7 +38,8 @@ inline constexpr int datentypBMP = 27;
 // One item to be written.
 struct Posten {
   std::string kennung;                                     // see kennungen, or freiformPraefix + name
-  std::variant<std::string, std::vector<uint8_t>> wert;    // text, or bytes
+  // text, bytes, or several texts (one data atom each)
+  std::variant<std::string, std::vector<uint8_t>, std::vector<std::string>> wert;
   std::optional<int> datentyp;                             // set for byte values
 };
 
@@ -60,9 +61,10 @@ Posten freiform(const std::string& name, const std::string& wert);
 // TRACKNUMBER and DISCNUMBER excepted).
 std::vector<std::string> nichtAbbildbar(const std::map<std::string, std::string>& etiketten);
 
-// The item list for a read source: mapped tags in name order, track and disc,
-// the cover, the encoding tool, the marker, its data. `bildVerworfen` is set
-// when a cover in a format M4A cannot label (WebP) was left out.
+// The item list for a read source: mapped tags in name order (a name in
+// `mehrfach` with each of its values), track and disc, the cover, the
+// encoding tool, the marker, its data. `bildVerworfen` is set when a cover in
+// a format M4A cannot label (WebP) was left out.
 struct Liste {
   std::vector<Posten> posten;
   bool mitBild = false;
@@ -70,6 +72,6 @@ struct Liste {
 };
 Liste postenFuer(const std::map<std::string, std::string>& etiketten,
                  const std::optional<FremdeEtiketten::Bild>& bild, const std::string& herkunft,
-                 const std::optional<std::string>& daten);
+                 const std::optional<std::string>& daten, const FremdeEtiketten::Mehrfach& mehrfach = {});
 
 }  // namespace NachM4A

@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <memory>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "ConverterKern/auftrag/Auftrag.h"
 #include "ConverterKern/allgemein/Sprache.h"
@@ -174,15 +173,17 @@ Ausgang fuehreAus(const std::string& quellordner, const std::string& ergebnisord
   };
 
   Ausgang aus;
-  std::unordered_set<const Eintrag*> gepaart;
   const int n = int(quellen.size());
   for (int i = 0; i < n; ++i) {
     const Eintrag& e = quellen[size_t(i)];
     if (fortschritt) fortschritt(i + 1, n);
     if (!Tondatei::formatVon(e.endung())) continue;
     const auto it = index.find(kennung(e.name));
-    if (it == index.end()) continue;
-    gepaart.insert(it->second);
+    // A source that was never converted is named, in scan order.
+    if (it == index.end()) {
+      aus.ohneGegenstueck.push_back(e.name);
+      continue;
+    }
     const std::string& ergebnis = it->second->pfad;
     Befund b;
     b.name = e.name;
@@ -197,9 +198,6 @@ Ausgang fuehreAus(const std::string& quellordner, const std::string& ergebnisord
     b.quellBilder = Metadaten::bilderAnzahl(e.pfad);
     aus.befunde.push_back(std::move(b));
   }
-  // The results no source was paired with, in scan order.
-  for (const Eintrag& e : ergebnisse)
-    if (Tondatei::formatVon(e.endung()) && !gepaart.count(&e)) aus.ohneGegenstueck.push_back(e.name);
   return aus;
 }
 

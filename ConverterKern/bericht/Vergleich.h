@@ -41,7 +41,7 @@ struct Befund {
 // The outcome of one comparison run.
 struct Ausgang {
   std::vector<Befund> befunde;               // in scan order of the source entries
-  std::vector<std::string> ohneGegenstueck;  // result audio files no source was paired with
+  std::vector<std::string> ohneGegenstueck;  // source audio files without a result, in scan order
 
   bool operator==(const Ausgang&) const = default;
 };
@@ -50,7 +50,7 @@ struct Ausgang {
 struct Gruppe {
   std::string name;
   std::vector<Befund> befunde;
-  std::vector<std::string> fehlen;  // results without a source
+  std::vector<std::string> fehlen;  // sources without a result
 
   bool operator==(const Gruppe&) const = default;
 };

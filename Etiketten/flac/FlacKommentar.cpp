@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Etiketten/Bytefolge.h"
+#include "Etiketten/FremdeEtiketten.h"
 #include "Etiketten/Hersteller.h"
 #include "Etiketten/Metadaten.h"
 #include "Etiketten/flac/FlacText.h"
@@ -109,14 +110,16 @@ Bytes kommentareMitHerkunft(std::optional<BytesSicht> alt, std::string_view herk
 }
 
 Bytes kommentareAus(const std::map<std::string, std::string>& etiketten, std::string_view herkunft,
-                    const std::optional<std::string>& daten) {
+                    const std::optional<std::string>& daten,
+                    const std::map<std::string, std::vector<std::string>>& mehrfach) {
   std::vector<std::string> namen;
   namen.reserve(etiketten.size());
   for (const auto& [name, wert] : etiketten) namen.push_back(name);
   std::vector<Bytes> liste;
   for (const std::string& name : namenGeordnet(std::move(namen))) {
     if (istHerkunftsname(grossGeschrieben(name))) continue;
-    liste.push_back(alsBytes(name + "=" + etiketten.at(name)));
+    for (const std::string& wert : FremdeEtiketten::werte(etiketten, mehrfach, name))
+      liste.push_back(alsBytes(name + "=" + wert));
   }
   haengeHerkunftAn(liste, herkunft, daten);
   return kommentarKoerper(Hersteller::kennung, liste);

@@ -42,10 +42,12 @@ bool bleibtDraussen(BytesSicht kommentar);
 Bytes kommentareMitHerkunft(std::optional<BytesSicht> alt, std::string_view herkunft,
                             const std::optional<std::string>& daten);
 
-// A body from foreign tags: entries in name order (less markers), then the
-// marker; vendor Hersteller::kennung.
+// A body from foreign tags: entries in name order (less markers), one
+// comment per value (a name in `mehrfach` with each of its values, in their
+// order), then the marker; vendor Hersteller::kennung.
 Bytes kommentareAus(const std::map<std::string, std::string>& etiketten, std::string_view herkunft,
-                    const std::optional<std::string>& daten);
+                    const std::optional<std::string>& daten,
+                    const std::map<std::string, std::vector<std::string>>& mehrfach = {});
 
 // A comment body that fits a block. `koerper` itself when it does; otherwise
 // the longest carried comments are dropped, one at a time, until the rest and

@@ -1,7 +1,8 @@
 // Files read for their foreign tags (ID3v2 and ID3v1 of MP3, WAV and AIFF,
 // through TagLib) under arbitrary bytes: the mapping gives legal Vorbis
-// names and no loudness field; an ID3v2.4 tag written from what was read
-// reads back with its provenance marker.
+// names and no loudness field, and several values only of fields it holds;
+// an ID3v2.4 tag written from what was read reads back with its provenance
+// marker.
 #include <string>
 
 #include "Etiketten/Bytefolge.h"
@@ -21,6 +22,11 @@ void pruefeNamen(const FremdeEtiketten::Gelesen& g) {
       if (z < 0x20 || z > 0x7D || z == '=') bruch("kein gueltiger Vorbis-Name");
     if (Metadaten::istLautheitsfeld(name)) bruch("Lautheitsfeld durchgelassen");
   }
+  for (const auto& [name, werte] : g.mehrfach) {
+    if (!g.etiketten.count(name) || werte.size() < 2) bruch("mehrere Werte ohne ihr Feld");
+    for (const std::string& w : werte)
+      if (w.empty()) bruch("leerer Wert unter mehreren");
+  }
 }
 
 }  // namespace
@@ -32,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const FremdeEtiketten::Gelesen g = FremdeEtiketten::lies(datei.pfad());
   pruefeNamen(g);
 
-  const std::vector<uint8_t> tag = ID3Schreiber::block(g.etiketten, g.bild, "Marke", std::string("von=440"));
+  const std::vector<uint8_t> tag = ID3Schreiber::block(g.etiketten, g.bild, "Marke", std::string("von=440"), g.mehrfach);
   const fuzzhilfe::Speicherdatei neu(tag);
   const FremdeEtiketten::Gelesen zurueck = FremdeEtiketten::lies(neu.pfad());
   pruefeNamen(zurueck);

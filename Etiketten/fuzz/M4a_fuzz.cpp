@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& [name, wert] : g.etiketten)
     for (const char z : name)
       if (z < 0x20 || z > 0x7D || z == '=') bruch("kein gueltiger Vorbis-Name");
-  const NachM4A::Liste liste = NachM4A::postenFuer(g.etiketten, g.bild, "Marke", std::nullopt);
+  const NachM4A::Liste liste = NachM4A::postenFuer(g.etiketten, g.bild, "Marke", std::nullopt, g.mehrfach);
   bool marke = false;
   for (const NachM4A::Posten& p : liste.posten)
     marke = marke || p.kennung == std::string(NachM4A::freiformPraefix) + std::string(Metadaten::herkunftsFeld);

@@ -62,6 +62,17 @@ std::string verbunden(const TagLib::StringList& liste) {
   return aus;
 }
 
+// The value of an item from the library's list of values: joined as one
+// text, and each value of its own when there are several (two artists, two
+// genres, several MusicBrainz ids), so that a writer can keep them apart.
+void setzeWerte(Metadatenposten& p, const TagLib::StringList& liste) {
+  p.stringValue = verbunden(liste);
+  std::vector<std::string> werte;
+  for (const TagLib::String& s : liste)
+    if (std::string u = utf8(s); !u.empty()) werte.push_back(std::move(u));
+  if (werte.size() > 1) p.werte = std::move(werte);
+}
+
 // The names TagLib's property map gives user text frames ("MusicBrainz Album
 // Id" -> MUSICBRAINZ_ALBUMID); freeform M4A items use the same descriptions.
 struct Eigenschaftsnamen : TagLib::ID3v2::Frame {
@@ -92,7 +103,7 @@ void eigenschaftsPosten(const TagLib::PropertyMap& karte, std::vector<Posten>& a
     Posten p;
     p.identifier = "eigenschaft/" + prozentKodiert(n);
     p.key = n;
-    p.stringValue = verbunden(werte);
+    setzeWerte(p, werte);
     aus.push_back(std::move(p));
   }
 }
@@ -112,7 +123,7 @@ const std::map<std::string, std::string>& id3Common() {
 }
 
 // Genre fields may hold ID3v1 numbers ("17") or the two special codes.
-std::string genreText(const TagLib::StringList& felder) {
+TagLib::StringList genreNamen(const TagLib::StringList& felder) {
   TagLib::StringList namen;
   for (const TagLib::String& f : felder) {
     TagLib::String n = f;
@@ -130,7 +141,7 @@ std::string genreText(const TagLib::StringList& felder) {
     }
     if (namen.isEmpty() || namen.back() != n) namen.append(n);
   }
-  return verbunden(namen);
+  return namen;
 }
 
 // The picture type byte of a file may hold any value: it is taken as a
@@ -180,11 +191,11 @@ void id3v2Posten(const TagLib::ID3v2::Tag* tag, std::vector<Posten>& aus) {
     } else if (auto* txxx = dynamic_cast<const TagLib::ID3v2::UserTextIdentificationFrame*>(rahmen)) {
       TagLib::StringList werte = txxx->fieldList();
       if (!werte.isEmpty()) werte.erase(werte.begin());  // the first field is the description
-      p.stringValue = verbunden(werte);
+      setzeWerte(p, werte);
       p.extraAttributes = eigenschaftAus(txxx->description());
       p.extraAttributes->emplace(std::string(infoAttribut), utf8(txxx->description()));
     } else if (auto* text = dynamic_cast<const TagLib::ID3v2::TextIdentificationFrame*>(rahmen)) {
-      p.stringValue = id == "TCON" ? genreText(text->fieldList()) : verbunden(text->fieldList());
+      setzeWerte(p, id == "TCON" ? genreNamen(text->fieldList()) : text->fieldList());
     } else if (auto* komm = dynamic_cast<const TagLib::ID3v2::CommentsFrame*>(rahmen)) {
       // Player bookkeeping ("iTunNORM", "iTunSMPB", ...) is no comment of the user's.
       if (komm->description().startsWith("iTun")) continue;
@@ -243,7 +254,7 @@ void mp4Posten(const TagLib::MP4::Tag* tag, std::vector<Posten>& aus) {
       Posten p;
       p.identifier = "itlk/" + prozentKodiert(rest.substr(0, doppelpunkt)) + "." +
                      prozentKodiert(rest.substr(doppelpunkt + 1));
-      p.stringValue = verbunden(werte);
+      setzeWerte(p, werte);
       if (rest.substr(0, doppelpunkt) == "com.apple.iTunes")
         p.extraAttributes = eigenschaftAus(TagLib::String(rest.substr(doppelpunkt + 1), TagLib::String::UTF8));
       aus.push_back(std::move(p));
@@ -275,7 +286,7 @@ void mp4Posten(const TagLib::MP4::Tag* tag, std::vector<Posten>& aus) {
     } else {
       Posten p = basis();
       const TagLib::StringList werte = eintrag.toStringList();
-      if (!werte.isEmpty()) p.stringValue = verbunden(werte);
+      if (!werte.isEmpty()) setzeWerte(p, werte);
       aus.push_back(std::move(p));
     }
   }
@@ -293,7 +304,8 @@ void vorbisPosten(TagLib::FLAC::File& datei, std::vector<Posten>& aus) {
       if (Metadaten::istLautheitsfeld(n) || werte.isEmpty()) continue;
       Posten p;
       p.identifier = "vorbis/TXXX";
-      p.stringValue = utf8(werte.front());
+      setzeWerte(p, werte);
+      p.stringValue = utf8(werte.front());  // the field's first value, as the FLAC tag reader gives it
       p.extraAttributes = std::map<std::string, std::string>{{std::string(infoAttribut), n}};
       aus.push_back(std::move(p));
     }

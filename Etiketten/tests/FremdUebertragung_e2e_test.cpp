@@ -173,3 +173,38 @@ TEST_F(Rundreise, ErgebnisOhneBehaelter) {
   EXPECT_FALSE(f.tagsUebernommen);
   EXPECT_EQ(lies(*o / "falsch.flac"), vorher);
 }
+
+TEST_F(Rundreise, MehrereWerteBleibenGetrennt) {
+  // Two artists, two genres and two MusicBrainz artist ids, as taggers write
+  // them in every source kind: each result holds every value on its own, as
+  // its format has it (repeated Vorbis comments; ID3v2.4 text frames of
+  // several values; M4A items of several data atoms), never one text joined.
+  for (const std::string quelle : {"mp3", "m4a", "wav", "aiff", "flac"}) {
+    const std::string q0 = *o / ("mehrfach." + quelle);
+    if (quelle == "mp3") muss("ffmpeg -v error -y -i " + q(*o / "a.wav") + " -c:a libmp3lame " + q(q0));
+    else muss("cp " + q(*o / ("leer." + quelle)) + " " + q(q0));
+    muss(werkzeug() + " mehrfach " + q(q0));
+    for (const std::string ziel : {"flac", "wav", "aiff", "m4a"}) {
+      SCOPED_TRACE(quelle + " -> " + ziel);
+      const std::string r = frisch("mehrfach-" + quelle, ziel);
+      Metadaten::uebertrage(q0, r, marke, daten);
+      std::vector<std::string> erwartet;
+      std::string gelesen;
+      if (ziel == "flac") {
+        gelesen = muss("metaflac --export-tags-to=- " + q(r));
+        erwartet = {"ARTIST=Anna Ö\nARTIST=Bernd\n", "GENRE=Jazz\nGENRE=Pop\n",
+                    "MUSICBRAINZ_ARTISTID=mb-anna\nMUSICBRAINZ_ARTISTID=mb-bernd\n", "TITLE=Zu zweit\n"};
+      } else {
+        gelesen = muss(werkzeug() + " zeige " + q(r));
+        if (ziel == "m4a")
+          erwartet = {R"("©ART": ["Anna Ö", "Bernd"])", R"("©gen": ["Jazz", "Pop"])", R"("©nam": ["Zu zweit"])"};
+        else
+          erwartet = {R"("TPE1": ["Anna Ö", "Bernd"])", R"("TCON": ["Jazz", "Pop"])", R"("TIT2": ["Zu zweit"])"};
+      }
+      for (const std::string& e : erwartet) EXPECT_NE(gelesen.find(e), std::string::npos) << e << "\n" << gelesen;
+      EXPECT_EQ(gelesen.find("Anna Ö; Bernd"), std::string::npos) << gelesen;
+      EXPECT_EQ(gelesen.find("Jazz; Pop"), std::string::npos) << gelesen;
+      EXPECT_EQ(Metadaten::herkunft(r), marke);
+    }
+  }
+}

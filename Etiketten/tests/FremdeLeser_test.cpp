@@ -195,29 +195,56 @@ TEST_F(FremdeLeser, BeschaedigteDateienStuerzenNicht) {
 }
 
 TEST_F(FremdeLeser, BeschaedigteM4aPostenlisteWirdGemeldet) {
-  // An item in the middle of the M4A item list claims more bytes than the
-  // list holds: the reader loses items without a word. The read says so,
-  // and so does the note of a transfer from such a source.
+  // Damaged M4A item lists, whose items the reader loses without a word:
+  // the read says so, and so does the note of a transfer from such a source,
+  // into a FLAC and into an M4A result alike.
   const Bytes heil = lies(*o / "s.m4a");
   EXPECT_FALSE(FremdeEtiketten::lies(*o / "s.m4a").unlesbar);
   EXPECT_TRUE(FremdeEtiketten::hinweise(FremdeEtiketten::lies(*o / "s.m4a")).empty());
   const std::string ilst = "ilst";
   const auto stelle = std::search(heil.begin(), heil.end(), ilst.begin(), ilst.end());
   ASSERT_NE(stelle, heil.end());
-  Bytes b = heil;
-  const size_t erstes = static_cast<size_t>(stelle - heil.begin()) + 4;  // the first item's size field
-  b[erstes] = 0x7F;
-  const std::string kaputt = *o / "liste.m4a";
-  schreibe(kaputt, b);
-  const FremdeEtiketten::Gelesen g = FremdeEtiketten::lies(kaputt);
-  EXPECT_TRUE(g.unlesbar);
-  const std::vector<std::string> h = FremdeEtiketten::hinweise(g);
-  ASSERT_EQ(h.size(), 1u);
-  EXPECT_NE(h[0].find("Tags der Quelle"), std::string::npos) << h[0];
+  // The offsets of the items (and of each item's first value), walked here
+  // independently of the program.
+  const auto be = [&](size_t p) {
+    return (size_t{heil[p]} << 24) | (size_t{heil[p + 1]} << 16) | (size_t{heil[p + 2]} << 8) | heil[p + 3];
+  };
+  const size_t listenAnfang = static_cast<size_t>(stelle - heil.begin()) - 4;
+  std::vector<size_t> posten;
+  for (size_t p = listenAnfang + 8; p < listenAnfang + be(listenAnfang); p += be(p)) posten.push_back(p);
+  ASSERT_GE(posten.size(), 3u);
 
+  struct Fall {
+    const char* was;
+    size_t groessenfeld;  // offset of the size field to change
+    Bytes groesse;        // its new bytes
+  };
+  const std::vector<Fall> faelle = {
+      {"erster Posten länger als die Liste", posten.front(), {0x7F}},
+      {"erster Posten der Größe 0", posten.front(), {0, 0, 0, 0}},
+      {"letzter Posten der Größe 0", posten.back(), {0, 0, 0, 0}},
+      {"Wert im zweiten Posten der Größe 0", posten[1] + 8, {0, 0, 0, 0}},
+  };
   muss("flac -s -f -o " + q(*o / "r.flac") + " " + q(*o / "a.wav"));
-  const Metadaten::Uebernahme u = Metadaten::uebertrage(kaputt, *o / "r.flac", "M", std::nullopt);
-  EXPECT_NE(u.hinweis.value_or("").find(h[0]), std::string::npos) << u.hinweis.value_or("");
+  muss("ffmpeg -v error -y -i " + q(*o / "a.wav") + " -c:a alac " + q(*o / "r.m4a"));
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.was);
+    Bytes b = heil;
+    std::copy(f.groesse.begin(), f.groesse.end(), b.begin() + static_cast<std::ptrdiff_t>(f.groessenfeld));
+    const std::string kaputt = *o / "liste.m4a";
+    schreibe(kaputt, b);
+    const FremdeEtiketten::Gelesen g = FremdeEtiketten::lies(kaputt);
+    EXPECT_TRUE(g.unlesbar);
+    const std::vector<std::string> h = FremdeEtiketten::hinweise(g);
+    EXPECT_EQ(h.size(), 1u);
+    const std::string note = h.empty() ? "Tags der Quelle" : h[0];
+    EXPECT_NE(note.find("Tags der Quelle"), std::string::npos) << note;
+    for (const char* ziel : {"r.flac", "r.m4a"}) {
+      const Metadaten::Uebernahme u = Metadaten::uebertrage(kaputt, *o / ziel, "M", std::nullopt);
+      EXPECT_NE(u.hinweis.value_or("").find(note), std::string::npos) << ziel << ": " << u.hinweis.value_or("");
+      EXPECT_EQ(Metadaten::herkunft(*o / ziel), "M") << ziel;
+    }
+  }
 }
 
 TEST_F(FremdeLeser, BeschaedigterWertLaesstDieAnderen) {

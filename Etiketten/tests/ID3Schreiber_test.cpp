@@ -107,3 +107,17 @@ TEST(ID3Schreiber, ZuGrossesBildBleibtDraussen) {
   EXPECT_EQ(r.back().id, "TXXX");
   EXPECT_TRUE(ID3Schreiber::baue({}, FremdeEtiketten::Bild{Bytes(10, 1), "image/png", 0, 0, 0, 3}, "M", {}).mitBild);
 }
+
+TEST(ID3Schreiber, MehrereWerteEinesRahmens) {
+  // Several values of a text frame are separated by a zero byte, none after
+  // the last; a comment has one text and keeps the dictionary's value.
+  const std::map<std::string, std::string> tags = {{"ARTIST", "A; Bö"}, {"COMMENT", "x; y"}, {"TITLE", "T"}};
+  const FremdeEtiketten::Mehrfach mehrfach = {{"ARTIST", {"A", "Bö"}}, {"COMMENT", {"x", "y"}}};
+  const auto r = rahmen(ID3Schreiber::block(tags, std::nullopt, "M", std::nullopt, mehrfach));
+  ASSERT_EQ(r.size(), 5u);
+  EXPECT_EQ(r[0].id, "TPE1");
+  EXPECT_EQ(r[0].inhalt, mit({3}, std::string("A") + '\0' + "Bö"));
+  EXPECT_EQ(r[1].id, "COMM");
+  EXPECT_EQ(r[1].inhalt, mit({3, 'X', 'X', 'X', 0}, "x; y"));
+  EXPECT_EQ(r[2].inhalt, mit({3}, "T"));
+}

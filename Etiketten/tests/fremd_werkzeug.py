@@ -8,6 +8,10 @@ python3 with mutagen).
       adds what rich real-world files carry beyond the fixed set: MusicBrainz
       ids, sort names, ISRC, lyrics, loudness fields and a field whose name
       is no legal Vorbis name.
+  fremd_werkzeug.py mehrfach <datei>
+      writes fields of several values: two artists, two genres and two
+      MusicBrainz artist ids (ID3v2.4 frames, M4A items of several data
+      atoms, repeated Vorbis comments).
   fremd_werkzeug.py zeige <datei>
       prints the file's tags as JSON, as mutagen sees them (a file ending in
       .id3 is read as a bare ID3 tag).
@@ -153,6 +157,46 @@ def reich(pfad):
     f.save(v2_version=4) if endung == "mp3" else f.save()
 
 
+MEHRFACH = {
+    "TITLE": ["Zu zweit"],
+    "ARTIST": ["Anna Ö", "Bernd"],
+    "GENRE": ["Jazz", "Pop"],
+    "MUSICBRAINZ_ARTISTID": ["mb-anna", "mb-bernd"],
+}
+
+
+def mehrfach(pfad):
+    t = MEHRFACH
+    endung = pfad.lower().rsplit(".", 1)[-1]
+    if endung == "flac":
+        from mutagen.flac import FLAC
+        f = FLAC(pfad)
+        for name, werte in t.items():
+            f[name] = werte
+        f.save()
+        return
+    if endung == "m4a":
+        f = MP4(pfad)
+        if f.tags is None:
+            f.add_tags()
+        f.tags["\xa9nam"] = t["TITLE"]
+        f.tags["\xa9ART"] = t["ARTIST"]
+        f.tags["\xa9gen"] = t["GENRE"]
+        f.tags["----:com.apple.iTunes:MusicBrainz Artist Id"] = [
+            MP4FreeForm(w.encode("utf-8")) for w in t["MUSICBRAINZ_ARTISTID"]]
+        f.save()
+        return
+    f = {"mp3": MP3, "wav": WAVE, "aiff": AIFF, "aif": AIFF}[endung](pfad)
+    if f.tags is None:
+        f.add_tags()
+    for r in (id3.TIT2(encoding=3, text=t["TITLE"]),
+              id3.TPE1(encoding=3, text=t["ARTIST"]),
+              id3.TCON(encoding=3, text=t["GENRE"]),
+              id3.TXXX(encoding=3, desc="MusicBrainz Artist Id", text=t["MUSICBRAINZ_ARTISTID"])):
+        f.tags.add(r)
+    f.save(v2_version=4)
+
+
 class _RohesId3:
     def __init__(self, pfad):
         self.tags = id3.ID3(pfad)
@@ -196,6 +240,8 @@ if __name__ == "__main__":
         tagge(*sys.argv[2:])
     elif len(sys.argv) == 3 and sys.argv[1] == "reich":
         reich(sys.argv[2])
+    elif len(sys.argv) == 3 and sys.argv[1] == "mehrfach":
+        mehrfach(sys.argv[2])
     elif len(sys.argv) == 3 and sys.argv[1] == "zeige":
         zeige(sys.argv[2])
     else:

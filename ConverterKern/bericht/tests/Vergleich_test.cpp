@@ -274,9 +274,9 @@ TEST(Vergleich, LaufUeberZweiOrdner) {
                                                     [&](int i, int n) { schritte.emplace_back(i, n); });
 
   EXPECT_EQ(schritte, (std::vector<std::pair<int, int>>{{1, 4}, {2, 4}, {3, 4}, {4, 4}}));
-  // The result without a source is named; a source without a result (b.wav)
-  // is simply not compared.
-  EXPECT_EQ(a.ohneGegenstueck, (std::vector<std::string>{"fremd (432 Hz).flac"}));
+  // The source without a result (b.wav) is named; a result without a source
+  // and the file of an unknown format are neither compared nor named.
+  EXPECT_EQ(a.ohneGegenstueck, (std::vector<std::string>{"b.wav"}));
   ASSERT_EQ(a.befunde.size(), 2u);
 
   const Vergleich::Befund& lied = a.befunde[0];
@@ -305,17 +305,17 @@ TEST(Vergleich, LaufUeberZweiOrdner) {
   const std::string text = Vergleich::text({{"A", a.befunde, a.ohneGegenstueck}}, 432.0, "432");
   EXPECT_NE(text.find("Länge +12 Werte   ⚠ Titelbild fehlt   ⚠ Etiketten fehlen\n"), std::string::npos) << text;
   EXPECT_NE(text.find("  Länge verändert                2 von 2\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("  Kein Gegenstück gefunden für:\n     fremd (432 Hz).flac\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("  Ohne Gegenstück                1\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("  Kein Gegenstück gefunden für:\n     b.wav\n"), std::string::npos) << text;
 
-  // Folders that do not exist: nothing to compare, no failure.
-  const Vergleich::Ausgang nichts = Vergleich::fuehreAus(t / "Quelle", t / "gibtsnicht", LokalerOrdner());
-  EXPECT_TRUE(nichts.befunde.empty());
-  EXPECT_TRUE(nichts.ohneGegenstueck.empty());
-  // Without the source folder every result stands without a source.
+  // Folders that do not exist: nothing to compare, no failure. Without the
+  // result folder every source audio file stands without a result.
+  const Vergleich::Ausgang ohneErgebnis = Vergleich::fuehreAus(t / "Quelle", t / "gibtsnicht", LokalerOrdner());
+  EXPECT_TRUE(ohneErgebnis.befunde.empty());
+  EXPECT_EQ(ohneErgebnis.ohneGegenstueck, (std::vector<std::string>{"01 Lied.flac", "b.wav", "d.flac"}));
   const Vergleich::Ausgang ohneQuelle = Vergleich::fuehreAus(t / "gibtsnicht", t / "Ergebnis", LokalerOrdner());
   EXPECT_TRUE(ohneQuelle.befunde.empty());
-  EXPECT_EQ(ohneQuelle.ohneGegenstueck,
-            (std::vector<std::string>{"01 Lied (432 Hz).flac", "d (432 Hz).flac", "fremd (432 Hz).flac"}));
+  EXPECT_TRUE(ohneQuelle.ohneGegenstueck.empty());
 }
 
 }  // namespace

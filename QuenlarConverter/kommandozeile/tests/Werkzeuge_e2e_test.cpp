@@ -308,6 +308,27 @@ TEST(Vergleich, SaetzeZielUndFalscheAufrufe) {
   EXPECT_EQ(l.aus, "Messe a …\nErwartet <name=ordner>, bekommen: 4,4,0\n");
 }
 
+TEST(Vergleich, NenntQuellenOhneErgebnis) {
+  // b.wav was never converted: the report names it. A result whose source
+  // is gone, and a file of no audio format, are not named.
+  TempOrdner t;
+  const std::string quelle = ordner(t / "Quelle");
+  const std::string neu = ordner(t / "Neu");
+  musik(quelle + "/a.flac", 440.0, 2.0);
+  musik(quelle + "/b.wav", 440.0, 2.0);
+  schreibeText(quelle + "/notiz.txt", "x");
+  musik(neu + "/a (432 Hz).flac", 432.0, 2.0);
+  musik(neu + "/weg (432 Hz).flac", 432.0, 2.0);
+
+  const Lauf l = starte({"--vergleich", quelle, "neu=" + neu});
+  EXPECT_EQ(l.code, 0) << l.fehler;
+  EXPECT_TRUE(enthaelt(l.aus, "\n  Ohne Gegenstück                1\n")) << l.aus;
+  EXPECT_TRUE(enthaelt(l.aus, "\n  Kein Gegenstück gefunden für:\n     b.wav\n\n")) << l.aus;
+  EXPECT_TRUE(enthaelt(l.aus, "\n  a.flac\n")) << l.aus;
+  EXPECT_FALSE(enthaelt(l.aus, "weg (432 Hz)")) << l.aus;
+  EXPECT_FALSE(enthaelt(l.aus, "notiz")) << l.aus;
+}
+
 TEST(Ausschnitt, JsonAusZweiStueckenUndFehler) {
   TempOrdner t;
   const std::string tmp = ordner(t / "tmp");
