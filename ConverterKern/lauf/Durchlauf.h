@@ -56,7 +56,9 @@ class Laufbeobachter {
 
   virtual void gemessen(int /*fertig*/, int /*gesamt*/) {}           // the decision, file by file
   virtual void entschieden(const std::vector<Posten>& /*posten*/) {}  // every file decided
-  virtual void resteWeggeraeumt(int /*anzahl*/) {}                    // leftovers of an aborted run removed
+  // Leftovers of an aborted run removed: before the conversion, and again
+  // when the inbox is emptied and its entries held further ones.
+  virtual void resteWeggeraeumt(int /*anzahl*/) {}
   virtual void albumpass(int /*fertig*/, int /*gesamt*/) {}           // files the album pass examined
   virtual void umrechnenBeginnt(int /*gesamt*/) {}                    // the conversion begins; items to convert
   virtual void beginnt(const Posten& /*posten*/) {}
