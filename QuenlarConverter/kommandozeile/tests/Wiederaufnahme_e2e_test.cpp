@@ -409,6 +409,43 @@ bool stehtBei(const std::string& protokoll, const std::string& pfad) {
                              std::chrono::minutes(2), std::chrono::milliseconds(5));
 }
 
+// The moment between creating a hidden file and locking it: a run stands
+// still right after its tag rewrite created its hidden file, and a second
+// run over the folder sweeps it away meanwhile (it is nobody's yet). The
+// first run then finds its name gone, starts the file anew and ends as if
+// nothing had happened, and so does the second; nothing hidden is left.
+TEST(Wiederaufnahme, KehrausZwischenAnlegenUndSperren) {
+  TempOrdner t;
+  const std::string album = ordner(t / "Platte");
+  musik(album + "/01 a.flac", 440.0, 1.5, tags("Erstes", "1"));
+  const std::string protokoll = t / "protokoll";
+  Hintergrund erster({"--umwandeln", album}, anhalten("flock", ".teil.flac.teil.", protokoll));
+  ASSERT_TRUE(testhilfe::warteBis(
+      [&] {
+        return (gibtEs(protokoll) && enthaelt(liesText(protokoll), ".teil.flac.teil.")) ||
+               gibtEs(album + "/01 a (432 Hz).flac");
+      },
+      std::chrono::minutes(2), std::chrono::milliseconds(5)));
+  ASSERT_TRUE(gibtEs(protokoll)) << "the rewrite's hidden file was never locked";
+  const std::vector<std::string> vorher = versteckteReste(t.pfad());
+  ASSERT_TRUE(std::any_of(vorher.begin(), vorher.end(), [](const std::string& n) { return enthaelt(n, ".teil.flac.teil."); }))
+      << ::testing::PrintToString(vorher);
+
+  // The second run sweeps, then waits for the first to be done with the
+  // source.
+  Hintergrund zweiter({"--umwandeln", album});
+  ASSERT_TRUE(zweiter.wartetAuf(QuenlarConverter::lok("umwandeln.reste", 1) + "\n")) << zweiter.fehlerBisher();
+  for (const std::string& n : versteckteReste(t.pfad())) EXPECT_FALSE(enthaelt(n, ".teil.flac.teil.")) << n;
+
+  erster.signal(SIGCONT);
+  const Lauf l = erster.ende();
+  const Lauf l2 = zweiter.ende();
+  EXPECT_EQ(l.code, 0) << l.fehler << l.aus;
+  EXPECT_EQ(l2.code, 0) << l2.fehler << l2.aus;
+  EXPECT_TRUE(Metadaten::herkunft(album + "/01 a (432 Hz).flac").has_value());
+  EXPECT_EQ(versteckteReste(t.pfad()), std::vector<std::string>{});
+}
+
 // Two filing runs over one inbox, overlapping: the second has decided the
 // album and stands still before it takes up its first file; the first
 // converts and files the album and stands still before its notice and
