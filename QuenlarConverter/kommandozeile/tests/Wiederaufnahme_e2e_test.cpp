@@ -321,61 +321,6 @@ std::vector<std::string> versteckteReste(const std::string& wurzel) {
   return r;
 }
 
-// Killed while a hidden file of one of three kinds is in work (the tag
-// rewrite of a result beside its source, the partial folder of an album moved
-// into a done folder on another volume, the notice file of the library),
-// then run again with the same options: the rerun removes every leftover at
-// once, however young, names the count on its line, and leaves no hidden
-// file anywhere.
-TEST(Wiederaufnahme, AbbruchLaesstNichtsVerstecktesZurueck) {
-  const struct {
-    const char* was;
-    bool eingang;       // filing from an inbox whose done folder is on another volume
-    const char* art;
-    const char* pfad;   // the kill point: the first such operation on this path
-    const char* rest;   // what the kill leaves (part of its name)
-  } faelle[] = {
-      {"Etiketten", false, "rename", ".teil.flac.teil.", ".teil.flac.teil."},
-      {"Erledigt", true, "close", "Erledigt/.Platte.", "Erledigt/.Platte."},
-      {"Meldung", false, "rename", ".quenlar-neu/.", ".quenlar-neu/."},
-  };
-  for (const auto& f : faelle) {
-    SCOPED_TRACE(f.was);
-    TempOrdner t;
-    Tmpfs d(t.pfad(), "64m");
-    ABLAGE_BRAUCHT(d.bereit());
-    const std::string eingang = ordner(t / "Eingang");
-    const std::string album = ordner(eingang + "/Platte");
-    const std::string sammlung = ordner(t / "Musik/Sammlung");
-    musik(album + "/01 a.flac", 440.0, 1.5, tags("Erstes", "1"));
-    musik(album + "/02 b.flac", 440.0, 1.5, tags("Zweites", "2"));
-    std::vector<std::string> argumente{"--umwandeln", f.eingang ? eingang : album, "--einpflegen", sammlung};
-    if (f.eingang) argumente.insert(argumente.end(), {"--eingang-leeren", d / "Erledigt"});
-
-    const Lauf abgebrochen = starte(argumente, abbruch(1, f.art, f.pfad, false));
-    ASSERT_TRUE(abgebrochen.getoetet) << abgebrochen.fehler;
-    const std::vector<std::string> reste = versteckteReste(t.pfad());
-    ASSERT_TRUE(std::any_of(reste.begin(), reste.end(), [&](const std::string& n) { return enthaelt(n, f.rest); }))
-        << ::testing::PrintToString(reste);
-    // Each hidden entry directly in its folder counts once (a partial
-    // folder with what is in it).
-    int oben = 0;
-    for (const std::string& n : reste) {
-      bool inVerstecktem = false;
-      for (fs::path p = fs::path(n).parent_path(); !p.empty(); p = p.parent_path())
-        inVerstecktem = inVerstecktem || (p.filename().string()[0] == '.' && p.filename() != ".quenlar-neu");
-      oben += inVerstecktem ? 0 : 1;
-    }
-
-    const Lauf weiter = starte(argumente);
-    EXPECT_EQ(weiter.code, 0) << weiter.fehler;
-    EXPECT_TRUE(enthaelt(weiter.fehler, QuenlarConverter::lok("umwandeln.reste", oben) + "\n")) << oben << weiter.fehler;
-    EXPECT_EQ(versteckteReste(t.pfad()), std::vector<std::string>{});
-    EXPECT_TRUE(gibtEs(sammlung + "/Kuenstlerin/Platte (432 Hz)/01 Erstes.flac")) << ::testing::PrintToString(inhalt(sammlung));
-    EXPECT_TRUE(gibtEs(sammlung + "/Kuenstlerin/Platte (432 Hz)/02 Zweites.flac"));
-  }
-}
-
 // A kill point that stops the process (SIGSTOP) instead of ending it, and
 // writes every counted operation to `protokoll`.
 Optionen anhalten(const std::string& art, const std::string& pfad, const std::string& protokoll) {
@@ -401,6 +346,65 @@ struct Eingangslauf {
     if (stuecke > 1) musik(album + "/02 b.flac", 440.0, 1.5, tags("Zweites", "2"));
   }
 };
+
+// Killed while a hidden file of one of three kinds is in work (the tag
+// rewrite of a result beside its source, the partial folder of an album moved
+// into a done folder on another volume, the notice file of the library),
+// then run again with the same options: the rerun removes every leftover at
+// once, however young, names the count on its line, and leaves no hidden
+// file anywhere.
+TEST(Wiederaufnahme, AbbruchLaesstNichtsVerstecktesZurueck) {
+  const struct {
+    const char* was;
+    bool eingang;       // filing from an inbox whose done folder is on another volume
+    const char* art;
+    const char* pfad;   // the kill point: the first such operation on this path
+    const char* rest;   // what the kill leaves (part of its name)
+  } faelle[] = {
+      {"Etiketten", false, "rename", ".teil.flac.teil.", ".teil.flac.teil."},
+      {"Erledigt", true, "close", "Erledigt/.Platte.", "Erledigt/.Platte."},
+      {"Meldung", false, "rename", ".quenlar-neu/.", ".quenlar-neu/."},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.was);
+    const Eingangslauf e(2);
+    const TempOrdner& t = e.t;
+    const std::string& sammlung = e.sammlung;
+    Tmpfs d(t.pfad(), "64m");
+    ABLAGE_BRAUCHT(d.bereit());
+    std::vector<std::string> argumente = e.argumente;
+    if (f.eingang) {
+      argumente.back() = d / "Erledigt";
+    } else {
+      argumente.resize(4);
+      argumente[1] = e.album;
+    }
+
+    const Lauf abgebrochen = starte(argumente, abbruch(1, f.art, f.pfad, false));
+    ASSERT_TRUE(abgebrochen.getoetet) << abgebrochen.fehler;
+    const std::vector<std::string> reste = versteckteReste(t.pfad());
+    ASSERT_TRUE(std::any_of(reste.begin(), reste.end(), [&](const std::string& n) { return enthaelt(n, f.rest); }))
+        << ::testing::PrintToString(reste);
+    // Each hidden entry directly in its folder counts once (a partial
+    // folder with what is in it). A signal the album pass kept has a rule
+    // of its own: the run takes it up or removes it, uncounted.
+    int oben = 0;
+    for (const std::string& n : reste) {
+      if (n.ends_with(".teil.f32")) continue;
+      bool inVerstecktem = false;
+      for (fs::path p = fs::path(n).parent_path(); !p.empty(); p = p.parent_path())
+        inVerstecktem = inVerstecktem || (p.filename().string()[0] == '.' && p.filename() != ".quenlar-neu");
+      oben += inVerstecktem ? 0 : 1;
+    }
+
+    const Lauf weiter = starte(argumente);
+    EXPECT_EQ(weiter.code, 0) << weiter.fehler;
+    EXPECT_TRUE(enthaelt(weiter.fehler, QuenlarConverter::lok("umwandeln.reste", oben) + "\n")) << oben << weiter.fehler;
+    EXPECT_EQ(versteckteReste(t.pfad()), std::vector<std::string>{});
+    EXPECT_TRUE(gibtEs(sammlung + "/Kuenstlerin/Platte (432 Hz)/01 Erstes.flac")) << ::testing::PrintToString(inhalt(sammlung));
+    EXPECT_TRUE(gibtEs(sammlung + "/Kuenstlerin/Platte (432 Hz)/02 Zweites.flac"));
+  }
+}
 
 // Waits (at most two minutes) until the run stands at its stop point: its
 // protocol names the path.
