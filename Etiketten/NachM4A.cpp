@@ -21,6 +21,7 @@
 #include "Etiketten/M4aKisten.h"
 #include "TovraneCore/Dateien.h"
 #include "TovraneCore/plattform/Deskriptor.h"
+#include "TovraneCore/Zwischendatei.h"
 
 namespace NachM4A {
 namespace {
@@ -61,8 +62,10 @@ std::string neuerName() {
 
 // Copies `von` to the new file `nach` (never replacing one) with the same
 // permissions and syncs it. Returns 0 or the errno of the failure;
-// `angelegt` tells whether `nach` was created here.
-int kopiere(const std::string& von, const std::string& nach, bool& angelegt) {
+// `angelegt` tells whether `nach` was created here. The copy is locked from
+// its creation (see TovraneCore/Zwischendatei.h); on success `sperre` holds
+// that lock.
+int kopiere(const std::string& von, const std::string& nach, bool& angelegt, Deskriptor& sperre) {
   angelegt = false;
   const int ein = Dateien::oeffneDatei(von);
   if (ein < 0) return errno;
@@ -72,7 +75,7 @@ int kopiere(const std::string& von, const std::string& nach, bool& angelegt) {
     ::close(ein);
     return e;
   }
-  const int aus = ::open(nach.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
+  const int aus = Zwischendatei::legeAn(nach, O_WRONLY, st.st_mode & 07777);
   if (aus < 0) {
     const int e = errno;
     ::close(ein);
@@ -103,8 +106,12 @@ int kopiere(const std::string& von, const std::string& nach, bool& angelegt) {
   }
   if (!fehler && ::fsync(aus) != 0) fehler = errno;
   ::close(ein);
-  if (::close(aus) != 0 && !fehler) fehler = errno;
-  return fehler;
+  if (fehler) {
+    ::close(aus);
+    return fehler;
+  }
+  sperre = Deskriptor(aus);
+  return 0;
 }
 
 int synchronisiere(const std::string& pfad) {
@@ -275,11 +282,12 @@ Metadaten::Uebernahme hefteAn(const std::string& quelle, const std::string& ziel
   // Every failure to write leaves the result without its marker, so that a
   // later run would take it for unconverted: it is thrown, never a note.
   bool kopiert = false;
+  Deskriptor sperre;  // the copy's lock, until it has taken the target's place
   const auto gescheitert = [&](int fehler) {
     if (kopiert) ::unlink(zwischen.c_str());
     throw std::system_error(fehler, std::generic_category(), ziel);
   };
-  if (const int e = kopiere(ziel, zwischen, kopiert); e != 0) gescheitert(e);
+  if (const int e = kopiere(ziel, zwischen, kopiert, sperre); e != 0) gescheitert(e);
   bool geoeffnet = false;
   if (const int e = schreibe(zwischen, liste.posten, geoeffnet); e != 0) {
     if (!geoeffnet) {
@@ -291,6 +299,8 @@ Metadaten::Uebernahme hefteAn(const std::string& quelle, const std::string& ziel
   if (const int s = synchronisiere(zwischen); s != 0) gescheitert(s);
   if (!gelungen(zwischen, herkunft)) gescheitert(platzFehlt(ziel) ? ENOSPC : EIO);
   if (::rename(zwischen.c_str(), ziel.c_str()) != 0) gescheitert(errno);
+  Zwischendatei::uebergib(ziel, sperre.get());  // to the holder of the target's name
+  sperre.schliesse();
 
   Metadaten::Uebernahme aus;
   const std::vector<std::string> verworfen = nichtAbbildbar(gelesen.etiketten);

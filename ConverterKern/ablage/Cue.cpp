@@ -20,6 +20,7 @@
 #include "ConverterKern/ablage/Verschieben.h"
 #include "TovraneCore/Utf8.h"
 #include "TovraneCore/Dateien.h"
+#include "TovraneCore/Zwischendatei.h"
 #include "TovraneCore/plattform/Deskriptor.h"
 
 namespace Cue {
@@ -85,14 +86,14 @@ bool schreibeNeu(const std::string& ziel, const std::string& bytes) {
   for (int versuch = 0; versuch < 4 && offen < 0; ++versuch) {
     const std::string ende = "." + Auftrag::Kennung::neu().text().substr(0, 8) + ".teil";
     teil = Pfad::verbinde(ordner, "." + std::string(Utf8::gekuerzt(name, hoechsteNamenslaenge - 1 - ende.size())) + ende);
-    offen = ::open(teil.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    // Locked until it has its name (TovraneCore/Zwischendatei.h).
+    offen = Zwischendatei::legeAn(teil, O_WRONLY, 0666);
     if (offen < 0 && errno != EEXIST) return false;
   }
   Deskriptor fd(offen);
   if (fd.get() < 0) return false;
   bool gut = Dateien::schreibeGanz(fd.get(), bytes.data(), bytes.size());
   if (gut && ::fsync(fd.get()) != 0) gut = false;
-  if (fd.schliesse() != 0) gut = false;
   if (gut) {
     try {
       // Refuses an existing target (and syncs the folder).

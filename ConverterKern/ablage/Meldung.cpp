@@ -19,6 +19,8 @@
 #include "TovraneCore/Utf8.h"
 #include "TovraneCore/Dateien.h"
 #include "TovraneCore/Zeit.h"
+#include "TovraneCore/Zwischendatei.h"
+#include "TovraneCore/plattform/Deskriptor.h"
 
 namespace Meldung {
 
@@ -36,30 +38,24 @@ std::optional<std::string> liesText(const std::string& pfad) {
 }
 
 // Writes `text` under a hidden temporary name in the file's folder and
-// renames it over the file, so a reader sees the old or the new list.
+// renames it over the file, so a reader sees the old or the new list. The
+// hidden file is locked until it has its name (TovraneCore/Zwischendatei.h).
 bool schreibeAtomar(const std::string& datei, const std::string& text) {
   static thread_local std::mt19937 zufall{std::random_device{}()};
   char marke[9];
   std::snprintf(marke, sizeof marke, "%08x", unsigned(zufall()));
   const std::string tmp = Pfad::verbinde(Pfadteile::ohneName(datei),
                                          "." + Pfadteile::name(datei) + "." + marke + ".teil");
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  bool gut = true;
-  size_t geschrieben = 0;
-  while (gut && geschrieben < text.size()) {
-    const ssize_t w = ::write(fd, text.data() + geschrieben, text.size() - geschrieben);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) gut = false;
-    else geschrieben += size_t(w);
-  }
-  if (gut && ::fsync(fd) != 0) gut = false;
-  if (::close(fd) != 0) gut = false;
+  Deskriptor fd(Zwischendatei::legeAn(tmp, O_WRONLY, 0644));
+  if (!fd.offen()) return false;
+  bool gut = Dateien::schreibeGanz(fd.get(), text.data(), text.size());
+  if (gut && ::fsync(fd.get()) != 0) gut = false;
   if (gut && ::rename(tmp.c_str(), datei.c_str()) != 0) gut = false;
   if (!gut) {
     ::unlink(tmp.c_str());
     return false;
   }
+  fd.schliesse();
   const int d = ::open(Pfadteile::ohneName(datei).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (d >= 0) {
     ::fsync(d);

@@ -3,7 +3,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +16,7 @@
 #include "ConverterKern/allgemein/Systemfehler.h"
 #include "TovraneCore/plattform/Deskriptor.h"
 #include "TovraneCore/Dateien.h"
+#include "TovraneCore/Zwischendatei.h"
 
 namespace Verschieben {
 
@@ -144,41 +144,52 @@ int kopiereInhalt(int ein, int aus) {
   }
 }
 
-// Whether another writer holds the lock of the file at `pfad` right now.
-bool gesperrt(const std::string& pfad) {
-  Deskriptor fd(::open(pfad.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  return fd.offen() && ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0;
+// Removes a stale file or link of our own partial name: never a folder, nor
+// a file whose writer still holds its lock. False (with `fehler`) when it
+// stays.
+bool altesWeg(const std::string& pfad, int& fehler) {
+  struct stat st {};
+  if (::lstat(pfad.c_str(), &st) != 0) return true;
+  if (S_ISDIR(st.st_mode)) return false;
+  if (S_ISREG(st.st_mode)) {
+    if (Zwischendatei::entferneFrei(pfad, &st) != Zwischendatei::Entfernt::bleibt) return true;
+    fehler = EBUSY;
+    return false;
+  }
+  if (::unlink(pfad.c_str()) == 0 || errno == ENOENT) return true;
+  fehler = errno;
+  return false;
 }
 
-// Opens `pfad` exclusively for writing. A stale file or link of our own
-// partial name is removed first (when `altesWeg`); a folder never is, nor a
-// file whose writer (another run) still holds its lock.
-int oeffneNeu(const std::string& pfad, bool altesWeg, int& fehler) {
-  for (int versuch = 0; versuch < 2; ++versuch) {
+// Opens `pfad` exclusively for writing. With `eigenerTeil` it is our own
+// hidden partial name: the file is locked from its creation on
+// (TovraneCore/Zwischendatei.h), and a stale file or link left under the
+// name is removed first; a folder never is, nor a file whose writer
+// (another run) still holds its lock (EBUSY).
+int oeffneNeu(const std::string& pfad, bool eigenerTeil, int& fehler) {
+  if (!eigenerTeil) {
     const int fd = ::open(pfad.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) fehler = errno;
+    return fd;
+  }
+  for (int versuch = 0; versuch < 2; ++versuch) {
+    const int fd = Zwischendatei::legeAn(pfad, O_WRONLY, 0600);
     if (fd >= 0) return fd;
     fehler = errno;
-    if (fehler != EEXIST || !altesWeg || versuch > 0) return -1;
-    struct stat st {};
-    if (::lstat(pfad.c_str(), &st) != 0) continue;
-    if (S_ISDIR(st.st_mode)) return -1;
-    if (S_ISREG(st.st_mode) && gesperrt(pfad)) {
-      fehler = EBUSY;
-      return -1;
-    }
-    if (::unlink(pfad.c_str()) != 0 && errno != ENOENT) return -1;
+    if (fehler != EEXIST || versuch > 0) return -1;
+    if (!altesWeg(pfad, fehler)) return -1;
   }
   return -1;
 }
 
 // Copies one regular file to `ziel` (created exclusively), with mode, owner
 // (where allowed) and times, synced. On failure nothing is left at `ziel`.
-// 0 or the error number. With `sperre` the copy's advisory lock -- the one
-// the leftover sweep tests -- stays held through that descriptor until the
-// caller has renamed the copy into place: from the time copy on, the
-// partial file looks as old as its source.
-int kopiereDatei(const std::string& quelle, const std::string& ziel, bool folgen, bool altesWeg,
-                 struct stat* gesehenSt, Deskriptor* sperre = nullptr) {
+// 0 or the error number. With `sperre` the target is our hidden partial
+// name: its advisory lock -- the one the leftover sweep tests -- is held
+// from its creation and stays held through that descriptor until the caller
+// has renamed the copy into place or removed it.
+int kopiereDatei(const std::string& quelle, const std::string& ziel, bool folgen, struct stat* gesehenSt,
+                 Deskriptor* sperre = nullptr) {
   // Opened without blocking: a FIFO or device under a picture's or a
   // file's name is refused here, never waited on.
   Deskriptor ein(::open(quelle.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (folgen ? 0 : O_NOFOLLOW)));
@@ -189,10 +200,14 @@ int kopiereDatei(const std::string& quelle, const std::string& ziel, bool folgen
   if (!S_ISREG(st.st_mode)) return EOPNOTSUPP;
   if (const int flags = ::fcntl(ein.get(), F_GETFL); flags >= 0) (void)::fcntl(ein.get(), F_SETFL, flags & ~O_NONBLOCK);
   int fehler = 0;
-  Deskriptor aus(oeffneNeu(ziel, altesWeg, fehler));
+  Deskriptor aus(oeffneNeu(ziel, sperre != nullptr, fehler));
   if (aus.get() < 0) return fehler;
-  if (sperre && ::flock(aus.get(), LOCK_EX | LOCK_NB) == 0) *sperre = Deskriptor(::fcntl(aus.get(), F_DUPFD_CLOEXEC, 0));
-  int e = kopiereInhalt(ein.get(), aus.get());
+  int e = 0;
+  if (sperre) {
+    *sperre = Deskriptor(::fcntl(aus.get(), F_DUPFD_CLOEXEC, 0));
+    if (!sperre->offen()) e = errno;
+  }
+  if (e == 0) e = kopiereInhalt(ein.get(), aus.get());
   if (e == 0) {
     if (::fchown(aus.get(), st.st_uid, st.st_gid) != 0) {
       // Only a privileged process may give a file away; the copy then
@@ -252,7 +267,7 @@ int kopiereBaum(const std::string& quelle, const std::string& ziel, Angelegt& an
     }
     if (S_ISREG(st.st_mode)) {
       struct stat kopiert {};
-      const int e = kopiereDatei(von, nach, false, false, &kopiert);
+      const int e = kopiereDatei(von, nach, false, &kopiert);
       if (e != 0) {
         wo = von;
         return e;
@@ -316,13 +331,13 @@ void verschiebeDateiGetrennt(const std::string& von, const std::string& nach, co
     std::vector<char> z(size_t(st.st_size) + 2);
     const ssize_t n = ::readlink(von.c_str(), z.data(), z.size());
     if (n < 0 || size_t(n) >= z.size()) throw Fehler(Fehler::Schritt::kopieren, n < 0 ? errno : EIO, von, nach);
-    struct stat alt {};
-    if (::lstat(teil.c_str(), &alt) == 0 && !S_ISDIR(alt.st_mode)) ::unlink(teil.c_str());
+    int fehler = 0;
+    if (!altesWeg(teil, fehler) && fehler != 0) throw Fehler(Fehler::Schritt::kopieren, fehler, von, nach);
     if (::symlink(std::string(z.data(), size_t(n)).c_str(), teil.c_str()) != 0)
       throw Fehler(Fehler::Schritt::kopieren, errno, von, nach);
     kopiert = st;
   } else {
-    const int e = kopiereDatei(von, teil, false, true, &kopiert, &sperre);
+    const int e = kopiereDatei(von, teil, false, &kopiert, &sperre);
     if (e != 0) throw Fehler(Fehler::Schritt::kopieren, e, von, nach);
     // A source written to while it was copied would give a torn copy: that
     // copy never takes the target's place.
@@ -351,16 +366,17 @@ void verschiebeOrdnerGetrennt(const std::string& von, const std::string& nach, c
   const std::string name = Pfadteile::name(nach);
   // A folder in progress gets a name of its own per call, so that a stale
   // one left by an interrupted process is never merged or removed.
+  // The partial folder's lock, which the leftover sweep tests, is held from
+  // its creation until the folder has its name or is gone
+  // (TovraneCore/Zwischendatei.h).
   std::string teil;
+  Deskriptor sperre;
   for (int versuch = 0;; ++versuch) {
     teil = Pfad::verbinde(oben, "." + name + "." + zufallsteil() + ".teil");
-    if (::mkdir(teil.c_str(), 0700) == 0) break;
+    sperre = Deskriptor(Zwischendatei::legeOrdnerAn(teil, 0700));
+    if (sperre.offen()) break;
     if (errno != EEXIST || versuch > 16) throw Fehler(Fehler::Schritt::kopieren, errno, von, nach);
   }
-  // The partial folder's lock, which the leftover sweep tests, is held until
-  // the folder has its name.
-  Deskriptor sperre(::open(teil.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (sperre.offen()) (void)::flock(sperre.get(), LOCK_EX | LOCK_NB);
   Angelegt angelegt;
   angelegt.eintraege.emplace_back(teil, true);
   std::vector<Gesehen> liste;
@@ -528,7 +544,7 @@ void kopiere(const std::string& von, const std::string& nach) {
   if (::lstat(nach.c_str(), &da) == 0) throw Fehler(Fehler::Schritt::kopieren, EEXIST, von, nach);
   const std::string teil = teilpfad(nach);
   Deskriptor sperre;  // held until the copy has its name
-  if (const int e = kopiereDatei(von, teil, true, true, nullptr, &sperre); e != 0)
+  if (const int e = kopiereDatei(von, teil, true, nullptr, &sperre); e != 0)
     throw Fehler(Fehler::Schritt::kopieren, e, von, nach);
   if (const int e = umbenennenOhneErsetzen(teil, nach); e != 0) {
     ::unlink(teil.c_str());

@@ -18,6 +18,7 @@
 #include "ConverterKern/allgemein/Sprache.h"
 #include "TovraneCore/Utf8.h"
 #include "TovraneCore/Dateien.h"
+#include "TovraneCore/Zwischendatei.h"
 #include "TovraneCore/plattform/Deskriptor.h"
 
 // ---------------------------------------------------------------------------
@@ -211,7 +212,11 @@ void LokalerOrdner::schreibe(const std::string& pfad, const std::vector<uint8_t>
   const std::string zwischen = Pfad::verbinde(Pfadteile::ohneName(pfad), "." + Pfadteile::name(pfad) + ".teil");
   struct stat alt {};
   const bool da = ::stat(pfad.c_str(), &alt) == 0;
-  const int fd = ::open(zwischen.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, da ? (alt.st_mode & 07777) : 0666);
+  // Locked until it has its name (TovraneCore/Zwischendatei.h); what an
+  // interrupted writer left under that name goes first, one another writer
+  // holds stays (then the name is taken).
+  (void)Zwischendatei::entferneFrei(zwischen);
+  const int fd = Zwischendatei::legeAn(zwischen, O_WRONLY, da ? (alt.st_mode & 07777) : 0666);
   if (fd < 0) systemfehler(errno, lok("quelle.nichtSchreibbar", pfad));
   auto scheitere = [&](int nr) {
     ::close(fd);
@@ -228,14 +233,6 @@ void LokalerOrdner::schreibe(const std::string& pfad, const std::vector<uint8_t>
     geschrieben += static_cast<size_t>(w);
   }
   if (::fsync(fd) != 0) scheitere(errno);
-  if (::close(fd) != 0) {
-    const int nr = errno;
-    ::unlink(zwischen.c_str());
-    systemfehler(nr, lok("quelle.nichtSchreibbar", pfad));
-  }
-  if (::rename(zwischen.c_str(), pfad.c_str()) != 0) {
-    const int nr = errno;
-    ::unlink(zwischen.c_str());
-    systemfehler(nr, lok("quelle.nichtSchreibbar", pfad));
-  }
+  if (::rename(zwischen.c_str(), pfad.c_str()) != 0) scheitere(errno);
+  (void)::close(fd);  // synced already; the lock goes now
 }

@@ -20,6 +20,8 @@
 #include "TovraneCore/Utf8.h"
 #include "TovraneCore/Zeit.h"
 #include "TovraneCore/Dateien.h"
+#include "TovraneCore/Zwischendatei.h"
+#include "TovraneCore/plattform/Deskriptor.h"
 
 namespace Bericht {
 
@@ -238,16 +240,17 @@ std::string schreibeIn(const std::string& in, const std::string& stamm, const st
     const std::string ziel = Pfad::verbinde(in, name);
     if (Dateien::gibtEs(ziel)) continue;
     const std::string teil = Pfad::verbinde(in, "." + name + ".teil");
-    const int fd = ::open(teil.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) {
+    // Locked until it has its name (TovraneCore/Zwischendatei.h); what an
+    // interrupted writer left under that name goes first.
+    (void)Zwischendatei::entferneFrei(teil);
+    Deskriptor fd(Zwischendatei::legeAn(teil, O_WRONLY, 0644));
+    if (!fd.offen()) {
       if (errno == EEXIST) continue;  // another writer is on this name
       fehler = errno;
       return {};
     }
-    const bool gut = Dateien::schreibeGanz(fd, text.data(), text.size()) && ::fsync(fd) == 0;
-    const int e1 = errno;
-    if (::close(fd) != 0 || !gut) {
-      fehler = gut ? errno : e1;
+    if (!Dateien::schreibeGanz(fd.get(), text.data(), text.size()) || ::fsync(fd.get()) != 0) {
+      fehler = errno;
       ::unlink(teil.c_str());
       return {};
     }

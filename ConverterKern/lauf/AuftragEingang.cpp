@@ -113,15 +113,15 @@ std::vector<std::string> ordnerMitZwischendateien(const std::string& eintrag) {
   return ordner;
 }
 
-// Leftovers of a run inside an entry never travel into the done folder: the
-// stale ones go now; none when nothing is left, else the folders that still
-// hold one (young, or a writer holds it).
-bool haeltZwischendateien(const std::string& eintrag) {
+// Leftovers of a run inside an entry never travel into the done folder:
+// those nobody holds go now (counted in `weg`); false when nothing is left,
+// true when a writer still holds one.
+bool haeltZwischendateien(const std::string& eintrag, int& weg) {
   struct stat st {};
   if (::lstat(eintrag.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
   const std::vector<std::string> ordner = ordnerMitZwischendateien(eintrag);
   if (ordner.empty()) return false;
-  raeumeReste({}, std::chrono::system_clock::now(), ordner);
+  weg += raeumeReste({}, std::chrono::system_clock::now(), ordner);
   return !ordnerMitZwischendateien(eintrag).empty();
 }
 
@@ -207,7 +207,9 @@ bool nurNochLeer(const std::string& pfad) {
 }
 
 std::vector<Geraeumt> leereEingang(const std::vector<Posten>& posten, const std::string& eingang,
-                                   const std::string& nach, const std::optional<std::string>& sammlung) {
+                                   const std::string& nach, const std::optional<std::string>& sammlung,
+                                   int* resteWeg) {
+  int weg = 0;
   const std::string es = Pfad::standardisiert(eingang);
   Durchreise::markiere(eingang, sammlung);
 
@@ -258,7 +260,7 @@ std::vector<Geraeumt> leereEingang(const std::vector<Posten>& posten, const std:
       raeumeLeeres(von);
       continue;
     }
-    if (haeltZwischendateien(von)) {
+    if (haeltZwischendateien(von, weg)) {
       protokoll.push_back(Geraeumt{von, ziel, lok("eingang.zwischendateien"), true});
       continue;
     }
@@ -290,6 +292,7 @@ std::vector<Geraeumt> leereEingang(const std::vector<Posten>& posten, const std:
       if (::stat(kind.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && nurNochLeer(kind)) raeumeLeeres(kind);
     }
   }
+  if (resteWeg) *resteWeg = weg;
   return protokoll;
 }
 

@@ -41,8 +41,12 @@ bool nurNochLeer(const std::string& pfad);
 // of it (a move across volumes cut short before the inbox was cleaned)
 // counts as moved: what is left of it in the inbox goes. An entry with a
 // file another run holds locked (its result, stored and not yet filed) stays
-// for that run, with the reason and not as a failure. Never throws.
+// for that run, with the reason and not as a failure. Leftovers of an
+// interrupted run inside an entry (raeumeReste) never travel along: those
+// nobody holds go first, and `resteWeg`, when given, gets how many; an
+// entry that still holds one stays. Never throws.
 std::vector<Geraeumt> leereEingang(const std::vector<Posten>& posten, const std::string& eingang,
-                                   const std::string& nach, const std::optional<std::string>& sammlung);
+                                   const std::string& nach, const std::optional<std::string>& sammlung,
+                                   int* resteWeg = nullptr);
 
 }  // namespace Auftrag

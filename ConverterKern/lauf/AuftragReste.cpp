@@ -1,6 +1,5 @@
 // Leftover intermediate files of interrupted runs, the lock that keeps a
 // running writer's file safe from the sweep.
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -22,7 +21,9 @@
 #include "ConverterKern/lauf/AuftragReste.h"
 #include "ConverterKern/allgemein/Pfad.h"
 #include "ConverterKern/audio/Tondatei.h"
+#include "TovraneCore/Dateien.h"
 #include "TovraneCore/Pfadteile.h"
+#include "TovraneCore/Zwischendatei.h"
 
 namespace Auftrag {
 
@@ -111,50 +112,36 @@ bool istZwischenname(std::string_view name) {
   return istHex8(nach) && hatTonEndung(rest.substr(0, pos));
 }
 
+// ---------------------------------------------------------------------------
+// The sweep
+//
+// Every writer of a name recognised above holds the file's lock from the
+// moment the name exists until the file has its final name or is gone, and
+// the sweep removes only what it has locked itself and, so locked, still
+// finds under the name: the rule and its reasoning are in
+// TovraneCore/Zwischendatei.h. So a leftover nobody holds is an interrupted
+// writer's and goes at once, however young; a writer's file never goes.
+
 namespace {
 
-// Whether a writer holds the file's lock right now. A file that cannot be
-// opened to ask counts as held: the sweep leaves what it cannot check alone.
-bool wirdGeschrieben(int fd) {
-  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return false;
-  return true;
+bool istSignal(std::string_view name) {
+  const std::string hinten = ".teil." + std::string(signalEndung);
+  return name.size() > hinten.size() && name.substr(name.size() - hinten.size()) == hinten;
 }
-
-}  // namespace
-
-namespace {
 
 std::chrono::system_clock::time_point zeitVon(const struct timespec& t) {
   using namespace std::chrono;
   return system_clock::time_point(duration_cast<system_clock::duration>(seconds(t.tv_sec) + nanoseconds(t.tv_nsec)));
 }
 
-// Removes one leftover of the folder `dfd` when it is old enough, still the
-// entry that was looked at, and nobody holds its lock: a file, or a partial
-// folder of a move with everything in it. Counts 1 when it went.
-int raeumeWeg(int dfd, const std::string& ordner, const std::string& name, const struct stat& st) {
-  const bool istOrdner = S_ISDIR(st.st_mode);
-  const int fd = ::openat(dfd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (istOrdner ? O_DIRECTORY : 0));
-  if (fd < 0) return 0;
-  int weg = 0;
-  struct stat offen {};
-  // Still the same entry, and nobody writing it: removed while its lock is
-  // held, so that a writer starting now waits and then sees it gone.
-  if (::fstat(fd, &offen) == 0 && offen.st_dev == st.st_dev && offen.st_ino == st.st_ino &&
-      (offen.st_mode & S_IFMT) == (st.st_mode & S_IFMT) && !wirdGeschrieben(fd)) {
-    if (!istOrdner) {
-      if (::unlinkat(dfd, name.c_str(), 0) == 0) weg = 1;
-    } else {
-      std::error_code ec;
-      std::filesystem::remove_all(Pfad::verbinde(ordner, name), ec);  // never follows a link
-      if (!ec) weg = 1;
-    }
-  }
-  ::close(fd);
-  return weg;
-}
-
 }  // namespace
+
+// The signals the album pass keeps for a later run follow a rule of their
+// own, apart from every other leftover: one goes once it is
+// restAlterMindestens old (and nobody holds it).
+bool signalDarfWeg(const struct stat& st, std::chrono::system_clock::time_point jetzt) {
+  return std::chrono::duration<double>(jetzt - zeitVon(st.st_mtim)).count() >= restAlterMindestens;
+}
 
 int raeumeReste(const std::vector<Posten>& posten, std::chrono::system_clock::time_point jetzt,
                 const std::vector<std::string>& weitereOrdner) {
@@ -165,24 +152,19 @@ int raeumeReste(const std::vector<Posten>& posten, std::chrono::system_clock::ti
   int entfernt = 0;
   for (const std::string& o : ordner) {
     const std::string liste = o.empty() ? "." : o;
-    DIR* d = ::opendir(liste.c_str());
-    if (!d) continue;
-    const int dfd = ::dirfd(d);
-    std::vector<std::string> namen;
-    while (struct dirent* e = ::readdir(d)) {
-      const std::string name(e->d_name);
-      if (istZwischenname(name) || istZwischenordner(name)) namen.push_back(name);
-    }
-    for (const std::string& name : namen) {
+    const std::optional<std::vector<std::string>> namen = Dateien::namen(liste);
+    if (!namen) continue;
+    for (const std::string& name : *namen) {
+      if (!istZwischenname(name) && !istZwischenordner(name)) continue;
+      const std::string pfad = Pfad::verbinde(liste, name);
       struct stat st {};
-      if (::fstatat(dfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      if (::lstat(pfad.c_str(), &st) != 0) continue;
       // Never a link or a device; a folder only of the partial form.
       const bool passt = S_ISREG(st.st_mode) ? istZwischenname(name) : S_ISDIR(st.st_mode) && istZwischenordner(name);
       if (!passt) continue;
-      if (std::chrono::duration<double>(jetzt - zeitVon(st.st_mtim)).count() < restAlterMindestens) continue;
-      entfernt += raeumeWeg(dfd, liste, name, st);
+      if (S_ISREG(st.st_mode) && istSignal(name) && !signalDarfWeg(st, jetzt)) continue;
+      if (Zwischendatei::entferneFrei(pfad, &st) == Zwischendatei::Entfernt::ja) ++entfernt;
     }
-    ::closedir(d);
   }
   return entfernt;
 }

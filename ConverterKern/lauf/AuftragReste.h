@@ -1,7 +1,10 @@
 #pragma once
 // The leftover sweep: hidden files and partial folders an interrupted run
-// left behind, recognised by name and removed once they are old, and the lock
-// a writer holds so that no sweep removes a file being written.
+// left behind, recognised by name and removed at once when no writer holds
+// them, and the lock a writer holds so that no sweep removes a file being
+// written (the rule: TovraneCore/Zwischendatei.h).
+#include <sys/stat.h>
+
 #include <chrono>
 #include <optional>
 #include <string>
@@ -12,7 +15,7 @@
 
 namespace Auftrag {
 
-// Minimum age in seconds of a leftover intermediate file before it is removed.
+// Minimum age in seconds of a kept signal before the sweep removes it.
 inline constexpr double restAlterMindestens = 600.0;
 
 // Extension of the signal the album pass keeps for the run: "." + result
@@ -35,11 +38,16 @@ bool istZwischenordner(std::string_view name);
 // Removes leftovers directly inside the folders of the items' sources and
 // the further folders given (see schreibordner): regular files recognised by
 // istZwischenname and partial folders recognised by istZwischenordner (with
-// everything in them), modified at least restAlterMindestens before `jetzt`,
-// and not locked by a writer (see Zwischensperre). Never a link or a device.
-// Returns how many were removed. Never fails.
+// everything in them) that no writer holds, whatever their age; kept
+// signals only as signalDarfWeg says. Never a link or a device. Returns how
+// many were removed. Never fails.
 int raeumeReste(const std::vector<Posten>& posten, std::chrono::system_clock::time_point jetzt,
                 const std::vector<std::string>& weitereOrdner = {});
+
+// Whether the sweep may remove a kept signal (".teil." + signalEndung) that
+// nobody holds, seen with `st` at `jetzt`: the one leftover with a rule of
+// its own (it may be kept for a later run).
+bool signalDarfWeg(const struct stat& st, std::chrono::system_clock::time_point jetzt);
 
 // What a run writes into besides the sources' folders.
 struct Schreibziele {

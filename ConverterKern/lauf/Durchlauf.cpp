@@ -311,7 +311,9 @@ void Fahrt::zieheNach() {
     ergebnissperren_.clear();
   }
   if (plan_.eingang && plan_.erledigt && !halt()) {
-    ergebnis_.geraeumt = leereEingang(posten_, *plan_.eingang, *plan_.erledigt, einpflegenIn_);
+    int resteWeg = 0;
+    ergebnis_.geraeumt = leereEingang(posten_, *plan_.eingang, *plan_.erledigt, einpflegenIn_, &resteWeg);
+    if (resteWeg > 0) melde([&] { b_.resteWeggeraeumt(resteWeg); });
     for (const Geraeumt& g : ergebnis_.geraeumt) {
       if (g.gescheitert()) ++ergebnis_.gescheitert;
       melde([&] { b_.eingang(g); });

@@ -76,7 +76,9 @@ class Laufbeobachter {
   // stop the files not measured, as not examined.
   virtual void aufgenommen(const std::vector<Posten>& /*neue*/, int /*fertig*/, int /*gesamt*/) {}
   virtual void entschieden(const std::vector<Posten>& /*posten*/) {}  // every file decided
-  virtual void resteWeggeraeumt(int /*anzahl*/) {}                    // leftovers of an aborted run removed
+  // Leftovers of an aborted run removed: before the conversion, and again
+  // when the inbox is emptied and its entries held further ones.
+  virtual void resteWeggeraeumt(int /*anzahl*/) {}
   virtual void albumpass(int /*fertig*/, int /*gesamt*/) {}           // files the album pass examined
   virtual void umrechnenBeginnt(int /*gesamt*/) {}                    // the conversion begins; items to convert
   virtual void beginnt(const Posten& /*posten*/) {}

@@ -14,6 +14,7 @@
 #include "ConverterKern/allgemein/Systemfehler.h"
 #include "TovraneCore/Pfadteile.h"
 #include "TovraneCore/Utf8.h"
+#include "TovraneCore/Zwischendatei.h"
 
 namespace Auftrag {
 
@@ -60,47 +61,46 @@ void Zwischenhalt::beanspruche(const std::string& ergebnis) {
   struct stat st {};
   if (::lstat(pfad_.c_str(), &st) == 0) {
     if (!S_ISREG(st.st_mode)) belegt(ergebnis);  // a folder, link or device is nothing of ours
-    const int fd = ::open(pfad_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0) {
-      struct stat offen {};
-      const bool frei = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-      if (!frei) {
-        ::close(fd);
-        belegt(ergebnis);
-      }
-      if (::fstat(fd, &offen) == 0 && gleicheDatei(offen, st)) (void)::unlink(pfad_.c_str());
-      ::close(fd);
-    }
+    // A leftover of an earlier attempt goes; one another writer holds stays.
+    if (Zwischendatei::entferneFrei(pfad_, &st) == Zwischendatei::Entfernt::bleibt) belegt(ergebnis);
   }
-  const int fd = ::open(pfad_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  const int fd = Zwischendatei::legeAn(pfad_, O_RDWR, 0644);
   if (fd < 0) {
+    // Someone took the name meanwhile: whatever lies there now stays.
     if (errno == EEXIST) belegt(ergebnis);
     ablagefehler(ergebnis, errno);
-  }
-  int r;
-  do {
-    r = ::flock(fd, LOCK_EX);
-  } while (r != 0 && errno == EINTR);
-  struct stat offen {}, benannt {};
-  if (r != 0 || ::fstat(fd, &offen) != 0 || ::lstat(pfad_.c_str(), &benannt) != 0 || !gleicheDatei(offen, benannt)) {
-    // Someone took the fresh name from under us before our lock: leave
-    // whatever lies there now alone.
-    ::close(fd);
-    belegt(ergebnis);
   }
   schliesse();
   fd_ = fd;
   if (vermerk_ == 0) vermerk_ = Zwischenregister::melde(pfad_);
+  // The audio writer and the tag rewrites put new files under the name;
+  // their locks come over to this holder.
+  if (!erwartet_) {
+    Zwischendatei::erwarte(pfad_);
+    erwartet_ = true;
+  }
 }
 
 bool Zwischenhalt::halte() {
   struct stat benannt {};
   if (::lstat(pfad_.c_str(), &benannt) != 0 || !S_ISREG(benannt.st_mode)) return false;
   if (haeltDatei(benannt)) return true;
+  // A file a writer of this process put under the name, still locked by it.
+  if (erwartet_) {
+    const int uebergeben = Zwischendatei::uebernimm(pfad_);
+    struct stat offen {};
+    if (uebergeben >= 0 && ::fstat(uebergeben, &offen) == 0 && gleicheDatei(offen, benannt)) {
+      schliesse();
+      fd_ = uebergeben;
+      return true;
+    }
+    if (uebergeben >= 0) ::close(uebergeben);
+  }
   const int fd = ::open(pfad_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
-  struct stat offen {};
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &offen) != 0 || !gleicheDatei(offen, benannt)) {
+  struct stat offen {}, jetzt {};
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &offen) != 0 || !gleicheDatei(offen, benannt) ||
+      ::lstat(pfad_.c_str(), &jetzt) != 0 || !gleicheDatei(jetzt, offen)) {
     ::close(fd);
     return false;
   }
@@ -134,6 +134,8 @@ bool Zwischenhalt::haeltDatei(const struct stat& benannt) const {
 void Zwischenhalt::vergiss() {
   Zwischenregister::vergiss(vermerk_);
   vermerk_ = 0;
+  if (erwartet_) Zwischendatei::vergiss(pfad_);
+  erwartet_ = false;
 }
 
 }  // namespace Auftrag

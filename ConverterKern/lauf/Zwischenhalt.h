@@ -43,15 +43,15 @@ inline bool gleicheDatei(const struct stat& a, const struct stat& b) {
 
 // An intermediate file and the advisory lock that marks it as being written.
 //
-// The lock (flock, exclusive) is the one the leftover sweep tests: a locked
-// intermediate is never removed by the sweep, nor by another run that wants
-// the same name. The writer of the audio holds it on the file it creates;
-// around the writer and after every step that puts a new file under the name
-// (the tag rewrites), this holder takes it on whatever file now carries the
-// name, so that the intermediate is never unlocked for longer than a system
-// call while it is old enough for the sweep (its date is the source's from
-// the date copy on). From its creation to its end the name is noted in
-// Zwischenregister.
+// The lock (flock, exclusive) is the one the leftover sweep tests, under the
+// rule of TovraneCore/Zwischendatei.h: a locked intermediate is never removed
+// by the sweep, nor by another run that wants the same name, and one nobody
+// holds is removed by the next sweep at once. The writer of the audio and
+// every tag rewrite put a new file under the name, each locked from its
+// creation; they hand its lock over to this holder (Zwischendatei::uebergib),
+// which takes it (halte) before they let go of theirs, so that the
+// intermediate is never unlocked while it is being made. From its creation
+// to its end the name is noted in Zwischenregister.
 class Zwischenhalt {
  public:
   explicit Zwischenhalt(std::string pfad) : pfad_(std::move(pfad)) {}
@@ -69,8 +69,9 @@ class Zwischenhalt {
   // created (texts for the result `ergebnis`).
   void beanspruche(const std::string& ergebnis);
 
-  // Takes the lock on the file that carries the name now. False when there is
-  // none, or when someone else holds it (then it is not our file any more).
+  // Takes the lock on the file that carries the name now (the one a writer
+  // handed over, or by locking it). False when there is none, or when
+  // someone else holds it (then it is not our file any more).
   bool halte();
 
   // Removes the file under the name when it is ours (held, or free and
@@ -91,6 +92,7 @@ class Zwischenhalt {
   std::string pfad_;
   int fd_ = -1;
   bool aufgegeben_ = false;
+  bool erwartet_ = false;  // announced to the writers' hand-over
   Zwischenregister::Nummer vermerk_ = 0;
 };
 

@@ -17,6 +17,7 @@
 #include "TovraneCore/Utf8.h"
 #include "TovraneCore/Pfadteile.h"
 #include "TovraneCore/Dateien.h"
+#include "TovraneCore/Zwischendatei.h"
 
 namespace Metadaten {
 
@@ -93,11 +94,13 @@ void haengeAn(BytesSicht kopfBytes, const std::string& tonAus, int64_t ab, const
   struct stat ziel {};
   const bool zielDa = ::stat(nach.c_str(), &ziel) == 0;
 
+  // Locked from its creation until it has taken the target's place (see
+  // TovraneCore/Zwischendatei.h), so that no sweep removes it meanwhile.
   std::string zwischen;
   int aus = -1;
   for (int versuch = 0; versuch < 4 && aus < 0; ++versuch) {
     zwischen = ordner + "/" + zwischenname(Pfadteile::name(nach));
-    aus = ::open(zwischen.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, zielDa ? 0600 : 0666);
+    aus = Zwischendatei::legeAn(zwischen, O_WRONLY, zielDa ? 0600 : 0666);
     if (aus < 0 && errno != EEXIST) break;
   }
   if (aus < 0) throw Fehler::nichtZuSchreiben(nach);
@@ -137,10 +140,12 @@ void haengeAn(BytesSicht kopfBytes, const std::string& tonAus, int64_t ab, const
   }
 
   if (::fsync(aus) != 0) abbrechen(errno);
-  const int zu = ::close(aus);
-  aus = -1;
-  if (zu != 0) abbrechen(errno);
   if (::rename(zwischen.c_str(), nach.c_str()) != 0) abbrechen(errno);
+  // The holder of the target's name (a result being made) takes the lock
+  // over before ours goes. The bytes are on disk already.
+  Zwischendatei::uebergib(nach, aus);
+  (void)::close(aus);
+  aus = -1;
 
   // Make the new directory entry durable as well; a failure here no longer
   // endangers the file.

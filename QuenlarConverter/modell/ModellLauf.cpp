@@ -126,6 +126,12 @@ class Modell::Laufmelder : public Auftrag::Laufbeobachter {
   bool halt() override { return m_.anhaltWunsch_.wert(); }
   bool aufgeben() override { return true; }
 
+  // Leftovers of an aborted run that were cleared away: on the status line,
+  // which the album pass leaves standing.
+  void resteWeggeraeumt(int anzahl) override {
+    m_.schicke([&m = m_, anzahl] { m.setzeStand(text(QuenlarConverter::lok("stand.reste", anzahl))); });
+  }
+
   void umrechnenBeginnt(int) override {
     m_.schicke([&m = m_] {
       m.setzeVorbereiten(false);

@@ -3,7 +3,6 @@
 #include "ConverterKern/allgemein/Sprache.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include "ConverterKern/audio/Tondatei.h"
 #include "ConverterKern/audio/plattform/Klangdatei.h"
 #include "TovraneCore/Pfadteile.h"
+#include "TovraneCore/Zwischendatei.h"
 #include "ConverterKern/allgemein/Systemfehler.h"
 
 namespace Tondatei::detail {
@@ -33,12 +33,13 @@ Ausgabedatei::Ausgabedatei(const std::string& pfad) : pfad_(pfad) {
       throw Plattformfehler(lok("fehler.keineGewoehnlicheDatei", Pfadteile::name(pfad)));
     ::unlink(pfad.c_str());
   }
-  fd_ = ::open(pfad.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+  // Locked from its creation on, which marks the file as being written: the
+  // sweep of leftover intermediates, and another run wanting the same name,
+  // leave a locked file alone. The holder of an intermediate's name takes the
+  // lock over, so that it outlasts this descriptor.
+  fd_ = Zwischendatei::legeAn(pfad, O_RDWR, 0644);
   if (fd_ < 0) throw Plattformfehler(Systemfehler::text(errno));
-  // Marks the file as being written for as long as it is open: the sweep of
-  // leftover intermediates, and another run wanting the same name, leave a
-  // locked file alone. Advisory only; closing the descriptor releases it.
-  (void)::flock(fd_, LOCK_EX | LOCK_NB);
+  Zwischendatei::uebergib(pfad, fd_);
   puffer_.reserve(pufferGroesse);
 }
 

@@ -9,6 +9,8 @@
 #include "ConverterKern/auftrag/Durchreise.h"
 #include "ConverterKern/allgemein/Sprache.h"
 #include "ConverterKern/ablage/Verschieben.h"
+#include "TovraneCore/Dateien.h"
+#include "TovraneCore/plattform/Deskriptor.h"
 
 using namespace ablagetest;
 using Auftrag::Absicht;
@@ -172,27 +174,37 @@ TEST(AuftragEingang, GanzEingepflegtesIstErledigt) {
 }
 
 TEST(AuftragEingang, ZwischendateienReisenNichtMit) {
-  // A hidden intermediate of a run inside an entry: a stale one goes before
-  // the entry moves; a young one (a run cut short just now, or still
-  // writing) keeps the entry in the inbox, which is no failure.
-  for (const bool alt : {true, false}) {
-    SCOPED_TRACE(alt ? "stale" : "young");
+  // A hidden intermediate of a run inside an entry: one nobody holds (a run
+  // cut short, however recently) goes before the entry moves, and is
+  // counted; one a writer holds, or a signal kept for a later run, keeps
+  // the entry in the inbox, which is no failure.
+  const struct {
+    const char* was;
+    const char* name;
+    bool gehalten;
+    const char* grund;  // none: the entry moves
+  } faelle[] = {
+      {"frei", ".01 (432 Hz).teil.flac", false, nullptr},
+      {"gehalten", ".01 (432 Hz).teil.flac", true, "eingang.andererLauf"},
+      {"Signal", ".01 (432 Hz).teil.f32", false, "eingang.zwischendateien"},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.was);
     Eingang g;
     const std::vector<Auftrag::Posten> posten = {g.abgelegt("Album/CD 2/01.flac")};
-    const std::string rest = g.e + "/Album/CD 2/.01 (432 Hz).teil.flac";
+    const std::string rest = g.e + "/Album/CD 2/" + f.name;
     schreibe(rest, "halb");
-    if (alt) {
-      const auto vorher = fs::file_time_type::clock::now() - std::chrono::hours(1);
-      fs::last_write_time(rest, vorher);
-    }
-    const auto r = Auftrag::leereEingang(posten, g.e, g.d, g.l);
+    Deskriptor sperre(f.gehalten ? Dateien::sperre(rest) : -1);
+    ASSERT_EQ(sperre.offen(), f.gehalten);
+    int weg = -1;
+    const auto r = Auftrag::leereEingang(posten, g.e, g.d, g.l, &weg);
     ASSERT_EQ(r.size(), 1u);
-    EXPECT_EQ(r[0].gelungen(), alt) << r[0].grund.value_or("");
+    EXPECT_EQ(r[0].grund, f.grund ? std::optional(lok(f.grund)) : std::nullopt);
     EXPECT_FALSE(r[0].gescheitert());
-    EXPECT_FALSE(da(g.d + "/Album/CD 2/.01 (432 Hz).teil.flac"));
-    EXPECT_EQ(da(g.d + "/Album/CD 2/01.flac"), alt);
-    EXPECT_EQ(da(rest), !alt);
-    if (!alt) EXPECT_EQ(r[0].grund, lok("eingang.zwischendateien"));
+    EXPECT_EQ(weg, f.grund ? 0 : 1);
+    EXPECT_FALSE(da(g.d + "/Album/CD 2/" + f.name));
+    EXPECT_EQ(da(g.d + "/Album/CD 2/01.flac"), !f.grund);
+    EXPECT_EQ(da(rest), f.grund != nullptr);
   }
 }
 

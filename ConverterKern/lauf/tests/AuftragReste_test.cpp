@@ -77,7 +77,9 @@ TEST(Reste, NameZuLang) {
   EXPECT_EQ(restAlterMindestens, 600.0);
 }
 
-TEST(Reste, RaeumtNurAlteZwischendateienDerQuellordner) {
+TEST(Reste, RaeumtFreieZwischendateienDerQuellordner) {
+  // Nobody holds them: they go however young; only a kept signal waits
+  // for its age.
   TempOrdner t;
   const auto jetzt = std::chrono::system_clock::now();
   fs::create_directories(t / "M/Unter");
@@ -89,9 +91,11 @@ TEST(Reste, RaeumtNurAlteZwischendateienDerQuellordner) {
     bool bleibt;
   } dateien[] = {
       {"M/.Lied (432 Hz).teil.flac", 601, false},
-      {"M/.Lied2 (432 Hz).teil.flac", 599, true},
+      {"M/.Lied2 (432 Hz).teil.flac", 0, false},
       {"M/.Genau (432 Hz).teil.flac", 600, false},
-      {"M/.x.flac.teil.0A1B2C3D", 9999, false},
+      {"M/.x.flac.teil.0A1B2C3D", 1, false},
+      {"M/.Lied (432 Hz).teil.f32", 599, true},
+      {"M/.Alt (432 Hz).teil.f32", 600, false},
       {"M/Lied.teil.flac", 9999, true},
       {"M/.Lied.teil", 9999, true},
       {"M/Unter/.c (432 Hz).teil.flac", 9999, true},  // sub-folders are not looked at
@@ -108,7 +112,7 @@ TEST(Reste, RaeumtNurAlteZwischendateienDerQuellordner) {
   alter(t / "M/.Link.teil.flac", jetzt, 9999);
 
   // Two items in one folder: one listing, each file removed once.
-  EXPECT_EQ(raeumeReste({posten(t / "M/a.flac"), posten(t / "M/b.flac")}, jetzt), 3);
+  EXPECT_EQ(raeumeReste({posten(t / "M/a.flac"), posten(t / "M/b.flac")}, jetzt), 5);
   for (const auto& d : dateien) EXPECT_EQ(da(t / d.name), d.bleibt) << d.name;
   EXPECT_TRUE(fs::is_directory(t / "M/.Ordner.teil.flac"));
   EXPECT_TRUE(da(t / "M/.Link.teil.flac"));
@@ -149,7 +153,7 @@ TEST(Reste, Schreibordner) {
 TEST(Reste, WeitereOrdnerUndTeilordner) {
   // The folders a run writes into besides the sources' (a library album, a
   // done folder): their leftovers go too, a partial folder of a move with
-  // what is in it; a young one, and a folder of another shape, stay.
+  // what is in it, a young one as well; a folder of another shape stays.
   TempOrdner t;
   const auto jetzt = std::chrono::system_clock::now();
   fs::create_directories(t / "Q");
@@ -168,14 +172,14 @@ TEST(Reste, WeitereOrdnerUndTeilordner) {
       {"L/Anna/Reise/.quenlar-E621E1F8-C36C-495A-93FC-0C247A3E6E5F.m4a", 9999, false},
       {"L/Anna/Reise/01 Morgen.flac", 9999, true},
       {"D/.Platte.1a2b3c4d.teil", 9999, false},
-      {"D/.Jung.0a0b0c0d.teil", 10, true},
+      {"D/.Jung.0a0b0c0d.teil", 10, false},
       {"D/.Fremd.teil", 9999, true},
   };
   for (const auto& e : eintraege) {
     if (!fs::is_directory(t / e.name)) leer(t / e.name, "x");
     alter(t / e.name, jetzt, e.alterS);
   }
-  EXPECT_EQ(raeumeReste({posten(t / "Q/a.flac")}, jetzt, {t / "L/Anna/Reise", t / "D", t / "fehlt"}), 3);
+  EXPECT_EQ(raeumeReste({posten(t / "Q/a.flac")}, jetzt, {t / "L/Anna/Reise", t / "D", t / "fehlt"}), 4);
   for (const auto& e : eintraege) EXPECT_EQ(da(t / e.name), e.bleibt) << e.name;
   // A partial folder whose mover holds its lock stays, however old.
   fs::create_directories(t / "D/.Offen.1a2b3c4d.teil");

@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <tuple>
 
 #include "ConverterKern/allgemein/Sprache.h"
 #include "ConverterKern/audio/Tondatei.h"
 #include "ConverterKern/testhilfe/AblageTestHilfe.h"
 #include "Etiketten/Metadaten.h"
+#include "QuenlarConverter/gemeinsam/Programmtexte.h"
 #include "QuenlarConverter/testhilfe/CliTestHilfe.h"
 
 using namespace clitest;
@@ -307,6 +309,18 @@ TEST(Wiederaufnahme, EingangUeberDatentraegerVollendet) {
   EXPECT_TRUE(gibtEs(sammlung + "/Kuenstlerin/Platte (432 Hz)/01 Erstes.flac"));
 }
 
+// Hidden entries anywhere below `wurzel` (also on a file system mounted
+// there) other than the program's own folders and marker: what a run left.
+std::vector<std::string> versteckteReste(const std::string& wurzel) {
+  std::vector<std::string> r;
+  for (const std::string& n : inhalt(wurzel)) {
+    const std::string name = fs::path(n).filename().string();
+    if (name[0] == '.' && name != ".quenlar-neu" && name != ".quenlar-weg" && name != ".quenlar-durchreise")
+      r.push_back(n);
+  }
+  return r;
+}
+
 // A kill point that stops the process (SIGSTOP) instead of ending it, and
 // writes every counted operation to `protokoll`.
 Optionen anhalten(const std::string& art, const std::string& pfad, const std::string& protokoll) {
@@ -333,11 +347,107 @@ struct Eingangslauf {
   }
 };
 
+// Killed while a hidden file of one of three kinds is in work (the tag
+// rewrite of a result beside its source, the partial folder of an album moved
+// into a done folder on another volume, the notice file of the library),
+// then run again with the same options: the rerun removes every leftover at
+// once, however young, names the count on its line, and leaves no hidden
+// file anywhere.
+TEST(Wiederaufnahme, AbbruchLaesstNichtsVerstecktesZurueck) {
+  const struct {
+    const char* was;
+    bool eingang;       // filing from an inbox whose done folder is on another volume
+    const char* art;
+    const char* pfad;   // the kill point: the first such operation on this path
+    const char* rest;   // what the kill leaves (part of its name)
+  } faelle[] = {
+      {"Etiketten", false, "rename", ".teil.flac.teil.", ".teil.flac.teil."},
+      {"Erledigt", true, "close", "Erledigt/.Platte.", "Erledigt/.Platte."},
+      {"Meldung", false, "rename", ".quenlar-neu/.", ".quenlar-neu/."},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.was);
+    const Eingangslauf e(2);
+    const TempOrdner& t = e.t;
+    const std::string& sammlung = e.sammlung;
+    Tmpfs d(t.pfad(), "64m");
+    ABLAGE_BRAUCHT(d.bereit());
+    std::vector<std::string> argumente = e.argumente;
+    if (f.eingang) {
+      argumente.back() = d / "Erledigt";
+    } else {
+      argumente.resize(4);
+      argumente[1] = e.album;
+    }
+
+    const Lauf abgebrochen = starte(argumente, abbruch(1, f.art, f.pfad, false));
+    ASSERT_TRUE(abgebrochen.getoetet) << abgebrochen.fehler;
+    const std::vector<std::string> reste = versteckteReste(t.pfad());
+    ASSERT_TRUE(std::any_of(reste.begin(), reste.end(), [&](const std::string& n) { return enthaelt(n, f.rest); }))
+        << ::testing::PrintToString(reste);
+    // Each hidden entry directly in its folder counts once (a partial
+    // folder with what is in it). A signal the album pass kept has a rule
+    // of its own: the run takes it up or removes it, uncounted.
+    int oben = 0;
+    for (const std::string& n : reste) {
+      if (n.ends_with(".teil.f32")) continue;
+      bool inVerstecktem = false;
+      for (fs::path p = fs::path(n).parent_path(); !p.empty(); p = p.parent_path())
+        inVerstecktem = inVerstecktem || (p.filename().string()[0] == '.' && p.filename() != ".quenlar-neu");
+      oben += inVerstecktem ? 0 : 1;
+    }
+
+    const Lauf weiter = starte(argumente);
+    EXPECT_EQ(weiter.code, 0) << weiter.fehler;
+    EXPECT_TRUE(enthaelt(weiter.fehler, QuenlarConverter::lok("umwandeln.reste", oben) + "\n")) << oben << weiter.fehler;
+    EXPECT_EQ(versteckteReste(t.pfad()), std::vector<std::string>{});
+    EXPECT_TRUE(gibtEs(sammlung + "/Kuenstlerin/Platte (432 Hz)/01 Erstes.flac")) << ::testing::PrintToString(inhalt(sammlung));
+    EXPECT_TRUE(gibtEs(sammlung + "/Kuenstlerin/Platte (432 Hz)/02 Zweites.flac"));
+  }
+}
+
 // Waits (at most two minutes) until the run stands at its stop point: its
 // protocol names the path.
 bool stehtBei(const std::string& protokoll, const std::string& pfad) {
   return testhilfe::warteBis([&] { return gibtEs(protokoll) && enthaelt(liesText(protokoll), pfad); },
                              std::chrono::minutes(2), std::chrono::milliseconds(5));
+}
+
+// The moment between creating a hidden file and locking it: a run stands
+// still right after its tag rewrite created its hidden file, and a second
+// run over the folder sweeps it away meanwhile (it is nobody's yet). The
+// first run then finds its name gone, starts the file anew and ends as if
+// nothing had happened, and so does the second; nothing hidden is left.
+TEST(Wiederaufnahme, KehrausZwischenAnlegenUndSperren) {
+  TempOrdner t;
+  const std::string album = ordner(t / "Platte");
+  musik(album + "/01 a.flac", 440.0, 1.5, tags("Erstes", "1"));
+  const std::string protokoll = t / "protokoll";
+  Hintergrund erster({"--umwandeln", album}, anhalten("flock", ".teil.flac.teil.", protokoll));
+  ASSERT_TRUE(testhilfe::warteBis(
+      [&] {
+        return (gibtEs(protokoll) && enthaelt(liesText(protokoll), ".teil.flac.teil.")) ||
+               gibtEs(album + "/01 a (432 Hz).flac");
+      },
+      std::chrono::minutes(2), std::chrono::milliseconds(5)));
+  ASSERT_TRUE(gibtEs(protokoll)) << "the rewrite's hidden file was never locked";
+  const std::vector<std::string> vorher = versteckteReste(t.pfad());
+  ASSERT_TRUE(std::any_of(vorher.begin(), vorher.end(), [](const std::string& n) { return enthaelt(n, ".teil.flac.teil."); }))
+      << ::testing::PrintToString(vorher);
+
+  // The second run sweeps, then waits for the first to be done with the
+  // source.
+  Hintergrund zweiter({"--umwandeln", album});
+  ASSERT_TRUE(zweiter.wartetAuf(QuenlarConverter::lok("umwandeln.reste", 1) + "\n")) << zweiter.fehlerBisher();
+  for (const std::string& n : versteckteReste(t.pfad())) EXPECT_FALSE(enthaelt(n, ".teil.flac.teil.")) << n;
+
+  erster.signal(SIGCONT);
+  const Lauf l = erster.ende();
+  const Lauf l2 = zweiter.ende();
+  EXPECT_EQ(l.code, 0) << l.fehler << l.aus;
+  EXPECT_EQ(l2.code, 0) << l2.fehler << l2.aus;
+  EXPECT_TRUE(Metadaten::herkunft(album + "/01 a (432 Hz).flac").has_value());
+  EXPECT_EQ(versteckteReste(t.pfad()), std::vector<std::string>{});
 }
 
 // Two filing runs over one inbox, overlapping: the second has decided the

@@ -259,6 +259,27 @@ TEST_F(Lauf, Einpflegen) {
   EXPECT_FALSE(m.abschluss());  // no inbox run
 }
 
+TEST_F(Lauf, WeggeraeumteResteStehenInDerStatuszeile) {
+  // Leftovers of an aborted run beside the sources and in the library's
+  // notice folder, just left: the run clears them away and says how many.
+  const std::string a = album(ordner_ / "Quelle/Album");
+  const std::string sammlung = clitest::ordner(ordner_ / "Musik");
+  testhilfe::schreibeText(a + "/.01 a (432 Hz).teil.flac", "halb");
+  testhilfe::schreibeText(clitest::ordner(Meldung::ordner(sammlung)) + "/.2026-03-01-091542.txt.0a1b2c3d.teil", "halb");
+  Modell m;
+  m.setzeEinpflegen(true);
+  m.setzeEinpflegenOrdner(q(sammlung));
+  vorbereitet(m, {q(a)});
+  QStringList staende;
+  QObject::connect(&m, &Modell::standGeaendert, [&] { staende << m.stand(); });
+  ASSERT_TRUE(laufBisZumEnde(m));
+  EXPECT_TRUE(staende.contains(q(QuenlarConverter::lok("stand.reste", 2)))) << s(staende.join(QStringLiteral(" | ")));
+  for (const std::string& n : clitest::inhalt(ordner_.pfad())) {
+    const std::string name = fs::path(n).filename().string();
+    EXPECT_TRUE(name[0] != '.' || name == ".quenlar-neu" || name == ".quenlar-durchreise") << n;
+  }
+}
+
 TEST_F(Lauf, ErsetzenStattEinpflegen) {
   // The filed originals lie in the collection; the run replaces them in
   // place. The backup goes two levels up, into the test's folder.
