@@ -699,3 +699,74 @@ TEST_F(Lauf, NurWasNochSoIstWieEntschieden) {
 }
 
 }  // namespace
+
+namespace {
+
+// A source's channel layout reaches its result whatever the formats: the
+// result states it where other players read it (ffprobe), the FLAC result
+// once in its comments, beside the tags and the marker.
+TEST_F(Lauf, KanalanordnungErreichtDasErgebnis) {
+  TESTHILFE_BRAUCHT_WERKZEUGE("ffmpeg", "ffprobe", "sox", "metaflac");
+  struct Fall {
+    const char* quelle;
+    const char* anordnung;  // as ffmpeg names it
+    const char* codec;
+    const char* ergebnis;
+    const char* maske;  // the FLAC result's comment, empty when FLAC implies the layout
+  } faelle[] = {
+      {"hinten.wav", "3.0(back)", "pcm_s16le", "hinten (432 Hz).flac", "0x0103"},
+      {"hinten.aiff", "3.0(back)", "pcm_s24be", "hinten (432 Hz).flac", "0x0103"},
+      {"hinten.flac", "3.0(back)", "flac", "hinten (432 Hz).flac", "0x0103"},
+      {"vorn.wav", "2.1", "pcm_s16le", "vorn (432 Hz).flac", "0x000B"},
+      {"seite.wav", "5.1(side)", "pcm_s24le", "seite (432 Hz).flac", "0x060F"},
+      {"hinten.aifc", "3.0(back)", "pcm_s24be", "hinten (432 Hz).aifc", ""},
+      {"raum.m4a", "5.1", "alac", "raum (432 Hz).m4a", ""},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.quelle);
+    TempOrdner o;
+    const std::string quelle = o / f.quelle;
+    std::string pan = std::string("pan=") + f.anordnung;
+    const int n = std::string(f.anordnung).find("5.1") == 0 ? 6 : 3;
+    for (int c = 0; c < n; ++c) pan += "|c" + std::to_string(c) + "=" + std::to_string(0.1 * (c + 1)) + "*c0";
+    int rc = 0;
+    const std::string log = testhilfe::sh("ffmpeg -v error -f lavfi -i sine=f=440:d=0.5:sample_rate=44100 -af \"" +
+                                              pan + "\" -c:a " + f.codec + " -metadata title=Lied " +
+                                              (std::string(f.quelle).ends_with(".aifc") ? "-f aiff " : "") +
+                                              testhilfe::zitiere(quelle) + " 2>&1",
+                                          &rc);
+    ASSERT_EQ(rc, 0) << log;
+    ASSERT_EQ(testhilfe::sh("ffprobe -v error -show_entries stream=channel_layout -of csv=p=0 " +
+                            testhilfe::zitiere(quelle)),
+              std::string(f.anordnung) + "\n");
+
+    const Posten r = fuehreAus(posten(quelle), einstellungen(), quelle_);
+    ASSERT_TRUE(istUmgerechnet(r)) << r.bemerkung.value_or("");
+    ASSERT_EQ(*r.ergebnisPfad, o / f.ergebnis);
+    const std::string ziel = testhilfe::zitiere(*r.ergebnisPfad);
+    EXPECT_EQ(testhilfe::sh("ffprobe -v error -show_entries stream=channel_layout -of csv=p=0 " + ziel),
+              std::string(f.anordnung) + "\n");
+    EXPECT_EQ(Tondatei::kopf(*r.ergebnisPfad).laenge, 22050);
+    if (!std::string(f.ergebnis).ends_with(".m4a")) {
+      // sox decodes every frame of every channel.
+      EXPECT_EQ(testhilfe::sh("soxi -c " + ziel), std::to_string(n) + "\n");
+      EXPECT_EQ(testhilfe::sh("sox " + ziel + " -t s16 - | wc -c"), std::to_string(22050 * n * 2) + "\n");
+    }
+    EXPECT_TRUE(Metadaten::herkunft(*r.ergebnisPfad));
+    if (std::string(f.ergebnis).ends_with(".flac")) {
+      const std::string kommentare = testhilfe::sh("metaflac --export-tags-to=- " + ziel);
+      const std::string zeile = std::string("WAVEFORMATEXTENSIBLE_CHANNEL_MASK=") + f.maske + "\n";
+      const size_t bei = kommentare.find("WAVEFORMATEXTENSIBLE_CHANNEL_MASK=");
+      if (*f.maske) {
+        ASSERT_NE(bei, std::string::npos) << kommentare;
+        EXPECT_EQ(kommentare.substr(bei, zeile.size()), zeile) << kommentare;
+        EXPECT_EQ(kommentare.find("WAVEFORMATEXTENSIBLE_CHANNEL_MASK=", bei + 1), std::string::npos) << kommentare;
+      }
+      std::string klein = kommentare;
+      std::transform(klein.begin(), klein.end(), klein.begin(), [](unsigned char c) { return std::tolower(c); });
+      EXPECT_NE(klein.find("title=lied\n"), std::string::npos) << kommentare;
+    }
+  }
+}
+
+}  // namespace
