@@ -23,6 +23,7 @@
 #include "ConverterKern/umrechnung/Umrechnung.h"
 #include "ConverterKern/lauf/AuftragReste.h"
 #include "ConverterKern/lauf/AuftragAlbum.h"
+#include "TovraneStretch/TovraneStretchProbe.h"
 
 namespace {
 
@@ -326,6 +327,27 @@ TEST_F(Lauf, FehlschlagHinterlaesstNichts) {
   // under the item): fails, nothing written anywhere.
   const Posten weg = fuehreAus(posten(ordner_ / "fehlt/Lied.flac"), einstellungen(), quelle_);
   EXPECT_EQ(weg.absicht, Absicht::fehler);
+}
+
+// A stretcher that fails part-way fails the item with its reason, with and
+// without an album gain (the writing pass, the measuring pass); nothing with
+// a gap is left, under the result's name or hidden.
+TEST_F(Lauf, GescheiterteVerschiebungLaesstDenPostenScheitern) {
+  struct Entschaerfen {
+    ~Entschaerfen() { tn_stretch_probe_fail_piece(-1); }
+  } entschaerfen;
+  const std::string q = ordner_ / "Lied.flac";
+  ton(q, 1.0);
+  for (const std::optional<float> daempfung : {std::optional<float>(0.8f), std::optional<float>()}) {
+    SCOPED_TRACE(daempfung ? "mit Albumdaempfung" : "ohne");
+    tn_stretch_probe_fail_piece(1);
+    const Posten r = fuehreAus(posten(q), einstellungen(), quelle_, daempfung);
+    EXPECT_EQ(r.absicht, Absicht::fehler);
+    EXPECT_NE(r.bemerkung.value_or("").find("Tonhöhenverschiebung"), std::string::npos) << r.bemerkung.value_or("");
+    EXPECT_FALSE(r.ergebnisPfad);
+    EXPECT_FALSE(lauftest::da(ordner_ / "Lied (432 Hz).flac"));
+    EXPECT_TRUE(zwischendateien(ordner_.pfad()).empty());
+  }
 }
 
 TEST_F(Lauf, VorhandenesZiel) {
