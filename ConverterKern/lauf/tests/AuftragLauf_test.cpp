@@ -24,6 +24,7 @@
 #include "ConverterKern/lauf/AuftragReste.h"
 #include "ConverterKern/lauf/AuftragAlbum.h"
 #include "TovraneStretch/TovraneStretchProbe.h"
+#include "ConverterKern/testhilfe/UmrechnungHilfe.h"
 
 namespace {
 
@@ -347,6 +348,36 @@ TEST_F(Lauf, GescheiterteVerschiebungLaesstDenPostenScheitern) {
     EXPECT_FALSE(r.ergebnisPfad);
     EXPECT_FALSE(lauftest::da(ordner_ / "Lied (432 Hz).flac"));
     EXPECT_TRUE(zwischendateien(ordner_.pfad()).empty());
+  }
+}
+
+// A source that ends before its header says is converted with the gap
+// filled, and the note tells how much is missing in a figure that says
+// something: milliseconds below a second, never "0.0 seconds".
+TEST_F(Lauf, FehlendeQuellrahmenInDerBemerkung) {
+  struct Fall {
+    uint32_t rahmen;  // more than the 22.05 kHz source holds
+    const char* hinweis;
+  } faelle[] = {
+      {2, "Quelle nicht ganz lesbar: es fehlt weniger als 1 ms"},
+      {100, "Quelle nicht ganz lesbar: 5 ms fehlen"},
+      {21939, "Quelle nicht ganz lesbar: 995 ms fehlen"},
+      {22040, "Quelle nicht ganz lesbar: 1.0 Sekunden fehlen"},
+      {33075, "Quelle nicht ganz lesbar: 1.5 Sekunden fehlen"},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.rahmen);
+    TempOrdner o;
+    const std::string q = o / "kurz.wav";
+    ton(q, 0.4);
+    umrechnungtest::behaupteMehr(q, f.rahmen);
+    ASSERT_EQ(Tondatei::kopf(q).laenge, 8820 + f.rahmen);
+    const Posten r = fuehreAus(posten(q), einstellungen(), quelle_, 1.0f);
+    ASSERT_TRUE(istUmgerechnet(r)) << r.bemerkung.value_or("");
+    EXPECT_TRUE(r.quelleUnvollstaendig);
+    ASSERT_TRUE(r.bemerkung);
+    EXPECT_NE(r.bemerkung->find(std::string(" \xC2\xB7 ") + f.hinweis), std::string::npos) << *r.bemerkung;
+    EXPECT_EQ(r.bemerkung->find("0.0 Sekunden"), std::string::npos) << *r.bemerkung;
   }
 }
 
