@@ -146,7 +146,7 @@ Uebernahme flacNachFlac(const std::vector<Block>& quelle, const std::string& nac
       alt = BytesSicht(b.inhalt);
       break;
     }
-  Bytes neu = kommentareMitHerkunft(alt, herkunft, daten);
+  Bytes neu = mitKanalmaske(*ziel, kommentareMitHerkunft(alt, herkunft, daten));
   std::erase_if(auswahl, [](const Block& b) { return b.typ == rawValue(Blocktyp::vorbisComment); });
 
   // Over the block limit the longest carried comments give way, so that the

@@ -67,7 +67,8 @@ Uebernahme ausFremdformat(const std::string& von, const std::string& nach, const
   // A comment body longer than a block can state is never written with a cut
   // length field: the foreign tags give way and the marker alone is kept.
   Metadaten::PassenderKommentar kommentar = Metadaten::kommentarDerPasst(
-      Metadaten::kommentareAus(gelesen.etiketten, herkunft, daten, gelesen.mehrfach), herkunft, daten);
+      Metadaten::mitKanalmaske(*kopf, Metadaten::kommentareAus(gelesen.etiketten, herkunft, daten, gelesen.mehrfach)),
+      herkunft, daten);
   if (std::optional<std::string> h = Metadaten::kuerzungsHinweis(kommentar)) hinweise.push_back(std::move(*h));
   if (kommentar.inhalt) {
     Metadaten::Block b;

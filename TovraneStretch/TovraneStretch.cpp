@@ -47,6 +47,7 @@
 #include <rubberband/RubberBandStretcher.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -127,6 +128,17 @@ struct StillerLogger : RubberBandStretcher::Logger {
 
 float sauber(float v) { return std::isfinite(v) ? v : 0.0f; }
 
+// The piece of engine work that fails for a test (tn_stretch_probe_fail_piece):
+// counts down to 0, fires once, then stays negative.
+std::atomic<int64_t> probeFehlerIn{-1};
+
+bool probeFehler() {
+  int64_t jetzt = probeFehlerIn.load(std::memory_order_relaxed);
+  while (jetzt >= 0 && !probeFehlerIn.compare_exchange_weak(jetzt, jetzt - 1, std::memory_order_relaxed)) {
+  }
+  return jetzt == 0;
+}
+
 }  // namespace
 
 struct TNStretch {
@@ -154,6 +166,8 @@ struct TNStretch {
   bool billig = false;
   // Real audio went through the engine since it was built.
   bool benutzt = false;
+  // The engine failed since the last reset that succeeded.
+  bool gestoert = false;
 
   std::unique_ptr<RubberBandStretcher> kern;
   unsigned latenz = 0;
@@ -545,8 +559,10 @@ void tn_stretch_reset(TNStretch* handle) {
   if (!handle) return;
   try {
     neuerDurchgang(handle);
+    handle->gestoert = false;
   } catch (...) {
-    // The engine allocates nothing on reset; nothing sensible to report.
+    // The pass that follows would not be what it should: it says so.
+    handle->gestoert = true;
   }
 }
 
@@ -567,8 +583,9 @@ void tn_stretch_set_channel(TNStretch* handle, uint32_t channel, const float* in
   s.ausAbstand = output_stride == 0 ? 1 : output_stride;
 }
 
-void tn_stretch_process(TNStretch* handle, uint32_t frames) {
-  if (!handle || frames == 0) return;
+int tn_stretch_process(TNStretch* handle, uint32_t frames) {
+  if (!handle) return -1;
+  if (frames == 0) return handle->gestoert ? -1 : 0;
   TNStretch& h = *handle;
 
   bool eingabe = false;
@@ -579,7 +596,7 @@ void tn_stretch_process(TNStretch* handle, uint32_t frames) {
       if (!s.aus) continue;
       for (uint32_t k = 0; k < frames; ++k) s.aus[static_cast<size_t>(k) * s.ausAbstand] = 0.0f;
     }
-    return;
+    return h.gestoert ? -1 : 0;
   }
 
   for (size_t d = 0; d < frames;) {
@@ -604,9 +621,11 @@ void tn_stretch_process(TNStretch* handle, uint32_t frames) {
 
     h.benutzt = true;
     try {
+      if (probeFehler()) throw std::runtime_error("probe");
       h.verarbeiteScratch(n);
     } catch (...) {
       for (unsigned c = 0; c < h.kanaele; ++c) std::fill_n(h.ausZeiger[c], n, 0.0f);
+      h.gestoert = true;
     }
     ++h.kernAufrufe;
     std::memmove(h.letzteStuecke, h.letzteStuecke + 1, 3 * sizeof(uint32_t));
@@ -624,12 +643,15 @@ void tn_stretch_process(TNStretch* handle, uint32_t frames) {
     }
     d += n;
   }
+  return h.gestoert ? -1 : 0;
 }
 
 int tn_stretch_latency_frames(const TNStretch* handle) {
   if (!handle) return 0;
   return static_cast<int>(handle->latenz);
 }
+
+void tn_stretch_probe_fail_piece(int64_t after) { probeFehlerIn.store(after < 0 ? -1 : after, std::memory_order_relaxed); }
 
 int tn_stretch_probe(const TNStretch* handle, tn_stretch_probe_t* out) {
   if (!handle || !out) return -1;

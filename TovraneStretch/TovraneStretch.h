@@ -46,7 +46,9 @@ void tn_stretch_destroy(TNStretch* handle);
 
 // Clears all audio state and makes the target factor the applied one at once
 // (no glide after a reset): the pass that follows gives bit for bit what the
-// same pass gives on a new handle. Null is ignored.
+// same pass gives on a new handle. It also clears a failure of the engine,
+// unless the reset itself fails (tn_stretch_process then reports it). Null
+// is ignored.
 void tn_stretch_reset(TNStretch* handle);
 
 // Stores the target factor, clamped to 0.25 ... 4: 1 when it was clamped,
@@ -67,7 +69,11 @@ void tn_stretch_set_channel(TNStretch* handle, uint32_t channel, const float* in
 // frames to every channel's output. A channel with an output but no input
 // gets zeros. With no input set on any channel the engine is not touched and
 // all outputs get zeros. Nothing happens for a null handle or 0 frames.
-void tn_stretch_process(TNStretch* handle, uint32_t frames);
+// Returns 0, or -1 for a null handle and for every call since the engine
+// failed (on a piece of this call or an earlier one, or in the last reset):
+// a failed piece's output is zeros, and what follows is not to be trusted
+// until a reset succeeds.
+int tn_stretch_process(TNStretch* handle, uint32_t frames);
 
 // Constant delay of the output against the input, in frames at the caller's
 // rate (0 for a null handle). It depends only on the rate, the channel count

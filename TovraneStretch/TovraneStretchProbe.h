@@ -28,6 +28,11 @@ typedef struct tn_stretch_probe_t {
 // Fills `out`; returns -1 (leaving `out` alone) for a null handle or output.
 int tn_stretch_probe(const TNStretch* handle, tn_stretch_probe_t* out);
 
+// For tests: the engine fails on the piece of work `after` pieces from now
+// (0: the next one), on whichever handle of the process does it, as it would
+// on an error of its own; once, then never again. Negative: on none.
+void tn_stretch_probe_fail_piece(int64_t after);
+
 #ifdef __cplusplus
 }  // extern "C"
 #endif

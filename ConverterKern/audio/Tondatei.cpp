@@ -136,6 +136,14 @@ std::optional<uint32_t> Anordnung::kanalmaske() const {
     case tagMPEG_5_1_A: return 0x3F;
     case tagMPEG_6_1_A: return 0x13F;
     case tagMPEG_7_1_A: return 0xFF;
+    case tagITU_2_1: return 0x103;
+    case tagITU_2_2: return 0x33;
+    case tagMPEG_4_0_A: return 0x107;
+    case tagDVD_4: return 0xB;
+    case tagDVD_5: return 0x10B;
+    case tagDVD_6: return 0x3B;
+    case tagDVD_10: return 0xF;
+    case tagDVD_11: return 0x10F;
     default: return std::nullopt;
   }
 }

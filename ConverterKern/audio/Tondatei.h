@@ -78,6 +78,17 @@ struct Anordnung {
   static constexpr uint32_t tagMPEG_5_1_A = 0x790006;
   static constexpr uint32_t tagMPEG_6_1_A = 0x7D0007;
   static constexpr uint32_t tagMPEG_7_1_A = 0x7E0008;
+  // Layouts of other writers whose channel order is the mask's bit order
+  // (surround = back, as in the channel bitmap): L R Cs; L R Ls Rs; L R C
+  // Cs; L R LFE; L R LFE Cs; L R LFE Ls Rs; L R C LFE; L R C LFE Cs.
+  static constexpr uint32_t tagITU_2_1 = 0x830003;
+  static constexpr uint32_t tagITU_2_2 = 0x840004;
+  static constexpr uint32_t tagMPEG_4_0_A = 0x730004;
+  static constexpr uint32_t tagDVD_4 = 0x850003;
+  static constexpr uint32_t tagDVD_5 = 0x860004;
+  static constexpr uint32_t tagDVD_6 = 0x870005;
+  static constexpr uint32_t tagDVD_10 = 0x880004;
+  static constexpr uint32_t tagDVD_11 = 0x890005;
 
   static Anordnung ausTag(uint32_t tag);
   static Anordnung ausBitmap(uint32_t bitmap);

@@ -119,6 +119,15 @@ Fortschritt mitAufgeben(const Abbrechen& aufgeben, Fortschritt weiter) {
   };
 }
 
+// How much of a source that did not read whole is missing, in a figure
+// that still says something for a fraction of a second.
+std::string fehltHinweis(double sekunden) {
+  const double ms = std::round(sekunden * 1000.0);
+  if (ms >= 1000.0) return lok("grund.leserGestolpert", sekunden);
+  if (ms < 1.0) return lok("grund.leserGestolpertKaum");
+  return lok("grund.leserGestolpertMs", static_cast<int>(ms));
+}
+
 std::string verbinde(const std::vector<std::string>& teile) {
   std::string s;
   for (const std::string& t : teile) {
@@ -222,7 +231,7 @@ Posten wandle(const Posten& posten, const Einstellungen& einstellungen, std::opt
 
     std::vector<std::string> hinweise;
     if (erg.quelleUnvollstaendig()) {
-      if (!r.quelleUnvollstaendig) hinweise.push_back(lok("grund.leserGestolpert", erg.quelleFehlendSekunden));
+      if (!r.quelleUnvollstaendig) hinweise.push_back(fehltHinweis(erg.quelleFehlendSekunden));
       r.quelleUnvollstaendig = true;
     }
 

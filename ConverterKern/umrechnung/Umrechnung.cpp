@@ -103,7 +103,8 @@ class Strecke {
         tn_stretch_set_channel(stretch_.get(), static_cast<uint32_t>(c), ein_.data() + static_cast<size_t>(c) * kBlock,
                                1, aus_.data() + static_cast<size_t>(c) * kBlock, 1);
       }
-      tn_stretch_process(stretch_.get(), static_cast<uint32_t>(n));
+      if (tn_stretch_process(stretch_.get(), static_cast<uint32_t>(n)) != 0)
+        throw Fehler::kernGescheitert(static_cast<double>(std::max<int64_t>(0, h - D_)) / rate_);
 
       const Bereich b = ausgegeben(h, n, L_, D_);
       if (b.anzahl > 0) emit(static_cast<const float*>(aus_.data()), b.ab, b.anzahl);
@@ -201,6 +202,9 @@ Fehler Fehler::faktorUnzulaessig(double faktor) {
 }
 Fehler Fehler::kernNichtAnzulegen() { return Fehler(Fall::kernNichtAnzulegen, 0, lok("fehler.kernAnlegen")); }
 Fehler Fehler::kanaeleUngleich() { return Fehler(Fall::kanaeleUngleich, 0, lok("fehler.kanaeleUngleich")); }
+Fehler Fehler::kernGescheitert(double sekunden) {
+  return Fehler(Fall::kernGescheitert, sekunden, lok("fehler.kernGescheitert", sekunden));
+}
 
 float daempfungFuer(float spitze) { return gainAusSpitze(spitze); }
 
@@ -309,7 +313,8 @@ Ergebnis rechne(const Tondatei::Inhalt& inhalt, double faktor, const Fortschritt
     for (int c = 0; c < C; ++c)
       tn_stretch_set_channel(stretch.get(), static_cast<uint32_t>(c), ein.data() + c * T + h, 1,
                              aus.data() + c * T + h, 1);
-    tn_stretch_process(stretch.get(), static_cast<uint32_t>(n));
+    if (tn_stretch_process(stretch.get(), static_cast<uint32_t>(n)) != 0)
+      throw Fehler::kernGescheitert(static_cast<double>(std::max<int64_t>(0, h - D)) / rate);
     h += n;
     if (fortschritt && h % kMeldeAbstand == 0) fortschritt(static_cast<double>(h) / static_cast<double>(T));
   }

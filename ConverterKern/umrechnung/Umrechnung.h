@@ -54,7 +54,7 @@ struct Ergebnis {
 // Errors of the conversion itself; what() is the localised description.
 class Fehler : public std::runtime_error {
  public:
-  enum class Fall { zuVielFehlt, faktorUnzulaessig, kernNichtAnzulegen, kanaeleUngleich };
+  enum class Fall { zuVielFehlt, faktorUnzulaessig, kernNichtAnzulegen, kanaeleUngleich, kernGescheitert };
 
   // More than 2 seconds of source frames could not be read; the seconds
   // missing when the conversion gave up.
@@ -65,9 +65,13 @@ class Fehler : public std::runtime_error {
   static Fehler kernNichtAnzulegen();
   // No channels, or channels of different lengths.
   static Fehler kanaeleUngleich();
+  // The stretcher failed part-way: the shifted audio would have a gap from
+  // `sekunden` (in the source's time) on.
+  static Fehler kernGescheitert(double sekunden);
 
   Fall fall() const { return fall_; }
-  // Payload of zuVielFehlt (seconds) and faktorUnzulaessig (factor), else 0.
+  // Payload of zuVielFehlt and kernGescheitert (seconds) and
+  // faktorUnzulaessig (factor), else 0.
   double wert() const { return wert_; }
   std::string beschreibung() const { return what(); }
 

@@ -49,6 +49,13 @@ bool istHerkunftsname(std::string_view grossName) {
   return grossName == herkunftsFeld || grossName == herkunftsDatenFeld;
 }
 
+// The upper-cased name of a comment ("NAME=value"); empty when it holds no "=".
+std::string nameVon(BytesSicht kommentar) {
+  const auto gleich = std::find(kommentar.begin(), kommentar.end(), uint8_t{'='});
+  if (gleich == kommentar.end()) return {};
+  return grossGeschrieben(alsText(kommentar.first(static_cast<size_t>(gleich - kommentar.begin()))));
+}
+
 }  // namespace
 
 std::vector<Bytes> kommentare(BytesSicht koerper) {
@@ -84,11 +91,8 @@ Bytes kommentarKoerper(std::string_view vendor, const std::vector<Bytes>& liste)
 }
 
 bool bleibtDraussen(BytesSicht kommentar) {
-  const auto gleich = std::find(kommentar.begin(), kommentar.end(), uint8_t{'='});
-  if (gleich == kommentar.end()) return false;
-  const std::string name =
-      grossGeschrieben(alsText(kommentar.subspan(0, static_cast<size_t>(gleich - kommentar.begin()))));
-  return istHerkunftsname(name) || istLautheitsfeld(name);
+  const std::string name = nameVon(kommentar);
+  return !name.empty() && (istHerkunftsname(name) || istLautheitsfeld(name));
 }
 
 Bytes kommentareMitHerkunft(std::optional<BytesSicht> alt, std::string_view herkunft,
@@ -123,6 +127,31 @@ Bytes kommentareAus(const std::map<std::string, std::string>& etiketten, std::st
   }
   haengeHerkunftAn(liste, herkunft, daten);
   return kommentarKoerper(Hersteller::kennung, liste);
+}
+
+Bytes mitKanalmaske(const std::vector<Block>& ziel, Bytes koerper) {
+  const Block* eigener = ersterBlock(ziel, Blocktyp::vorbisComment);
+  if (!eigener) return koerper;
+  std::optional<Bytes> maske;
+  for (Bytes& k : kommentare(eigener->inhalt))
+    if (nameVon(k) == kanalmaskenFeld) {
+      maske = std::move(k);
+      break;
+    }
+  if (!maske) return koerper;
+  std::vector<Bytes> liste;
+  bool eingereiht = false;
+  for (Bytes& k : kommentare(koerper)) {
+    const std::string name = nameVon(k);
+    if (name == kanalmaskenFeld) continue;
+    if (!eingereiht && istHerkunftsname(name)) {
+      liste.push_back(*maske);
+      eingereiht = true;
+    }
+    liste.push_back(std::move(k));
+  }
+  if (!eingereiht) liste.push_back(std::move(*maske));
+  return kommentarKoerper(vendorVon(koerper).value_or(Hersteller::kennung), liste);
 }
 
 PassenderKommentar kommentarDerPasst(Bytes koerper, std::string_view herkunft,

@@ -49,6 +49,16 @@ Bytes kommentareAus(const std::map<std::string, std::string>& etiketten, std::st
                     const std::optional<std::string>& daten,
                     const std::map<std::string, std::vector<std::string>>& mehrfach = {});
 
+// The comment that states a FLAC stream's channel assignment where it is
+// not the one FLAC implies for its channel count.
+inline constexpr std::string_view kanalmaskenFeld = "WAVEFORMATEXTENSIBLE_CHANNEL_MASK";
+
+// `koerper` stating the channel mask the result's own encoder wrote into its
+// comment block (the result's head `ziel`): a carried mask comment gives
+// way to it, and it stands before the marker. `koerper` unchanged when the
+// result states none.
+Bytes mitKanalmaske(const std::vector<Block>& ziel, Bytes koerper);
+
 // A comment body that fits a block. `koerper` itself when it does; otherwise
 // the longest carried comments are dropped, one at a time, until the rest and
 // the marker fit (their upper-cased names in `weggelassen`, in the order they

@@ -278,3 +278,38 @@ TEST_F(Uebertragung, MehrereDateienZugleich) {
     EXPECT_EQ(Metadaten::herkunft(ziele[i]), "M" + std::to_string(i));
   }
 }
+
+// The channel mask the result's encoder stated (its layout is not the one
+// FLAC implies for its channel count) survives the new comment block, from a
+// FLAC source and from a foreign one alike, and replaces a mask the source
+// carried; a result that states none keeps the source's comments as they are.
+TEST_F(Uebertragung, KanalmaskeDesErgebnissesBleibt) {
+  const std::string flacQuelle = o / "q.flac";
+  flactest::machFlac(flacQuelle, "-T TITLE=Lied -T WAVEFORMATEXTENSIBLE_CHANNEL_MASK=0x0007");
+  const std::string wavQuelle = o / "q.wav";
+  int rc = 0;
+  flactest::sh("sox -n -r 44100 -c 2 -b 16 " + q(wavQuelle) + " synth 0.1 sine 440 2>&1", &rc);
+  ASSERT_EQ(rc, 0);
+  const std::string maske = "WAVEFORMATEXTENSIBLE_CHANNEL_MASK=0x0103";
+  const std::vector<std::string> marke = {"QUENLAR_UMGESTIMMT=M", "QUENLAR_UMGESTIMMT_DATEN=D"};
+  struct Fall {
+    std::string quelle;
+    bool ergebnisMitMaske;
+    std::vector<std::string> kommentare;
+  } faelle[] = {
+      {flacQuelle, true, {"TITLE=Lied", maske, marke[0], marke[1]}},
+      {wavQuelle, true, {maske, marke[0], marke[1]}},
+      {flacQuelle, false, {"TITLE=Lied", "WAVEFORMATEXTENSIBLE_CHANNEL_MASK=0x0007", marke[0], marke[1]}},
+      {wavQuelle, false, {marke[0], marke[1]}},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.quelle + (f.ergebnisMitMaske ? " mit Maske" : " ohne Maske"));
+    const std::string ziel = o / "Ergebnis.flac";
+    flactest::machFlac(ziel, "-T ENCODER=irgendwer" + std::string(f.ergebnisMitMaske ? " -T " + maske : ""));
+    const Metadaten::Uebernahme u = Metadaten::uebertrage(f.quelle, ziel, "M", std::string("D"));
+    EXPECT_FALSE(u.hinweis) << *u.hinweis;
+    EXPECT_EQ(flactest::metaflacKommentare(ziel), f.kommentare);
+    EXPECT_EQ(Metadaten::herkunft(ziel), "M");
+    EXPECT_TRUE(flactest::flacTestBestanden(ziel));
+  }
+}

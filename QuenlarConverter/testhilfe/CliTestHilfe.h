@@ -6,6 +6,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -143,6 +144,7 @@ struct Optionen {
   double hoechstensSekunden = 0;  // > 0: killed after that long (then getoetet)
   std::string arbeitsordner;      // the program starts in this folder (default: the test's own)
   std::string programm;           // another copy of the program (an installed one) instead of programm()
+  int64_t dateigrenze = 0;        // > 0: no file the program writes may grow past this many bytes (ulimit -f)
 };
 
 // The program started in the background, its output collected in files (or
@@ -286,6 +288,10 @@ inline Hintergrund::Hintergrund(const std::vector<std::string>& argumente, const
     }
     if (optionen.alsNiemand && ::geteuid() == 0) {
       if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(125);
+    }
+    if (optionen.dateigrenze > 0) {
+      const struct rlimit grenze {static_cast<rlim_t>(optionen.dateigrenze), static_cast<rlim_t>(optionen.dateigrenze)};
+      if (::setrlimit(RLIMIT_FSIZE, &grenze) != 0) ::_exit(122);
     }
     ::execv(prog.c_str(), argv.data());
     ::_exit(127);

@@ -109,7 +109,7 @@ TEST(TovraneStretch, NullHandlesAreIgnored) {
   tn_stretch_reset(nullptr);
   float x[4] = {1, 2, 3, 4};
   tn_stretch_set_channel(nullptr, 0, x, 1, x, 1);
-  tn_stretch_process(nullptr, 4);
+  EXPECT_EQ(tn_stretch_process(nullptr, 4), -1);
   EXPECT_EQ(tn_stretch_set_factor(nullptr, 1.0), -1);
   EXPECT_EQ(tn_stretch_latency_frames(nullptr), 0);
   tn_stretch_probe_t p{};
@@ -181,6 +181,44 @@ TEST(TovraneStretch, LongRequestsAreCutIntoMaximumBlocks) {
   EXPECT_EQ(p.last_chunks[1], 4096u);
   EXPECT_EQ(p.last_chunks[2], 4096u);
   EXPECT_EQ(p.last_chunks[3], 1808u);
+}
+
+// A piece the engine fails on comes out as zeros and is reported, by that
+// call and every later one, until a reset: a caller never takes a gap for
+// audio. Other handles are not touched by it.
+TEST(TovraneStretch, AFailedPieceIsReportedUntilAReset) {
+  struct Entschaerfen {
+    ~Entschaerfen() { tn_stretch_probe_fail_piece(-1); }
+  } entschaerfen;
+  const double rate = 44100;
+  Handle h(tn_stretch_create(1, 4096, 0, rate));
+  Handle andere(tn_stretch_create(1, 4096, 0, rate));
+  ASSERT_TRUE(h.h && andere.h);
+  // Past the latency first, so that what comes out is audio.
+  const size_t vorlauf = static_cast<size_t>(tn_stretch_latency_frames(h)) + 4096;
+  const std::vector<float> x = ton(vorlauf + 2 * 4096, rate, 440);
+  std::vector<float> y(x.size(), 7.0f);
+  tn_stretch_set_channel(h, 0, x.data(), 1, y.data(), 1);
+  ASSERT_EQ(tn_stretch_process(h, static_cast<uint32_t>(vorlauf)), 0);
+
+  tn_stretch_probe_fail_piece(1);  // the second piece of the next call
+  tn_stretch_set_channel(h, 0, x.data() + vorlauf, 1, y.data() + vorlauf, 1);
+  EXPECT_EQ(tn_stretch_process(h, 2 * 4096), -1);
+  bool ton = false;
+  for (size_t i = vorlauf; i < vorlauf + 4096; ++i) ton = ton || y[i] != 0.0f;
+  EXPECT_TRUE(ton) << "the piece before the failure is audio";
+  for (size_t i = vorlauf + 4096; i < x.size(); ++i) ASSERT_EQ(y[i], 0.0f) << i;
+  tn_stretch_set_channel(h, 0, x.data(), 1, y.data(), 1);
+  EXPECT_EQ(tn_stretch_process(h, 100), -1);
+  EXPECT_EQ(tn_stretch_process(h, 0), -1);
+
+  // The failure came once: the other handle and a reset one work.
+  std::vector<float> z(x.size());
+  tn_stretch_set_channel(andere, 0, x.data(), 1, z.data(), 1);
+  EXPECT_EQ(tn_stretch_process(andere, 4096), 0);
+  tn_stretch_reset(h);
+  tn_stretch_set_channel(h, 0, x.data(), 1, y.data(), 1);
+  EXPECT_EQ(tn_stretch_process(h, 4096), 0);
 }
 
 TEST(TovraneStretch, WithoutInputsZerosAreWrittenAndTheEngineIsUntouched) {

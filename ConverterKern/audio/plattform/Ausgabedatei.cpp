@@ -132,8 +132,10 @@ size_t Ausgabedatei::lies(void* ziel, size_t anzahl) {
   return gelesen;
 }
 
+// Names the folder, not the file: what is written is mostly a hidden
+// intermediate, a name the user never sees.
 std::string Ausgabedatei::fehlerText() const {
-  return lok("fehler.nichtVollstaendigGeschrieben", Pfadteile::name(pfad_),
+  return lok("fehler.nichtVollstaendigGeschrieben", Pfadteile::name(Pfadteile::ordner(pfad_)),
              Systemfehler::text(fehler_ == 0 ? EIO : fehler_));
 }
 

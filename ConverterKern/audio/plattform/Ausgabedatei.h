@@ -30,7 +30,8 @@ class Ausgabedatei {
   // Reads back already written bytes (some encoders do); returns the count.
   size_t lies(void* ziel, size_t anzahl);
   bool hatFehler() const { return fehler_ != 0; }
-  // The kept error as the Plattformfehler that schliesse would throw.
+  // The kept error as the Plattformfehler that schliesse would throw: the
+  // folder and the cause (the file may be a hidden intermediate).
   std::string fehlerText() const;
   // Closes and removes the file this object created (creation failed later).
   void entferne();

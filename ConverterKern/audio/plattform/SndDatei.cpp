@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 #include "ConverterKern/allgemein/Sprache.h"
 #include "ConverterKern/audio/plattform/Ausgabedatei.h"
@@ -254,9 +256,16 @@ class SndZiel final : public Ziel {
     info.samplerate = int(std::lround(v.abtastrate));
     info.channels = v.kanalzahl;
     info.format = haupt | subtyp;
-    // An .aifc file stays AIFF-C: the library writes that form for samples
-    // in little-endian order ("sowt"), plain AIFF for the big-endian ones.
-    if (aiff && subtyp != SF_FORMAT_PCM_S8 && Utf8::klein(endungVon(pfad)) == "aifc") info.format |= SF_ENDIAN_LITTLE;
+    // An .aifc file stays AIFF-C. 16-bit samples go little-endian ("sowt"),
+    // which every reader knows. Wider ones go big-endian: the library labels
+    // those with Apple's codes ("in24", "in32"), which some readers refuse,
+    // so the label becomes the standard one for big-endian integer PCM
+    // ("NONE") once the file is complete. Left to itself the library writes
+    // plain AIFF for big-endian samples; 8-bit ones stay that way.
+    if (aiff && subtyp != SF_FORMAT_PCM_S8 && Utf8::klein(endungVon(pfad)) == "aifc") {
+      info.format |= subtyp == SF_FORMAT_PCM_16 ? SF_ENDIAN_LITTLE : SF_ENDIAN_BIG;
+      ohneKompression_ = subtyp != SF_FORMAT_PCM_16;
+    }
     if (!sf_format_check(&info)) {
       datei_.entferne();
       throw Plattformfehler(lok("grund.ausgabeformatUnmoeglich"));
@@ -319,37 +328,59 @@ class SndZiel final : public Ziel {
     const int r = sf_close(sf_);
     sf_ = nullptr;
     if (r == 0 && maske_) trageMaskeEin(*maske_);
+    if (r == 0 && ohneKompression_) benenneOhneKompression();
     datei_.schliesse();
     if (r != 0) throw Plattformfehler(sf_error_number(r));
   }
 
  private:
-  // The library writes its own default mask for the channel count; the
-  // stated one is put into the WAVE_FORMAT_EXTENSIBLE header afterwards.
-  void trageMaskeEin(uint32_t maske) {
+  // The data offset and size of the first chunk `id` among the first chunks
+  // of the finished file; none unless the file is a WAV ("WAVE" behind "RIFF"
+  // or "RF64") or AIFF-C file ("AIFC" behind "FORM").
+  std::optional<std::pair<int64_t, uint32_t>> stueck(const char (&id)[5]) {
     unsigned char k[12];
-    if (!datei_.springe(0) || datei_.lies(k, 12) != 12) return;
-    if ((std::memcmp(k, "RIFF", 4) != 0 && std::memcmp(k, "RF64", 4) != 0) || std::memcmp(k + 8, "WAVE", 4) != 0) return;
+    if (!datei_.springe(0) || datei_.lies(k, 12) != 12) return std::nullopt;
+    const bool riff = (std::memcmp(k, "RIFF", 4) == 0 || std::memcmp(k, "RF64", 4) == 0) && std::memcmp(k + 8, "WAVE", 4) == 0;
+    const bool form = std::memcmp(k, "FORM", 4) == 0 && std::memcmp(k + 8, "AIFC", 4) == 0;
+    if (!riff && !form) return std::nullopt;
     int64_t pos = 12;
     for (int runde = 0; runde < 16; ++runde) {
       unsigned char ch[8];
-      if (!datei_.springe(pos) || datei_.lies(ch, 8) != 8) return;
-      const uint32_t laenge = le32(ch + 4);
-      if (std::memcmp(ch, "fmt ", 4) == 0) {
-        unsigned char f[24];
-        if (laenge < 40 || datei_.lies(f, 24) != 24 || le16(f) != 0xFFFE) return;
-        const auto m = Bytefolge::le32Bytes(maske);
-        if (datei_.springe(pos + 8 + 20)) datei_.schreibe(m.data(), 4);
-        return;
-      }
+      if (!datei_.springe(pos) || datei_.lies(ch, 8) != 8) return std::nullopt;
+      const uint32_t laenge = riff ? le32(ch + 4) : be32(ch + 4);
+      if (std::memcmp(ch, id, 4) == 0) return std::pair{pos + 8, laenge};
       pos += 8 + int64_t(laenge) + (laenge & 1);
     }
+    return std::nullopt;
+  }
+
+  // The library writes its own default mask for the channel count; the
+  // stated one is put into the WAVE_FORMAT_EXTENSIBLE header afterwards.
+  void trageMaskeEin(uint32_t maske) {
+    const auto fmt = stueck("fmt ");
+    unsigned char f[24];
+    if (!fmt || fmt->second < 40 || !datei_.springe(fmt->first) || datei_.lies(f, 24) != 24 || le16(f) != 0xFFFE)
+      return;
+    const auto m = Bytefolge::le32Bytes(maske);
+    if (datei_.springe(fmt->first + 20)) datei_.schreibe(m.data(), 4);
+  }
+
+  // AIFF-C's 'COMM' holds channels (2), frames (4), sample size (2), rate
+  // (10), then the compression type: "NONE" is big-endian integer PCM of the
+  // sample size, the very bytes "in24" and "in32" stand for.
+  void benenneOhneKompression() {
+    const auto comm = stueck("COMM");
+    unsigned char typ[4];
+    if (!comm || comm->second < 22 || !datei_.springe(comm->first + 18) || datei_.lies(typ, 4) != 4) return;
+    if (std::memcmp(typ, "in24", 4) != 0 && std::memcmp(typ, "in32", 4) != 0) return;
+    if (datei_.springe(comm->first + 18)) datei_.schreibe("NONE", 4);
   }
 
   Ausgabedatei datei_;
   int kanaele_;
   int bits_;
   std::optional<uint32_t> maske_;
+  bool ohneKompression_ = false;
   SNDFILE* sf_ = nullptr;
   std::vector<int> ganz_;
   std::array<uint8_t, 12> chan_{};

@@ -16,6 +16,7 @@
 #include "ConverterKern/audio/Tondatei.h"
 #include "ConverterKern/audio/plattform/Ausgabedatei.h"
 #include "Testhilfe/Testhilfe.h"
+#include "TovraneCore/Pfadteile.h"
 
 using namespace Tondatei;
 using tontest::TempOrdner;
@@ -324,7 +325,8 @@ TEST(TondateiSchreiber, WiesoNichtAngelegt) {
 }
 
 // A full disk while the file is completed (encoder flush, stream header,
-// container index) is reported by the finishing call, for every format.
+// container index) is reported by the finishing call, for every format. The
+// text names the folder, never the file (mostly a hidden intermediate).
 TEST(TondateiSchreiber, AbschlussMeldetFehler) {
   TempOrdner o;
   // Small enough to stay in the write buffer until the file is completed.
@@ -342,7 +344,10 @@ TEST(TondateiSchreiber, AbschlussMeldetFehler) {
         s.beende();
         FAIL() << "kein Fehler gemeldet";
       } catch (const Plattformfehler& e) {
-        EXPECT_NE(std::string(e.what()).find("kein Platz"), std::string::npos) << e.what();
+        const std::string text = e.what();
+        EXPECT_NE(text.find("kein Platz"), std::string::npos) << text;
+        EXPECT_NE(text.find("\xE2\x80\x9E" + Pfadteile::name(o.pfad()) + "\xE2\x80\x9C"), std::string::npos) << text;
+        EXPECT_EQ(text.find("voll."), std::string::npos) << text;
       }
       EXPECT_TRUE(s.beendet());
       s.beende();  // later calls do nothing

@@ -210,23 +210,60 @@ TEST(RundlaufFremd, FliesskommaQuellen) {
 }
 
 TEST(RundlaufFremd, AifcBleibtAifc) {
-  TESTHILFE_BRAUCHT_WERKZEUGE("ffprobe");
+  TESTHILFE_BRAUCHT_WERKZEUGE("sox", "ffprobe");
   // A result named .aifc is an AIFF-C file (form type AIFC), one named .aiff
-  // a plain AIFF; both read back sample for sample.
+  // a plain AIFF; at every depth sox and ffprobe open it as the integer PCM
+  // it is, and it reads back sample for sample. 16-bit AIFF-C is stored
+  // little-endian ("sowt"), wider AIFF-C big-endian under the standard
+  // "NONE" (sox knows neither "in24" nor libsndfile's own "42n1"/"23ni").
+  struct Fall {
+    const char* name;
+    int bits;
+    const char* form;
+    const char* kompression;  // empty for plain AIFF
+    const char* codec;        // ffprobe's codec_name
+  } faelle[] = {
+      {"a16.aifc", 16, "AIFC", "sowt", "pcm_s16le"}, {"a24.aifc", 24, "AIFC", "NONE", "pcm_s24be"},
+      {"a32.AIFC", 32, "AIFC", "NONE", "pcm_s32be"}, {"a24.aiff", 24, "AIFF", "", "pcm_s24be"},
+      {"a16.aiff", 16, "AIFF", "", "pcm_s16be"},
+  };
   TempOrdner o;
-  const Inhalt in(tontest::signal(2, 3000, 44100, 16), 44100, Format::aiff, 16);
-  for (const char* name : {"a.aifc", "a.aiff", "b.AIFC"}) {
-    const std::string p = o / name;
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    const Inhalt in(tontest::signal(2, 3000, 44100, f.bits), 44100, Format::aiff, f.bits);
+    const std::string p = o / f.name;
     schreibe(in, p);
     const std::vector<uint8_t> b = tontest::liesBytes(p);
     ASSERT_GE(b.size(), 12u);
-    const bool aifc = std::string(name).find("aiff") == std::string::npos;
-    EXPECT_EQ(std::string(b.begin() + 8, b.begin() + 12), aifc ? "AIFC" : "AIFF") << name;
-    EXPECT_EQ(lies(p).kanaele, in.kanaele) << name;
+    EXPECT_EQ(std::string(b.begin() + 8, b.begin() + 12), f.form);
+    const std::string bytes(b.begin(), b.end());
+    const size_t comm = bytes.find("COMM");
+    ASSERT_NE(comm, std::string::npos);
+    if (*f.kompression) {
+      EXPECT_EQ(bytes.substr(comm + 8 + 18, 4), f.kompression);
+    }
+    EXPECT_EQ(kopf(p).bitTiefe, f.bits);
+    EXPECT_EQ(lies(p).kanaele, in.kanaele);
+    // sox decodes the samples written (to raw little-endian integers).
     std::string aus;
-    EXPECT_EQ(tontest::fuehreAus("ffprobe -v error -show_entries stream=channels -of csv=p=0 " + tontest::zitiere(p), &aus),
+    ASSERT_EQ(tontest::fuehreAus("sox " + tontest::zitiere(p) + " -t raw -e signed -b " + std::to_string(f.bits) +
+                                     " -L -",
+                                 &aus, false),
               0);
-    EXPECT_EQ(aus, "2\n") << name;
+    const size_t breite = size_t(f.bits / 8);
+    ASSERT_EQ(aus.size(), 3000 * 2 * breite);
+    for (size_t i = 0; i < 3000 * 2; ++i) {
+      int64_t v = 0;
+      for (size_t k = 0; k < breite; ++k) v |= int64_t(uint8_t(aus[i * breite + k])) << (8 * k);
+      if (v >= int64_t(1) << (f.bits - 1)) v -= int64_t(1) << f.bits;
+      const double erwartet = double(in.kanaele[i % 2][i / 2]) * double(int64_t(1) << (f.bits - 1));
+      ASSERT_EQ(double(v), erwartet) << i;
+    }
+    EXPECT_EQ(tontest::fuehreAus("ffprobe -v error -show_entries stream=codec_name,channels -of csv=p=0 " +
+                                     tontest::zitiere(p),
+                                 &aus),
+              0);
+    EXPECT_EQ(aus, std::string(f.codec) + ",2\n");
   }
 }
 

@@ -23,6 +23,8 @@
 #include "ConverterKern/umrechnung/Umrechnung.h"
 #include "ConverterKern/lauf/AuftragReste.h"
 #include "ConverterKern/lauf/AuftragAlbum.h"
+#include "TovraneStretch/TovraneStretchProbe.h"
+#include "ConverterKern/testhilfe/UmrechnungHilfe.h"
 
 namespace {
 
@@ -326,6 +328,57 @@ TEST_F(Lauf, FehlschlagHinterlaesstNichts) {
   // under the item): fails, nothing written anywhere.
   const Posten weg = fuehreAus(posten(ordner_ / "fehlt/Lied.flac"), einstellungen(), quelle_);
   EXPECT_EQ(weg.absicht, Absicht::fehler);
+}
+
+// A stretcher that fails part-way fails the item with its reason, with and
+// without an album gain (the writing pass, the measuring pass); nothing with
+// a gap is left, under the result's name or hidden.
+TEST_F(Lauf, GescheiterteVerschiebungLaesstDenPostenScheitern) {
+  struct Entschaerfen {
+    ~Entschaerfen() { tn_stretch_probe_fail_piece(-1); }
+  } entschaerfen;
+  const std::string q = ordner_ / "Lied.flac";
+  ton(q, 1.0);
+  for (const std::optional<float> daempfung : {std::optional<float>(0.8f), std::optional<float>()}) {
+    SCOPED_TRACE(daempfung ? "mit Albumdaempfung" : "ohne");
+    tn_stretch_probe_fail_piece(1);
+    const Posten r = fuehreAus(posten(q), einstellungen(), quelle_, daempfung);
+    EXPECT_EQ(r.absicht, Absicht::fehler);
+    EXPECT_NE(r.bemerkung.value_or("").find("Tonhöhenverschiebung"), std::string::npos) << r.bemerkung.value_or("");
+    EXPECT_FALSE(r.ergebnisPfad);
+    EXPECT_FALSE(lauftest::da(ordner_ / "Lied (432 Hz).flac"));
+    EXPECT_TRUE(zwischendateien(ordner_.pfad()).empty());
+  }
+}
+
+// A source that ends before its header says is converted with the gap
+// filled, and the note tells how much is missing in a figure that says
+// something: milliseconds below a second, never "0.0 seconds".
+TEST_F(Lauf, FehlendeQuellrahmenInDerBemerkung) {
+  struct Fall {
+    uint32_t rahmen;  // more than the 22.05 kHz source holds
+    const char* hinweis;
+  } faelle[] = {
+      {2, "Quelle nicht ganz lesbar: es fehlt weniger als 1 ms"},
+      {100, "Quelle nicht ganz lesbar: 5 ms fehlen"},
+      {21939, "Quelle nicht ganz lesbar: 995 ms fehlen"},
+      {22040, "Quelle nicht ganz lesbar: 1.0 Sekunden fehlen"},
+      {33075, "Quelle nicht ganz lesbar: 1.5 Sekunden fehlen"},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.rahmen);
+    TempOrdner o;
+    const std::string q = o / "kurz.wav";
+    ton(q, 0.4);
+    umrechnungtest::behaupteMehr(q, f.rahmen);
+    ASSERT_EQ(Tondatei::kopf(q).laenge, 8820 + f.rahmen);
+    const Posten r = fuehreAus(posten(q), einstellungen(), quelle_, 1.0f);
+    ASSERT_TRUE(istUmgerechnet(r)) << r.bemerkung.value_or("");
+    EXPECT_TRUE(r.quelleUnvollstaendig);
+    ASSERT_TRUE(r.bemerkung);
+    EXPECT_NE(r.bemerkung->find(std::string(" \xC2\xB7 ") + f.hinweis), std::string::npos) << *r.bemerkung;
+    EXPECT_EQ(r.bemerkung->find("0.0 Sekunden"), std::string::npos) << *r.bemerkung;
+  }
 }
 
 TEST_F(Lauf, VorhandenesZiel) {
@@ -696,6 +749,77 @@ TEST_F(Lauf, NurWasNochSoIstWieEntschieden) {
   EXPECT_FALSE(r[0].ergebnisPfad);
   EXPECT_FALSE(lauftest::da(ordner_ / "b (432 Hz).flac"));
   EXPECT_TRUE(zwischendateien(ordner_.pfad()).empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A source's channel layout reaches its result whatever the formats: the
+// result states it where other players read it (ffprobe), the FLAC result
+// once in its comments, beside the tags and the marker.
+TEST_F(Lauf, KanalanordnungErreichtDasErgebnis) {
+  TESTHILFE_BRAUCHT_WERKZEUGE("ffmpeg", "ffprobe", "sox", "metaflac");
+  struct Fall {
+    const char* quelle;
+    const char* anordnung;  // as ffmpeg names it
+    const char* codec;
+    const char* ergebnis;
+    const char* maske;  // the FLAC result's comment, empty when FLAC implies the layout
+  } faelle[] = {
+      {"hinten.wav", "3.0(back)", "pcm_s16le", "hinten (432 Hz).flac", "0x0103"},
+      {"hinten.aiff", "3.0(back)", "pcm_s24be", "hinten (432 Hz).flac", "0x0103"},
+      {"hinten.flac", "3.0(back)", "flac", "hinten (432 Hz).flac", "0x0103"},
+      {"vorn.wav", "2.1", "pcm_s16le", "vorn (432 Hz).flac", "0x000B"},
+      {"seite.wav", "5.1(side)", "pcm_s24le", "seite (432 Hz).flac", "0x060F"},
+      {"hinten.aifc", "3.0(back)", "pcm_s24be", "hinten (432 Hz).aifc", ""},
+      {"raum.m4a", "5.1", "alac", "raum (432 Hz).m4a", ""},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.quelle);
+    TempOrdner o;
+    const std::string quelle = o / f.quelle;
+    std::string pan = std::string("pan=") + f.anordnung;
+    const int n = std::string(f.anordnung).find("5.1") == 0 ? 6 : 3;
+    for (int c = 0; c < n; ++c) pan += "|c" + std::to_string(c) + "=" + std::to_string(0.1 * (c + 1)) + "*c0";
+    int rc = 0;
+    const std::string log = testhilfe::sh("ffmpeg -v error -f lavfi -i sine=f=440:d=0.5:sample_rate=44100 -af \"" +
+                                              pan + "\" -c:a " + f.codec + " -metadata title=Lied " +
+                                              (std::string(f.quelle).ends_with(".aifc") ? "-f aiff " : "") +
+                                              testhilfe::zitiere(quelle) + " 2>&1",
+                                          &rc);
+    ASSERT_EQ(rc, 0) << log;
+    ASSERT_EQ(testhilfe::sh("ffprobe -v error -show_entries stream=channel_layout -of csv=p=0 " +
+                            testhilfe::zitiere(quelle)),
+              std::string(f.anordnung) + "\n");
+
+    const Posten r = fuehreAus(posten(quelle), einstellungen(), quelle_);
+    ASSERT_TRUE(istUmgerechnet(r)) << r.bemerkung.value_or("");
+    ASSERT_EQ(*r.ergebnisPfad, o / f.ergebnis);
+    const std::string ziel = testhilfe::zitiere(*r.ergebnisPfad);
+    EXPECT_EQ(testhilfe::sh("ffprobe -v error -show_entries stream=channel_layout -of csv=p=0 " + ziel),
+              std::string(f.anordnung) + "\n");
+    EXPECT_EQ(Tondatei::kopf(*r.ergebnisPfad).laenge, 22050);
+    if (!std::string(f.ergebnis).ends_with(".m4a")) {
+      // sox decodes every frame of every channel.
+      EXPECT_EQ(testhilfe::sh("soxi -c " + ziel), std::to_string(n) + "\n");
+      EXPECT_EQ(testhilfe::sh("sox " + ziel + " -t s16 - | wc -c"), std::to_string(22050 * n * 2) + "\n");
+    }
+    EXPECT_TRUE(Metadaten::herkunft(*r.ergebnisPfad));
+    if (std::string(f.ergebnis).ends_with(".flac")) {
+      const std::string kommentare = testhilfe::sh("metaflac --export-tags-to=- " + ziel);
+      const std::string zeile = std::string("WAVEFORMATEXTENSIBLE_CHANNEL_MASK=") + f.maske + "\n";
+      const size_t bei = kommentare.find("WAVEFORMATEXTENSIBLE_CHANNEL_MASK=");
+      if (*f.maske) {
+        ASSERT_NE(bei, std::string::npos) << kommentare;
+        EXPECT_EQ(kommentare.substr(bei, zeile.size()), zeile) << kommentare;
+        EXPECT_EQ(kommentare.find("WAVEFORMATEXTENSIBLE_CHANNEL_MASK=", bei + 1), std::string::npos) << kommentare;
+      }
+      std::string klein = kommentare;
+      std::transform(klein.begin(), klein.end(), klein.begin(), [](unsigned char c) { return std::tolower(c); });
+      EXPECT_NE(klein.find("title=lied\n"), std::string::npos) << kommentare;
+    }
+  }
 }
 
 }  // namespace

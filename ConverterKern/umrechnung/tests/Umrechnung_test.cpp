@@ -16,6 +16,7 @@
 #include "TovraneCore/Texte.h"
 #include "ConverterKern/audio/Tondatei.h"
 #include "TovraneStretch/TovraneStretch.h"
+#include "TovraneStretch/TovraneStretchProbe.h"
 #include "ConverterKern/testhilfe/UmrechnungHilfe.h"
 
 namespace {
@@ -244,6 +245,49 @@ TEST_F(UmrechnungTest, GegebeneDaempfungSpartDenMessdurchgang) {
   EXPECT_NEAR(aus, 0.25f, 0.02f);
   // A gain of 1 leaves nothing reported as attenuation.
   EXPECT_EQ(Umrechnung::rechne(q, ordner_ / "z1.wav", 0.98, 1.0f, false, std::nullopt).gedaempftUm, 0.0f);
+}
+
+// A stretcher that fails part-way fails the conversion, in the measuring
+// pass, the writing pass and in memory alike, with the place of the gap the
+// result would have had.
+TEST_F(UmrechnungTest, GescheiterterKernIstEinFehler) {
+  struct Entschaerfen {
+    ~Entschaerfen() { tn_stretch_probe_fail_piece(-1); }
+  } entschaerfen;
+  const double rate = 44100;
+  const std::string q = ordner_ / "q.wav";
+  const size_t n = static_cast<size_t>(3.0 * rate);
+  schreibeWav(q, {sinus(n, rate, 440, 0.5)}, static_cast<int>(rate));
+  TNStretch* s = tn_stretch_create(1, 4096, 0, rate);
+  const int64_t D = tn_stretch_latency_frames(s);
+  tn_stretch_destroy(s);
+  const double stelle = static_cast<double>(20 * 4096 - D) / rate;  // the 21st piece of 4096 frames
+  ASSERT_GT(stelle, 0.0);
+  struct Fall {
+    const char* name;
+    std::optional<float> daempfung;
+    bool imSpeicher;
+  } faelle[] = {{"Messdurchgang", std::nullopt, false}, {"Schreibdurchgang", 1.0f, false}, {"im Speicher", 1.0f, true}};
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    tn_stretch_probe_fail_piece(20);
+    try {
+      if (f.imSpeicher) {
+        Umrechnung::rechne(Tondatei::Inhalt({sinus(n, rate, 440, 0.5)}, rate, Tondatei::Format::wav, 16), 0.98);
+      } else {
+        Umrechnung::rechne(q, ordner_ / "z.wav", 0.98, f.daempfung, false, std::nullopt);
+      }
+      ADD_FAILURE() << "kein Fehler";
+    } catch (const Umrechnung::Fehler& e) {
+      EXPECT_EQ(e.fall(), Umrechnung::Fehler::Fall::kernGescheitert);
+      EXPECT_DOUBLE_EQ(e.wert(), stelle);
+      EXPECT_EQ(e.beschreibung(), Umrechnung::Fehler::kernGescheitert(stelle).beschreibung());
+      EXPECT_NE(e.beschreibung().find("Lücke"), std::string::npos) << e.beschreibung();
+    }
+  }
+  // The failure was one piece's: the next conversion is whole.
+  EXPECT_NO_THROW(Umrechnung::rechne(q, ordner_ / "z.wav", 0.98, 1.0f, false, std::nullopt));
+  EXPECT_EQ(Tondatei::kopf(ordner_ / "z.wav").laenge, static_cast<int64_t>(n));
 }
 
 TEST_F(UmrechnungTest, FehlendeQuellrahmen) {

@@ -135,6 +135,35 @@ std::vector<std::string> versteckte(const std::string& ordner) {
   return r;
 }
 
+// Under a file-size limit (ulimit -f) a result that would grow past it fails
+// like one on a full disk: the run is not killed, the other file is
+// converted, nothing hidden stays behind, the report names the reason
+// without the hidden name, and the exit code is 1.
+TEST(Umwandeln, DateigrenzeLaesstDenPostenScheitern) {
+  TempOrdner t;
+  const std::string quelle = ordner(t / "Quelle");
+  musik(quelle + "/klein.flac", 440.0, 2.0);
+  musik(quelle + "/gross.flac", 440.0, 16.0);
+  Optionen grenze;
+  grenze.dateigrenze = 3 * static_cast<int64_t>(fs::file_size(quelle + "/klein.flac"));
+  ASSERT_LT(grenze.dateigrenze, static_cast<int64_t>(fs::file_size(quelle + "/gross.flac")));
+  grenze.hoechstensSekunden = 240;
+  const Lauf l = starte({"--umwandeln", quelle}, grenze);
+  ASSERT_FALSE(l.getoetet) << l.fehler;
+  EXPECT_EQ(l.code, 1) << l.fehler;
+  EXPECT_TRUE(gibtEs(quelle + "/klein (432 Hz).flac")) << ::testing::PrintToString(inhalt(quelle));
+  EXPECT_FALSE(gibtEs(quelle + "/gross (432 Hz).flac"));
+  EXPECT_EQ(versteckte(t.pfad()), std::vector<std::string>{}) << ::testing::PrintToString(inhalt(t.pfad()));
+  const size_t zeile = l.aus.find("\ngross.flac\n");
+  ASSERT_NE(zeile, std::string::npos) << l.aus;
+  const std::string eintrag = l.aus.substr(zeile, l.aus.find("\n\n", zeile + 1) - zeile);
+  EXPECT_TRUE(enthaelt(eintrag, "→ Fehler: ")) << eintrag;
+  EXPECT_TRUE(enthaelt(eintrag, "zu groß")) << eintrag;
+  EXPECT_TRUE(enthaelt(eintrag, "„Quelle“")) << eintrag;
+  EXPECT_FALSE(enthaelt(l.aus, ".teil")) << l.aus;
+  EXPECT_TRUE(enthaelt(l.aus, "JEDE DATEI EINZELN")) << l.aus;
+}
+
 // The same job started twice at once (a script run twice): every file is
 // converted once. The run that comes second finds each file converted and
 // in place already, and never shifts a result a second time.
