@@ -10,7 +10,6 @@
 
 #include "Etiketten/Bytefolge.h"
 #include "Etiketten/EtikettenSprache.h"
-#include "Etiketten/flac/FlacText.h"
 #include "TovraneCore/plattform/Deskriptor.h"
 #include "TovraneCore/Dateien.h"
 #include "TovraneCore/Pfadteile.h"
@@ -34,7 +33,7 @@ std::string dekodiert(const uint8_t* daten, size_t n) {
   const auto* null = static_cast<const uint8_t*>(std::memchr(daten, 0, n));
   const size_t laenge = null ? static_cast<size_t>(null - daten) : n;
   const std::string_view roh(reinterpret_cast<const char*>(daten), laenge);
-  if (Metadaten::istUtf8(roh)) return std::string(roh);
+  if (Utf8::gueltig(roh)) return std::string(roh);
   std::string aus;
   aus.reserve(laenge * 2);
   for (const char z : roh) {

@@ -13,14 +13,11 @@
 #include <cstdint>
 #include <map>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace FremdeEtiketten {
-struct Bild;
-}
+#include "Etiketten/Grundlagen.h"
 
 namespace Metadaten {
 
@@ -30,31 +27,6 @@ struct Uebernahme {
   int bilder = 0;                      // pictures written into the result
   std::optional<std::string> hinweis;  // localised note for the item, if any
 };
-
-// Error of the FLAC writers. what() is the German description.
-class Fehler : public std::runtime_error {
- public:
-  enum class Fall {
-    nichtZuSchreiben,  // no readable FLAC file, or the rewrite cannot open its files
-    blockZuGross,      // a block to be written would exceed 16,777,215 bytes
-  };
-
-  static Fehler nichtZuSchreiben(const std::string& pfad);
-  static Fehler blockZuGross(const std::string& pfad);
-
-  Fall fall() const { return fall_; }
-  const std::string& pfad() const { return pfad_; }
-  std::string beschreibung() const { return what(); }
-
- private:
-  Fehler(Fall fall, std::string pfad, const std::string& text);
-  Fall fall_;
-  std::string pfad_;
-};
-
-// The provenance marker: the marker text (opaque here) and its data value.
-inline constexpr std::string_view herkunftsFeld = "QUENLAR_UMGESTIMMT";
-inline constexpr std::string_view herkunftsDatenFeld = "QUENLAR_UMGESTIMMT_DATEN";
 
 // "von=440.6;auf=432.0;am=<am>;werkzeug=<werkzeug>": pitches with one decimal
 // and a point whatever the locale, `am` and `werkzeug` verbatim. With an
@@ -73,9 +45,6 @@ std::optional<std::string> herkunftsWert(std::string_view daten, std::string_vie
 // The album attenuation recorded in provenance data; none when missing or
 // not a gain (a finite number above 0 and at most 1).
 std::optional<float> albumDaempfungAus(std::string_view daten);
-
-// True for names that, upper-cased, begin with "REPLAYGAIN" or "R128_".
-bool istLautheitsfeld(std::string_view name);
 
 // Carries tags, pictures and cue sheets from `von` to the finished result
 // `nach` and marks it with `herkunft` (and `daten` when present and not

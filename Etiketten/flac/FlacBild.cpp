@@ -1,7 +1,7 @@
 #include "Etiketten/flac/FlacBild.h"
 
 #include "Etiketten/Bytefolge.h"
-#include "Etiketten/FremdeEtiketten.h"
+#include "Etiketten/Grundlagen.h"
 #include "Etiketten/flac/FlacText.h"
 #include "Etiketten/plattform/Bildkopf.h"
 

@@ -4,9 +4,8 @@
 #include <cstring>
 
 #include "Etiketten/Bytefolge.h"
-#include "Etiketten/FremdeEtiketten.h"
+#include "Etiketten/Grundlagen.h"
 #include "Etiketten/Hersteller.h"
-#include "Etiketten/Metadaten.h"
 #include "Etiketten/flac/FlacText.h"
 #include "Etiketten/flac/FlacTexte.h"
 

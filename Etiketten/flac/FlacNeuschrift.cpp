@@ -12,7 +12,7 @@
 #include <system_error>
 
 #include "Etiketten/EtikettenSprache.h"
-#include "Etiketten/Metadaten.h"
+#include "Etiketten/Grundlagen.h"
 #include "Etiketten/flac/FlacText.h"
 #include "TovraneCore/Utf8.h"
 #include "TovraneCore/Pfadteile.h"

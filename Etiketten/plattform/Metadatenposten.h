@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Etiketten/FremdeEtiketten.h"
+#include "Etiketten/Grundlagen.h"
 
 namespace FremdPlattform {
 

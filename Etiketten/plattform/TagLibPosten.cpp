@@ -28,8 +28,8 @@
 
 #include "Etiketten/Bytefolge.h"
 #include "Etiketten/Etikettenblock.h"
+#include "Etiketten/Grundlagen.h"
 #include "Etiketten/M4aKisten.h"
-#include "Etiketten/Metadaten.h"
 #include "Etiketten/plattform/Metadatenposten.h"
 #include "TovraneCore/Dateien.h"
 #include "TovraneCore/plattform/Deskriptor.h"
