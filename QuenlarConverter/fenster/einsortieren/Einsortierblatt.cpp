@@ -31,6 +31,7 @@
 #include "TovraneCore/Stil/Schalterstil.h"
 #include "TovraneCore/Stil/Schriften.h"
 #include "TovraneCore/Stil/Symbol.h"
+#include "TovraneCore/Stil/Tasten.h"
 
 namespace {
 
@@ -552,7 +553,7 @@ QHBoxLayout* Einsortierblatt::baueFuss() {
 void Einsortierblatt::keyPressEvent(QKeyEvent* taste) {
   // Return and Enter come here from any control of the sheet (none takes
   // them; the pattern field lets them through): the done button.
-  if ((taste->key() == Qt::Key_Return || taste->key() == Qt::Key_Enter) && taste->modifiers() == Qt::NoModifier) {
+  if (Tasten::gehoertDemFenster(*taste) && taste->modifiers() == Qt::NoModifier) {
     t_->fertig->click();
     return;
   }

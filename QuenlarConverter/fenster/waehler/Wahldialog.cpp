@@ -23,6 +23,7 @@
 #include "TovraneCore/Stil/Erscheinung.h"
 #include "TovraneCore/Stil/Schriften.h"
 #include "TovraneCore/Stil/Segmentwahl.h"
+#include "TovraneCore/Stil/Tasten.h"
 
 namespace {
 
@@ -320,7 +321,7 @@ void Wahldialog::setzeMeldung(const QString& text) { meldung_->setzeText(text); 
 // ---- Keys and painting ---------------------------------------------------------
 
 void Wahldialog::keyPressEvent(QKeyEvent* taste) {
-  const bool eingabe = taste->key() == Qt::Key_Return || taste->key() == Qt::Key_Enter;
+  const bool eingabe = Tasten::gehoertDemFenster(*taste);
   const Qt::KeyboardModifiers mod = taste->modifiers() & ~Qt::KeypadModifier;
   if (eingabe && mod == Qt::NoModifier) {
     // The field and the list let Return through to here.

@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <xcb/xcb.h>
-#include <xcb/xtest.h>
 
 #include <QColor>
 #include <QImage>
@@ -56,88 +55,6 @@ std::string dateiOrt(const std::string& pfad) {
   return ort;
 }
 
-// The pointer and the keyboard of the X server, driven through XTest: the
-// events are the server's own, delivered to whatever window is under the
-// pointer or has the focus.
-class Eingabe {
- public:
-  Eingabe(xcb_connection_t* c, xcb_window_t wurzel) : c_(c), wurzel_(wurzel) {}
-
-  void bewege(int x, int y) {
-    xcb_test_fake_input(c_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, wurzel_, int16_t(x), int16_t(y), 0);
-    abgleich();
-  }
-  void druecke() { knopf(XCB_BUTTON_PRESS); }
-  void loese() { knopf(XCB_BUTTON_RELEASE); }
-  // A short press and release of the key that carries `zeichen` (a keysym).
-  void tippe(xcb_keysym_t zeichen) {
-    const xcb_keycode_t k = tastenkode(zeichen);
-    ASSERT_NE(k, 0) << "no key for keysym " << zeichen;
-    xcb_test_fake_input(c_, XCB_KEY_PRESS, k, XCB_CURRENT_TIME, wurzel_, 0, 0, 0);
-    abgleich();
-    xcb_test_fake_input(c_, XCB_KEY_RELEASE, k, XCB_CURRENT_TIME, wurzel_, 0, 0, 0);
-    abgleich();
-  }
-  // Moves the pointer from where it is to (x, y) in `schritte` steps, as a
-  // hand does.
-  void zieheNach(int vonX, int vonY, int x, int y, int schritte) {
-    for (int i = 1; i <= schritte; ++i) {
-      bewege(vonX + (x - vonX) * i / schritte, vonY + (y - vonY) * i / schritte);
-      std::this_thread::sleep_for(15ms);
-    }
-  }
-
- private:
-  void knopf(uint8_t art) {
-    xcb_test_fake_input(c_, art, 1, XCB_CURRENT_TIME, wurzel_, 0, 0, 0);
-    abgleich();
-  }
-  // A round trip: the server has taken every request before it answers.
-  void abgleich() { std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
-
-  xcb_keycode_t tastenkode(xcb_keysym_t zeichen) {
-    const xcb_setup_t* s = xcb_get_setup(c_);
-    const int anzahl = s->max_keycode - s->min_keycode + 1;
-    xcb_get_keyboard_mapping_reply_t* r = xcb_get_keyboard_mapping_reply(
-        c_, xcb_get_keyboard_mapping(c_, s->min_keycode, uint8_t(anzahl)), nullptr);
-    xcb_keycode_t k = 0;
-    if (r) {
-      const xcb_keysym_t* z = xcb_get_keyboard_mapping_keysyms(r);
-      for (int i = 0; i < anzahl * r->keysyms_per_keycode && !k; ++i)
-        if (z[i] == zeichen) k = xcb_keycode_t(s->min_keycode + i / r->keysyms_per_keycode);
-    }
-    std::free(r);
-    return k;
-  }
-
-  xcb_connection_t* c_;
-  xcb_window_t wurzel_;
-};
-
-constexpr xcb_keysym_t zeilenschaltung = 0xff0d;  // XK_Return
-
-// Whether `w` is `oben` or lies inside it.
-bool liegtIn(xcb_connection_t* c, xcb_window_t w, xcb_window_t oben) {
-  for (int i = 0; w != XCB_WINDOW_NONE && i < 16; ++i) {
-    if (w == oben) return true;
-    xcb_query_tree_reply_t* b = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
-    if (!b || b->parent == b->root) {
-      std::free(b);
-      return false;
-    }
-    w = b->parent;
-    std::free(b);
-  }
-  return false;
-}
-
-bool hatFokus(xcb_connection_t* c, xcb_window_t w) {
-  xcb_get_input_focus_reply_t* r = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
-  const xcb_window_t f = r ? r->focus : xcb_window_t(XCB_WINDOW_NONE);
-  std::free(r);
-  return f > XCB_INPUT_FOCUS_POINTER_ROOT && liegtIn(c, f, w);
-}
-
 // The window's states as its pixels show them (the light appearance):
 // the drop zone's dashed border drawn gold while a drag is over it; the
 // footer at rest over listed items, with the white "Bericht sichern"
@@ -173,6 +90,7 @@ std::vector<std::string> versteckte(const std::string& ordner) {
 
 TEST(Ablegen, OrdnerAusEinemAnderenProgrammMitDerTastaturUmstimmen) {
   TESTHILFE_BRAUCHT_WERKZEUGE("openbox");
+  XANZEIGE_BRAUCHT_THEMA();
   ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs under xvfb-run";
   TempOrdner t("quenlar-xvfb-ablegen");
   const std::string musik = clitest::ordner(t / "musik");
@@ -200,14 +118,12 @@ TEST(Ablegen, OrdnerAusEinemAnderenProgrammMitDerTastaturUmstimmen) {
   const std::vector<std::pair<std::string, std::string>> eigenes = {
       {"HOME", heim}, {"XDG_CONFIG_HOME", konfig}, {"QT_QPA_PLATFORM", ""}};
   Prozess fenstermanager({testhilfe::sh("command -v openbox | tr -d '\\n'")}, eigenes, t / "openbox.fehler");
-  const xcb_atom_t wmCheck = atom(c, "_NET_SUPPORTING_WM_CHECK");
-  ASSERT_TRUE(warteBis([&] { return !eigenschaft(c, wurzel, wmCheck, XCB_ATOM_WINDOW).empty(); }, 30s))
-      << "openbox did not start: " << testhilfe::liesText(t / "openbox.fehler");
+  ASSERT_TRUE(fenstermanagerDa(c, wurzel)) << "openbox did not start: " << testhilfe::liesText(t / "openbox.fehler");
 
   std::vector<std::pair<std::string, std::string>> umgebung = eigenes;
   umgebung.push_back({"LANG", "de_DE.UTF-8"});
   umgebung.push_back({"LC_ALL", ""});
-  Prozess programm({xanzeige::programm()}, umgebung, t / "programm.fehler");
+  Prozess programm({xanzeige::programm()}, mitThema(umgebung), t / "programm.fehler");
   const std::optional<Fund> fenster = warteAufFenster(c, wurzel, "QUENLAR Converter", 30s);
   ASSERT_TRUE(fenster) << "no window appeared; standard error: " << testhilfe::liesText(t / "programm.fehler");
   auto bild = [&] { return bildVon(c, *fenster); };
@@ -215,10 +131,7 @@ TEST(Ablegen, OrdnerAusEinemAnderenProgrammMitDerTastaturUmstimmen) {
     if (bilder && *bilder) bild().save(QString::fromLocal8Bit(bilder) + "/" + name);
   };
   // Every window of the program: the main window, and a chooser if one opened.
-  const std::string instanz("quenlar-converter\0", 18);
-  auto fensterDesProgramms = [&] {
-    return alle(c, wurzel, [&](xcb_window_t w) { return klasse(c, w).rfind(instanz, 0) == 0; }).size();
-  };
+  auto offen = [&] { return xanzeige::fensterDesProgramms(c, wurzel).size(); };
   ASSERT_TRUE(warteBis([&] {
     const QImage b = bild();
     return !b.isNull() && abstand(b.pixelColor(4, b.height() / 2), QColor(236, 236, 236)) <= 3;
@@ -269,7 +182,7 @@ TEST(Ablegen, OrdnerAusEinemAnderenProgrammMitDerTastaturUmstimmen) {
   eingabe.tippe(zeilenschaltung);
   bool waehler = false;
   const bool probelauf = warteBis([&] {
-    waehler = fensterDesProgramms() > 1;
+    waehler = offen() > 1;
     return waehler || fussRuhtMitListe(bild());
   }, 30s);
   ASSERT_FALSE(waehler) << "Return opened a chooser";
@@ -289,7 +202,7 @@ TEST(Ablegen, OrdnerAusEinemAnderenProgrammMitDerTastaturUmstimmen) {
     return false;
   };
   const bool lauf = warteBis([&] {
-    waehler = waehler || fensterDesProgramms() > 1;
+    waehler = waehler || offen() > 1;
     return fs::exists(ergebnis) && bericht();
   }, 40s);
   EXPECT_FALSE(waehler) << "Return opened a chooser";
@@ -307,6 +220,7 @@ TEST(Ablegen, OrdnerAusEinemAnderenProgrammMitDerTastaturUmstimmen) {
   EXPECT_EQ(WEXITSTATUS(*status), 0);
   EXPECT_EQ(testhilfe::liesText(t / "programm.fehler").find("✘"), std::string::npos)
       << testhilfe::liesText(t / "programm.fehler");
+  EXPECT_TRUE(themaGeladen(testhilfe::liesText(t / "programm.fehler")));
 
   // The folder of exactly those bytes holds the source and its result (a
   // FLAC file), and no other folder appeared; nothing hidden is left.

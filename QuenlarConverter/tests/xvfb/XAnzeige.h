@@ -1,22 +1,28 @@
 #pragma once
 // What the tests on a real X display share: starting the built program (or
-// another) as its own process, finding its mapped window by title (also
-// inside a window manager's frame), its place on the screen and its pixels,
-// and closing it the way a window manager does (WM_DELETE_WINDOW).
+// another) as its own process under the platform theme the test runs with,
+// finding its mapped window by title (also inside a window manager's frame),
+// its place on the screen, its pixels and its properties, the window
+// manager (openbox), the pointer and the keyboard of the X server (XTest),
+// the keyboard focus, and closing a window the way a window manager does
+// (WM_DELETE_WINDOW).
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 #include <QColor>
 #include <QImage>
+#include <QLibraryInfo>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -51,6 +57,26 @@ inline std::string eigenschaft(xcb_connection_t* c, xcb_window_t w, xcb_atom_t n
     s.assign(static_cast<const char*>(xcb_get_property_value(r)), size_t(xcb_get_property_value_length(r)));
   std::free(r);
   return s;
+}
+
+// A property of 32-bit items (CARDINAL and the like), read whole.
+inline std::vector<uint32_t> zahlen(xcb_connection_t* c, xcb_window_t w, xcb_atom_t name, xcb_atom_t typ) {
+  std::vector<uint32_t> z;
+  for (uint32_t ab = 0;;) {
+    xcb_get_property_reply_t* r =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, w, name, typ, ab, 1 << 20), nullptr);
+    if (!r || r->format != 32) {
+      std::free(r);
+      return z;
+    }
+    const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r));
+    const int n = xcb_get_property_value_length(r) / 4;
+    z.insert(z.end(), v, v + n);
+    ab += uint32_t(n);
+    const bool mehr = r->bytes_after > 0 && n > 0;
+    std::free(r);
+    if (!mehr) return z;
+  }
 }
 
 // The window's class (WM_CLASS: instance and class, each ended by a NUL).
@@ -149,6 +175,147 @@ inline void schliesse(xcb_connection_t* c, xcb_window_t w) {
   xcb_flush(c);
 }
 
+// The platform theme the test runs the program under: QT_QPA_PLATFORMTHEME
+// as ctest sets it ("gtk3", as GNOME sets it; empty: Qt's own choice for
+// the desktop it finds).
+inline std::string thema() {
+  const char* t = std::getenv("QT_QPA_PLATFORMTHEME");
+  return t ? t : "";
+}
+
+// `umgebung` plus what makes the program tell which platform theme it
+// created (Qt's theme log on standard error), when a theme is asked for.
+inline std::vector<std::pair<std::string, std::string>> mitThema(std::vector<std::pair<std::string, std::string>> umgebung) {
+  if (!thema().empty()) umgebung.push_back({"QT_LOGGING_RULES", "qt.qpa.theme.debug=true"});
+  return umgebung;
+}
+
+// Whether the program whose standard error is `fehler` runs under the theme
+// asked for: a theme that did not load would leave Qt's own quietly.
+inline testing::AssertionResult themaGeladen(const std::string& fehler) {
+  if (thema().empty()) return testing::AssertionSuccess();
+  if (fehler.find("Successfully created platform theme \"" + thema() + "\"") != std::string::npos)
+    return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "the platform theme " << thema() << " was not loaded: " << fehler;
+}
+
+// Whether Qt's plugin of the theme asked for is installed (Debian's
+// qt6-gtk-platformtheme for "gtk3").
+inline bool themaDa() {
+  if (thema() != "gtk3") return true;
+  const std::filesystem::path p =
+      QLibraryInfo::path(QLibraryInfo::PluginsPath).toStdString() + "/platformthemes/libqgtk3.so";
+  return std::filesystem::exists(p);
+}
+
+// The pointer and the keyboard of the X server, driven through XTest: the
+// events are the server's own, delivered to whatever window is under the
+// pointer or has the focus.
+class Eingabe {
+ public:
+  Eingabe(xcb_connection_t* c, xcb_window_t wurzel) : c_(c), wurzel_(wurzel) {}
+
+  void bewege(int x, int y) {
+    xcb_test_fake_input(c_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, wurzel_, int16_t(x), int16_t(y), 0);
+    abgleich();
+  }
+  void druecke() { knopf(XCB_BUTTON_PRESS); }
+  void loese() { knopf(XCB_BUTTON_RELEASE); }
+  // A click at (x, y) on the screen.
+  void klicke(int x, int y) {
+    bewege(x, y);
+    druecke();
+    loese();
+  }
+  // A short press and release of the key that carries `zeichen` (a keysym),
+  // with Shift held when the key carries it shifted.
+  void tippe(xcb_keysym_t zeichen) {
+    const auto [k, umschalt] = tastenkode(zeichen);
+    ASSERT_NE(k, 0) << "no key for keysym " << zeichen;
+    const xcb_keycode_t shift = umschalt ? tastenkode(0xffe1).first : xcb_keycode_t(0);  // XK_Shift_L
+    if (shift) taste(XCB_KEY_PRESS, shift);
+    taste(XCB_KEY_PRESS, k);
+    taste(XCB_KEY_RELEASE, k);
+    if (shift) taste(XCB_KEY_RELEASE, shift);
+  }
+  // Printable ASCII text, key by key (the keysym of such a character is its code).
+  void schreibe(const std::string& text) {
+    for (const unsigned char z : text) {
+      tippe(z);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  // Moves the pointer from where it is to (x, y) in `schritte` steps, as a
+  // hand does.
+  void zieheNach(int vonX, int vonY, int x, int y, int schritte) {
+    for (int i = 1; i <= schritte; ++i) {
+      bewege(vonX + (x - vonX) * i / schritte, vonY + (y - vonY) * i / schritte);
+      std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    }
+  }
+
+ private:
+  void knopf(uint8_t art) {
+    xcb_test_fake_input(c_, art, 1, XCB_CURRENT_TIME, wurzel_, 0, 0, 0);
+    abgleich();
+  }
+  void taste(uint8_t art, xcb_keycode_t k) {
+    xcb_test_fake_input(c_, art, k, XCB_CURRENT_TIME, wurzel_, 0, 0, 0);
+    abgleich();
+  }
+  // A round trip: the server has taken every request before it answers.
+  void abgleich() { std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
+
+  // The key carrying `zeichen`, and whether it carries it shifted (the
+  // second keysym of its group); unshifted places first.
+  std::pair<xcb_keycode_t, bool> tastenkode(xcb_keysym_t zeichen) {
+    const xcb_setup_t* s = xcb_get_setup(c_);
+    const int anzahl = s->max_keycode - s->min_keycode + 1;
+    xcb_get_keyboard_mapping_reply_t* r = xcb_get_keyboard_mapping_reply(
+        c_, xcb_get_keyboard_mapping(c_, s->min_keycode, uint8_t(anzahl)), nullptr);
+    std::pair<xcb_keycode_t, bool> fund{0, false};
+    if (r) {
+      const xcb_keysym_t* z = xcb_get_keyboard_mapping_keysyms(r);
+      const int je = r->keysyms_per_keycode;
+      for (int spalte = 0; spalte < std::min(je, 2) && !fund.first; ++spalte)
+        for (int k = 0; k < anzahl && !fund.first; ++k)
+          if (z[k * je + spalte] == zeichen) fund = {xcb_keycode_t(s->min_keycode + k), spalte == 1};
+    }
+    std::free(r);
+    return fund;
+  }
+
+  xcb_connection_t* c_;
+  xcb_window_t wurzel_;
+};
+
+inline constexpr xcb_keysym_t zeilenschaltung = 0xff0d;  // XK_Return
+inline constexpr xcb_keysym_t tabulator = 0xff09;        // XK_Tab
+inline constexpr xcb_keysym_t leertaste = 0x20;          // XK_space
+
+// Whether `w` is `oben` or lies inside it.
+inline bool liegtIn(xcb_connection_t* c, xcb_window_t w, xcb_window_t oben) {
+  for (int i = 0; w != XCB_WINDOW_NONE && i < 16; ++i) {
+    if (w == oben) return true;
+    xcb_query_tree_reply_t* b = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
+    if (!b || b->parent == b->root) {
+      std::free(b);
+      return false;
+    }
+    w = b->parent;
+    std::free(b);
+  }
+  return false;
+}
+
+// Whether the keyboard focus lies in `w`.
+inline bool hatFokus(xcb_connection_t* c, xcb_window_t w) {
+  xcb_get_input_focus_reply_t* r = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+  const xcb_window_t f = r ? r->focus : xcb_window_t(XCB_WINDOW_NONE);
+  std::free(r);
+  return f > XCB_INPUT_FOCUS_POINTER_ROOT && liegtIn(c, f, w);
+}
+
 // A program started as a process of its own with standard input from
 // /dev/null and standard output and error into a file; killed at the end unless it
 // ended before.
@@ -211,4 +378,23 @@ class Prozess {
   std::optional<int> status_;
 };
 
+// Whether a window manager runs on the display: it names its check window
+// on the root (waits up to 30 s for it).
+inline bool fenstermanagerDa(xcb_connection_t* c, xcb_window_t wurzel) {
+  const xcb_atom_t pruefung = atom(c, "_NET_SUPPORTING_WM_CHECK");
+  return warteBis([&] { return !eigenschaft(c, wurzel, pruefung, XCB_ATOM_WINDOW).empty(); }, 30s);
+}
+
+// The mapped windows of the program (WM_CLASS instance "quenlar-converter"):
+// the main window, and its chooser or sheet while one is open.
+inline std::vector<Fund> fensterDesProgramms(xcb_connection_t* c, xcb_window_t wurzel) {
+  const std::string instanz("quenlar-converter\0", 18);
+  return alle(c, wurzel, [&](xcb_window_t w) { return klasse(c, w).rfind(instanz, 0) == 0; });
+}
+
 }  // namespace xanzeige
+
+// A test that runs the program under a platform theme needs Qt's plugin of
+// it: skipped where it is missing, failed in CI.
+#define XANZEIGE_BRAUCHT_THEMA() \
+  TESTHILFE_BRAUCHT(::xanzeige::themaDa(), "Qt's platform theme " + ::xanzeige::thema() + " (qt6-gtk-platformtheme)")
