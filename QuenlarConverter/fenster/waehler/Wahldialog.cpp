@@ -102,6 +102,18 @@ void Wahldialog::baue(const QString& titel, const QString& knopf) {
                                                 : QAbstractItemView::SingleSelection);
   ganz->addWidget(liste_, 1);
   connect(liste_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) { oeffneOderNimm(i.row()); });
+  // Rows chosen in the list after a location was typed are the newer
+  // choice: the field shows the folder listed again.
+  connect(liste_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    if (liste_->hasFocus() && liste_->selectionModel()->hasSelection() && feld_->isModified())
+      feld_->setText(Pfadtext::text(ordner_));
+  });
+  // A location typed while the list has the keys goes into the field.
+  liste_->setzeOrtBeginnt([this](const QString& anfang) {
+    feld_->setFocus(Qt::OtherFocusReason);
+    feld_->selectAll();
+    feld_->insert(anfang);
+  });
 
   meldung_ = new Textzeile(QString(), Schriften::system(11), Textzeile::Farbe::sekundaer, this);
   meldung_->setObjectName(QStringLiteral("meldung"));
@@ -288,6 +300,10 @@ void Wahldialog::oeffneOderNimm(int zeile) {
 
 void Wahldialog::bestaetige() {
   if (ordner_.empty()) return;
+  // A location typed into the field and not yet gone to is what was meant,
+  // not the folder shown or a row of it: it is gone to (or its file taken)
+  // first.
+  if (feld_->isModified()) return nimmGetippt();
   QStringList pfade;
   for (int zeile : liste_->gewaehlteZeilen()) {
     const Ordnereintrag& e = modell_->eintrag(zeile);
@@ -349,8 +365,10 @@ void Wahldialog::keyPressEvent(QKeyEvent* taste) {
 
 void Wahldialog::showEvent(QShowEvent* ereignis) {
   QDialog::showEvent(ereignis);
-  // The keys go to the list first (arrows, type-ahead, Return).
-  liste_->setFocus(Qt::OtherFocusReason);
+  // The keys go to the location field first, its text marked: a path typed
+  // at once replaces it (Tab leads on to the list).
+  feld_->setFocus(Qt::OtherFocusReason);
+  feld_->selectAll();
 }
 
 void Wahldialog::paintEvent(QPaintEvent*) {

@@ -55,11 +55,8 @@ std::string dateiOrt(const std::string& pfad) {
   return ort;
 }
 
-// The window's states as its pixels show them (the light appearance):
-// the drop zone's dashed border drawn gold while a drag is over it; the
-// footer at rest over listed items, with the white "Bericht sichern"
-// button beside the main button (neither before the dry run nor in the
-// running strip).
+// The drop zone's dashed border drawn gold while a drag is over it (the
+// light appearance).
 const QColor gold(133, 97, 29);
 
 bool randGold(const QImage& b) {
@@ -67,17 +64,6 @@ bool randGold(const QImage& b) {
   for (int y = b.height() / 3; y < 2 * b.height() / 3; ++y)
     for (int x = 8; x < 40; ++x) n += abstand(b.pixelColor(x, y), gold) <= 16;
   return n >= 20;
-}
-
-bool fussRuhtMitListe(const QImage& b) {
-  for (int y = b.height() - 50; y < b.height(); ++y) {
-    int lauf = 0;
-    for (int x = 0; x < b.width(); ++x) {
-      lauf = b.pixelColor(x, y) == QColor(255, 255, 255) ? lauf + 1 : 0;
-      if (lauf >= 40) return true;
-    }
-  }
-  return false;
 }
 
 // Names below `ordner` that begin with a dot, at any depth.

@@ -378,6 +378,36 @@ class Prozess {
   std::optional<int> status_;
 };
 
+// The main window's states as its pixels show them (the light appearance).
+// The footer at rest over listed items, with the white "Bericht sichern"
+// button beside the main button (neither before the dry run nor in the
+// running strip).
+inline bool fussRuhtMitListe(const QImage& b) {
+  for (int y = b.height() - 50; y < b.height(); ++y) {
+    int lauf = 0;
+    for (int x = 0; x < b.width(); ++x) {
+      lauf = b.pixelColor(x, y) == QColor(255, 255, 255) ? lauf + 1 : 0;
+      if (lauf >= 40) return true;
+    }
+  }
+  return false;
+}
+
+// The middle of the white button on the middle line of the window, in the
+// window's pixels (the drop zone's choose button, the only white there
+// while no inbox is set); none when there is no such button.
+inline std::optional<std::pair<int, int>> weisserKnopf(const QImage& b) {
+  int oben = -1, unten = -1;
+  const int x = b.width() / 2;
+  for (int y = 0; y < b.height() - 60; ++y) {
+    if (b.pixelColor(x, y) != QColor(255, 255, 255)) continue;
+    if (oben < 0) oben = y;
+    unten = y;
+  }
+  if (oben < 0 || unten - oben < 8) return std::nullopt;
+  return std::pair<int, int>(x, (oben + unten) / 2);
+}
+
 // Whether a window manager runs on the display: it names its check window
 // on the root (waits up to 30 s for it).
 inline bool fenstermanagerDa(xcb_connection_t* c, xcb_window_t wurzel) {
