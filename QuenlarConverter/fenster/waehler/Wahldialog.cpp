@@ -366,7 +366,13 @@ void Wahldialog::keyPressEvent(QKeyEvent* taste) {
 void Wahldialog::showEvent(QShowEvent* ereignis) {
   QDialog::showEvent(ereignis);
   // The keys go to the location field first, its text marked: a path typed
-  // at once replaces it (Tab leads on to the list).
+  // at once replaces it (Tab leads on to the list). A chooser shown with a
+  // row chosen already (a fixed state, as the pictures show it) leaves them
+  // with its list.
+  if (liste_->selectionModel()->hasSelection()) {
+    liste_->setFocus(Qt::OtherFocusReason);
+    return;
+  }
   feld_->setFocus(Qt::OtherFocusReason);
   feld_->selectAll();
 }
