@@ -8,29 +8,18 @@
 #include "ConverterKern/ablage/Wurzeln.h"
 #include "ConverterKern/bericht/Bericht.h"
 
-Berichtschreiber::Berichtschreiber(QObject* eltern) : QObject(eltern), arbeiter_(new QObject) {
-  arbeiter_->moveToThread(&faden_);
-  faden_.start();
-}
+Berichtschreiber::Berichtschreiber(QObject* eltern) : QObject(eltern) {}
 
-Berichtschreiber::~Berichtschreiber() {
-  // The end is queued behind the reports asked for: they are written first.
-  QMetaObject::invokeMethod(arbeiter_, [this] { faden_.quit(); }, Qt::QueuedConnection);
-  faden_.wait();
-  delete arbeiter_;
-}
+Berichtschreiber::~Berichtschreiber() = default;  // the thread writes what was asked for, then ends
 
 uint64_t Berichtschreiber::schreibe(Berichtauftrag auftrag) {
   const uint64_t nummer = ++naechste_;
-  QMetaObject::invokeMethod(
-      arbeiter_,
-      [this, nummer, auftrag = std::move(auftrag)] {
-        std::optional<std::string> pfad = schreibeJetzt(auftrag);
-        // Posted to this object: dropped with it.
-        QMetaObject::invokeMethod(
-            this, [this, nummer, pfad = std::move(pfad)] { emit geschrieben(nummer, pfad); }, Qt::QueuedConnection);
-      },
-      Qt::QueuedConnection);
+  faden_.gib([this, nummer, auftrag = std::move(auftrag)] {
+    std::optional<std::string> pfad = schreibeJetzt(auftrag);
+    // Posted to this object: dropped with it.
+    QMetaObject::invokeMethod(
+        this, [this, nummer, pfad = std::move(pfad)] { emit geschrieben(nummer, pfad); }, Qt::QueuedConnection);
+  });
   return nummer;
 }
 

@@ -7,7 +7,6 @@
 // the order asked for; every outcome comes back to the asker's thread as a
 // queued signal. Going away, it writes what it was asked for first.
 #include <QObject>
-#include <QThread>
 
 #include <cstdint>
 #include <optional>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "ConverterKern/auftrag/Auftrag.h"
+#include "QuenlarConverter/modell/Arbeitsfaden.h"
 
 // What a report is made of, copied out of the model.
 struct Berichtauftrag {
@@ -44,7 +44,6 @@ class Berichtschreiber : public QObject {
   void geschrieben(uint64_t nummer, const std::optional<std::string>& pfad);
 
  private:
-  QThread faden_;
-  QObject* arbeiter_;
   uint64_t naechste_ = 0;
+  Arbeitsfaden faden_{Arbeitsfaden::Ende::wartendeDavor};
 };

@@ -9,8 +9,8 @@
 // source in that very folder, and the program ends with 0 when the window
 // is closed, leaving no hidden file behind.
 //
-// With QUENLAR_BILDSCHIRME set to a folder, the window's picture after the
-// drop, after the dry run and after the run is written there as PNG.
+// With QUENLAR_BILDSCHIRME set to a folder, the screen after the drop,
+// after the dry run and after the run is written there as PNG.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <xcb/xcb.h>
@@ -77,53 +77,18 @@ std::vector<std::string> versteckte(const std::string& ordner) {
 TEST(Ablegen, OrdnerAusEinemAnderenProgrammMitDerTastaturUmstimmen) {
   TESTHILFE_BRAUCHT_WERKZEUGE("openbox");
   XANZEIGE_BRAUCHT_THEMA();
-  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs under xvfb-run";
   TempOrdner t("quenlar-xvfb-ablegen");
   const std::string musik = clitest::ordner(t / "musik");
   const std::string cafe = clitest::ordner(musik + "/Caf\xe9");
   clitest::musik(cafe + "/01 a.flac", 440.0, 2.0);
-  const std::string heim = clitest::ordner(t / "heim"), konfig = clitest::ordner(t / "konfig");
-  const char* bilder = std::getenv("QUENLAR_BILDSCHIRME");
+  Sitzung sitzung(t);
+  ASSERT_TRUE(sitzung.starte());
+  xcb_connection_t* c = sitzung.c();
+  const xcb_window_t wurzel = sitzung.wurzel();
+  const Fund* fenster = &sitzung.fenster();
+  auto bild = [&] { return sitzung.bild(); };
 
-  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-  ASSERT_EQ(xcb_connection_has_error(c), 0);
-  struct Trenne {
-    xcb_connection_t* c;
-    ~Trenne() { xcb_disconnect(c); }
-  } trenne{c};
-  const xcb_window_t wurzel = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-  {
-    xcb_test_get_version_reply_t* v =
-        xcb_test_get_version_reply(c, xcb_test_get_version(c, 2, 1), nullptr);
-    ASSERT_NE(v, nullptr) << "the X server has no XTEST";
-    std::free(v);
-  }
-
-  // The window manager, on this display only; it is there once it names
-  // its check window on the root.
-  const std::vector<std::pair<std::string, std::string>> eigenes = {
-      {"HOME", heim}, {"XDG_CONFIG_HOME", konfig}, {"QT_QPA_PLATFORM", ""}};
-  Prozess fenstermanager({testhilfe::sh("command -v openbox | tr -d '\\n'")}, eigenes, t / "openbox.fehler");
-  ASSERT_TRUE(fenstermanagerDa(c, wurzel)) << "openbox did not start: " << testhilfe::liesText(t / "openbox.fehler");
-
-  std::vector<std::pair<std::string, std::string>> umgebung = eigenes;
-  umgebung.push_back({"LANG", "de_DE.UTF-8"});
-  umgebung.push_back({"LC_ALL", ""});
-  Prozess programm({xanzeige::programm()}, mitThema(umgebung), t / "programm.fehler");
-  const std::optional<Fund> fenster = warteAufFenster(c, wurzel, "QUENLAR Converter", 30s);
-  ASSERT_TRUE(fenster) << "no window appeared; standard error: " << testhilfe::liesText(t / "programm.fehler");
-  auto bild = [&] { return bildVon(c, *fenster); };
-  auto merke = [&](const char* name) {
-    if (bilder && *bilder) bild().save(QString::fromLocal8Bit(bilder) + "/" + name);
-  };
-  // Every window of the program: the main window, and a chooser if one opened.
-  auto offen = [&] { return xanzeige::fensterDesProgramms(c, wurzel).size(); };
-  ASSERT_TRUE(warteBis([&] {
-    const QImage b = bild();
-    return !b.isNull() && abstand(b.pixelColor(4, b.height() / 2), QColor(236, 236, 236)) <= 3;
-  }, 40s)) << "the window did not draw";
-
-  Prozess quelle({std::string(QUENLAR_ZIEHQUELLE), dateiOrt(cafe)}, eigenes, t / "quelle.fehler");
+  Prozess quelle({std::string(QUENLAR_ZIEHQUELLE), dateiOrt(cafe)}, sitzung.umgebung(), t / "quelle.fehler");
   const std::optional<Fund> quellfenster = warteAufFenster(c, wurzel, "Ziehquelle", 30s);
   ASSERT_TRUE(quellfenster) << testhilfe::liesText(t / "quelle.fehler");
 
@@ -154,7 +119,7 @@ TEST(Ablegen, OrdnerAusEinemAnderenProgrammMitDerTastaturUmstimmen) {
   EXPECT_NE(testhilfe::liesText(t / "quelle.fehler").find("Ziehquelle: 1\n"), std::string::npos)
       << "the window did not agree to a copy: " << testhilfe::liesText(t / "quelle.fehler");
   EXPECT_TRUE(warteBis([&] { return !randGold(bild()); }, 10s)) << "the drop zone stayed gold after the drop";
-  merke("1-abgelegt.png");
+  sitzung.merke("ablegen-1-abgelegt");
 
   // The keyboard focus stays with the source after a drop; a click on an
   // empty spot of the window gives it to the window, as a user does.
@@ -168,13 +133,13 @@ TEST(Ablegen, OrdnerAusEinemAnderenProgrammMitDerTastaturUmstimmen) {
   eingabe.tippe(zeilenschaltung);
   bool waehler = false;
   const bool probelauf = warteBis([&] {
-    waehler = offen() > 1;
+    waehler = sitzung.offen() > 1;
     return waehler || fussRuhtMitListe(bild());
   }, 30s);
   ASSERT_FALSE(waehler) << "Return opened a chooser";
   ASSERT_TRUE(probelauf) << "Return did not lead to a dry run that listed the folder; standard error: "
-                         << testhilfe::liesText(t / "programm.fehler");
-  merke("2-probelauf.png");
+                         << sitzung.fehler();
+  sitzung.merke("ablegen-2-probelauf");
 
   // Return again: the run. Its result lies beside the source, in the folder
   // of the dropped bytes; the run ends with its report.
@@ -188,25 +153,16 @@ TEST(Ablegen, OrdnerAusEinemAnderenProgrammMitDerTastaturUmstimmen) {
     return false;
   };
   const bool lauf = warteBis([&] {
-    waehler = waehler || offen() > 1;
+    waehler = waehler || sitzung.offen() > 1;
     return fs::exists(ergebnis) && bericht();
   }, 40s);
   EXPECT_FALSE(waehler) << "Return opened a chooser";
   ASSERT_TRUE(lauf) << "no result beside the source; the music folder holds: "
                     << testing::PrintToString(TempOrdner::namenIn(musik));
-  merke("3-umgestimmt.png");
+  sitzung.merke("ablegen-3-umgestimmt");
 
   // Closed like a window manager closes it: the program ends with 0.
-  schliesse(c, fenster->fenster);
-  std::optional<int> status;
-  EXPECT_TRUE(warteBis([&] { return (status = programm.ende()).has_value(); }, 20s))
-      << "the program did not end after its window was closed";
-  ASSERT_TRUE(status);
-  ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << (WIFSIGNALED(*status) ? WTERMSIG(*status) : 0);
-  EXPECT_EQ(WEXITSTATUS(*status), 0);
-  EXPECT_EQ(testhilfe::liesText(t / "programm.fehler").find("✘"), std::string::npos)
-      << testhilfe::liesText(t / "programm.fehler");
-  EXPECT_TRUE(themaGeladen(testhilfe::liesText(t / "programm.fehler")));
+  EXPECT_TRUE(sitzung.schliesseSauber());
 
   // The folder of exactly those bytes holds the source and its result (a
   // FLAC file), and no other folder appeared; nothing hidden is left.
@@ -216,7 +172,6 @@ TEST(Ablegen, OrdnerAusEinemAnderenProgrammMitDerTastaturUmstimmen) {
   EXPECT_EQ(versteckte(musik), std::vector<std::string>{});
 
   quelle.beende();
-  fenstermanager.beende();
 }
 
 }  // namespace

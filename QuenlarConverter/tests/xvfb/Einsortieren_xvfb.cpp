@@ -17,8 +17,6 @@
 #include <QRect>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -73,41 +71,18 @@ std::optional<std::pair<int, int>> fertigKnopf(const QImage& schirm, const QRect
 TEST(Einsortieren, BlattPasstUeberDasKleinsteFensterUndFertigBleibtErreichbar) {
   TESTHILFE_BRAUCHT_WERKZEUGE("openbox");
   XANZEIGE_BRAUCHT_THEMA();
-  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs under xvfb-run";
   TempOrdner t("quenlar-xvfb-einsortieren");
-  const std::string heim = t / "heim", konfig = t / "konfig";
-  std::filesystem::create_directories(heim);
-  std::filesystem::create_directories(konfig);
-  const char* bilder = std::getenv("QUENLAR_BILDSCHIRME");
-
-  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-  ASSERT_EQ(xcb_connection_has_error(c), 0);
-  struct Trenne {
-    xcb_connection_t* c;
-    ~Trenne() { xcb_disconnect(c); }
-  } trenne{c};
+  Sitzung sitzung(t);
+  ASSERT_TRUE(sitzung.starte());
+  xcb_connection_t* c = sitzung.c();
+  const xcb_window_t wurzel = sitzung.wurzel();
   const xcb_screen_t* bildschirm = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-  const xcb_window_t wurzel = bildschirm->root;
   const QRect schirm(0, 0, bildschirm->width_in_pixels, bildschirm->height_in_pixels);
   ASSERT_EQ(schirm.height(), 900) << "runs on a screen 900 pixels high";
   auto schirmbild = [&] { return bildVon(c, Fund{wurzel, schirm.width(), schirm.height()}); };
   int nummer = 0;
-  auto merke = [&](const char* was) {
-    if (bilder && *bilder)
-      schirmbild().save(QString::fromLocal8Bit(bilder) + "/einsortieren-" + QString::number(++nummer) + "-" + was +
-                        ".png");
-  };
-
-  const std::vector<std::pair<std::string, std::string>> eigenes = {
-      {"HOME", heim}, {"XDG_CONFIG_HOME", konfig}, {"QT_QPA_PLATFORM", ""}};
-  Prozess fenstermanager({testhilfe::sh("command -v openbox | tr -d '\\n'")}, eigenes, t / "openbox.fehler");
-  ASSERT_TRUE(fenstermanagerDa(c, wurzel)) << "openbox did not start: " << testhilfe::liesText(t / "openbox.fehler");
-  std::vector<std::pair<std::string, std::string>> umgebung = eigenes;
-  umgebung.push_back({"LANG", "de_DE.UTF-8"});
-  umgebung.push_back({"LC_ALL", ""});
-  Prozess programm({xanzeige::programm()}, mitThema(umgebung), t / "programm.fehler");
-  std::optional<Fund> fenster = warteAufFenster(c, wurzel, "QUENLAR Converter", 30s);
-  ASSERT_TRUE(fenster) << "no window appeared; standard error: " << testhilfe::liesText(t / "programm.fehler");
+  auto merke = [&](const char* was) { sitzung.merke("einsortieren-" + std::to_string(++nummer) + "-" + was); };
+  std::optional<Fund> fenster = sitzung.fenster();
 
   // The window at its smallest, its frame at the bottom of the screen.
   {
@@ -126,7 +101,7 @@ TEST(Einsortieren, BlattPasstUeberDasKleinsteFensterUndFertigBleibtErreichbar) {
   const auto [fx, fy] = ort(c, wurzel, fenster->fenster);
 
   Eingabe eingabe(c, wurzel);
-  auto offen = [&] { return fensterDesProgramms(c, wurzel).size(); };
+  auto offen = [&] { return sitzung.offen(); };
   std::optional<Fund> blatt;
   auto oeffneBlatt = [&] {
     std::optional<std::pair<int, int>> knopf;
@@ -185,14 +160,8 @@ TEST(Einsortieren, BlattPasstUeberDasKleinsteFensterUndFertigBleibtErreichbar) {
   EXPECT_TRUE(warteBis([&] { return offen() == 1; }, 10s)) << "Return did not close the sheet";
   merke("zu");
 
-  schliesse(c, fenster->fenster);
-  std::optional<int> status;
-  EXPECT_TRUE(warteBis([&] { return (status = programm.ende()).has_value(); }, 20s))
-      << "the program did not end after its window was closed";
-  EXPECT_EQ(testhilfe::liesText(t / "programm.fehler").find("✘"), std::string::npos)
-      << testhilfe::liesText(t / "programm.fehler");
-  EXPECT_TRUE(themaGeladen(testhilfe::liesText(t / "programm.fehler")));
-  fenstermanager.beende();
+  sitzung.setzeFenster(*fenster);
+  EXPECT_TRUE(sitzung.schliesseSauber());
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 // With QUENLAR_BILDSCHIRME set to a folder, the screen after each step is
 // written there as PNG.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <xcb/xcb.h>
 
 #include <QImage>
@@ -54,44 +53,24 @@ class Waehlen : public testing::TestWithParam<Fall> {};
 TEST_P(Waehlen, GetipptenOrdnerMitDerTastaturUmstimmen) {
   TESTHILFE_BRAUCHT_WERKZEUGE("openbox");
   XANZEIGE_BRAUCHT_THEMA();
-  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs under xvfb-run";
   const Fall& fall = GetParam();
   TempOrdner t("quenlar-xvfb-waehlen");
-  const std::string heim = clitest::ordner(t / "heim"), konfig = clitest::ordner(t / "konfig");
-  const std::string a1 = clitest::ordner(heim + "/Musik/A1"), b2 = clitest::ordner(heim + "/Musik/B2");
+  Sitzung sitzung(t);
+  const std::string a1 = clitest::ordner(sitzung.heim() + "/Musik/A1");
+  const std::string b2 = clitest::ordner(sitzung.heim() + "/Musik/B2");
   clitest::musik(a1 + "/01 a.flac", 440.0, 2.0);
   clitest::musik(b2 + "/01 b.flac", 440.0, 2.0);
-  const char* bilder = std::getenv("QUENLAR_BILDSCHIRME");
-
-  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-  ASSERT_EQ(xcb_connection_has_error(c), 0);
-  struct Trenne {
-    xcb_connection_t* c;
-    ~Trenne() { xcb_disconnect(c); }
-  } trenne{c};
-  const xcb_window_t wurzel = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-
-  const std::vector<std::pair<std::string, std::string>> eigenes = {
-      {"HOME", heim}, {"XDG_CONFIG_HOME", konfig}, {"QT_QPA_PLATFORM", ""}};
-  Prozess fenstermanager({testhilfe::sh("command -v openbox | tr -d '\\n'")}, eigenes, t / "openbox.fehler");
-  ASSERT_TRUE(fenstermanagerDa(c, wurzel)) << "openbox did not start: " << testhilfe::liesText(t / "openbox.fehler");
-  std::vector<std::pair<std::string, std::string>> umgebung = eigenes;
-  umgebung.push_back({"LANG", "de_DE.UTF-8"});
-  umgebung.push_back({"LC_ALL", ""});
-  Prozess programm({xanzeige::programm()}, mitThema(umgebung), t / "programm.fehler");
-  const std::optional<Fund> fenster = warteAufFenster(c, wurzel, "QUENLAR Converter", 30s);
-  ASSERT_TRUE(fenster) << "no window appeared; standard error: " << testhilfe::liesText(t / "programm.fehler");
+  ASSERT_TRUE(sitzung.starte());
+  xcb_connection_t* c = sitzung.c();
+  const xcb_window_t wurzel = sitzung.wurzel();
+  const Fund* fenster = &sitzung.fenster();
   const auto [fx, fy] = ort(c, wurzel, fenster->fenster);
-  auto bild = [&] { return bildVon(c, *fenster); };
+  auto bild = [&] { return sitzung.bild(); };
   int nummer = 0;
   auto merke = [&](const char* was) {
-    if (!bilder || !*bilder) return;
-    const Fund schirm{wurzel, xcb_setup_roots_iterator(xcb_get_setup(c)).data->width_in_pixels,
-                      xcb_setup_roots_iterator(xcb_get_setup(c)).data->height_in_pixels};
-    bildVon(c, schirm).save(QString::fromLocal8Bit(bilder) + "/" + fall.name + "-" + QString::number(++nummer) +
-                            "-" + was + ".png");
+    sitzung.merke(std::string(fall.name) + "-" + std::to_string(++nummer) + "-" + was);
   };
-  auto offen = [&] { return fensterDesProgramms(c, wurzel).size(); };
+  auto offen = [&] { return sitzung.offen(); };
 
   // The choose button of the drop zone, clicked as a user clicks it; the
   // chooser opens and has the keyboard.
@@ -131,32 +110,25 @@ TEST_P(Waehlen, GetipptenOrdnerMitDerTastaturUmstimmen) {
   }, 30s);
   merke("probelauf");
   ASSERT_FALSE(nochmal) << "Return opened the chooser again";
-  ASSERT_TRUE(probelauf) << "Return did not lead to a dry run; standard error: "
-                         << testhilfe::liesText(t / "programm.fehler");
+  ASSERT_TRUE(probelauf) << "Return did not lead to a dry run; standard error: " << sitzung.fehler();
 
   // Return again: the run, of the folder typed.
   eingabe.tippe(zeilenschaltung);
   const std::string ergebnis = a1 + "/01 a (432 Hz).flac";
   const bool lauf = warteBis([&] {
     nochmal = nochmal || offen() > 1;
-    return fs::exists(ergebnis) && fs::is_directory(heim + "/Musik/QUENLAR-Berichte");
+    return fs::exists(ergebnis) && fs::is_directory(sitzung.heim() + "/Musik/QUENLAR-Berichte");
   }, 60s);
   merke("umgestimmt");
   EXPECT_FALSE(nochmal) << "Return opened the chooser again";
   ASSERT_TRUE(lauf) << "the folder typed was not converted; it holds: " << testing::PrintToString(TempOrdner::namenIn(a1));
-  schliesse(c, fenster->fenster);
-  std::optional<int> status;
-  EXPECT_TRUE(warteBis([&] { return (status = programm.ende()).has_value(); }, 20s))
-      << "the program did not end after its window was closed";
+  EXPECT_TRUE(sitzung.schliesseSauber());
 
   // Nothing outside the folder typed was converted or written.
   EXPECT_EQ(TempOrdner::namenIn(b2), std::vector<std::string>{"01 b.flac"});
-  EXPECT_EQ(TempOrdner::namenIn(heim + "/Musik"), (std::vector<std::string>{"A1", "B2", "QUENLAR-Berichte"}));
+  EXPECT_EQ(TempOrdner::namenIn(sitzung.heim() + "/Musik"),
+            (std::vector<std::string>{"A1", "B2", "QUENLAR-Berichte"}));
   EXPECT_EQ(TempOrdner::namenIn(a1), (std::vector<std::string>{"01 a (432 Hz).flac", "01 a.flac"}));
-  EXPECT_EQ(testhilfe::liesText(t / "programm.fehler").find("✘"), std::string::npos)
-      << testhilfe::liesText(t / "programm.fehler");
-  EXPECT_TRUE(themaGeladen(testhilfe::liesText(t / "programm.fehler")));
-  fenstermanager.beende();
 }
 
 const Schritt zurueck{zeilenschaltung, {}}, weiter{tabulator, {}}, pfad{std::nullopt, "~/Musik/A1"};

@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -421,6 +422,107 @@ inline std::vector<Fund> fensterDesProgramms(xcb_connection_t* c, xcb_window_t w
   const std::string instanz("quenlar-converter\0", 18);
   return alle(c, wurzel, [&](xcb_window_t w) { return klasse(c, w).rfind(instanz, 0) == 0; });
 }
+
+// The program on this display as a desktop runs it: a window manager
+// (openbox) of its own, the program under the theme the test runs with, in
+// German, HOME and the settings in the test's folder, and its main window
+// mapped and drawn. The window manager and the program end with it.
+class Sitzung {
+ public:
+  // HOME is `ordner`/heim and XDG_CONFIG_HOME `ordner`/konfig (made).
+  explicit Sitzung(const testhilfe::TempOrdner& ordner)
+      : ordner_(ordner.pfad()), heim_(ordner / "heim"), konfig_(ordner / "konfig") {
+    std::filesystem::create_directories(heim_);
+    std::filesystem::create_directories(konfig_);
+  }
+  ~Sitzung() {
+    programm_.reset();
+    if (fenstermanager_) fenstermanager_->beende();
+    if (c_) xcb_disconnect(c_);
+  }
+  Sitzung(const Sitzung&) = delete;
+  Sitzung& operator=(const Sitzung&) = delete;
+
+  // Connects, starts the window manager and the program, and waits for the
+  // main window to draw.
+  testing::AssertionResult starte() {
+    if (!std::getenv("DISPLAY")) return testing::AssertionFailure() << "runs under xvfb-run";
+    c_ = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c_)) return testing::AssertionFailure() << "no connection to the X server";
+    wurzel_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+    xcb_test_get_version_reply_t* v = xcb_test_get_version_reply(c_, xcb_test_get_version(c_, 2, 1), nullptr);
+    const bool xtest = v != nullptr;
+    std::free(v);
+    if (!xtest) return testing::AssertionFailure() << "the X server has no XTEST";
+    fenstermanager_ = std::make_unique<Prozess>(
+        std::vector<std::string>{testhilfe::sh("command -v openbox | tr -d '\\n'")}, umgebung(),
+        ordner_ + "/openbox.fehler");
+    if (!fenstermanagerDa(c_, wurzel_))
+      return testing::AssertionFailure() << "openbox did not start: " << testhilfe::liesText(ordner_ + "/openbox.fehler");
+    std::vector<std::pair<std::string, std::string>> mitSprache = umgebung();
+    mitSprache.push_back({"LANG", "de_DE.UTF-8"});
+    mitSprache.push_back({"LC_ALL", ""});
+    programm_ = std::make_unique<Prozess>(std::vector<std::string>{programm()}, mitThema(mitSprache), fehlerPfad());
+    fenster_ = warteAufFenster(c_, wurzel_, "QUENLAR Converter", std::chrono::seconds(30));
+    if (!fenster_) return testing::AssertionFailure() << "no window appeared; standard error: " << fehler();
+    const bool gezeichnet = warteBis([&] {
+      const QImage b = bildVon(c_, *fenster_);
+      return !b.isNull() && abstand(b.pixelColor(4, b.height() / 2), QColor(236, 236, 236)) <= 3;
+    }, std::chrono::seconds(40));
+    if (!gezeichnet) return testing::AssertionFailure() << "the window did not draw";
+    return testing::AssertionSuccess();
+  }
+
+  xcb_connection_t* c() const { return c_; }
+  xcb_window_t wurzel() const { return wurzel_; }
+  // The main window (its size and place as when it was found).
+  const Fund& fenster() const { return *fenster_; }
+  void setzeFenster(const Fund& f) { fenster_ = f; }
+  const std::string& heim() const { return heim_; }
+  // The variables every process of the desktop gets: HOME, the settings, Qt's own display.
+  std::vector<std::pair<std::string, std::string>> umgebung() const {
+    return {{"HOME", heim_}, {"XDG_CONFIG_HOME", konfig_}, {"QT_QPA_PLATFORM", ""}};
+  }
+  // The program's standard error and output so far.
+  std::string fehler() const { return testhilfe::liesText(fehlerPfad()); }
+  // The windows of the program mapped now.
+  size_t offen() const { return fensterDesProgramms(c_, wurzel_).size(); }
+  // The main window's pixels now.
+  QImage bild() const { return bildVon(c_, *fenster_); }
+
+  // With QUENLAR_BILDSCHIRME set to a folder, the whole screen now as
+  // <name>.png there (to look at).
+  void merke(const std::string& name) const {
+    const char* ordner = std::getenv("QUENLAR_BILDSCHIRME");
+    if (!ordner || !*ordner) return;
+    const xcb_screen_t* s = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+    bildVon(c_, Fund{wurzel_, s->width_in_pixels, s->height_in_pixels})
+        .save(QString::fromLocal8Bit(ordner) + "/" + QString::fromStdString(name) + ".png");
+  }
+
+  // Closes the main window as a window manager does; the program has ended
+  // with code 0, having printed no "✘ " line, under the theme asked for.
+  testing::AssertionResult schliesseSauber() {
+    schliesse(c_, fenster_->fenster);
+    std::optional<int> status;
+    if (!warteBis([&] { return (status = programm_->ende()).has_value(); }, std::chrono::seconds(20)))
+      return testing::AssertionFailure() << "the program did not end after its window was closed";
+    if (!WIFEXITED(*status))
+      return testing::AssertionFailure() << "ended by signal " << (WIFSIGNALED(*status) ? WTERMSIG(*status) : 0);
+    if (WEXITSTATUS(*status) != 0) return testing::AssertionFailure() << "exit code " << WEXITSTATUS(*status);
+    if (fehler().find("✘") != std::string::npos) return testing::AssertionFailure() << fehler();
+    return themaGeladen(fehler());
+  }
+
+ private:
+  std::string fehlerPfad() const { return ordner_ + "/programm.fehler"; }
+
+  std::string ordner_, heim_, konfig_;
+  xcb_connection_t* c_ = nullptr;
+  xcb_window_t wurzel_ = 0;
+  std::unique_ptr<Prozess> fenstermanager_, programm_;
+  std::optional<Fund> fenster_;
+};
 
 }  // namespace xanzeige
 
