@@ -46,8 +46,9 @@ void richteEin(QApplication& anwendung) {
   // single icon of 2048 × 545 pixels: not square, and 4.4 MB in the window's
   // icon property).
   QIcon ring;
+  const QImage marke = Marke::bildGross();
   for (const int seite : symbolgroessen) {
-    const QImage bild = Marke::ring(seite);
+    const QImage bild = Marke::ring(marke, seite);
     if (!bild.isNull()) ring.addPixmap(QPixmap::fromImage(bild));
   }
   QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(QUENLAR_ANWENDUNG), ring));

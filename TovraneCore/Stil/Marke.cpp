@@ -104,13 +104,10 @@ QImage Marke::bildGross(const Paket& paket) {
   return gross.isNull() ? bild(paket) : gross;
 }
 
-QImage Marke::ring(int seite) { return ring(TovraneCore::Ressourcen::paket(), seite); }
-
-QImage Marke::ring(const Paket& paket, int seite) {
-  const QImage gross = bildGross(paket);
-  if (gross.isNull() || seite <= 0) return {};
-  const int h = gross.height();
-  return verkleinert(gross.copy(0, 0, std::min(h, gross.width()), h), QSize(seite, seite));
+QImage Marke::ring(const QImage& bild, int seite) {
+  if (bild.isNull() || seite <= 0) return {};
+  const int h = bild.height();
+  return verkleinert(bild.copy(0, 0, std::min(h, bild.width()), h), QSize(seite, seite));
 }
 
 Wasserzeichen::Wasserzeichen(double groesse, QSizeF versatz, QWidget* parent)

@@ -38,11 +38,10 @@ class Marke : public QWidget {
   // The large picture, else bild().
   static QImage bildGross();
   static QImage bildGross(const Paket& paket);
-  // The mark's ring (the square at the left of the picture, the name beside
-  // it left out, as the application icon is cut) at `seite` × `seite`
-  // pixels, or a null image without a picture.
-  static QImage ring(int seite);
-  static QImage ring(const Paket& paket, int seite);
+  // The ring of the mark picture `bild` (the square at its left, the name
+  // beside it left out, as the application icon is cut) at `seite` × `seite`
+  // pixels, or a null image for a null picture.
+  static QImage ring(const QImage& bild, int seite);
 
  protected:
   void paintEvent(QPaintEvent*) override;
