@@ -17,6 +17,13 @@
 
 namespace Fensterstart {
 
+namespace {
+
+// The sizes of the window's own icon, in pixels.
+constexpr int symbolgroessen[] = {16, 24, 32, 48, 64, 128, 256};
+
+}  // namespace
+
 void richteEin(QApplication& anwendung) {
   // The application name is the class of the window (WM_CLASS), the desktop
   // file name its Wayland app id: a desktop matches both to the installed
@@ -32,11 +39,19 @@ void richteEin(QApplication& anwendung) {
   // the caret) in the window's colours, not the platform's blue; the
   // pictures set the same palette on what they draw.
   QApplication::setPalette(Erscheinungen::palette(Erscheinungen::standard()));
-  // The installed application icon; the brand mark where the theme lacks it
-  // (a program run from the build tree).
+  // The installed application icon; where the icon theme lacks it (a program
+  // run from the build tree, a prefix outside XDG_DATA_DIRS) the ring of the
+  // brand mark, as the installed icon is cut from it, at the sizes a
+  // desktop's panels and switchers ask for (the whole wide mark would be a
+  // single icon of 2048 × 545 pixels: not square, and 4.4 MB in the window's
+  // icon property).
+  QIcon ring;
   const QImage marke = Marke::bildGross();
-  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(QUENLAR_ANWENDUNG),
-                                               marke.isNull() ? QIcon() : QIcon(QPixmap::fromImage(marke))));
+  for (const int seite : symbolgroessen) {
+    const QImage bild = Marke::ring(marke, seite);
+    if (!bild.isNull()) ring.addPixmap(QPixmap::fromImage(bild));
+  }
+  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(QUENLAR_ANWENDUNG), ring));
 }
 
 int lauf(int argc, char** argv) {

@@ -32,6 +32,7 @@
 #include "QuenlarConverter/fenster/plattform/Dateiwaehler.h"
 #include "TovraneCore/Stil/Marke.h"
 #include "TovraneCore/Stil/Schriften.h"
+#include "TovraneCore/Stil/Tasten.h"
 
 namespace {
 
@@ -343,7 +344,7 @@ void Hauptfenster::keyPressEvent(QKeyEvent* e) {
   }
   // Return and Enter come here from wherever the focus is (no button takes
   // them): at rest they press the main button.
-  if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !deckel_ &&
+  if (Tasten::gehoertDemFenster(*e) && !deckel_ &&
       !nimmtEingabe(QApplication::focusWidget()) && fusszeile_->druckeHauptknopf())
     return;
   QWidget::keyPressEvent(e);

@@ -14,7 +14,9 @@
 // core's run adds its worker threads); every change they make reaches the
 // model as a queued call on the main thread, in the order it was made, and
 // no background thread ever waits for the main thread. The stop flag
-// (anhaltWunsch()) is the one thing both sides touch, under its lock.
+// (anhaltWunsch()) is the one thing both sides touch, under its lock. A
+// report saved with sichereBericht() is written on a thread of its own as
+// well (Berichtschreiber.h): the main thread never waits for the disk.
 //
 // What views listen to. Every published property has a change signal
 // (<name>Geaendert), emitted after the new value is stored, each time the
@@ -64,6 +66,7 @@
 #include "QuenlarConverter/modell/Feier.h"
 #include "QuenlarConverter/modell/Waehler.h"
 
+class Berichtschreiber;
 class QEventLoopLocker;
 class QSettings;
 
@@ -306,11 +309,13 @@ class Modell final : public QObject {
   // "✘ " and the reason go to the status line. Items with a
   // result are done: a run after a stopped one converts only the rest.
   void wandle();
-  // Writes the report of the current list beside the source folder now and
-  // returns its path (absent without a source folder or when it cannot be
-  // written); the status line names the file. With `still` false the file
-  // is also shown in the file manager.
-  std::optional<QString> sichereBericht(bool still);
+  // Writes the report of the current list beside the source folder, off the
+  // main thread ("Bericht sichern"): the list, the settings and the folders
+  // are taken now; once the report is written, the status line names the
+  // file, with `still` false the file is also shown in the file manager, and
+  // berichtGesichert() tells its path (absent when it could not be written).
+  // Returns whether a report is on its way: false without a source folder.
+  bool sichereBericht(bool still);
   // The stop button: sets haeltAn and the stop flag. A dry run ends after
   // the file being measured; a run gives up the stretches in work, still
   // writes every album whose pass is complete and begins nothing further.
@@ -381,6 +386,9 @@ class Modell final : public QObject {
   void geraeumtGeaendert();
   void abschlussGeaendert();
   void musterGeaendert();
+  // A report asked for by sichereBericht() is written (its path), or could
+  // not be (absent).
+  void berichtGesichert(const std::optional<QString>& pfad);
 
  private:
   struct Laufbild;  // the snapshot a run works from
@@ -461,6 +469,8 @@ class Modell final : public QObject {
   std::optional<int> gleichzeitig_;
   Auftrag::Messer messer_;
 
+  Berichtschreiber* berichtschreiber_ = nullptr;  // "Bericht sichern" (made on first use)
+  std::map<uint64_t, bool> berichtStill_;          // per report asked for: shown in the file manager or not
   std::thread aufgabe_;                          // the task in progress, if any
   std::unique_ptr<QEventLoopLocker> haltwache_;  // keeps the application running meanwhile
   bool aufgeben_ = false;                        // the window has closed: delete when idle

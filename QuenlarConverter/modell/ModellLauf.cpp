@@ -18,6 +18,7 @@
 #include "ConverterKern/auftrag/plattform/Freigaben.h"
 #include "ConverterKern/bericht/Bericht.h"
 #include "QuenlarConverter/gemeinsam/Programmtexte.h"
+#include "QuenlarConverter/modell/Berichtschreiber.h"
 #include "QuenlarConverter/modell/Drossel.h"
 #include "QuenlarConverter/modell/Modell.h"
 #include "QuenlarConverter/modell/Ordnermerker.h"
@@ -246,27 +247,31 @@ void Modell::berechneGesamt(int anzahl) {
 // ---------------------------------------------------------------------------
 // Report and closing line
 
-std::optional<QString> Modell::sichereBericht(bool still) {
-  if (!ordner_) return std::nullopt;
+bool Modell::sichereBericht(bool still) {
+  if (!ordner_) return false;
   const bool probelauf =
       !nachLauf_ && std::none_of(posten_.begin(), posten_.end(), [](const Posten& p) { return p.ergebnisPfad; });
-  // The folders as a run takes them (absolute, links resolved): the report
-  // saved now names them and lies where the run's own report went.
-  const Ablage::Wurzeln w = Ablage::pruefeWurzeln(
-      {.quellen = {Pfadtext::roh(*ordner_)}, .sammlung = einpflegen_ ? Pfadtext::roh(einpflegenOrdner_) : std::nullopt})
-                                .wurzeln;
-  const std::string& ordner = w.quellen.front();
-  const std::optional<std::string>& sammlung = w.sammlung;
-  std::string pfad;
-  try {
-    pfad = Bericht::schreibe(Bericht::text(posten_, einstellungen(), ordner, probelauf), ordner, probelauf, sammlung);
-  } catch (const std::exception&) {
-    return std::nullopt;
+  if (!berichtschreiber_) {
+    berichtschreiber_ = new Berichtschreiber(this);
+    connect(berichtschreiber_, &Berichtschreiber::geschrieben, this,
+            [this](uint64_t nummer, const std::optional<std::string>& pfad) {
+              const auto still = berichtStill_.extract(nummer);
+              const std::optional<QString> datei = Pfadtext::text(pfad);
+              if (datei) {
+                setzeStand(Pfadtext::text(QuenlarConverter::lok("stand.bericht", Pfadteile::name(*pfad))));
+                if (still && !still.mapped() && anzeiger_) anzeiger_(*datei);
+              }
+              emit berichtGesichert(datei);
+            });
   }
-  setzeStand(Pfadtext::text(QuenlarConverter::lok("stand.bericht", Pfadteile::name(pfad))));
-  const QString datei = Pfadtext::text(pfad);
-  if (!still && anzeiger_) anzeiger_(datei);
-  return datei;
+  const uint64_t nummer = berichtschreiber_->schreibe({.posten = posten_,
+                                                       .einstellungen = einstellungen(),
+                                                       .ordner = Pfadtext::roh(*ordner_),
+                                                       .sammlung = einpflegen_ ? Pfadtext::roh(einpflegenOrdner_)
+                                                                               : std::nullopt,
+                                                       .probelauf = probelauf});
+  berichtStill_[nummer] = still;
+  return true;
 }
 
 void Modell::raeumeFenster(bool ueberEingang, int64_t fehler, const std::optional<QString>& bericht) {

@@ -25,18 +25,21 @@ QImage lade(const Paket& paket, const char* name) {
   return b;
 }
 
-// The picture scaled to the device pixels of `ziel` by area averaging (a
-// plain smooth transform would alias when shrinking this much); kept in
-// `ablage` for the next paint of the same size.
+// The picture at `pixel` by area averaging (a plain smooth transform would
+// alias when shrinking this much).
+QImage verkleinert(const QImage& bild, QSize pixel) {
+  return bild.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+      .scaled(pixel, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+// The picture scaled to the device pixels of `ziel`; kept in `ablage` for
+// the next paint of the same size.
 const QImage& passend(const QImage& bild, const QRectF& ziel, const QPainter& maler, QImage& ablage) {
   const QTransform t = maler.deviceTransform();
   const double dpr = std::max(0.01, std::hypot(t.m11(), t.m12()));
   const QSize pixel(std::max(1, static_cast<int>(std::lround(ziel.width() * dpr))),
                     std::max(1, static_cast<int>(std::lround(ziel.height() * dpr))));
-  if (ablage.size() != pixel) {
-    ablage = bild.convertToFormat(QImage::Format_ARGB32_Premultiplied)
-                 .scaled(pixel, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  }
+  if (ablage.size() != pixel) ablage = verkleinert(bild, pixel);
   return ablage;
 }
 
@@ -99,6 +102,12 @@ QImage Marke::bildGross() { return bildGross(TovraneCore::Ressourcen::paket()); 
 QImage Marke::bildGross(const Paket& paket) {
   QImage gross = lade(paket, bildGrossName);
   return gross.isNull() ? bild(paket) : gross;
+}
+
+QImage Marke::ring(const QImage& bild, int seite) {
+  if (bild.isNull() || seite <= 0) return {};
+  const int h = bild.height();
+  return verkleinert(bild.copy(0, 0, std::min(h, bild.width()), h), QSize(seite, seite));
 }
 
 Wasserzeichen::Wasserzeichen(double groesse, QSizeF versatz, QWidget* parent)

@@ -38,6 +38,10 @@ class Marke : public QWidget {
   // The large picture, else bild().
   static QImage bildGross();
   static QImage bildGross(const Paket& paket);
+  // The ring of the mark picture `bild` (the square at its left, the name
+  // beside it left out, as the application icon is cut) at `seite` × `seite`
+  // pixels, or a null image for a null picture.
+  static QImage ring(const QImage& bild, int seite);
 
  protected:
   void paintEvent(QPaintEvent*) override;

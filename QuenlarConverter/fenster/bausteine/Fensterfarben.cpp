@@ -1,9 +1,19 @@
 #include "QuenlarConverter/fenster/bausteine/Fensterfarben.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 
 namespace {
+
+// `farbe` made readable on every one of `gruende`: against the one it reads
+// worst on (the lighter grounds, the darker ones, are reached together).
+QColor lesbarAufAllen(const QColor& farbe, std::initializer_list<QColor> gruende) {
+  const QColor* schwerster = nullptr;
+  for (const QColor& g : gruende)
+    if (!schwerster || Kontrast::verhaeltnis(farbe, g) < Kontrast::verhaeltnis(farbe, *schwerster)) schwerster = &g;
+  return schwerster ? Signalfarben::lesbarGemacht(farbe, *schwerster) : farbe;
+}
 
 Farbsatz mache(Erscheinung e) {
   Farbsatz f;
@@ -21,6 +31,10 @@ Farbsatz mache(Erscheinung e) {
   f.kartengrund = daruber(f.karte, f.grund);
   f.goldAufLauf = Signalfarben::lesbarGemacht(f.gold, daruber(mitDeckkraft(f.gold, 0.07), f.kartengrund));
   f.goldAufAbzeichen = Signalfarben::lesbarGemacht(f.gold, daruber(mitDeckkraft(f.gold, 0.15), f.kartengrund));
+  f.zeilengrund = daruber(mitDeckkraft(f.text, Farbsatz::schwebeton), f.kartengrund);
+  f.gruenAufKarte = lesbarAufAllen(f.gruen, {f.kartengrund, f.zeilengrund});
+  f.orangeAufKarte = lesbarAufAllen(f.orange, {f.kartengrund, f.zeilengrund});
+  f.rotAufKarte = lesbarAufAllen(f.rot, {f.kartengrund, f.zeilengrund});
   return f;
 }
 

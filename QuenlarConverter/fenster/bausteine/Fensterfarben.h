@@ -36,6 +36,14 @@ struct Farbsatz {
   // window: a running row (gold at 0.07 on a card) and the playlist badge
   // (gold at 0.15 on a card).
   QColor goldAufLauf, goldAufAbzeichen;
+  // The tint of a row under the pointer: the primary text colour at this
+  // opacity over its card; and that ground as seen (over kartengrund).
+  static constexpr double schwebeton = 0.035;
+  QColor zeilengrund;
+  // The signal colours of a row's state word, made readable on both grounds
+  // a row lies on: its card and its tint under the pointer (the window's
+  // own signal colours read on the window, not on a card).
+  QColor gruenAufKarte, orangeAufKarte, rotAufKarte;
 
   // The set of an appearance (made once, then kept).
   static const Farbsatz& fuer(Erscheinung e);

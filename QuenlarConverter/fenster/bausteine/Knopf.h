@@ -4,7 +4,8 @@
 // the pointer), `leise` a secondary one (a faint grey capsule that darkens
 // under the pointer). An inactive button is drawn at half opacity, ignores
 // clicks and keys, and is skipped by Tab. An active one takes the keyboard
-// focus and is pressed with Space, Return or Enter, like a click.
+// focus and is pressed with Space, like a click; Return and Enter go on to
+// its window (Tasten.h).
 #include <QAbstractButton>
 
 #include <functional>

@@ -68,33 +68,23 @@ Beispielantwort beantworte(const Beispielfrage& f) {
 
 }  // namespace Beispielrechnung
 
-Beispielrechner::Beispielrechner(QObject* eltern) : QObject(eltern), arbeiter_(new QObject) {
-  arbeiter_->moveToThread(&faden_);
-  faden_.start();
-}
+Beispielrechner::Beispielrechner(QObject* eltern) : QObject(eltern) {}
 
-Beispielrechner::~Beispielrechner() {
-  faden_.quit();
-  faden_.wait();
-  delete arbeiter_;
-}
+Beispielrechner::~Beispielrechner() = default;  // the question in work is finished, the rest dropped
 
 void Beispielrechner::frage(Beispielfrage frage) {
   const uint64_t nummer = ++neueste_;
-  QMetaObject::invokeMethod(
-      arbeiter_,
-      [this, nummer, frage = std::move(frage)] {
-        if (nummer != neueste_.load()) return;  // overtaken before it began
-        Beispielantwort antwort = Beispielrechnung::beantworte(frage);
-        // Posted to this object: dropped with it when the sheet is gone.
-        QMetaObject::invokeMethod(
-            this,
-            [this, nummer, antwort = std::move(antwort)] {
-              if (nummer != neueste_.load()) return;  // a newer question is on its way
-              beantwortet_ = nummer;
-              emit beantwortet(antwort);
-            },
-            Qt::QueuedConnection);
-      },
-      Qt::QueuedConnection);
+  faden_.gib([this, nummer, frage = std::move(frage)] {
+    if (nummer != neueste_.load()) return;  // overtaken before it began
+    Beispielantwort antwort = Beispielrechnung::beantworte(frage);
+    // Posted to this object: dropped with it when the sheet is gone.
+    QMetaObject::invokeMethod(
+        this,
+        [this, nummer, antwort = std::move(antwort)] {
+          if (nummer != neueste_.load()) return;  // a newer question is on its way
+          beantwortet_ = nummer;
+          emit beantwortet(antwort);
+        },
+        Qt::QueuedConnection);
+  });
 }

@@ -7,7 +7,6 @@
 // a question that a newer one overtook is skipped or its answer dropped.
 #include <QObject>
 #include <QString>
-#include <QThread>
 
 #include <atomic>
 #include <cstdint>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "ConverterKern/auftrag/Auftrag.h"
+#include "QuenlarConverter/modell/Arbeitsfaden.h"
 
 // What the example depends on, copied out of the model.
 struct Beispielfrage {
@@ -60,8 +60,8 @@ class Beispielrechner : public QObject {
   void beantwortet(const Beispielantwort& antwort);
 
  private:
-  QThread faden_;
-  QObject* arbeiter_;
   std::atomic<uint64_t> neueste_{0};
   uint64_t beantwortet_ = 0;
+  // Questions still waiting when the sheet goes are dropped.
+  Arbeitsfaden faden_{Arbeitsfaden::Ende::wartendeFallenWeg};
 };

@@ -7,12 +7,16 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 #include "ConverterKern/ablage/Einpflegen.h"
 #include "ConverterKern/ablage/Ersetzen.h"
@@ -31,6 +35,7 @@
 #include "TovraneCore/Stil/Schalterstil.h"
 #include "TovraneCore/Stil/Schriften.h"
 #include "TovraneCore/Stil/Symbol.h"
+#include "TovraneCore/Stil/Tasten.h"
 
 namespace {
 
@@ -260,6 +265,32 @@ Text* hinweis(double groesse, QWidget* eltern, const char* name = nullptr) {
   return t;
 }
 
+// The settings rows between the header band and the bottom bar: as high as
+// the rows want to be, and scrolling when the sheet is made lower than that
+// (the bottom bar with its done button stays in view). Painted by the sheet
+// beneath: the watermark shows through.
+class Rolle : public QScrollArea {
+ public:
+  Rolle(QWidget* inhalt, QWidget* eltern) : QScrollArea(eltern) {
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidgetResizable(true);
+    setWidget(inhalt);
+    setFocusPolicy(Qt::NoFocus);
+    inhalt->setAutoFillBackground(false);  // setWidget turned it on
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+  }
+
+  // The rows' height at the sheet's width.
+  int volleHoehe() const {
+    QLayout* l = widget()->layout();
+    return l->hasHeightForWidth() ? l->totalHeightForWidth(Einsortierblatt::breite) : l->totalSizeHint().height();
+  }
+  QSize sizeHint() const override { return QSize(Einsortierblatt::breite, volleHoehe()); }
+  QSize minimumSizeHint() const override { return QSize(0, 0); }
+};
+
 // A row of the settings: a widget of its own.
 QWidget* zeile(QVBoxLayout* stapelung, const char* name) {
   auto* w = new QWidget(stapelung->parentWidget());
@@ -305,6 +336,8 @@ struct Einsortierblatt::Teile {
   Text* ablehnung = nullptr;
   QWidget* warnbox = nullptr;
   Text* warnung = nullptr;
+  // The settings rows, scrolling when the sheet is lower than they are.
+  Rolle* rolle = nullptr;
   // Bottom bar.
   Schaltflaeche* fertig = nullptr;
   // What the warning box shows now.
@@ -356,7 +389,7 @@ void Einsortierblatt::baue() {
   baueKopf(ganz);
   ganz->addWidget(new Trenner(this));
 
-  auto* einstellungen = new QWidget(this);
+  auto* einstellungen = new QWidget;
   auto* e = stapel(einstellungen, zeilenLuecke, aussen);
   baueEingang(zeile(e, "eingangszeile"));
   e->addWidget(new Trenner(einstellungen));
@@ -368,8 +401,9 @@ void Einsortierblatt::baue() {
   baueWarnung(einstellungen);
   e->addWidget(t_->warnbox);
 
-  ganz->addWidget(einstellungen);
-  ganz->addStretch(0);
+  t_->rolle = new Rolle(einstellungen, this);
+  t_->rolle->setObjectName(QStringLiteral("einstellungen"));
+  ganz->addWidget(t_->rolle, 1);
   ganz->addWidget(new Trenner(this));
   ganz->addLayout(baueFuss());
 
@@ -552,7 +586,7 @@ QHBoxLayout* Einsortierblatt::baueFuss() {
 void Einsortierblatt::keyPressEvent(QKeyEvent* taste) {
   // Return and Enter come here from any control of the sheet (none takes
   // them; the pattern field lets them through): the done button.
-  if ((taste->key() == Qt::Key_Return || taste->key() == Qt::Key_Enter) && taste->modifiers() == Qt::NoModifier) {
+  if (Tasten::gehoertDemFenster(*taste) && taste->modifiers() == Qt::NoModifier) {
     t_->fertig->click();
     return;
   }
@@ -663,9 +697,50 @@ void Einsortierblatt::passeHoeheAn() {
   }
   QLayout* l = layout();
   l->invalidate();
-  const int hoehe = l->hasHeightForWidth() ? l->totalHeightForWidth(breite) : l->totalSizeHint().height();
+  const int voll = l->hasHeightForWidth() ? l->totalHeightForWidth(breite) : l->totalSizeHint().height();
+  const int hoehe = std::min(voll, hoechstens());
+  const bool anders = hoehe != height();
   setFixedSize(breite, hoehe);
   l->activate();
+  if (anders) legeUeberFenster();
+}
+
+// Never higher than the window it opens over, nor than the room its screen
+// leaves (less the window manager's frame); without a window (a picture)
+// as high as its rows.
+int Einsortierblatt::hoechstens() const {
+  const QWidget* eltern = parentWidget() ? parentWidget()->window() : nullptr;
+  if (!eltern) return std::numeric_limits<int>::max();
+  int h = eltern->height();
+  if (const QScreen* schirm = eltern->screen()) {
+    const int rahmen = isVisible() ? frameGeometry().height() - height() : 0;
+    h = std::min(h, schirm->availableGeometry().height() - rahmen);
+  }
+  return std::max(h, kopfUndFuss());
+}
+
+// The header band, the dividers and the bottom bar: what the sheet shows
+// besides the rows, whatever its height.
+int Einsortierblatt::kopfUndFuss() const {
+  return layout()->totalSizeHint().height() - t_->rolle->sizeHint().height();
+}
+
+// A sheet that changed its height while shown stays centred over its window
+// and on its screen (it would grow from its top edge down off the screen).
+void Einsortierblatt::legeUeberFenster() {
+  const QWidget* eltern = parentWidget() ? parentWidget()->window() : nullptr;
+  if (!isVisible() || !eltern) return;
+  const QSize rand = frameGeometry().size() - geometry().size();
+  QRect soll(QPoint(0, 0), size() + rand);
+  soll.moveCenter(eltern->frameGeometry().center());
+  if (const QScreen* schirm = eltern->screen()) {
+    const QRect frei = schirm->availableGeometry();
+    soll.moveBottom(std::min(soll.bottom(), frei.bottom()));
+    soll.moveTop(std::max(soll.top(), frei.top()));
+    soll.moveRight(std::min(soll.right(), frei.right()));
+    soll.moveLeft(std::max(soll.left(), frei.left()));
+  }
+  move(soll.topLeft());
 }
 
 QString Einsortierblatt::beispiel() const { return (t_->ablehnung->isHidden() ? t_->beispiel : t_->ablehnung)->text(); }

@@ -21,8 +21,13 @@
 // focused button; Return or Enter anywhere press the done button; Escape
 // closes the sheet. Nothing is confirmed or undone on closing.
 //
-// The sheet is 560 logical pixels wide and as high as its rows; it lays
-// itself out at that size when made, also without being shown (pictures).
+// The sheet is 560 logical pixels wide and as high as its rows, but never
+// higher than the window it opens over or the room on its screen: below
+// that the rows scroll between the header band and the bottom bar, whose
+// done button stays in view. It lays itself out at that size when made,
+// also without being shown (pictures, which have no window: as high as the
+// rows); a sheet that changes its height while shown stays centred over
+// its window and on the screen.
 #include <QDialog>
 #include <QPointer>
 
@@ -90,6 +95,9 @@ class Einsortierblatt : public QDialog {
   void frageBeispiel();
   void zeigeAntwort(const Beispielantwort& antwort);
   void passeHoeheAn();
+  int hoechstens() const;
+  int kopfUndFuss() const;
+  void legeUeberFenster();
   void waehleEingang();
   void waehleOrdner();
   void waehle(const std::optional<QString>& jetzt, const QString& frage,

@@ -23,6 +23,7 @@
 #include "TovraneCore/Stil/Malen.h"
 #include "TovraneCore/Stil/Schriften.h"
 #include "TovraneCore/Stil/Symbol.h"
+#include "TovraneCore/Stil/Tasten.h"
 
 namespace {
 
@@ -328,7 +329,7 @@ QColor FertigBild::akzent() const {
 
 void FertigBild::keyPressEvent(QKeyEvent* e) {
   // Return and Enter go on, whichever button has the focus.
-  if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && weiterKnopf_) {
+  if (Tasten::gehoertDemFenster(*e) && weiterKnopf_) {
     weiterKnopf_->click();
     return;
   }

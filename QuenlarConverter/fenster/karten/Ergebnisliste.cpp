@@ -69,6 +69,7 @@ Ergebnisliste::Ergebnisliste(QWidget* eltern) : QAbstractScrollArea(eltern) {
   verticalScrollBar()->setSingleStep(40);
   schweben_ = std::make_unique<Uebergang>(viewport(), 0);
   puls_ = new Zeitleiste(viewport(), [this] { pulsTakt(); });
+  gleiten_ = new Zeitleiste(viewport(), [this] { nachfuehren(); });
   // A cover that arrives for a card in view is drawn; others wait for their card.
   connect(&Coverlager::gemeinsam(), &Coverlager::angekommen, viewport(), [this](const QString& ordner) {
     if (erwarteteCover_.contains(ordner)) viewport()->update();
@@ -93,6 +94,7 @@ void Ergebnisliste::setzePosten(const Postenliste& posten) {
   raender_.clear();
   allesNeu();
   veraltet();
+  nachfuehren();
 }
 
 void Ergebnisliste::haengeAn(const Postenliste& neue) {
@@ -101,8 +103,7 @@ void Ergebnisliste::haengeAn(const Postenliste& neue) {
     ortsNeu(g);
     veralteteKarten_.insert(g);
   }
-  passeLeisteAn();
-  viewport()->update();
+  nachfuehren();
 }
 
 void Ergebnisliste::allesNeu() {
@@ -122,6 +123,7 @@ void Ergebnisliste::setzeLauf(const Kennungen* inArbeit, const Kennungen* fertig
   vorigeInArbeit_ = inArbeit ? *inArbeit : Kennungen();
   vorigeFertig_ = fertig ? fertig->size() : 0;
   veraltet();
+  nachfuehren();
 }
 
 void Ergebnisliste::laufGeaendert() {
@@ -159,11 +161,10 @@ void Ergebnisliste::laufGeaendert() {
       folgeZiel(id);
       if (const auto o = ort_.find(id); o != ort_.end()) folgeZielen(o->second.first);
     }
-    passeLeisteAn();
-    viewport()->update();
   }
   vorigeInArbeit_ = jetzt;
   vorigeFertig_ = fertig;
+  nachfuehren();
 }
 
 void Ergebnisliste::beginneWechsel(const Auftrag::Kennung& id, StueckZustand::Art vorher) {
@@ -218,11 +219,7 @@ StueckZustand Ergebnisliste::zustand(const Auftrag::Posten& p) const {
   return StueckZustand::von(p, inArbeit_ ? *inArbeit_ : keine, fertig_ ? *fertig_ : keine, teil_ ? *teil_ : keinTeil);
 }
 
-void Ergebnisliste::veraltet() {
-  veraltet_ = true;
-  passeLeisteAn();
-  viewport()->update();
-}
+void Ergebnisliste::veraltet() { veraltet_ = true; }
 
 void Ergebnisliste::veraltet(const Auftrag::Kennung& id) {
   if (const auto it = ort_.find(id); it != ort_.end()) veralteteKarten_.insert(it->second.first);
@@ -365,20 +362,20 @@ std::optional<std::pair<size_t, int>> Ergebnisliste::treffer(double y) const {
 
 void Ergebnisliste::resizeEvent(QResizeEvent* e) {
   QAbstractScrollArea::resizeEvent(e);
-  passeLeisteAn();
+  nachfuehren();
 }
 
 void Ergebnisliste::showEvent(QShowEvent* e) {
   // A picture shows the start of the list and no scroll bar.
   setVerticalScrollBarPolicy(Vorlage::zeichnet(this) ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
   QAbstractScrollArea::showEvent(e);
-  passeLeisteAn();
+  nachfuehren();
 }
 
 // ---------------------------------------------------------------------------
 // Pointer
 
-void Ergebnisliste::schwebeUeber(const QPoint& punkt) {
+bool Ergebnisliste::schwebeUeber(const QPoint& punkt) {
   std::optional<Auftrag::Kennung> neu;
   if (viewport()->rect().contains(punkt)) {
     if (const auto t = treffer(punkt.y() + versatz()); t && t->second >= 0) {
@@ -386,24 +383,24 @@ void Ergebnisliste::schwebeUeber(const QPoint& punkt) {
       if (x >= randSeite && x <= randSeite + breite_) neu = gruppen()[t->first].posten[size_t(t->second)].id();
     }
   }
-  if (neu == schwebt_) return;
+  if (neu == schwebt_) return false;
   if (schwebt_) veraltet(*schwebt_);
   if (neu) veraltet(*neu);
   schwebt_ = neu;
   schweben_->setze(0);
   if (neu) schweben_->zu(1, Kurve::ausfahren(0.15));
-  passeLeisteAn();
-  viewport()->update();
+  return true;
 }
 
 void Ergebnisliste::mouseMoveEvent(QMouseEvent* e) {
-  schwebeUeber(e->position().toPoint());
+  if (schwebeUeber(e->position().toPoint())) nachfuehren();
   QAbstractScrollArea::mouseMoveEvent(e);
 }
 
 void Ergebnisliste::scrollContentsBy(int dx, int dy) {
   QAbstractScrollArea::scrollContentsBy(dx, dy);
   if (viewport()->underMouse()) schwebeUeber(viewport()->mapFromGlobal(QCursor::pos()));
+  nachfuehren();
 }
 
 bool Ergebnisliste::viewportEvent(QEvent* e) {
@@ -411,8 +408,7 @@ bool Ergebnisliste::viewportEvent(QEvent* e) {
     if (schwebt_) {
       veraltet(*schwebt_);
       schwebt_.reset();
-      passeLeisteAn();
-      viewport()->update();
+      nachfuehren();
     }
   } else if (e->type() == QEvent::ToolTip) {
     auto* hilfe = static_cast<QHelpEvent*>(e);
@@ -439,16 +435,98 @@ void Ergebnisliste::focusOutEvent(QFocusEvent* e) {
 }
 
 // ---------------------------------------------------------------------------
-// Painting
+// Following the model and the view
 
-double Ergebnisliste::wertFuer(std::map<Auftrag::Kennung, std::unique_ptr<Uebergang>>& werte,
-                               const Auftrag::Kennung& id, double ziel) {
-  auto& u = werte[id];
-  if (!u) {
-    u = std::make_unique<Uebergang>(viewport(), ziel);
-    return ziel;
+void Ergebnisliste::nachfuehren() {
+  legeAus();
+  passeLeisteAn();
+  ordneSicht();
+  // Rows gliding into a new height move the cards below them: laid out
+  // anew on every tick until they rest.
+  if (!bewegteKarten_.empty() && !Vorlage::zeichnet(this)) {
+    if (!gleiten_->laeuft()) gleiten_->starte();
+  } else if (gleiten_->laeuft()) {
+    gleiten_->halte();
   }
-  return u->wert();
+  viewport()->update();
+}
+
+std::vector<Ergebnisliste::Sicht> Ergebnisliste::imBlick() const {
+  std::vector<Sicht> sicht;
+  const double oben = versatz(), unten = oben + viewport()->height();
+  const size_t karten = std::min(lagen_.size(), gruppen().size());
+  auto it = std::partition_point(lagen_.begin(), lagen_.begin() + long(karten),
+                                 [oben](const Lage& l) { return l.y + l.hoehe < oben; });
+  for (; it != lagen_.begin() + long(karten) && it->y < unten; ++it) {
+    const Lage& l = *it;
+    Sicht s{.gruppe = static_cast<size_t>(it - lagen_.begin()), .kopf = l.y + l.kopf >= oben};
+    const size_t zeilen = std::min(l.zeilenY.size(), gruppen()[s.gruppe].posten.size());
+    const double ab = oben - l.y;
+    s.von = static_cast<size_t>(
+        std::partition_point(l.zeilenY.begin(), l.zeilenY.begin() + long(zeilen), [&](double top) { return top < ab; }) -
+        l.zeilenY.begin());
+    if (s.von > 0) --s.von;
+    while (s.von < zeilen && l.y + l.zeilenY[s.von] + l.zeilenH[s.von] < oben) ++s.von;
+    s.bis = s.von;
+    while (s.bis < zeilen && l.y + l.zeilenY[s.bis] < unten) ++s.bis;
+    sicht.push_back(s);
+  }
+  return sicht;
+}
+
+void Ergebnisliste::ordneSicht() {
+  const bool vorlage = Vorlage::zeichnet(this);
+  const double oben = versatz();
+  const auto& gruppen = gruppierung_.gruppen();
+  // An animated value starts at its target when it comes into view; it
+  // moves when the model changes (laufGeaendert).
+  const auto beginne = [this](auto& werte, const auto& schluessel, double ziel) {
+    auto& u = werte[schluessel];
+    if (!u) u = std::make_unique<Uebergang>(viewport(), ziel);
+  };
+  std::set<Auftrag::Kennung> gesehen;
+  std::set<std::string> gesehenKoepfe, gesehenKarten;
+  laufend_.clear();
+  erwarteteCover_.clear();
+  for (const Sicht& s : imBlick()) {
+    const Gruppe& g = gruppen[s.gruppe];
+    const Lage& l = lagen_[s.gruppe];
+    gesehenKarten.insert(g.schluessel);
+    if (!vorlage) beginne(raender_, g.schluessel, l.werte.gruenerRand() ? 1 : 0);
+    if (s.kopf) {
+      gesehenKoepfe.insert(g.schluessel);
+      if (!vorlage) {
+        beginne(ringe_, g.schluessel, l.werte.gesamtwert);
+        beginne(haken_, g.schluessel, l.werte.allesFertig ? 1 : 0);
+      }
+      if (!g.posten.empty() &&
+          Coverlager::gemeinsam().bild(Pfadtext::text(g.posten.front().pfad)).stand == Coverlager::Stand::gesucht)
+        erwarteteCover_.insert(Pfadtext::text(Pfadteile::ohneName(g.posten.front().pfad)));
+    }
+    for (size_t r = s.von; r < s.bis; ++r) {
+      const Auftrag::Posten& posten = g.posten[r];
+      const StueckZustand& zs = l.zustaende[r];
+      gesehen.insert(posten.id());
+      if (mitBalken(zs) && !vorlage) beginne(balken_, posten.id(), zs.art == Art::fertig ? 1.0 : zs.wert);
+      if (zs.art == Art::laeuft) {
+        const QRectF zeile(randSeite + AlbumKarte::zeilenSeite, l.y - oben + l.zeilenY[r],
+                           breite_ - 2 * AlbumKarte::zeilenSeite, l.zeilenH[r]);
+        laufend_.push_back(zeile.toAlignedRect().adjusted(-4, -4, 4, 4));
+      }
+    }
+  }
+  // Only what is in view keeps its animations.
+  inSicht_ = gesehen;
+  behalteNur(balken_, gesehen);
+  behalteNur(pops_, gesehen);
+  behalteNur(ringe_, gesehenKoepfe);
+  behalteNur(haken_, gesehenKoepfe);
+  behalteNur(raender_, gesehenKarten);
+  if (!laufend_.empty() && !vorlage) {
+    if (!puls_->laeuft()) puls_->starte();
+  } else if (puls_->laeuft()) {
+    puls_->halte();
+  }
 }
 
 bool Ergebnisliste::pulsiert() const { return puls_->tickt(); }
@@ -476,133 +554,93 @@ void Ergebnisliste::pulsTakt() {
   for (const QRect& r : laufend_) viewport()->update(r);
 }
 
+// ---------------------------------------------------------------------------
+// Painting: what nachfuehren() laid out and started, as it stands now
+
+namespace {
+
+// The animated value of `schluessel` as drawn now; its target while the
+// window is drawn into a picture, or before it was started.
+template <class Werte, class Schluessel>
+double jetzt(const Werte& werte, const Schluessel& schluessel, double ziel, bool vorlage) {
+  if (vorlage) return ziel;
+  const auto u = werte.find(schluessel);
+  return u == werte.end() ? ziel : u->second->wert();
+}
+
+}  // namespace
+
 void Ergebnisliste::paintEvent(QPaintEvent*) {
-  legeAus();
   QPainter p(viewport());
   p.setRenderHint(QPainter::Antialiasing);
   const Farbsatz& f = Farbsatz::von(this);
   const bool vorlage = Vorlage::zeichnet(this);
-  const double oben = versatz();
-  const double sicht = viewport()->height();
-  const double jetzt = Taktgeber::instanz().jetzt();
-  const double puls = vorlage ? 1.0 : pulsBei(jetzt);
-  const double phase = Schimmer::phase(jetzt);
-  const auto& gruppen = gruppierung_.gruppen();
-
-  std::set<Auftrag::Kennung> gesehen;
-  std::set<std::string> gesehenKarten;
-  std::set<std::string> gesehenRaender;
-  // The animated value of a card, started at its target when it comes into
-  // view; it moves when the model changes (laufGeaendert), never here.
-  auto kartenwert = [&](auto& werte, const std::string& schluessel, double ziel) {
-    auto& u = werte[schluessel];
-    if (!u) {
-      u = std::make_unique<Uebergang>(viewport(), ziel);
-      return ziel;
-    }
-    return u->wert();
-  };
-  laufend_.clear();
-  erwarteteCover_.clear();
+  const double uhr = Taktgeber::instanz().jetzt();
+  StueckZeile::Zeilenbild grundbild;
+  grundbild.puls = vorlage ? 1.0 : pulsBei(uhr);
+  grundbild.schimmer = Schimmer::phase(uhr);
   gemalteKarten_ = 0;
   gemalteZeilen_ = 0;
-
-  auto it = std::partition_point(lagen_.begin(), lagen_.end(), [oben](const Lage& l) { return l.y + l.hoehe < oben; });
-  for (; it != lagen_.end() && it->y < oben + sicht; ++it) {
-    const size_t i = static_cast<size_t>(it - lagen_.begin());
-    const Gruppe& g = gruppen[i];
-    const Lage& l = *it;
+  for (const Sicht& s : imBlick()) {
+    maleKarte(p, s, f, vorlage);
     ++gemalteKarten_;
-    const QRectF karte(randSeite, l.y - oben, breite_, l.hoehe);
-    double gruen = l.werte.gruenerRand() ? 1 : 0;
-    if (!vorlage) gruen = kartenwert(raender_, g.schluessel, gruen);
-    gesehenRaender.insert(g.schluessel);
-    AlbumKarte::maleGrund(p, karte, gruen, f);
-
-    const QRectF kopf(karte.left(), karte.top(), karte.width(), l.kopf);
-    if (kopf.bottom() >= 0) {
-      gesehenKarten.insert(g.schluessel);
-      std::optional<Coverlager::Antwort> cover;
-      if (!g.posten.empty()) {
-        const QString pfad = Pfadtext::text(g.posten.front().pfad);
-        cover = Coverlager::gemeinsam().bild(pfad);
-        if (cover->stand == Coverlager::Stand::gesucht)
-          erwarteteCover_.insert(Pfadtext::text(Pfadteile::ohneName(g.posten.front().pfad)));
-      }
-      const QImage* bild = cover && cover->stand == Coverlager::Stand::da ? &cover->bild : nullptr;
-      double ring = l.werte.gesamtwert, haken = l.werte.allesFertig ? 1 : 0;
-      if (!vorlage) {
-        ring = kartenwert(ringe_, g.schluessel, ring);
-        haken = kartenwert(haken_, g.schluessel, haken);
-      }
-      AlbumKarte::maleKopf(p, kopf, g, l.werte, ring, haken, bild, f);
-    }
-
-    // The rows in view.
-    const double ab = oben - l.y;
-    auto z = std::partition_point(l.zeilenY.begin(), l.zeilenY.end(), [&](double top) { return top < ab; });
-    size_t r = static_cast<size_t>(z - l.zeilenY.begin());
-    if (r > 0) --r;
-    for (; r < g.posten.size() && l.y + l.zeilenY[r] < oben + sicht; ++r) {
-      if (l.y + l.zeilenY[r] + l.zeilenH[r] < oben) continue;
-      const Auftrag::Posten& posten = g.posten[r];
-      const StueckZustand& zs = l.zustaende[r];
-      const QRectF zeile(karte.left() + AlbumKarte::zeilenSeite, karte.top() + l.zeilenY[r],
-                         karte.width() - 2 * AlbumKarte::zeilenSeite, l.zeilenH[r]);
-      StueckZeile::Zeilenbild bild;
-      const bool unterZeiger = schwebt_ && *schwebt_ == posten.id();
-      bild.schweben = unterZeiger ? schweben_->wert() : 0;
-      bild.mitDetail = l.zeilenDetail[r];
-      bild.puls = puls;
-      if (mitBalken(zs)) {
-        const double ziel = zs.art == Art::fertig ? 1.0 : zs.wert;
-        bild.balken = vorlage ? ziel : wertFuer(balken_, posten.id(), ziel);
-        if (Balken::mitSchimmer(bild.balken, zs.art == Art::fertig, vorlage)) bild.schimmer = phase;
-      }
-      if (const auto pop = pops_.find(posten.id()); pop != pops_.end() && !vorlage) bild.glyphSkala = pop->second->wert();
-      const auto w = vorlage ? wechsel_.end() : wechsel_.find(posten.id());
-      if (w != wechsel_.end() && w->second.lauf->bewegtSich()) {
-        // The old content fades out as the new one fades in.
-        const StueckZustand& alt = w->second.vorher;
-        const double t = std::clamp(w->second.lauf->wert(), 0.0, 1.0);
-        StueckZeile::Zeilenbild altbild = bild;
-        altbild.balken = alt.art == Art::fertig ? 1.0 : alt.wert;
-        altbild.schimmer.reset();
-        altbild.glyphSkala = 1;
-        const double deckkraft = p.opacity();
-        p.setOpacity(deckkraft * (1 - t));
-        StueckZeile::male(p, zeile, posten, alt, zielHz_, l.mehrereCds, g.liste.has_value(), altbild, f);
-        p.setOpacity(deckkraft * t);
-        StueckZeile::male(p, zeile, posten, zs, zielHz_, l.mehrereCds, g.liste.has_value(), bild, f);
-        p.setOpacity(deckkraft);
-      } else {
-        StueckZeile::male(p, zeile, posten, zs, zielHz_, l.mehrereCds, g.liste.has_value(), bild, f);
-      }
-      gesehen.insert(posten.id());
-      if (zs.art == Art::laeuft) laufend_.push_back(zeile.toAlignedRect().adjusted(-4, -4, 4, 4));
+    for (size_t r = s.von; r < s.bis; ++r) {
+      maleZeile(p, s.gruppe, r, grundbild, f, vorlage);
       ++gemalteZeilen_;
     }
   }
+  if (Tasten::fokusZeigen(*this) && !vorlage)
+    Malen::fokusring(p, QRectF(viewport()->rect()).adjusted(1, 1, -1, -1), 6, f.erscheinung);
+}
 
-  if (Tasten::fokusZeigen(*this) && !vorlage) Malen::fokusring(p, QRectF(viewport()->rect()).adjusted(1, 1, -1, -1), 6, f.erscheinung);
+void Ergebnisliste::maleKarte(QPainter& p, const Sicht& s, const Farbsatz& f, bool vorlage) const {
+  const Gruppe& g = gruppierung_.gruppen()[s.gruppe];
+  const Lage& l = lagen_[s.gruppe];
+  const QRectF karte(randSeite, l.y - versatz(), breite_, l.hoehe);
+  AlbumKarte::maleGrund(p, karte, jetzt(raender_, g.schluessel, l.werte.gruenerRand() ? 1 : 0, vorlage), f);
+  if (!s.kopf) return;
+  std::optional<Coverlager::Antwort> cover;
+  if (!g.posten.empty())
+    cover = Coverlager::gemeinsam().fuerOrdner(Pfadtext::text(Pfadteile::ohneName(g.posten.front().pfad)));
+  const QImage* bild = cover && cover->stand == Coverlager::Stand::da ? &cover->bild : nullptr;
+  AlbumKarte::maleKopf(p, QRectF(karte.left(), karte.top(), karte.width(), l.kopf), g, l.werte,
+                       jetzt(ringe_, g.schluessel, l.werte.gesamtwert, vorlage),
+                       jetzt(haken_, g.schluessel, l.werte.allesFertig ? 1 : 0, vorlage), bild, f);
+}
 
-  // Only what is in view keeps its animations.
-  inSicht_ = gesehen;
-  behalteNur(balken_, gesehen);
-  behalteNur(pops_, gesehen);
-  behalteNur(ringe_, gesehenKarten);
-  behalteNur(haken_, gesehenKarten);
-  behalteNur(raender_, gesehenRaender);
-
-  // Rows that grow or shrink change the scroll range: adjusted after this
-  // paint, not inside it.
-  const int bereich = std::max(0, static_cast<int>(std::ceil(hoehe_)) - viewport()->height());
-  if (!vorlage && bereich != verticalScrollBar()->maximum())
-    QMetaObject::invokeMethod(this, [this] { passeLeisteAn(); }, Qt::QueuedConnection);
-
-  if (!laufend_.empty() && !vorlage) {
-    if (!puls_->laeuft()) puls_->starte();
-  } else if (puls_->laeuft()) {
-    puls_->halte();
+void Ergebnisliste::maleZeile(QPainter& p, size_t gruppe, size_t r, const StueckZeile::Zeilenbild& grundbild,
+                              const Farbsatz& f, bool vorlage) const {
+  const Gruppe& g = gruppierung_.gruppen()[gruppe];
+  const Lage& l = lagen_[gruppe];
+  const Auftrag::Posten& posten = g.posten[r];
+  const StueckZustand& zs = l.zustaende[r];
+  const QRectF zeile(randSeite + AlbumKarte::zeilenSeite, l.y - versatz() + l.zeilenY[r],
+                     breite_ - 2 * AlbumKarte::zeilenSeite, l.zeilenH[r]);
+  StueckZeile::Zeilenbild bild = grundbild;
+  bild.schweben = schwebt_ && *schwebt_ == posten.id() ? schweben_->wert() : 0;
+  bild.mitDetail = l.zeilenDetail[r];
+  bild.schimmer.reset();
+  if (mitBalken(zs)) {
+    bild.balken = jetzt(balken_, posten.id(), zs.art == Art::fertig ? 1.0 : zs.wert, vorlage);
+    if (Balken::mitSchimmer(bild.balken, zs.art == Art::fertig, vorlage)) bild.schimmer = grundbild.schimmer;
   }
+  if (!vorlage) bild.glyphSkala = jetzt(pops_, posten.id(), 1.0, false);
+  const auto w = vorlage ? wechsel_.end() : wechsel_.find(posten.id());
+  if (w == wechsel_.end() || !w->second.lauf->bewegtSich()) {
+    StueckZeile::male(p, zeile, posten, zs, zielHz_, l.mehrereCds, g.liste.has_value(), bild, f);
+    return;
+  }
+  // The old content fades out as the new one fades in.
+  const StueckZustand& alt = w->second.vorher;
+  const double t = std::clamp(w->second.lauf->wert(), 0.0, 1.0);
+  StueckZeile::Zeilenbild altbild = bild;
+  altbild.balken = alt.art == Art::fertig ? 1.0 : alt.wert;
+  altbild.schimmer.reset();
+  altbild.glyphSkala = 1;
+  const double deckkraft = p.opacity();
+  p.setOpacity(deckkraft * (1 - t));
+  StueckZeile::male(p, zeile, posten, alt, zielHz_, l.mehrereCds, g.liste.has_value(), altbild, f);
+  p.setOpacity(deckkraft * t);
+  StueckZeile::male(p, zeile, posten, zs, zielHz_, l.mehrereCds, g.liste.has_value(), bild, f);
+  p.setOpacity(deckkraft);
 }

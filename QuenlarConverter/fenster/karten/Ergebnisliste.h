@@ -5,13 +5,23 @@
 // and rows itself and paints only what is in view: a list of thousands of
 // items costs nothing while it lies off screen. Appending items (a dry run
 // in progress) and the run's changes re-measure only the cards they touch
-// (the cards below only move), once before the next paint.
+// (the cards below only move).
+//
+// The list follows the model: when the items or the run's sets change, and
+// when the view does (its size, the scroll position, the pointer), it lays
+// out what changed, sets the scroll range, starts and ends the animated
+// values of what is in view (a row's bar, its glyph's pop, a card's ring,
+// check mark and border), asks for the covers of the cards in view and
+// runs the pulse of running rows; while rows glide into a new height it
+// does so on every tick. Painting only reads what that left.
 //
 // While the window is drawn into a picture (Vorlage.h) the list has no
 // scroll bar and shows its first cards, cut at the bottom edge; every
 // animated value shows its end.
 #include <QAbstractScrollArea>
 #include <QSet>
+
+class QPainter;
 
 #include <map>
 #include <memory>
@@ -24,6 +34,7 @@
 #include "QuenlarConverter/fenster/karten/AlbumKarte.h"
 #include "QuenlarConverter/fenster/bausteine/Bewegung.h"
 #include "QuenlarConverter/fenster/karten/Gruppe.h"
+#include "QuenlarConverter/fenster/karten/StueckZeile.h"
 #include "QuenlarConverter/fenster/karten/StueckZustand.h"
 
 class Ergebnisliste : public QAbstractScrollArea {
@@ -105,8 +116,23 @@ class Ergebnisliste : public QAbstractScrollArea {
     std::unique_ptr<Uebergang> lauf;
   };
 
+  // A card in view: its header (when in view) and its rows [von, bis).
+  struct Sicht {
+    size_t gruppe = 0;
+    bool kopf = false;
+    size_t von = 0, bis = 0;
+  };
+
   void allesNeu();
   void ortsNeu(size_t gruppe);
+  // Brings everything the list shows up to date with the model and the
+  // view (see above), then asks for a paint.
+  void nachfuehren();
+  // The cards and rows in view, as laid out.
+  std::vector<Sicht> imBlick() const;
+  // What is in view: its animated values, covers and running rows; the
+  // rest's animations end.
+  void ordneSicht();
   void legeAus() const;
   void messe(size_t gruppe) const;
   // Marks the whole layout, or the cards of some items, to be measured
@@ -114,11 +140,10 @@ class Ergebnisliste : public QAbstractScrollArea {
   void veraltet();
   void veraltet(const Auftrag::Kennung& id);
   void passeLeisteAn() const;
-  void schwebeUeber(const QPoint& punkt);
+  // Whether the row under the pointer changed.
+  bool schwebeUeber(const QPoint& punkt);
   // The card and row at content y (row -1: the header or a gap).
   std::optional<std::pair<size_t, int>> treffer(double y) const;
-  double wertFuer(std::map<Auftrag::Kennung, std::unique_ptr<Uebergang>>& werte, const Auftrag::Kennung& id,
-                  double ziel);
   // On a change of the model: a row that turned to done pops its glyph; a
   // bar (folgeZiel) and a card's ring, check mark and border (folgeZielen)
   // in view move to their new values. Painting only reads them.
@@ -126,6 +151,10 @@ class Ergebnisliste : public QAbstractScrollArea {
   void folgeZiel(const Auftrag::Kennung& id);
   void folgeZielen(size_t gruppe);
   void pulsTakt();
+  // Painting: one card's ground and header, one row.
+  void maleKarte(QPainter& p, const Sicht& s, const Farbsatz& f, bool vorlage) const;
+  void maleZeile(QPainter& p, size_t gruppe, size_t zeile, const StueckZeile::Zeilenbild& grundbild, const Farbsatz& f,
+                 bool vorlage) const;
 
   Gruppierung gruppierung_;
   std::map<Auftrag::Kennung, std::pair<size_t, size_t>> ort_;  // item -> card, row
@@ -156,6 +185,7 @@ class Ergebnisliste : public QAbstractScrollArea {
   mutable std::map<Auftrag::Kennung, Wechsel> wechsel_;
   mutable std::set<size_t> bewegteKarten_;
   Zeitleiste* puls_;
+  Zeitleiste* gleiten_;  // lays out anew on every tick while rows glide
   std::vector<QRect> laufend_;  // viewport rectangles of running rows at the last paint
   QSet<QString> erwarteteCover_;  // folders in view whose cover was asked for at the last paint
 

@@ -214,8 +214,8 @@ std::pair<QString, QColor> wort(const StueckZustand& z, const Farbsatz& f) {
     }
     case Art::bleibt: return {Bleibt::wort(z.grund), signal(z.grund, f)};
     case Art::wartet: return {text(QuenlarConverter::lok("stueck.wartet")), f.leise};
-    case Art::fertig: return {text(QuenlarConverter::lok("stueck.fertig")), f.gruen};
-    case Art::fehler: return {text(QuenlarConverter::lok("stueck.fehler")), f.rot};
+    case Art::fertig: return {text(QuenlarConverter::lok("stueck.fertig")), f.gruenAufKarte};
+    case Art::fehler: return {text(QuenlarConverter::lok("stueck.fehler")), f.rotAufKarte};
   }
   return {};
 }
@@ -248,7 +248,7 @@ void male(QPainter& p, const QRectF& r, const Auftrag::Posten& posten, const Stu
     p.drawRoundedRect(r, 9, 9);
   } else if (bild.schweben > 0) {
     p.setPen(Qt::NoPen);
-    p.setBrush(mitDeckkraft(f.text, 0.035 * bild.schweben));
+    p.setBrush(mitDeckkraft(f.text, Farbsatz::schwebeton * bild.schweben));
     p.drawRoundedRect(r, 9, 9);
   }
 

@@ -47,12 +47,12 @@ QColor signalfarbe(Absicht grund, const Farbsatz& f) {
   switch (grund) {
     case Absicht::schonAmZiel:
     case Absicht::bereitsUmgestimmt:
-      return f.gruen;
+      return f.gruenAufKarte;
     case Absicht::unsicher:
     case Absicht::zielVorhanden:
-      return f.orange;
+      return f.orangeAufKarte;
     case Absicht::fehler:
-      return f.rot;
+      return f.rotAufKarte;
     default:
       return {};
   }

@@ -39,9 +39,11 @@ namespace Bleibt {
 // The state word of an item left unconverted for `grund`.
 QString wort(Auftrag::Absicht grund);
 
-// The signal colour of a reason: green for at the target and already
-// retuned, orange for unsure and target present, red for failed; an
-// invalid colour for the rest (they take the secondary text colour).
+// The signal colour of a reason, as a row on a card shows it (readable on
+// the card and on the row's tint under the pointer): green for at the
+// target and already retuned, orange for unsure and target present, red for
+// failed; an invalid colour for the rest (they take the secondary text
+// colour).
 QColor signalfarbe(Auftrag::Absicht grund, const Farbsatz& f);
 
 }  // namespace Bleibt

@@ -45,6 +45,7 @@ TEST_F(Waehlen, QuellenNehmenOrdnerUndDateien) {
     EXPECT_EQ(d.windowTitle(), "Musik wählen");
     EXPECT_EQ(d.findChild<Schaltflaeche*>("bestaetigen")->titel(), "Auswählen");
     EXPECT_EQ(d.ordner(), q(t_.pfad()));
+    taste(Qt::Key_Tab);   // from the location field to the list
     taste(Qt::Key_Home);  // "Album"
     // The confirm button takes a folder too.
     QTest::mouseClick(d.findChild<QWidget*>("bestaetigen"), Qt::LeftButton);
@@ -58,6 +59,7 @@ TEST_F(Waehlen, QuellenNehmenOrdnerUndDateien) {
   // The folder whose name is not UTF-8: listed, and chosen as its bytes.
   bediene([&](Wahldialog& d) {
     EXPECT_TRUE(d.namen().contains(q("Caf\xe9")));
+    taste(Qt::Key_Tab);
     taste(Qt::Key_Home);
     taste(Qt::Key_Down);
     taste(Qt::Key_Tab);
@@ -69,6 +71,7 @@ TEST_F(Waehlen, QuellenNehmenOrdnerUndDateien) {
 
   // Two files at once.
   bediene([&](Wahldialog&) {
+    taste(Qt::Key_Tab);
     taste(Qt::Key_End);
     taste(Qt::Key_Up, Qt::ShiftModifier);
     taste(Qt::Key_Return);

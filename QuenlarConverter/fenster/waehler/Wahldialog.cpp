@@ -23,6 +23,7 @@
 #include "TovraneCore/Stil/Erscheinung.h"
 #include "TovraneCore/Stil/Schriften.h"
 #include "TovraneCore/Stil/Segmentwahl.h"
+#include "TovraneCore/Stil/Tasten.h"
 
 namespace {
 
@@ -101,6 +102,18 @@ void Wahldialog::baue(const QString& titel, const QString& knopf) {
                                                 : QAbstractItemView::SingleSelection);
   ganz->addWidget(liste_, 1);
   connect(liste_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) { oeffneOderNimm(i.row()); });
+  // Rows chosen in the list after a location was typed are the newer
+  // choice: the field shows the folder listed again.
+  connect(liste_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    if (liste_->hasFocus() && liste_->selectionModel()->hasSelection() && feld_->isModified())
+      feld_->setText(Pfadtext::text(ordner_));
+  });
+  // A location typed while the list has the keys goes into the field.
+  liste_->setzeOrtBeginnt([this](const QString& anfang) {
+    feld_->setFocus(Qt::OtherFocusReason);
+    feld_->selectAll();
+    feld_->insert(anfang);
+  });
 
   meldung_ = new Textzeile(QString(), Schriften::system(11), Textzeile::Farbe::sekundaer, this);
   meldung_->setObjectName(QStringLiteral("meldung"));
@@ -287,6 +300,10 @@ void Wahldialog::oeffneOderNimm(int zeile) {
 
 void Wahldialog::bestaetige() {
   if (ordner_.empty()) return;
+  // A location typed into the field and not yet gone to is what was meant,
+  // not the folder shown or a row of it: it is gone to (or its file taken)
+  // first.
+  if (feld_->isModified()) return nimmGetippt();
   QStringList pfade;
   for (int zeile : liste_->gewaehlteZeilen()) {
     const Ordnereintrag& e = modell_->eintrag(zeile);
@@ -320,7 +337,7 @@ void Wahldialog::setzeMeldung(const QString& text) { meldung_->setzeText(text); 
 // ---- Keys and painting ---------------------------------------------------------
 
 void Wahldialog::keyPressEvent(QKeyEvent* taste) {
-  const bool eingabe = taste->key() == Qt::Key_Return || taste->key() == Qt::Key_Enter;
+  const bool eingabe = Tasten::gehoertDemFenster(*taste);
   const Qt::KeyboardModifiers mod = taste->modifiers() & ~Qt::KeypadModifier;
   if (eingabe && mod == Qt::NoModifier) {
     // The field and the list let Return through to here.
@@ -348,8 +365,16 @@ void Wahldialog::keyPressEvent(QKeyEvent* taste) {
 
 void Wahldialog::showEvent(QShowEvent* ereignis) {
   QDialog::showEvent(ereignis);
-  // The keys go to the list first (arrows, type-ahead, Return).
-  liste_->setFocus(Qt::OtherFocusReason);
+  // The keys go to the location field first, its text marked: a path typed
+  // at once replaces it (Tab leads on to the list). A chooser shown with a
+  // row chosen already (a fixed state, as the pictures show it) leaves them
+  // with its list.
+  if (liste_->selectionModel()->hasSelection()) {
+    liste_->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  feld_->setFocus(Qt::OtherFocusReason);
+  feld_->selectAll();
 }
 
 void Wahldialog::paintEvent(QPaintEvent*) {

@@ -1,5 +1,6 @@
 #include "QuenlarConverter/fenster/waehler/Wahlliste.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -104,6 +105,16 @@ QModelIndex Wahlliste::moveCursor(CursorAction was, Qt::KeyboardModifiers mit) {
   if (was == MoveHome) return modell_->index(0);
   if (was == MoveEnd) return modell_->index(zeilen - 1);
   return QListView::moveCursor(was, mit);
+}
+
+void Wahlliste::keyPressEvent(QKeyEvent* ereignis) {
+  const QString text = ereignis->text();
+  const bool ohneBefehl = !(ereignis->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+  if (ortBeginnt_ && ohneBefehl && (text == QLatin1String("/") || text == QLatin1String("~"))) {
+    ortBeginnt_(text);
+    return;
+  }
+  QListView::keyPressEvent(ereignis);
 }
 
 void Wahlliste::paintEvent(QPaintEvent* ereignis) {

@@ -7,6 +7,7 @@
 #include <QAbstractListModel>
 #include <QListView>
 
+#include <functional>
 #include <vector>
 
 #include "QuenlarConverter/fenster/waehler/Ordnerliste.h"
@@ -39,8 +40,12 @@ class Wahlliste : public QListView {
   Eintragsmodell* eintraege() const { return modell_; }
   // The rows chosen, in list order.
   std::vector<int> gewaehlteZeilen() const;
+  // A "/" or "~" typed in the list starts a location, not a search of the
+  // rows: it is handed to `anfang` (the chooser's field takes it).
+  void setzeOrtBeginnt(std::function<void(const QString& anfang)> anfang) { ortBeginnt_ = std::move(anfang); }
 
  protected:
+  void keyPressEvent(QKeyEvent* ereignis) override;
   // Home and End: the first and the last row; with no current row, the
   // first (Down) or the last (Up).
   QModelIndex moveCursor(CursorAction was, Qt::KeyboardModifiers mit) override;
@@ -50,4 +55,5 @@ class Wahlliste : public QListView {
 
  private:
   Eintragsmodell* modell_;
+  std::function<void(const QString&)> ortBeginnt_;
 };

@@ -66,6 +66,16 @@ class Lauf : public ModellTest {
     m.uebernimm(quellen);
     ASSERT_TRUE(probelaufBisZumEnde(m));
   }
+  // "Bericht sichern": the path the model tells once the report is written
+  // (absent when it could not be, or when none was on its way).
+  static std::optional<QString> gesichert(Modell& m, bool still) {
+    std::optional<std::optional<QString>> ergebnis;
+    const QMetaObject::Connection c = QObject::connect(
+        &m, &Modell::berichtGesichert, [&ergebnis](const std::optional<QString>& pfad) { ergebnis = pfad; });
+    if (m.sichereBericht(still)) warte([&] { return ergebnis.has_value(); });
+    QObject::disconnect(c);
+    return ergebnis.value_or(std::nullopt);
+  }
   std::vector<QString> gezeigt_;
 };
 
@@ -335,10 +345,10 @@ TEST_F(Lauf, GesicherterBerichtNenntDieOrdnerWieDerLauf) {
   vorbereitet(m, {q(ordner_ / "E/Album/")});
   ASSERT_TRUE(laufBisZumEnde(m));
   ASSERT_TRUE(m.feier() && m.feier()->bericht);
-  const std::optional<QString> gesichert = m.sichereBericht(true);
-  ASSERT_TRUE(gesichert);
-  EXPECT_EQ(Pfadteile::ohneName(s(*gesichert)), Pfadteile::ohneName(s(*m.feier()->bericht)));
-  const std::string text = testhilfe::liesText(s(*gesichert));
+  const std::optional<QString> bericht = gesichert(m, true);
+  ASSERT_TRUE(bericht);
+  EXPECT_EQ(Pfadteile::ohneName(s(*bericht)), Pfadteile::ohneName(s(*m.feier()->bericht)));
+  const std::string text = testhilfe::liesText(s(*bericht));
   EXPECT_NE(text.find(fs::canonical(a).string() + "\n"), std::string::npos) << text;
   EXPECT_EQ(text.find(ordner_ / "E/"), std::string::npos) << text;
 }
@@ -587,7 +597,7 @@ TEST_F(Lauf, LaufOhneErfolgZaehltDieFehlerUndIstEinBericht) {
   const std::string inhalt = testhilfe::liesText(s(*m.feier()->bericht));
   EXPECT_EQ(inhalt.find("PROBELAUF"), std::string::npos);
   // Saved again from the footer, it stays the report of a run.
-  const std::optional<QString> wieder = m.sichereBericht(true);
+  const std::optional<QString> wieder = gesichert(m, true);
   ASSERT_TRUE(wieder);
   EXPECT_EQ(wieder->indexOf("QUENLAR-Probelauf-"), -1) << s(*wieder);
 }
@@ -598,7 +608,18 @@ TEST_F(Lauf, BerichtAufKnopfdruck) {
   EXPECT_TRUE(m.stand().isEmpty());
   const std::string a = album(ordner_ / "Album");
   vorbereitet(m, {q(a)});
-  const std::optional<QString> bericht = m.sichereBericht(false);
+  // Written off the main thread: the call returns before the report is
+  // there; the status line, the file manager and the path follow from the
+  // worker, through the event loop.
+  const QString vorher = m.stand();
+  std::vector<std::optional<QString>> gemeldet;
+  QObject::connect(&m, &Modell::berichtGesichert, [&](const std::optional<QString>& p) { gemeldet.push_back(p); });
+  ASSERT_TRUE(m.sichereBericht(false));
+  EXPECT_EQ(m.stand(), vorher);
+  EXPECT_TRUE(gezeigt_.empty());
+  ASSERT_TRUE(warte([&] { return !gemeldet.empty(); }));
+  ASSERT_EQ(gemeldet.size(), 1u);
+  const std::optional<QString> bericht = gemeldet.front();
   ASSERT_TRUE(bericht);
   EXPECT_NE(bericht->indexOf("QUENLAR-Probelauf-"), -1) << s(*bericht);
   EXPECT_TRUE(fs::exists(s(*bericht)));

@@ -9,12 +9,11 @@
 // source in that very folder, and the program ends with 0 when the window
 // is closed, leaving no hidden file behind.
 //
-// With QUENLAR_BILDSCHIRME set to a folder, the window's picture after the
-// drop, after the dry run and after the run is written there as PNG.
+// With QUENLAR_BILDSCHIRME set to a folder, the screen after the drop,
+// after the dry run and after the run is written there as PNG.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <xcb/xcb.h>
-#include <xcb/xtest.h>
 
 #include <QColor>
 #include <QImage>
@@ -56,93 +55,8 @@ std::string dateiOrt(const std::string& pfad) {
   return ort;
 }
 
-// The pointer and the keyboard of the X server, driven through XTest: the
-// events are the server's own, delivered to whatever window is under the
-// pointer or has the focus.
-class Eingabe {
- public:
-  Eingabe(xcb_connection_t* c, xcb_window_t wurzel) : c_(c), wurzel_(wurzel) {}
-
-  void bewege(int x, int y) {
-    xcb_test_fake_input(c_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, wurzel_, int16_t(x), int16_t(y), 0);
-    abgleich();
-  }
-  void druecke() { knopf(XCB_BUTTON_PRESS); }
-  void loese() { knopf(XCB_BUTTON_RELEASE); }
-  // A short press and release of the key that carries `zeichen` (a keysym).
-  void tippe(xcb_keysym_t zeichen) {
-    const xcb_keycode_t k = tastenkode(zeichen);
-    ASSERT_NE(k, 0) << "no key for keysym " << zeichen;
-    xcb_test_fake_input(c_, XCB_KEY_PRESS, k, XCB_CURRENT_TIME, wurzel_, 0, 0, 0);
-    abgleich();
-    xcb_test_fake_input(c_, XCB_KEY_RELEASE, k, XCB_CURRENT_TIME, wurzel_, 0, 0, 0);
-    abgleich();
-  }
-  // Moves the pointer from where it is to (x, y) in `schritte` steps, as a
-  // hand does.
-  void zieheNach(int vonX, int vonY, int x, int y, int schritte) {
-    for (int i = 1; i <= schritte; ++i) {
-      bewege(vonX + (x - vonX) * i / schritte, vonY + (y - vonY) * i / schritte);
-      std::this_thread::sleep_for(15ms);
-    }
-  }
-
- private:
-  void knopf(uint8_t art) {
-    xcb_test_fake_input(c_, art, 1, XCB_CURRENT_TIME, wurzel_, 0, 0, 0);
-    abgleich();
-  }
-  // A round trip: the server has taken every request before it answers.
-  void abgleich() { std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
-
-  xcb_keycode_t tastenkode(xcb_keysym_t zeichen) {
-    const xcb_setup_t* s = xcb_get_setup(c_);
-    const int anzahl = s->max_keycode - s->min_keycode + 1;
-    xcb_get_keyboard_mapping_reply_t* r = xcb_get_keyboard_mapping_reply(
-        c_, xcb_get_keyboard_mapping(c_, s->min_keycode, uint8_t(anzahl)), nullptr);
-    xcb_keycode_t k = 0;
-    if (r) {
-      const xcb_keysym_t* z = xcb_get_keyboard_mapping_keysyms(r);
-      for (int i = 0; i < anzahl * r->keysyms_per_keycode && !k; ++i)
-        if (z[i] == zeichen) k = xcb_keycode_t(s->min_keycode + i / r->keysyms_per_keycode);
-    }
-    std::free(r);
-    return k;
-  }
-
-  xcb_connection_t* c_;
-  xcb_window_t wurzel_;
-};
-
-constexpr xcb_keysym_t zeilenschaltung = 0xff0d;  // XK_Return
-
-// Whether `w` is `oben` or lies inside it.
-bool liegtIn(xcb_connection_t* c, xcb_window_t w, xcb_window_t oben) {
-  for (int i = 0; w != XCB_WINDOW_NONE && i < 16; ++i) {
-    if (w == oben) return true;
-    xcb_query_tree_reply_t* b = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
-    if (!b || b->parent == b->root) {
-      std::free(b);
-      return false;
-    }
-    w = b->parent;
-    std::free(b);
-  }
-  return false;
-}
-
-bool hatFokus(xcb_connection_t* c, xcb_window_t w) {
-  xcb_get_input_focus_reply_t* r = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
-  const xcb_window_t f = r ? r->focus : xcb_window_t(XCB_WINDOW_NONE);
-  std::free(r);
-  return f > XCB_INPUT_FOCUS_POINTER_ROOT && liegtIn(c, f, w);
-}
-
-// The window's states as its pixels show them (the light appearance):
-// the drop zone's dashed border drawn gold while a drag is over it; the
-// footer at rest over listed items, with the white "Bericht sichern"
-// button beside the main button (neither before the dry run nor in the
-// running strip).
+// The drop zone's dashed border drawn gold while a drag is over it (the
+// light appearance).
 const QColor gold(133, 97, 29);
 
 bool randGold(const QImage& b) {
@@ -150,17 +64,6 @@ bool randGold(const QImage& b) {
   for (int y = b.height() / 3; y < 2 * b.height() / 3; ++y)
     for (int x = 8; x < 40; ++x) n += abstand(b.pixelColor(x, y), gold) <= 16;
   return n >= 20;
-}
-
-bool fussRuhtMitListe(const QImage& b) {
-  for (int y = b.height() - 50; y < b.height(); ++y) {
-    int lauf = 0;
-    for (int x = 0; x < b.width(); ++x) {
-      lauf = b.pixelColor(x, y) == QColor(255, 255, 255) ? lauf + 1 : 0;
-      if (lauf >= 40) return true;
-    }
-  }
-  return false;
 }
 
 // Names below `ordner` that begin with a dot, at any depth.
@@ -173,58 +76,19 @@ std::vector<std::string> versteckte(const std::string& ordner) {
 
 TEST(Ablegen, OrdnerAusEinemAnderenProgrammMitDerTastaturUmstimmen) {
   TESTHILFE_BRAUCHT_WERKZEUGE("openbox");
-  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs under xvfb-run";
+  XANZEIGE_BRAUCHT_THEMA();
   TempOrdner t("quenlar-xvfb-ablegen");
   const std::string musik = clitest::ordner(t / "musik");
   const std::string cafe = clitest::ordner(musik + "/Caf\xe9");
   clitest::musik(cafe + "/01 a.flac", 440.0, 2.0);
-  const std::string heim = clitest::ordner(t / "heim"), konfig = clitest::ordner(t / "konfig");
-  const char* bilder = std::getenv("QUENLAR_BILDSCHIRME");
+  Sitzung sitzung(t);
+  ASSERT_TRUE(sitzung.starte());
+  xcb_connection_t* c = sitzung.c();
+  const xcb_window_t wurzel = sitzung.wurzel();
+  const Fund* fenster = &sitzung.fenster();
+  auto bild = [&] { return sitzung.bild(); };
 
-  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-  ASSERT_EQ(xcb_connection_has_error(c), 0);
-  struct Trenne {
-    xcb_connection_t* c;
-    ~Trenne() { xcb_disconnect(c); }
-  } trenne{c};
-  const xcb_window_t wurzel = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-  {
-    xcb_test_get_version_reply_t* v =
-        xcb_test_get_version_reply(c, xcb_test_get_version(c, 2, 1), nullptr);
-    ASSERT_NE(v, nullptr) << "the X server has no XTEST";
-    std::free(v);
-  }
-
-  // The window manager, on this display only; it is there once it names
-  // its check window on the root.
-  const std::vector<std::pair<std::string, std::string>> eigenes = {
-      {"HOME", heim}, {"XDG_CONFIG_HOME", konfig}, {"QT_QPA_PLATFORM", ""}};
-  Prozess fenstermanager({testhilfe::sh("command -v openbox | tr -d '\\n'")}, eigenes, t / "openbox.fehler");
-  const xcb_atom_t wmCheck = atom(c, "_NET_SUPPORTING_WM_CHECK");
-  ASSERT_TRUE(warteBis([&] { return !eigenschaft(c, wurzel, wmCheck, XCB_ATOM_WINDOW).empty(); }, 30s))
-      << "openbox did not start: " << testhilfe::liesText(t / "openbox.fehler");
-
-  std::vector<std::pair<std::string, std::string>> umgebung = eigenes;
-  umgebung.push_back({"LANG", "de_DE.UTF-8"});
-  umgebung.push_back({"LC_ALL", ""});
-  Prozess programm({xanzeige::programm()}, umgebung, t / "programm.fehler");
-  const std::optional<Fund> fenster = warteAufFenster(c, wurzel, "QUENLAR Converter", 30s);
-  ASSERT_TRUE(fenster) << "no window appeared; standard error: " << testhilfe::liesText(t / "programm.fehler");
-  auto bild = [&] { return bildVon(c, *fenster); };
-  auto merke = [&](const char* name) {
-    if (bilder && *bilder) bild().save(QString::fromLocal8Bit(bilder) + "/" + name);
-  };
-  // Every window of the program: the main window, and a chooser if one opened.
-  const std::string instanz("quenlar-converter\0", 18);
-  auto fensterDesProgramms = [&] {
-    return alle(c, wurzel, [&](xcb_window_t w) { return klasse(c, w).rfind(instanz, 0) == 0; }).size();
-  };
-  ASSERT_TRUE(warteBis([&] {
-    const QImage b = bild();
-    return !b.isNull() && abstand(b.pixelColor(4, b.height() / 2), QColor(236, 236, 236)) <= 3;
-  }, 40s)) << "the window did not draw";
-
-  Prozess quelle({std::string(QUENLAR_ZIEHQUELLE), dateiOrt(cafe)}, eigenes, t / "quelle.fehler");
+  Prozess quelle({std::string(QUENLAR_ZIEHQUELLE), dateiOrt(cafe)}, sitzung.umgebung(), t / "quelle.fehler");
   const std::optional<Fund> quellfenster = warteAufFenster(c, wurzel, "Ziehquelle", 30s);
   ASSERT_TRUE(quellfenster) << testhilfe::liesText(t / "quelle.fehler");
 
@@ -255,7 +119,7 @@ TEST(Ablegen, OrdnerAusEinemAnderenProgrammMitDerTastaturUmstimmen) {
   EXPECT_NE(testhilfe::liesText(t / "quelle.fehler").find("Ziehquelle: 1\n"), std::string::npos)
       << "the window did not agree to a copy: " << testhilfe::liesText(t / "quelle.fehler");
   EXPECT_TRUE(warteBis([&] { return !randGold(bild()); }, 10s)) << "the drop zone stayed gold after the drop";
-  merke("1-abgelegt.png");
+  sitzung.merke("ablegen-1-abgelegt");
 
   // The keyboard focus stays with the source after a drop; a click on an
   // empty spot of the window gives it to the window, as a user does.
@@ -269,13 +133,13 @@ TEST(Ablegen, OrdnerAusEinemAnderenProgrammMitDerTastaturUmstimmen) {
   eingabe.tippe(zeilenschaltung);
   bool waehler = false;
   const bool probelauf = warteBis([&] {
-    waehler = fensterDesProgramms() > 1;
+    waehler = sitzung.offen() > 1;
     return waehler || fussRuhtMitListe(bild());
   }, 30s);
   ASSERT_FALSE(waehler) << "Return opened a chooser";
   ASSERT_TRUE(probelauf) << "Return did not lead to a dry run that listed the folder; standard error: "
-                         << testhilfe::liesText(t / "programm.fehler");
-  merke("2-probelauf.png");
+                         << sitzung.fehler();
+  sitzung.merke("ablegen-2-probelauf");
 
   // Return again: the run. Its result lies beside the source, in the folder
   // of the dropped bytes; the run ends with its report.
@@ -289,24 +153,16 @@ TEST(Ablegen, OrdnerAusEinemAnderenProgrammMitDerTastaturUmstimmen) {
     return false;
   };
   const bool lauf = warteBis([&] {
-    waehler = waehler || fensterDesProgramms() > 1;
+    waehler = waehler || sitzung.offen() > 1;
     return fs::exists(ergebnis) && bericht();
   }, 40s);
   EXPECT_FALSE(waehler) << "Return opened a chooser";
   ASSERT_TRUE(lauf) << "no result beside the source; the music folder holds: "
                     << testing::PrintToString(TempOrdner::namenIn(musik));
-  merke("3-umgestimmt.png");
+  sitzung.merke("ablegen-3-umgestimmt");
 
   // Closed like a window manager closes it: the program ends with 0.
-  schliesse(c, fenster->fenster);
-  std::optional<int> status;
-  EXPECT_TRUE(warteBis([&] { return (status = programm.ende()).has_value(); }, 20s))
-      << "the program did not end after its window was closed";
-  ASSERT_TRUE(status);
-  ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << (WIFSIGNALED(*status) ? WTERMSIG(*status) : 0);
-  EXPECT_EQ(WEXITSTATUS(*status), 0);
-  EXPECT_EQ(testhilfe::liesText(t / "programm.fehler").find("✘"), std::string::npos)
-      << testhilfe::liesText(t / "programm.fehler");
+  EXPECT_TRUE(sitzung.schliesseSauber());
 
   // The folder of exactly those bytes holds the source and its result (a
   // FLAC file), and no other folder appeared; nothing hidden is left.
@@ -316,7 +172,6 @@ TEST(Ablegen, OrdnerAusEinemAnderenProgrammMitDerTastaturUmstimmen) {
   EXPECT_EQ(versteckte(musik), std::vector<std::string>{});
 
   quelle.beende();
-  fenstermanager.beende();
 }
 
 }  // namespace

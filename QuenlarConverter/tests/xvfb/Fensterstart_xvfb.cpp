@@ -1,8 +1,11 @@
 // The built program without options on a real X display (ctest runs this
 // under xvfb-run), from the build tree and from an installed copy: its window maps with the title "QUENLAR Converter" at
-// least 720 × 480 large, draws its header band and its background, and the
-// program ends cleanly with code 0 when the window is asked to close (the
-// way a window manager does it: WM_DELETE_WINDOW).
+// least 720 × 480 large, with the class of its launcher and an icon a
+// desktop shows (the ring of the brand mark, square, at small and large
+// sizes: neither copy lies where the icon theme looks), draws its header
+// band and its background, and the program ends cleanly with code 0 when
+// the window is asked to close (the way a window manager does it:
+// WM_DELETE_WINDOW).
 //
 // With QUENLAR_BILDSCHIRM set to a path, the window's picture is also
 // written there as PNG (to look at it).
@@ -28,15 +31,64 @@ using namespace std::chrono_literals;
 using namespace xanzeige;
 using testhilfe::TempOrdner;
 
+// One picture of a window's icon as a desktop reads it from _NET_WM_ICON
+// (width, height, then that many ARGB pixels, picture after picture).
+struct Symbolbild {
+  uint32_t breite = 0, hoehe = 0;
+  std::vector<uint32_t> pixel;
+};
+
+std::vector<Symbolbild> symbolbilder(xcb_connection_t* c, xcb_window_t w) {
+  const std::vector<uint32_t> z = zahlen(c, w, atom(c, "_NET_WM_ICON"), XCB_ATOM_CARDINAL);
+  std::vector<Symbolbild> bilder;
+  for (size_t i = 0; i + 2 <= z.size();) {
+    Symbolbild b{z[i], z[i + 1], {}};
+    const size_t n = size_t(b.breite) * b.hoehe;
+    if (n == 0 || i + 2 + n > z.size()) break;
+    b.pixel.assign(z.begin() + long(i + 2), z.begin() + long(i + 2 + n));
+    bilder.push_back(std::move(b));
+    i += 2 + n;
+  }
+  return bilder;
+}
+
+// The icon shows the mark's gold ring: square pictures of at most 256
+// pixels, the smallest at most 32, each covered in part by opaque pixels
+// of about the ring's gold (208, 161, 70).
+void pruefeSymbol(xcb_connection_t* c, xcb_window_t w) {
+  const std::vector<Symbolbild> bilder = symbolbilder(c, w);
+  ASSERT_FALSE(bilder.empty()) << "the window has no icon with pixels";
+  uint32_t kleinstes = ~0u;
+  for (const Symbolbild& b : bilder) {
+    EXPECT_EQ(b.breite, b.hoehe) << "an icon of " << b.breite << " × " << b.hoehe;
+    EXPECT_LE(b.breite, 256u);
+    kleinstes = std::min(kleinstes, b.breite);
+    size_t deckend = 0;
+    double rot = 0, gruen = 0, blau = 0;
+    for (const uint32_t p : b.pixel) {
+      if ((p >> 24) < 128) continue;
+      ++deckend;
+      rot += (p >> 16) & 0xff;
+      gruen += (p >> 8) & 0xff;
+      blau += p & 0xff;
+    }
+    ASSERT_GT(deckend, b.pixel.size() / 10) << "an icon of " << b.breite << " pixels shows nearly nothing";
+    const QColor mitte(int(rot / double(deckend)), int(gruen / double(deckend)), int(blau / double(deckend)));
+    EXPECT_LE(abstand(mitte, QColor(208, 161, 70)), 40) << mitte.name().toStdString() << " at " << b.breite;
+  }
+  EXPECT_LE(kleinstes, 32u);
+}
+
 // The program at `p` started without options: its window comes up with
 // the class a desktop matches to the launcher, draws and closes cleanly.
 void pruefeFenster(const std::string& p) {
   ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs under xvfb-run";
+  XANZEIGE_BRAUCHT_THEMA();
   TempOrdner konfig("quenlar-xvfb-konfig");
   TempOrdner ausgabe("quenlar-xvfb-ausgabe");
   const std::string fehlerPfad = ausgabe / "fehler";
 
-  Prozess prozess({p}, {{"XDG_CONFIG_HOME", konfig.pfad()}, {"QT_QPA_PLATFORM", ""}}, fehlerPfad);
+  Prozess prozess({p}, mitThema({{"XDG_CONFIG_HOME", konfig.pfad()}, {"QT_QPA_PLATFORM", ""}}), fehlerPfad);
   ASSERT_GT(prozess.pid(), 0);
 
   xcb_connection_t* c = xcb_connect(nullptr, nullptr);
@@ -53,6 +105,7 @@ void pruefeFenster(const std::string& p) {
   EXPECT_GE(fund->hoehe, 480);
   // Instance: the program's file name; class: the one the launcher names.
   EXPECT_EQ(klasse(c, fund->fenster), std::string("quenlar-converter") + '\0' + QUENLAR_FENSTERKLASSE + '\0');
+  pruefeSymbol(c, fund->fenster);
 
   // It draws: the header band on top, the window background below it.
   const QColor band(26, 30, 54), grund(236, 236, 236);
@@ -99,6 +152,7 @@ void pruefeFenster(const std::string& p) {
   ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << (WIFSIGNALED(*status) ? WTERMSIG(*status) : 0);
   EXPECT_EQ(WEXITSTATUS(*status), 0);
   EXPECT_EQ(testhilfe::liesText(fehlerPfad).find("✘"), std::string::npos) << testhilfe::liesText(fehlerPfad);
+  EXPECT_TRUE(themaGeladen(testhilfe::liesText(fehlerPfad)));
 }
 
 TEST(Fensterstart, FensterErscheintZeichnetUndSchliesstSauber) { pruefeFenster(programm()); }

@@ -491,6 +491,7 @@ TEST_F(Blatt, OrdnerdialogWaehltEinenOrdnerOderNichts) {
       EXPECT_EQ(d.ordner(), heim("Sammlung"));
       EXPECT_EQ(d.namen(), QStringList{"Tief"});  // folders only
       if (annehmen) {
+        taste(Qt::Key_Tab);  // from the location field to the list
         taste(Qt::Key_Down);
         taste(Qt::Key_Tab);
         taste(Qt::Key_Tab);

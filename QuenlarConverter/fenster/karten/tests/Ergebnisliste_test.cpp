@@ -7,9 +7,13 @@
 // into green (the cards below following), and a picture shows the first
 // cards without a scroll bar and every end state at once.
 #include <QScrollBar>
+#include <QImage>
 #include <QTest>
 #include <QToolTip>
 
+#include <tuple>
+
+#include "QuenlarConverter/fenster/karten/Coverlager.h"
 #include "QuenlarConverter/fenster/karten/Ergebnisliste.h"
 #include "QuenlarConverter/fenster/karten/StueckZeile.h"
 #include "QuenlarConverter/fenster/bausteine/Taktgeber.h"
@@ -338,4 +342,52 @@ TEST_F(Liste, ImBildOhneRollbalkenUndVomAnfang) {
   EXPECT_EQ(liste_.zeile(l[0].id())->height(), StueckZeile::hoehe(StueckZustand::fertig(), false));
   EXPECT_EQ(liste_.randGruen(0), 1);
   EXPECT_FALSE(Taktgeber::instanz().laeuft());
+}
+
+// The list follows the model, not its paints: after a change nothing is
+// painted, yet the cards are laid out with their scroll range, the pulse of
+// a row gone into work runs and the cover of a card in view is asked for;
+// painting then leaves all of that as it was.
+TEST_F(Liste, FolgtDemModellNichtDemMalen) {
+  testhilfe::TempOrdner t("quenlar-liste-cover");
+  QImage cover(40, 40, QImage::Format_RGB32);
+  cover.fill(Qt::darkRed);
+  ASSERT_TRUE(cover.save(QString::fromStdString(t / "cover.png")));
+  Postenliste l = grosseListe(30, 4);
+  for (Posten& p : l) p.pfad = t / (p.id().text() + ".flac");  // one folder, with a cover
+  liste_.setzePosten(grosseListe(1, 1));
+  zeige();
+  ASSERT_TRUE(warte([] { return !Coverlager::gemeinsam().beschaeftigt(); }, 10));
+  // From here on the list is not painted.
+  struct Maler : QObject {
+    int anzahl = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      anzahl += e->type() == QEvent::Paint;
+      return false;
+    }
+  } maler;
+  liste_.viewport()->installEventFilter(&maler);
+
+  GestellteUhr uhr;  // nothing moves but what the test moves
+  liste_.setzePosten(l);
+  EXPECT_EQ(liste_.verticalScrollBar()->maximum(),
+            int(std::ceil(liste_.inhaltshoehe())) - liste_.viewport()->height());
+  EXPECT_TRUE(Coverlager::gemeinsam().beschaeftigt()) << "the cover of the first card was not asked for";
+  inArbeit_.insert(l[0].id());
+  teil_[l[0].id()] = 0.4;
+  liste_.laufGeaendert();
+  EXPECT_TRUE(liste_.pulsiert()) << "the running row's pulse waits for a paint";
+  uhr.auf(0.3);  // the row has grown into its running height
+  EXPECT_GT(liste_.zeile(l[0].id())->height(), liste_.zeile(l[1].id())->height());
+  EXPECT_EQ(maler.anzahl, 0);
+
+  const auto stand = [&] {
+    return std::tuple(liste_.pulsiert(), liste_.verticalScrollBar()->maximum(), Coverlager::gemeinsam().suchen(),
+                      Taktgeber::instanz().anzahl(), liste_.inhaltshoehe());
+  };
+  const auto vorher = stand();
+  male();
+  male();
+  EXPECT_EQ(maler.anzahl, 2);
+  EXPECT_EQ(stand(), vorher) << "painting changed what the list shows";
 }

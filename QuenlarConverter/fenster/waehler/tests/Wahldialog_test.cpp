@@ -128,7 +128,10 @@ TEST_F(Waehlen, CafeWirdGelistetUndAlsSeineBytesGewaehlt) {
   EXPECT_FALSE(d.namen().contains(".versteckt"));
   EXPECT_FALSE(d.namen().contains(".verborgen.flac"));
 
-  // Into it by keyboard: type-ahead and Return open the folder.
+  // Into it by keyboard: the keys start in the location field, Tab leads
+  // to the list, type-ahead and Return open the folder.
+  ASSERT_EQ(QApplication::focusWidget(), d.findChild<QLineEdit*>("ort"));
+  taste(Qt::Key_Tab);
   ASSERT_EQ(QApplication::focusWidget(), d.findChild<Wahlliste*>("liste"));
   tippe("Caf");
   taste(Qt::Key_Return);
@@ -161,6 +164,7 @@ TEST_F(Waehlen, DateiImCafeUndMehrereAufEinmal) {
     d.setzeFilter(filter_);
     d.geheZu(mehrere ? q("") : q(cafe));
     zeige(d);
+    taste(Qt::Key_Tab);  // from the location field to the list
     if (mehrere) {
       // The last two files, in the list's order (9 before 10); Return with
       // more than one folder chosen confirms.
@@ -189,6 +193,7 @@ TEST_F(Waehlen, ErsteTasteBeginntAmRandDerListe) {
     ASSERT_TRUE(gelesen(d));
     zeige(d);
     auto* liste = d.findChild<Wahlliste*>("liste");
+    taste(Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), liste);
     taste(runter ? Qt::Key_Down : Qt::Key_Up);
     EXPECT_EQ(liste->gewaehlteZeilen(), std::vector<int>{0});
@@ -251,7 +256,9 @@ TEST_F(Waehlen, FilterMusikOderAlleDateien) {
   const QStringList musik{"Album", "album 2", "Album 10", Pfadtext::text(cafe), "a.flac", "b.WAV",
                           "Lied 9.flac", "Lied 10.flac"};
   EXPECT_EQ(d.namen(), musik);
-  // To the filter row by Tab, the next field by the arrow, Space takes it.
+  // To the filter row by Tab (location field, list, filter), the next field
+  // by the arrow, Space takes it.
+  taste(Qt::Key_Tab);
   taste(Qt::Key_Tab);
   ASSERT_EQ(QApplication::focusWidget()->objectName(), "filter");
   taste(Qt::Key_Right);
@@ -268,9 +275,7 @@ TEST_F(Waehlen, OrdnerartGibtEinenOrdnerNieEineDatei) {
   EXPECT_EQ(d.namen(), (QStringList{"Album", "album 2", "Album 10", Pfadtext::text(cafe)}));
 
   // A file typed into the field is refused.
-  taste(Qt::Key_Tab, Qt::ShiftModifier);
   ASSERT_EQ(QApplication::focusWidget()->objectName(), "ort");
-  taste(Qt::Key_A, Qt::ControlModifier);
   tippe("a.flac");
   taste(Qt::Key_Return);
   ASSERT_TRUE(gelesen(d));
@@ -307,6 +312,7 @@ TEST_F(Waehlen, OhneWahlGiltDerGezeigteOrdner) {
     d.geheZu(q("Album"));
     zeige(d);
     EXPECT_EQ(d.meldung(), "Hier gibt es nichts zu wählen.");
+    taste(Qt::Key_Tab);  // Return in the list
     taste(Qt::Key_Return);
     EXPECT_EQ(d.gewaehlt(), QStringList{q("Album")});
   }
@@ -355,6 +361,7 @@ TEST_F(Waehlen, AbbrechenGibtNichts) {
     d.setzeFilter(filter_);
     d.geheZu(q(""));
     zeige(d);
+    taste(Qt::Key_Tab);
     taste(Qt::Key_Home);  // a row chosen, then cancelled
     if (mitEscape) {
       taste(Qt::Key_Escape);
@@ -383,6 +390,7 @@ TEST_F(Waehlen, UnlesbarerOrdnerSagtEsUndLaesstWeitergehen) {
   zeige(d);
   EXPECT_TRUE(d.namen().isEmpty());
   EXPECT_EQ(d.meldung(), "„Zu“ lässt sich nicht lesen.");
+  taste(Qt::Key_Tab);  // Backspace outside the field
   taste(Qt::Key_Backspace);
   ASSERT_TRUE(gelesen(d));
   EXPECT_EQ(d.ordner(), q(""));

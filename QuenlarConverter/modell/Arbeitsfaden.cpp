@@ -1,0 +1,25 @@
+#include "QuenlarConverter/modell/Arbeitsfaden.h"
+
+#include <QMetaObject>
+
+#include <utility>
+
+Arbeitsfaden::Arbeitsfaden(Ende ende) : ende_(ende), arbeiter_(new QObject) {
+  arbeiter_->moveToThread(&faden_);
+  faden_.start();
+}
+
+Arbeitsfaden::~Arbeitsfaden() {
+  if (ende_ == Ende::wartendeDavor) {
+    // The end queued behind the jobs waiting: they run first.
+    QMetaObject::invokeMethod(arbeiter_, [this] { faden_.quit(); }, Qt::QueuedConnection);
+  } else {
+    faden_.quit();
+  }
+  faden_.wait();
+  delete arbeiter_;
+}
+
+void Arbeitsfaden::gib(std::function<void()> arbeit) {
+  QMetaObject::invokeMethod(arbeiter_, std::move(arbeit), Qt::QueuedConnection);
+}
