@@ -284,9 +284,7 @@ inline Hintergrund::Hintergrund(const std::vector<std::string>& argumente, const
         }
       if (::sched_setaffinity(0, sizeof eine, &eine) != 0) ::_exit(124);
     }
-    if (optionen.alsNiemand && ::geteuid() == 0) {
-      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(125);
-    }
+    if (optionen.alsNiemand && !testhilfe::werdeNiemand()) ::_exit(125);
     ::execv(prog.c_str(), argv.data());
     ::_exit(127);
   }
