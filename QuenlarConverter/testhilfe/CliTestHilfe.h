@@ -29,6 +29,7 @@
 #include "Etiketten/Metadaten.h"
 #include "ConverterKern/audio/Tondatei.h"
 
+#include "QuenlarConverter/testhilfe/Installieren.h"
 #include "Testhilfe/Testhilfe.h"
 #include "TovraneCore/Dateien.h"
 
@@ -125,6 +126,9 @@ inline std::string programm() {
   if (const char* b = std::getenv("QUENLAR_BIN_DIR"); b && *b) return std::string(b) + "/quenlar-converter";
   return std::string(QUENLAR_BIN_DIR) + "/quenlar-converter";
 }
+
+// The build folder the program comes from.
+inline std::string bauordner() { return fs::path(programm()).parent_path().parent_path().string(); }
 
 struct Lauf {
   int code = -1;          // -1 when the process did not end by itself (a signal)
@@ -299,13 +303,12 @@ inline bool enthaelt(const std::string& text, const std::string& teil) { return 
 
 #ifdef QUENLAR_CMAKE
 // Installs the build the program comes from (cmake --install) into
-// `praefix`; its program is then `praefix` + "/bin/quenlar-converter".
-// False, with cmake's output in `protokoll`, when that fails.
-inline bool installiere(const std::string& praefix, std::string* protokoll) {
-  const std::string bauordner = fs::path(programm()).parent_path().parent_path().string();
-  return testhilfe::fuehreAus(testhilfe::zitiere(QUENLAR_CMAKE) + " --install " + testhilfe::zitiere(bauordner) +
-                                  " --prefix " + testhilfe::zitiere(praefix),
-                              protokoll) == 0;
+// `praefix`, from a build folder of the test's own (installtest::installiere;
+// `eigenerBau` then holds the manifest); its program is then `praefix` +
+// "/bin/quenlar-converter". False, with cmake's output in `protokoll`, when
+// that fails.
+inline bool installiere(const std::string& praefix, std::string* protokoll, const std::string& eigenerBau = {}) {
+  return installtest::installiere(bauordner(), praefix, protokoll, eigenerBau);
 }
 #endif
 

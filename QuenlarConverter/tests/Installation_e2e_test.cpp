@@ -1,10 +1,13 @@
 // What cmake --install lays out for a desktop, in a fresh prefix: the
 // launcher, the application icon in every size, the AppStream metadata and
 // the manual page, each accepted by its own validator and naming the
-// installed program; and the install manifest that uninstalling goes by.
+// installed program; the install manifest that uninstalling goes by, and
+// the README's uninstall itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -32,25 +35,54 @@ std::map<std::string, std::string> eintrag(const std::string& text) {
   return m;
 }
 
+// The build folder's install manifest as it stands: its text and when it
+// was written, nothing when there is none.
+std::optional<std::pair<std::string, fs::file_time_type>> bauManifest() {
+  const std::string pfad = bauordner() + "/install_manifest.txt";
+  std::error_code ec;
+  const auto zeit = fs::last_write_time(pfad, ec);
+  if (ec) return std::nullopt;
+  return std::pair{testhilfe::liesText(pfad), zeit};
+}
+
+// The lines of a manifest.
+std::vector<std::string> zeilen(const std::string& pfad) {
+  std::vector<std::string> z;
+  std::istringstream text(testhilfe::liesText(pfad));
+  for (std::string zeile; std::getline(text, zeile);) z.push_back(zeile);
+  return z;
+}
+
+// Everything below a folder, files and folders.
+std::set<std::string> alles(const std::string& ordner) {
+  std::set<std::string> da;
+  for (const auto& e : fs::recursive_directory_iterator(ordner)) da.insert(e.path().string());
+  return da;
+}
+
 class Installation : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     ordner_ = new TempOrdner("quenlar-installation");
+    bauVorher_ = new std::optional<std::pair<std::string, fs::file_time_type>>(bauManifest());
     std::string protokoll;
-    ok_ = installiere(praefix(), &protokoll);
+    ok_ = installiere(praefix(), &protokoll, eigenerBau());
     protokoll_ = new std::string(protokoll);
   }
   static void TearDownTestSuite() {
     delete ordner_;
     delete protokoll_;
+    delete bauVorher_;
   }
   void SetUp() override { ASSERT_TRUE(ok_) << *protokoll_; }
 
   static std::string praefix() { return *ordner_ / "praefix"; }
   static std::string share() { return praefix() + "/share"; }
+  static std::string eigenerBau() { return *ordner_ / "bau"; }
 
   static inline TempOrdner* ordner_ = nullptr;
   static inline std::string* protokoll_ = nullptr;
+  static inline std::optional<std::pair<std::string, fs::file_time_type>>* bauVorher_ = nullptr;
   static inline bool ok_ = false;
 };
 
@@ -127,24 +159,79 @@ TEST_F(Installation, HandbuchseiteNenntJedesWerkzeug) {
   EXPECT_EQ(warnungen, "");
 }
 
-// Uninstalling removes what the install manifest lists: the files cmake
-// reports as installed, which must be every file of the prefix (a file
-// written past cmake's install commands would be left behind). The
-// manifest itself is shared by every install from the build folder, so the
-// report of this install stands for it.
-TEST_F(Installation, JedeDateiImManifest) {
-  std::set<std::string> gemeldet;
-  std::istringstream zeilen(*protokoll_);
-  for (std::string z; std::getline(zeilen, z);) {
-    for (const std::string vorne : {"-- Installing: ", "-- Up-to-date: "})
-      if (z.rfind(vorne, 0) == 0 && fs::is_regular_file(z.substr(vorne.size()))) gemeldet.insert(z.substr(vorne.size()));
+// Uninstalling removes what the install manifest lists: every file of the
+// prefix (a file written past cmake's install commands would be left
+// behind), and after them every folder the install made, the deepest first.
+TEST_F(Installation, JedeDateiUndJederOrdnerImManifest) {
+  const std::vector<std::string> liste = zeilen(installtest::manifest(eigenerBau()));
+  EXPECT_EQ(std::set<std::string>(liste.begin(), liste.end()), alles(praefix()));
+  EXPECT_EQ(std::set<std::string>(liste.begin(), liste.end()).size(), liste.size());  // each once
+  EXPECT_TRUE(std::count(liste.begin(), liste.end(), share() + "/applications/" + id + ".desktop"));
+  EXPECT_TRUE(std::count(liste.begin(), liste.end(), share() + "/man/man1/quenlar-converter.1"));
+  // Removed in that order, each folder is empty when its turn comes.
+  for (size_t i = 0; i < liste.size(); ++i)
+    for (size_t j = i + 1; j < liste.size(); ++j)
+      EXPECT_NE(liste[j].rfind(liste[i] + "/", 0), 0u) << liste[i] << " before " << liste[j];
+}
+
+// The tests' installs keep off the build folder's manifest, which is the
+// user's: the one of the user's own last install, that the README's
+// uninstall goes by.
+TEST_F(Installation, ManifestDesBauordnersBleibtDasDesNutzers) {
+  const auto jetzt = bauManifest();
+  ASSERT_EQ(jetzt.has_value(), bauVorher_->has_value());
+  if (jetzt) {
+    EXPECT_EQ(jetzt->first, (*bauVorher_)->first);
+    EXPECT_EQ(jetzt->second, (*bauVorher_)->second);
   }
-  std::set<std::string> da;
-  for (const auto& e : fs::recursive_directory_iterator(praefix()))
-    if (e.is_regular_file()) da.insert(e.path().string());
-  EXPECT_EQ(da, gemeldet);
-  EXPECT_TRUE(da.count(share() + "/applications/" + id + ".desktop"));
-  EXPECT_TRUE(da.count(share() + "/man/man1/quenlar-converter.1"));
+  EXPECT_FALSE(enthaelt(jetzt ? jetzt->first : "", praefix()));
+}
+
+// The README's uninstall, typed as it stands there, after an install into a
+// fresh prefix leaves the prefix empty; in a prefix that held other
+// programs' files and folders before, exactly those stay.
+TEST(Deinstallation, WieImReadmeBeschrieben) {
+  const std::string readme = testhilfe::liesText(std::string(QUENLAR_TEST_DIR) + "/../../README.md");
+  // The code block of the section that removes what the manifest lists.
+  std::string befehle;
+  {
+    std::istringstream text(readme.substr(readme.find("To uninstall")));
+    std::string zeile;
+    while (std::getline(text, zeile) && zeile.rfind("    ", 0) != 0) {
+    }
+    for (; text && zeile.rfind("    ", 0) == 0; std::getline(text, zeile)) befehle += zeile.substr(4) + "\n";
+  }
+  ASSERT_TRUE(enthaelt(befehle, "build/install_manifest.txt")) << befehle;
+
+  struct Fall {
+    const char* name;
+    std::vector<std::string> fremdeOrdner, fremdeDateien;
+  } faelle[] = {
+      {"frisches Praefix", {}, {}},
+      {"mit fremden Programmen", {"bin", "share/man/man1", "share/applications"}, {"bin/anderes", "share/applications/anderes.desktop"}},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    TempOrdner t("quenlar-deinstallation");
+    const std::string praefix = t / "praefix";
+    fs::create_directories(praefix);
+    for (const auto& o : f.fremdeOrdner) fs::create_directories(praefix + "/" + o);
+    for (const auto& d : f.fremdeDateien) testhilfe::schreibeText(praefix + "/" + d, "fremd");
+    const std::set<std::string> vorher = alles(praefix);
+    std::string protokoll;
+    ASSERT_TRUE(installiere(praefix, &protokoll, t / "bau")) << protokoll;
+    ASSERT_NE(alles(praefix), vorher);
+
+    std::string hier = befehle;
+    for (size_t i; (i = hier.find("build/install_manifest.txt")) != std::string::npos;)
+      hier.replace(i, 26, testhilfe::zitiere(installtest::manifest(t / "bau")));
+    for (size_t i; (i = hier.find("<prefix>")) != std::string::npos;) hier.replace(i, 8, testhilfe::zitiere(praefix));
+    std::string aus;
+    EXPECT_EQ(testhilfe::fuehreAus(hier, &aus), 0) << hier << aus;
+    EXPECT_EQ(aus, "");
+    EXPECT_EQ(alles(praefix), vorher) << hier;
+    for (const auto& d : f.fremdeDateien) EXPECT_EQ(testhilfe::liesText(praefix + "/" + d), "fremd");
+  }
 }
 
 }  // namespace
