@@ -8,12 +8,16 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <regex>
 #include <set>
 #include <sstream>
 
+#include "ConverterKern/ablage/Ersetzen.h"
+#include "ConverterKern/ablage/Ordnernamen.h"
 #include "QuenlarConverter/kommandozeile/App.h"
 #include "QuenlarConverter/testhilfe/CliTestHilfe.h"
 #include "QuenlarVersion.h"
+#include "TovraneCore/Pfadteile.h"
 
 using namespace clitest;
 
@@ -74,7 +78,10 @@ class Installation : public ::testing::Test {
     delete protokoll_;
     delete bauVorher_;
   }
-  void SetUp() override { ASSERT_TRUE(ok_) << *protokoll_; }
+  void SetUp() override {
+    ASSERT_TRUE(ok_) << *protokoll_;
+    installiert_.programm = praefix() + "/bin/quenlar-converter";
+  }
 
   static std::string praefix() { return *ordner_ / "praefix"; }
   static std::string share() { return praefix() + "/share"; }
@@ -84,6 +91,7 @@ class Installation : public ::testing::Test {
   static inline std::string* protokoll_ = nullptr;
   static inline std::optional<std::pair<std::string, fs::file_time_type>>* bauVorher_ = nullptr;
   static inline bool ok_ = false;
+  Optionen installiert_;  // runs the installed program
 };
 
 TEST_F(Installation, StarterNenntDasInstallierteProgramm) {
@@ -133,21 +141,82 @@ TEST_F(Installation, MetadatenGueltigUndPassendZumStarter) {
   EXPECT_EQ(aus.find("I:"), std::string::npos) << aus;  // no pedantic hint either
 }
 
-// The manual page renders and covers every tool, sub-option and exit code.
-TEST_F(Installation, HandbuchseiteNenntJedesWerkzeug) {
+// The installed manual page as man renders it, wide enough that no entry
+// is broken, and neither justified nor hyphenated. Empty when that worked,
+// else man's output.
+std::string handbuch(const std::string& pfad, std::string* text) {
+  return testhilfe::fuehreAus("MANWIDTH=200 man --nj --nh -l " + testhilfe::zitiere(pfad) + " 2>&1", text) == 0 ? ""
+                                                                                                          : *text;
+}
+
+// The section of the rendered page from its heading to the next one.
+std::string abschnitt(const std::string& text, const std::string& titel) {
+  const size_t von = text.find("\n" + titel + "\n");
+  if (von == std::string::npos) return {};
+  static const std::regex naechster("\n[A-Z][A-Z ]+\n");
+  std::smatch m;
+  const std::string rest = text.substr(von + titel.size() + 1);
+  return std::regex_search(rest, m, naechster) ? rest.substr(0, m.position(0) + 1) : rest;
+}
+
+// The entries of the page: option -> what stands after it on its tag line
+// (tools at the left margin of a section, sub-options indented below
+// --umwandeln).
+std::map<std::string, std::string> eintraege(const std::string& text) {
+  std::map<std::string, std::string> e;
+  static const std::regex zeile(R"(\n(?: {7}| {14})(--[a-z][a-z-]*[a-z])(?:, -h)?( [^\n]*)?\n)");
+  for (std::sregex_iterator it(text.begin(), text.end(), zeile), ende; it != ende; ++it)
+    e[(*it)[1]] = (*it)[2].matched ? std::string((*it)[2]).substr(1) : "";
+  return e;
+}
+
+// The form of a tool's positions: R required, O optional, * any number
+// more; "<ordner> [hz] [name]" and "folder [hz] [name]" are both "ROO".
+std::string form(const std::string& positionen) {
+  std::string f;
+  std::istringstream woerter(positionen);
+  for (std::string w; woerter >> w;) f += w == "[...]" ? '*' : w[0] == '[' ? 'O' : 'R';
+  return f;
+}
+
+std::set<std::string> optionenIn(const std::string& text) {
+  std::set<std::string> o;
+  static const std::regex wort("--[a-z][a-z-]*[a-z]");
+  for (std::sregex_iterator it(text.begin(), text.end(), wort), ende; it != ende; ++it) o.insert(it->str());
+  return o;
+}
+
+// The manual page names exactly the options the program takes, each tool
+// with the positions the dispatch takes; every option of the help text has
+// its entry; it renders without a warning and names the installed files.
+TEST_F(Installation, HandbuchseiteNenntWasDasProgrammNimmt) {
   const std::string pfad = share() + "/man/man1/quenlar-converter.1";
   ASSERT_TRUE(fs::is_regular_file(pfad));
   TESTHILFE_BRAUCHT_WERKZEUGE("man");
   std::string text;
-  ASSERT_EQ(testhilfe::fuehreAus("MANWIDTH=200 man -l " + testhilfe::zitiere(pfad) + " 2>&1", &text), 0) << text;
-  std::vector<std::string> woerter{"--hilfe", "-h"};
-  for (const auto& s : Aufruf::werkzeuge()) woerter.emplace_back(s.wort);
-  for (auto u : Aufruf::unteroptionen()) woerter.emplace_back(u);
-  for (const auto& w : woerter) EXPECT_TRUE(enthaelt(text, w + " ") || enthaelt(text, w + ",") || enthaelt(text, w + "\n")) << w;
-  const size_t codes = text.find("EXIT STATUS");
-  ASSERT_NE(codes, std::string::npos) << text;
-  for (const char* code : {"0", "1", "2", "130", "143"})
-    EXPECT_NE(text.find(std::string("\n       ") + code + " ", codes), std::string::npos) << code;
+  ASSERT_EQ(handbuch(pfad, &text), "");
+
+  std::set<std::string> programm{"--hilfe"};
+  for (const auto& w : Aufruf::werkzeuge()) programm.insert(std::string(w.wort));
+  for (auto u : Aufruf::unteroptionen()) programm.insert(std::string(u));
+  const auto e = eintraege(text);
+  std::set<std::string> mitEintrag;
+  for (const auto& [o, _] : e) mitEintrag.insert(o);
+  EXPECT_EQ(mitEintrag, programm);
+  EXPECT_EQ(optionenIn(text), programm);  // no option the program does not take, anywhere
+  EXPECT_TRUE(enthaelt(text, "\n       --hilfe, -h\n")) << text;
+  for (const std::string& o : optionenIn(hilfetext())) EXPECT_TRUE(e.count(o)) << o << " is in the help text only";
+
+  for (const auto& w : Aufruf::werkzeuge()) {
+    const std::string wort(w.wort);
+    if (!e.count(wort)) continue;
+    EXPECT_EQ(form(e.at(wort)), form(w.aufruf())) << wort << " " << e.at(wort) << " / " << w.aufruf();
+  }
+  for (auto u : Aufruf::unteroptionen())
+    if (e.count(std::string(u))) {
+      EXPECT_EQ(form(e.at(std::string(u))), "R") << u;  // each takes one value
+    }
+
   // Files: the installed program and its resources, and the settings.
   EXPECT_TRUE(enthaelt(text, praefix() + "/bin/quenlar-converter")) << text;
   EXPECT_TRUE(enthaelt(text, praefix() + "/share/quenlar-converter/"));
@@ -157,6 +226,99 @@ TEST_F(Installation, HandbuchseiteNenntJedesWerkzeug) {
   std::string warnungen;
   EXPECT_EQ(testhilfe::fuehreAus("man --warnings -l " + testhilfe::zitiere(pfad) + " 2>&1 >/dev/null", &warnungen), 0);
   EXPECT_EQ(warnungen, "");
+}
+
+// Every exit status the page lists, and none more, is what the installed
+// program ends with in a case of its description.
+TEST_F(Installation, HandbuchseiteNenntDieEndcodesDesProgramms) {
+  TESTHILFE_BRAUCHT_WERKZEUGE("man");
+  std::string text;
+  ASSERT_EQ(handbuch(share() + "/man/man1/quenlar-converter.1", &text), "");
+  std::set<int> genannt;
+  const std::string codes = abschnitt(text, "EXIT STATUS");
+  static const std::regex zeile(R"(\n {7}([0-9]+) )");
+  for (std::sregex_iterator it(codes.begin(), codes.end(), zeile), ende; it != ende; ++it)
+    genannt.insert(std::stoi((*it)[1]));
+
+  TempOrdner t("quenlar-endcodes");
+  const std::string quelle = ordner(t / "Quelle");
+  musik(quelle + "/a.flac", 440.0, 10.0);
+  musik(quelle + "/b.flac", 440.0, 10.0);
+  struct Fall {
+    int code;
+    std::vector<std::string> argumente;
+    int signal = 0;  // sent once the run measures
+  } faelle[] = {
+      {0, {"--hilfe"}},
+      {1, {"--ausschnitt", t / "fehlt-kopf.flac", t / "fehlt-mitte.flac"}},  // an error as JSON
+      {2, {"--gibtsnicht"}},
+      {129, {"--umwandeln", quelle}, SIGHUP},
+      {130, {"--umwandeln", quelle}, SIGINT},
+      {143, {"--umwandeln", quelle}, SIGTERM},
+  };
+  std::set<int> geprueft;
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.code);
+    geprueft.insert(f.code);
+    Hintergrund lauf(f.argumente, installiert_);
+    if (f.signal) {
+      ASSERT_TRUE(lauf.wartetAuf("  Messen 1/2")) << lauf.fehlerBisher();
+      lauf.signal(f.signal);
+    }
+    const Lauf l = lauf.ende();
+    EXPECT_EQ(l.code, f.code) << l.fehler << l.aus;
+  }
+  EXPECT_EQ(genannt, geprueft) << codes;
+}
+
+// What the page says of the program's files is what the program does: the
+// command line writes no report folder, the backup folder is named after
+// the target, the snippet tool works in a folder of its own, and --messen
+// compares a centred excerpt.
+TEST_F(Installation, HandbuchseiteNenntDieDateienDesProgramms) {
+  TESTHILFE_BRAUCHT_WERKZEUGE("man");
+  std::string text;
+  ASSERT_EQ(handbuch(share() + "/man/man1/quenlar-converter.1", &text), "");
+  const std::string umwandeln = abschnitt(text, "CONVERSION");
+  const std::string dateien = abschnitt(text, "FILES");
+  TempOrdner t("quenlar-handbuch");
+
+  // No report file from the command line: nothing but the results beside
+  // the folder, and the conversion's entry names no report folder.
+  const std::string quelle = ordner(t / "Musik/Album");
+  musik(quelle + "/a.flac", 440.0, 2.0);
+  const Lauf l = starte({"--umwandeln", quelle}, installiert_);
+  ASSERT_EQ(l.code, 0) << l.fehler;
+  EXPECT_EQ(inhalt(t / "Musik"), (std::vector<std::string>{"Album", "Album/a (432 Hz).flac", "Album/a.flac"}));
+  for (const std::string& n : Ordnernamen::berichte.beide()) {
+    EXPECT_FALSE(enthaelt(umwandeln, n)) << umwandeln;
+    EXPECT_TRUE(enthaelt(dateien, n + "/")) << dateien;
+  }
+
+  // The backup folder, in both languages.
+  for (const char* sprache : {"de", "en"}) {
+    const std::string name = Pfadteile::name(Ersetzen::sicherungswurzel(t / "Musik/Sammlung", "432", sprache));
+    EXPECT_TRUE(enthaelt(dateien, name + "/")) << name << "\n" << dateien;
+  }
+
+  // The snippet tool's file, as the program names it: its file operations
+  // logged by the kill-point library (which here ends nothing).
+  const std::string tmp = ordner(t / "tmp"), protokoll = t / "protokoll";
+  Optionen protokolliert = installiert_;
+  protokolliert.umgebung = {
+      {"TMPDIR", tmp}, {"LD_PRELOAD", QUENLAR_ABBRUCHPUNKT}, {"QUENLAR_ABBRUCH_PROTOKOLL", protokoll}};
+  const Lauf a = starte({"--ausschnitt", quelle + "/a.flac", quelle + "/a.flac"}, protokolliert);
+  EXPECT_EQ(a.code, 0) << a.aus;
+  const std::regex schnipsel(tmp + R"(/quenlar-ausschnitt-[A-Za-z0-9]{6}/ausschnitt\.flac\n)");
+  EXPECT_TRUE(std::regex_search(testhilfe::liesText(protokoll), schnipsel)) << testhilfe::liesText(protokoll);
+  EXPECT_TRUE(enthaelt(dateien, "$TMPDIR/quenlar-ausschnitt-XXXXXX/ausschnitt.flac\n")) << dateien;
+  EXPECT_TRUE(inhalt(tmp).empty()) << ::testing::PrintToString(inhalt(tmp));
+
+  // --messen: the whole file, a centred excerpt and the streaming way.
+  const std::string werkzeuge = abschnitt(text, "TOOLS");
+  const std::string messen = werkzeuge.substr(werkzeuge.find("--messen"), werkzeuge.find("\n\n", werkzeuge.find("--messen")) - werkzeuge.find("--messen"));
+  EXPECT_TRUE(enthaelt(messen, "centred excerpt")) << messen;
+  EXPECT_FALSE(enthaelt(messen, "first")) << messen;
 }
 
 // Uninstalling removes what the install manifest lists: every file of the
