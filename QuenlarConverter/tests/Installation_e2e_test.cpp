@@ -349,11 +349,74 @@ TEST_F(Installation, ManifestDesBauordnersBleibtDasDesNutzers) {
   EXPECT_FALSE(enthaelt(jetzt ? jetzt->first : "", praefix()));
 }
 
+std::string quelltext(const std::string& datei) {
+  return testhilfe::liesText(std::string(QUENLAR_TEST_DIR) + "/../../" + datei);
+}
+
+// The line of a text that holds `teil`.
+std::string zeileMit(const std::string& text, const std::string& teil) {
+  const size_t i = text.find(teil);
+  if (i == std::string::npos) return {};
+  const size_t von = text.rfind('\n', i) + 1;
+  return text.substr(von, text.find('\n', i) - von);
+}
+
+// What the README says of the program, its build and its install is true.
+TEST_F(Installation, ReadmeSagtWasIst) {
+  const std::string readme = quelltext("README.md");
+
+  // The help line names every option the help text leaves out.
+  const std::string hilfe = zeileMit(readme, "quenlar-converter --hilfe ");
+  ASSERT_FALSE(hilfe.empty());
+  const std::set<std::string> inDerHilfe = optionenIn(hilfetext());
+  for (const auto& w : Aufruf::werkzeuge()) {
+    if (inDerHilfe.count(std::string(w.wort))) continue;
+    EXPECT_TRUE(enthaelt(hilfe, std::string(w.wort))) << hilfe;
+  }
+
+  // make test: what the sanitizer run leaves out, as the Makefile has it.
+  const std::string makefile = quelltext("Makefile");
+  const std::string mitSanitizern = zeileMit(makefile, "QUENLAR_SANITIZED=1 ctest");
+  ASSERT_FALSE(mitSanitizern.empty());
+  const std::string makeTest = zeileMit(readme, "    make test ");
+  EXPECT_EQ(enthaelt(makeTest, "end-to-end"), enthaelt(mitSanitizern, "-LE e2e")) << makeTest;
+
+  // The module folders of the installed layout: those without files are
+  // named as empty, the others as holding pictures.
+  const std::string zeile = zeileMit(readme, "| `share/quenlar-converter/` |");
+  std::set<std::string> leer, genanntLeer;
+  for (const auto& e : fs::directory_iterator(share() + "/quenlar-converter")) {
+    if (!e.is_directory()) continue;
+    const std::string modul = e.path().filename();
+    EXPECT_TRUE(enthaelt(zeile, "`" + modul + "`")) << modul << ": " << zeile;
+    if (fs::is_empty(e.path())) leer.insert(modul);
+  }
+  static const std::regex leere(R"(((?:`\w+`(?:, | and ))*`\w+`) empty)");
+  std::smatch m;
+  if (std::regex_search(zeile, m, leere)) {
+    const std::string namen = m[1];
+    static const std::regex name("`(\\w+)`");
+    for (std::sregex_iterator it(namen.begin(), namen.end(), name), ende; it != ende; ++it) genanntLeer.insert((*it)[1]);
+  }
+  EXPECT_EQ(genanntLeer, leer) << zeile;
+
+  // Install: the packages first, then a build of the program alone by an
+  // option the build has.
+  const std::string install = readme.substr(readme.find("\n## Install\n"));
+  const size_t pakete = install.find("make deps"), cmake = install.find("cmake -S");
+  EXPECT_LT(pakete, cmake) << install.substr(0, 400);
+  const std::string konfiguration = zeileMit(install, "cmake -S");
+  static const std::regex option("-D(QUENLAR_\\w+)=ON");
+  ASSERT_TRUE(std::regex_search(konfiguration, m, option)) << konfiguration;
+  const std::string cmakeLists = quelltext("CMakeLists.txt");
+  EXPECT_TRUE(enthaelt(cmakeLists, "option(" + m[1].str() + " \"Build only the program")) << m[1];
+}
+
 // The README's uninstall, typed as it stands there, after an install into a
 // fresh prefix leaves the prefix empty; in a prefix that held other
 // programs' files and folders before, exactly those stay.
 TEST(Deinstallation, WieImReadmeBeschrieben) {
-  const std::string readme = testhilfe::liesText(std::string(QUENLAR_TEST_DIR) + "/../../README.md");
+  const std::string readme = quelltext("README.md");
   // The code block of the section that removes what the manifest lists.
   std::string befehle;
   {
