@@ -1,23 +1,34 @@
-# make test: install what is missing, build, run every test (also under ASan/UBSan).
-# make demo: install, build, convert a small generated sample folder, print the report.
+# make deps: install the Debian packages the build, the tests and the demo need.
+# make test: install what is missing, build everything, run every test, then
+#            again under ASan/UBSan all but the slow end-to-end tests, then
+#            the fuzz targets for a bounded time.
+# make demo: install, build the program alone, convert a small generated
+#            sample folder, print the report.
 # make bench: install, build, run every benchmark (bench/*.sh; they take a while and
 #             are never part of make test). Fails when a benchmark misses its target.
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 CMAKE_FLAGS ?=
+# CI (set by .ci/run) reaches the tests: there a test that misses an outside
+# tool fails instead of being skipped.
+export CI
 
-.PHONY: deps build build-asan test test-unit test-asan demo bench clean
+.PHONY: deps configure build build-asan test test-unit test-asan demo bench clean
 
 deps:
 	bash scripts/install-deps
 
-build: deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+# Every tree of this Makefile holds everything (tests, benchmarks), also one
+# configured before with -DQUENLAR_NUR_PROGRAMM=ON.
+configure: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENLAR_NUR_PROGRAMM=OFF $(CMAKE_FLAGS)
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 build-asan: deps
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUENLAR_SANITIZE=ON $(CMAKE_FLAGS)
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUENLAR_SANITIZE=ON -DQUENLAR_NUR_PROGRAMM=OFF $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
 test-unit: build
@@ -29,7 +40,10 @@ test-asan: build-asan
 test: test-unit test-asan
 	bash scripts/fuzz-run $(BUILD)
 
-demo: build
+# The demo runs the program alone: only it is built (with what it finds at
+# run time, the staged resources), not the tests and benchmarks.
+demo: configure
+	cmake --build $(BUILD) -j $(JOBS) --target quenlar-converter
 	bash scripts/demo $(BUILD)
 
 bench: build

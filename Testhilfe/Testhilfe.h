@@ -1,15 +1,18 @@
 #pragma once
 // Test support shared by every module's tests: temporary folders, running
 // commands (never reading the terminal), reading and writing test files,
-// tones made with sox, and the rule for tests that need an outside tool.
+// tones made with sox, checks of file permissions as an ordinary user when
+// the tests run as root, and the rule for tests that need an outside tool.
 // Header-only, plain C++ and GoogleTest; module fixtures build on it
 // (ConverterKern/testhilfe/, QuenlarConverter/testhilfe/, Etiketten/tests/).
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -126,6 +129,63 @@ inline bool werkzeugDa(const std::string& name) {
 inline bool imCI() {
   const char* ci = std::getenv("CI");
   return ci && *ci && std::string(ci) != "false" && std::string(ci) != "0";
+}
+
+// Root passes every check of file permissions, and CI runs the tests as
+// root: a test of what happens without a right runs as the user "nobody"
+// then. Nothing changes when the tests run as an ordinary user already.
+inline constexpr uid_t niemand = 65534;
+inline constexpr gid_t niemandsGruppe = 65534;
+
+// For a forked child (before it runs a program): becomes nobody for good,
+// without root's groups. False when that failed.
+inline bool werdeNiemand() {
+  if (::geteuid() != 0) return true;
+  return ::setgroups(0, nullptr) == 0 && ::setgid(niemandsGruppe) == 0 && ::setuid(niemand) == 0;
+}
+
+// Runs `pruefung` (a test's checks, with EXPECT/ASSERT) as nobody when the
+// tests run as root: in a child process of its own that has become nobody,
+// whose failures count as the test's; the folders in `eigene`, with
+// everything in them, belong to nobody for it, as a user's own folder is
+// his. An ordinary user runs it in this process, as himself.
+inline void alsNiemand(std::initializer_list<std::string> eigene, const std::function<void()>& pruefung) {
+  if (::geteuid() != 0) {
+    pruefung();
+    return;
+  }
+  for (const std::string& ordner : eigene) {
+    ASSERT_EQ(::lchown(ordner.c_str(), niemand, niemandsGruppe), 0) << ordner;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(ordner, ec), ende; !ec && it != ende; it.increment(ec))
+      ASSERT_EQ(::lchown(it->path().c_str(), niemand, niemandsGruppe), 0) << it->path();
+    ASSERT_FALSE(ec) << ordner << ": " << ec.message();
+  }
+  const ::testing::TestResult* ergebnis = ::testing::UnitTest::GetInstance()->current_test_info()->result();
+  const int vorher = ergebnis->total_part_count();
+  std::fflush(nullptr);
+  const pid_t kind = ::fork();
+  ASSERT_GE(kind, 0);
+  if (kind == 0) {
+    if (!werdeNiemand()) ::_exit(3);
+    try {
+      pruefung();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "exception: %s\n", e.what());
+      ::_exit(2);
+    } catch (...) {
+      ::_exit(2);
+    }
+    std::fflush(nullptr);
+    for (int i = vorher; i < ergebnis->total_part_count(); ++i)
+      if (ergebnis->GetTestPartResult(i).failed()) ::_exit(1);
+    ::_exit(0);
+  }
+  int status = 0;
+  while (::waitpid(kind, &status, 0) < 0 && errno == EINTR) {
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << "the checks run as nobody failed (above), status " << status;
 }
 
 // The first of the tools that is missing, or none.

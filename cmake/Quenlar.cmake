@@ -41,6 +41,15 @@ function(quenlar_ressourcen target modul)
     COMMENT "Staging resources of ${modul}")
   add_dependencies(${target} ${target}_ressourcen)
   install(DIRECTORY ${_quelle}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/quenlar-converter/${modul})
+  quenlar_installordner(${CMAKE_INSTALL_DATADIR}/quenlar-converter/${modul})
+endfunction()
+
+# quenlar_installordner(DIR...)
+# Names the folders (relative to the install prefix) that install rules write
+# into, so that the install lists those it made in its manifest
+# (cmake/Installordner.cmake) and uninstalling removes them too.
+function(quenlar_installordner)
+  set_property(GLOBAL APPEND PROPERTY QUENLAR_INSTALLORDNER ${ARGN})
 endfunction()
 
 # quenlar_texte(TARGET TABLE_DIR SYMBOL)

@@ -13,6 +13,7 @@
 #include "Etiketten/flac/FlacKopf.h"
 #include "Etiketten/flac/FlacNeuschrift.h"
 #include "Etiketten/flac/FlacText.h"
+#include "Testhilfe/Testhilfe.h"
 
 using namespace Metadaten;
 using flactest::Bytes;
@@ -166,14 +167,14 @@ TEST(FlacNeuschrift, OeffnenScheitertMitNichtZuSchreiben) {
     EXPECT_FALSE(zwischendateiDa(o)) << f.name;
   }
 
-  // A folder that is not writable (only meaningful when not running as root).
-  if (::geteuid() != 0) {
+  // A folder that is not writable (to an ordinary user; root could write it).
+  testhilfe::alsNiemand({o.pfad()}, [&] {
     ASSERT_EQ(::chmod(o.pfad().c_str(), 0500), 0);
     EXPECT_THROW(haengeAn(kopf, ziel, 0, ziel), Fehler);
     ::chmod(o.pfad().c_str(), 0700);
-    EXPECT_EQ(flactest::lies(ziel), inhalt);
-    EXPECT_FALSE(zwischendateiDa(o));
-  }
+  });
+  EXPECT_EQ(flactest::lies(ziel), inhalt);
+  EXPECT_FALSE(zwischendateiDa(o));
 }
 
 TEST(FlacNeuschrift, ErsetzenScheitertZielBleibt) {

@@ -30,6 +30,7 @@
 #include "Etiketten/Metadaten.h"
 #include "ConverterKern/audio/Tondatei.h"
 
+#include "QuenlarConverter/testhilfe/Installieren.h"
 #include "Testhilfe/Testhilfe.h"
 #include "TovraneCore/Dateien.h"
 
@@ -126,6 +127,9 @@ inline std::string programm() {
   if (const char* b = std::getenv("QUENLAR_BIN_DIR"); b && *b) return std::string(b) + "/quenlar-converter";
   return std::string(QUENLAR_BIN_DIR) + "/quenlar-converter";
 }
+
+// The build folder the program comes from.
+inline std::string bauordner() { return fs::path(programm()).parent_path().parent_path().string(); }
 
 struct Lauf {
   int code = -1;          // -1 when the process did not end by itself (a signal)
@@ -286,9 +290,7 @@ inline Hintergrund::Hintergrund(const std::vector<std::string>& argumente, const
         }
       if (::sched_setaffinity(0, sizeof eine, &eine) != 0) ::_exit(124);
     }
-    if (optionen.alsNiemand && ::geteuid() == 0) {
-      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(125);
-    }
+    if (optionen.alsNiemand && !testhilfe::werdeNiemand()) ::_exit(125);
     if (optionen.dateigrenze > 0) {
       const struct rlimit grenze {static_cast<rlim_t>(optionen.dateigrenze), static_cast<rlim_t>(optionen.dateigrenze)};
       if (::setrlimit(RLIMIT_FSIZE, &grenze) != 0) ::_exit(122);
@@ -307,13 +309,12 @@ inline bool enthaelt(const std::string& text, const std::string& teil) { return 
 
 #ifdef QUENLAR_CMAKE
 // Installs the build the program comes from (cmake --install) into
-// `praefix`; its program is then `praefix` + "/bin/quenlar-converter".
-// False, with cmake's output in `protokoll`, when that fails.
-inline bool installiere(const std::string& praefix, std::string* protokoll) {
-  const std::string bauordner = fs::path(programm()).parent_path().parent_path().string();
-  return testhilfe::fuehreAus(testhilfe::zitiere(QUENLAR_CMAKE) + " --install " + testhilfe::zitiere(bauordner) +
-                                  " --prefix " + testhilfe::zitiere(praefix),
-                              protokoll) == 0;
+// `praefix`, from a build folder of the test's own (installtest::installiere;
+// `eigenerBau` then holds the manifest); its program is then `praefix` +
+// "/bin/quenlar-converter". False, with cmake's output in `protokoll`, when
+// that fails.
+inline bool installiere(const std::string& praefix, std::string* protokoll, const std::string& eigenerBau = {}) {
+  return installtest::installiere(bauordner(), praefix, protokoll, eigenerBau);
 }
 #endif
 

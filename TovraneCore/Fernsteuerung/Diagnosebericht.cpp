@@ -90,10 +90,12 @@ namespace Fehlermeldung {
 
 namespace {
 
+namespace Z = Fernsteuerung::Zeichen;
+
 constexpr std::string_view leerraum = " \t";
 // Quotation marks and brackets a path may stand in.
-constexpr std::string_view oeffnende[] = {"\"", "'", "`", "(", "[", "<", "=", "„", "“", "‚", "‘", "«", "»", "‹", "›"};
-constexpr std::string_view schliessende[] = {"\"", "'", "`", ")", "]", ">", "“", "”", "‘", "’", "«", "»", "‹", "›"};
+constexpr std::string_view oeffnende[] = {"\"", "'", "`", "(", "[", "{", "<", "=", "„", "“", "‚", "‘", "«", "»", "‹", "›"};
+constexpr std::string_view schliessende[] = {"\"", "'", "`", ")", "]", "}", ">", "“", "”", "‘", "’", "«", "»", "‹", "›"};
 constexpr std::string_view satzzeichen = ".,;:!?)]";
 // A line break or tab as Utf8::sichtbar shows it separates words too.
 constexpr std::string_view gezeigteTrenner[] = {"\\n", "\\r", "\\t"};
@@ -153,11 +155,14 @@ std::string zeilenweise(std::string_view text, F f) {
 std::string zeileOhnePfade(std::string_view zeile, const std::string& ersatz) {
   std::string aus;
   for (size_t i = 0; i < zeile.size();) {
-    // A path begins a word: at the line's start, after a space, a shown line
-    // break or an opening mark ("A/B", "1/2" and links stay as they are).
+    // A path begins a word: at the line's start, after any space, punctuation
+    // or symbol ("Datei:/home/…", "x=/tmp/…", after a no-break space) or a
+    // shown line break. After a letter or digit it is none ("A/B", "1/2"),
+    // nor is the "//" of a link or a slash that continues one.
     const size_t marke = markeVor(zeile, i, oeffnende);
-    const bool wortanfang = i == 0 || leerraum.find(zeile[i - 1]) != std::string_view::npos || marke > 0 ||
-                            markeVor(zeile, i, gezeigteTrenner) > 0;
+    const bool verweis = i > 0 && zeile[i - 1] == ':' && zeile.substr(i, 2) == "//";
+    const bool wortanfang = markeVor(zeile, i, gezeigteTrenner) > 0 ||
+                            (Z::trenntVor(zeile, i) && (i == 0 || zeile[i - 1] != '/') && !verweis);
     if (wortanfang && beginntPfad(zeile.substr(i))) {
       const size_t ende = pfadEnde(zeile, i, marke > 0);
       aus += ersatz;

@@ -54,9 +54,10 @@ std::string betreff(std::string_view programm, std::string_view version);
 // control characters within them made visible, and paths taken out
 // (ohnePfade), since the body promises that it holds no file names.
 std::string text(std::string_view diagnose);
-// Every path in the text ("/…", "~/…", "file:/…" at the start of a word)
-// replaced by the text "fehlermeldung.pfad"; it reaches to its closing
-// quotation mark or bracket, else to ": " or the line's end.
+// Every path in the text ("/…", "~/…", "file:/…" where a word begins: at a
+// line's start or after any space, punctuation or symbol, Unicode's
+// included) replaced by the text "fehlermeldung.pfad"; it reaches to its
+// closing quotation mark or bracket, else to ": " or the line's end.
 std::string ohnePfade(std::string_view text);
 
 // `adresse` is both the support address (converts to its text) and the

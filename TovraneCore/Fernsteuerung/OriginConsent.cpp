@@ -72,6 +72,13 @@ OriginConsent::OriginConsent(std::string storeURL, double askTimeout, std::funct
     : storeURL_(std::move(storeURL)),
       askTimeout_(askTimeout),
       now_(now ? std::move(now) : std::function<Zeit()>([] { return std::chrono::system_clock::now(); })) {
+  // A save killed half-way leaves its hidden partial file. Every save writes
+  // under the folder's lock, so while this store holds it no partial file
+  // belongs to a live writer (of this process or another); while another
+  // holds it, the next load clears up instead of waiting here.
+  if (auto sperre = Fernsteuerung::Dateisperre::ordnerSofort(Pfadteile::ordner(storeURL_)))
+    Fernsteuerung::Dateiablage::raeumeTeileWeg(storeURL_);
+
   // A file that cannot be read or decoded stays as it is until the next save
   // moves it aside.
   std::vector<std::uint8_t> inhalt;

@@ -52,6 +52,16 @@ std::string_view trimme(std::string_view t, Pruefung weg) {
 std::string_view ohneLeerraum(std::string_view t) { return trimme(t, istLeerraum); }
 std::string_view ohneLeerraumUndUmbruch(std::string_view t) { return trimme(t, istLeerraumOderUmbruch); }
 
+bool trenntVor(std::string_view t, size_t i) {
+  if (i == 0) return true;
+  if (i > t.size()) return false;
+  int32_t vor = static_cast<int32_t>(i);
+  UChar32 c;
+  U8_PREV(reinterpret_cast<const uint8_t*>(t.data()), 0, vor, c);
+  if (c < 0) return false;
+  return u_isUWhiteSpace(c) || (U_GET_GC_MASK(c) & (U_GC_Z_MASK | U_GC_P_MASK | U_GC_S_MASK)) != 0;
+}
+
 bool hatSteuerzeichen(std::string_view t) {
   const int32_t n = static_cast<int32_t>(t.size());
   int32_t i = 0;

@@ -17,6 +17,7 @@
 #include "ConverterKern/testhilfe/AuftragTestHilfe.h"
 #include "ConverterKern/allgemein/Pfad.h"
 #include "ConverterKern/testhilfe/TonTestHilfe.h"
+#include "Testhilfe/Testhilfe.h"
 
 namespace {
 
@@ -209,13 +210,12 @@ TEST(Cue, UnbeschreibbarerZielordnerGibtNichts) {
   EXPECT_FALSE(Cue::ziehNach(t / "A.cue", tabelle, "(432 Hz)", t / "gibtsnicht"));
   EXPECT_FALSE(Cue::ziehNach(t / "A.cue", tabelle, "(432 Hz)", t / "A.cue"));  // a file, no folder
   EXPECT_TRUE(versteckte(t.pfad()).empty());
-  if (::geteuid() != 0) {
+  testhilfe::alsNiemand({t.pfad()}, [&] {  // root could write the folder
     std::filesystem::create_directory(t / "zu");
     ::chmod((t / "zu").c_str(), 0555);
     EXPECT_FALSE(Cue::ziehNach(t / "A.cue", tabelle, "(432 Hz)", t / "zu"));
-    ::chmod((t / "zu").c_str(), 0755);
-    EXPECT_TRUE(std::filesystem::is_empty(t / "zu"));
-  }
+  });
+  EXPECT_TRUE(std::filesystem::is_empty(t / "zu"));
 }
 
 TEST(Cue, ZuLangerNeuerNameHinterlaesstNichts) {

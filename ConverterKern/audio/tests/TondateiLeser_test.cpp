@@ -312,7 +312,7 @@ TEST(TondateiSchreiber, WiesoNichtAngelegt) {
     EXPECT_EQ(e.fall(), Fehler::Fall::nichtSchreibbar);
     EXPECT_EQ(e.text1(), "x.flac");
   }
-  if (::geteuid() != 0) {
+  testhilfe::alsNiemand({o.pfad()}, [&] {  // root could write the folder
     ::mkdir((o / "zu").c_str(), 0555);
     try {
       Schreiber s(o / "zu/x.wav", Kopf(44100, 2, Format::wav, 16, 0), 4096);
@@ -321,7 +321,7 @@ TEST(TondateiSchreiber, WiesoNichtAngelegt) {
       EXPECT_EQ(e.fall(), Fehler::Fall::nichtSchreibbar);
       EXPECT_EQ(e.text2(), "zu");
     }
-  }
+  });
 }
 
 // A full disk while the file is completed (encoder flush, stream header,

@@ -198,11 +198,11 @@ TEST(TondateiWarumNicht, GruendeAusDemDateisystem) {
   EXPECT_EQ(warumNicht(o / "elf.flac"), lok("grund.nurBytes", 11));
   EXPECT_EQ(warumNicht(o / "text.WAV"), lok("grund.keinTon", std::string("wav")));
   EXPECT_EQ(warumNicht(o / "flac.mp3"), lok("grund.falscheEndung", std::string("mp3"), std::string("FLAC")));
-  if (::geteuid() != 0) {
-    tontest::schreibeBytes(o / "geheim.flac", std::vector<uint8_t>(100, 'x'));
-    ::chmod((o / "geheim.flac").c_str(), 0);
+  tontest::schreibeBytes(o / "geheim.flac", std::vector<uint8_t>(100, 'x'));
+  ::chmod((o / "geheim.flac").c_str(), 0);
+  testhilfe::alsNiemand({o.pfad()}, [&] {  // root could read the file
     EXPECT_EQ(warumNicht(o / "geheim.flac"), lok("grund.keinLeserecht"));
-  }
+  });
 
   // The header of such files fails with the file's name and the same reason.
   try {

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "ConverterKern/testhilfe/AuftragTestHilfe.h"
+#include "Testhilfe/Testhilfe.h"
 
 namespace {
 
@@ -67,12 +68,11 @@ TEST(LokalerOrdner, Fehler) {
     EXPECT_EQ(f.fall(), LokalerOrdner::Fehler::Fall::keinOrdner);
     EXPECT_EQ(std::string(f.what()), "Kein Ordner: " + (t / "datei.flac"));
   }
-  if (::geteuid() != 0) {
-    fs::create_directory(t / "zu");
-    fs::permissions(t / "zu", fs::perms::none);
+  fs::create_directory(t / "zu");
+  fs::permissions(t / "zu", fs::perms::none);
+  testhilfe::alsNiemand({t.pfad()}, [&] {  // root could read the folder
     EXPECT_THROW(q.ordnerInhalt(t / "zu"), std::system_error);
-    fs::permissions(t / "zu", fs::perms::owner_all);
-  }
+  });
 }
 
 TEST(LokalerOrdner, EintragOhneLesbareAttributeBleibt) {

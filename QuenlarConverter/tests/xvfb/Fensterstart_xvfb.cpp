@@ -22,6 +22,7 @@
 #include <string>
 #include <thread>
 
+#include "QuenlarConverter/testhilfe/Installieren.h"
 #include "QuenlarConverter/tests/xvfb/XAnzeige.h"
 #include "Testhilfe/Testhilfe.h"
 
@@ -162,13 +163,8 @@ TEST(Fensterstart, FensterErscheintZeichnetUndSchliesstSauber) { pruefeFenster(p
 // whose window class is the window's.
 TEST(Fensterstart, AusDerInstallation) {
   TempOrdner t("quenlar-xvfb-installation");
-  const std::string bauordner = std::string(QUENLAR_BIN_DIR) + "/..";
   std::string protokoll;
-  ASSERT_EQ(testhilfe::fuehreAus(testhilfe::zitiere(QUENLAR_CMAKE) + " --install " + testhilfe::zitiere(bauordner) +
-                                     " --prefix " + testhilfe::zitiere(t.pfad()),
-                                 &protokoll),
-            0)
-      << protokoll;
+  ASSERT_TRUE(installtest::installiere(std::string(QUENLAR_BIN_DIR) + "/..", t.pfad(), &protokoll)) << protokoll;
   const std::string starter =
       testhilfe::liesText(t / "share/applications/" QUENLAR_ANWENDUNG ".desktop");
   auto wert = [&](const std::string& schluessel) {

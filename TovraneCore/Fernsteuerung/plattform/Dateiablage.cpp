@@ -1,10 +1,13 @@
 #include "TovraneCore/Fernsteuerung/plattform/Dateiablage.h"
 
+#include "TovraneCore/Dateien.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -12,13 +15,33 @@ namespace Fernsteuerung::Dateiablage {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The temporary files of `ziel`: "." + its name + ".teil-" + the six
+// characters mkstemp puts in place of the X.
+const std::string_view teilMarke = ".teil-";
+constexpr size_t zufallsZeichen = 6;
+
+fs::path ordnerVon(const fs::path& ziel) { return ziel.has_parent_path() ? ziel.parent_path() : fs::path("."); }
+std::string teilVorsatz(const fs::path& ziel) { return "." + ziel.filename().string() + std::string(teilMarke); }
+
+bool istTeilname(const std::string& name, const std::string& vorsatz) {
+  if (name.size() != vorsatz.size() + zufallsZeichen || name.compare(0, vorsatz.size(), vorsatz) != 0) return false;
+  for (size_t i = vorsatz.size(); i < name.size(); ++i) {
+    const char c = name[i];
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool schreibeAtomar(const std::string& pfad, std::string_view inhalt) {
   const fs::path ziel(pfad);
   std::error_code ec;
   if (ziel.has_parent_path()) fs::create_directories(ziel.parent_path(), ec);  // failures show at open
 
-  const fs::path ordner = ziel.has_parent_path() ? ziel.parent_path() : fs::path(".");
-  std::string muster = (ordner / ("." + ziel.filename().string() + ".teil-XXXXXX")).string();
+  std::string muster = (ordnerVon(ziel) / (teilVorsatz(ziel) + std::string(zufallsZeichen, 'X'))).string();
   std::vector<char> name(muster.begin(), muster.end());
   name.push_back('\0');
   const int fd = mkstemp(name.data());
@@ -41,6 +64,22 @@ bool schreibeAtomar(const std::string& pfad, std::string_view inhalt) {
   if (gut && std::rename(temp.c_str(), pfad.c_str()) != 0) gut = false;
   if (!gut) ::unlink(temp.c_str());
   return gut;
+}
+
+size_t raeumeTeileWeg(const std::string& pfad) {
+  const fs::path ziel(pfad);
+  const fs::path ordner = ordnerVon(ziel);
+  const std::string vorsatz = teilVorsatz(ziel);
+  auto namen = Dateien::namen(ordner.string());
+  if (!namen) return 0;
+  size_t weg = 0;
+  for (const std::string& name : *namen) {
+    if (!istTeilname(name, vorsatz)) continue;
+    const std::string teil = (ordner / name).string();
+    struct stat st{};
+    if (::lstat(teil.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(teil.c_str()) == 0) ++weg;
+  }
+  return weg;
 }
 
 std::optional<std::string> beiseite(const std::string& pfad) {

@@ -13,6 +13,13 @@ namespace Fernsteuerung::Dateiablage {
 // temporary file is then removed).
 bool schreibeAtomar(const std::string& pfad, std::string_view inhalt);
 
+// Removes the hidden temporary files that writes to `pfad` left behind (a
+// writer killed half-way): regular files named like the ones
+// schreibeAtomar makes for `pfad`, nothing else. Only for a caller that
+// knows no writer is at work, since it cannot tell a live writer's file
+// from a dead one's. The number removed.
+size_t raeumeTeileWeg(const std::string& pfad);
+
 // Renames `pfad` to "<pfad>.defekt", or "<pfad>.defekt-2", "-3", ... when
 // that name is taken; never replaces a file. The new path, or absent.
 std::optional<std::string> beiseite(const std::string& pfad);

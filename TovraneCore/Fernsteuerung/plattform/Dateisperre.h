@@ -24,5 +24,7 @@ class Sperre {
 // folder, not on a file in it, because a file that is replaced by renaming
 // is a new file each time. Absent when the folder cannot be opened.
 std::optional<Sperre> ordner(const std::string& ordner);
+// The same without waiting: absent also while another holder has it.
+std::optional<Sperre> ordnerSofort(const std::string& ordner);
 
 }  // namespace Fernsteuerung::Dateisperre

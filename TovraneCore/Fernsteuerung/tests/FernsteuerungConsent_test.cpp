@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -527,6 +532,65 @@ TEST_F(FernsteuerungConsent, WiderrufKommtNachNeustartNichtZurueck) {
     ASSERT_EQ(neu->allEntries().size(), 2u);
     EXPECT_EQ(neu->evaluate("https://t1.example"), Outcome::refuseAndAsk("https://t1.example"));
   }
+}
+
+// A save killed half-way leaves its hidden partial file behind; the next
+// store that loads removes it, but never one a writer still works on (another
+// process, stopped in the middle of its write), nor a file of another name.
+TEST_F(FernsteuerungConsent, LiegengebliebeneTeildateiWirdBeimLadenEntfernt) {
+  // A store as large as a busy tuner's, so that its write takes a while.
+  std::vector<OriginConsent::Entry> viele;
+  for (int i = 0; i < 3000; ++i)
+    viele.push_back({"https://seite-" + std::to_string(i) + ".beispiel.example", Decision::allowed, anfang});
+  const std::optional<std::string> gross = OriginConsent::dateiText(viele);
+  ASSERT_TRUE(gross && gross->size() > 300000);
+  schreibe(*gross);
+  const fs::path tuner = fs::path(datei).parent_path();
+  const std::vector<std::string> fremde{".consent.json.teil-AbC12", ".consent.json.teil-AbC1234", "consent.json.teil-AbC123",
+                                        ".andere.json.teil-AbC123", ".consent.json.teil-AbC-12"};
+  for (const std::string& n : fremde) std::ofstream(tuner / n) << "fremd";
+  fs::create_directory(tuner / ".consent.json.teil-Ordner");
+
+  // The writer: a second process whose write stops at 64 KiB (the file size
+  // limit) and halts there, its partial file open, its folder lock held.
+  const pid_t schreiber = ::fork();
+  ASSERT_GE(schreiber, 0);
+  if (schreiber == 0) {
+    const rlimit grenze{64 * 1024, 64 * 1024};
+    ::setrlimit(RLIMIT_FSIZE, &grenze);
+    std::signal(SIGXFSZ, [](int) { ::raise(SIGSTOP); });
+    OriginConsent s(datei, 30, nullptr);
+    (void)s.resolve("https://neu.example", Decision::denied);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(schreiber, &status, WUNTRACED), schreiber);
+  ASSERT_TRUE(WIFSTOPPED(status)) << status;
+  auto teile = [&] {
+    std::vector<std::string> n;
+    for (const auto& e : fs::directory_iterator(tuner)) {
+      const std::string name = e.path().filename().string();
+      if (e.is_regular_file() && name.rfind(".consent.json.teil-", 0) == 0 &&
+          std::find(fremde.begin(), fremde.end(), name) == fremde.end())
+        n.push_back(name);
+    }
+    return n;
+  };
+  ASSERT_EQ(teile().size(), 1u);
+
+  // Loaded while the writer lives: its file stays, and loading does not wait for it.
+  EXPECT_EQ(store()->allEntries().size(), 3000u);
+  EXPECT_EQ(teile().size(), 1u);
+
+  // Killed half-way, as a power cut or kill -9 would: the next load clears up.
+  ::kill(schreiber, SIGKILL);
+  ASSERT_EQ(::waitpid(schreiber, &status, 0), schreiber);
+  ASSERT_EQ(teile().size(), 1u);
+  EXPECT_EQ(store()->allEntries().size(), 3000u);
+  EXPECT_TRUE(teile().empty());
+  EXPECT_EQ(lies(datei), *gross);
+  for (const std::string& n : fremde) EXPECT_EQ(lies((tuner / n).string()), "fremd") << n;
+  EXPECT_TRUE(fs::is_directory(tuner / ".consent.json.teil-Ordner"));
 }
 
 TEST_F(FernsteuerungConsent, DateiTextUndEntscheidung) {

@@ -268,6 +268,37 @@ TEST(FernsteuerungDiagnose, PfadeBleibenAusDerMail) {
   EXPECT_EQ(link->substr(link->find("&body=") + 6), Fehlermeldung::kodiere(body));
 }
 
+// A path is taken out wherever it begins: after the line's start, any space
+// (the Unicode ones too) and any punctuation or symbol, in the mail body as
+// in the plain filter.
+TEST(FernsteuerungDiagnose, PfadeBleibenAusDerMailWoImmerSieBeginnen) {
+  const std::string p = TovraneCore::lok("fehlermeldung.pfad");
+  // What stands before the path: nothing (the text's start), or a word and a separator.
+  const char* davor[] = {"",         "Datei ",  "Datei\t", "Datei\n", "Datei:",       "Datei,",
+                         "Datei;",   "Datei(",  "Datei[",  "Datei{",  "Datei\"",      "Datei'",
+                         "Datei=",   "Datei\u00A0", "Datei\u2003", "Datei\u3000"};
+  const char* pfade[] = {"/home/anna/Musik/x.flac", "/media/anna/Platte/Lied.wav", "/tmp/anna/a b.aiff",
+                         "~/anna/Musik/x.flac"};
+  for (const char* d : davor) {
+    for (const char* pfad : pfade) {
+      const std::string zeile = std::string(d) + pfad;
+      const std::string ohne = Fehlermeldung::ohnePfade(zeile);
+      EXPECT_EQ(ohne.find("anna"), std::string::npos) << zeile << " -> " << ohne;
+      EXPECT_EQ(ohne.rfind(d, 0), 0u) << zeile << " -> " << ohne;
+      EXPECT_NE(ohne.find(p), std::string::npos) << zeile << " -> " << ohne;
+      const std::string body = Fehlermeldung::text("FEHLERMELDUNG\n" + zeile + " fehlt\n");
+      EXPECT_EQ(body.find("anna"), std::string::npos) << zeile << " -> " << body;
+    }
+  }
+  // Only the path goes: an enclosing mark closes it, a sentence stays.
+  EXPECT_EQ(Fehlermeldung::ohnePfade("Datei{/home/anna/x.flac} fehlt"), "Datei{" + p + "} fehlt");
+  EXPECT_EQ(Fehlermeldung::ohnePfade("Datei:/home/anna/x.flac: weg"), "Datei:" + p + ": weg");
+  // Still no paths: a slash after a letter or digit, a link, a slash alone.
+  for (const char* bleibt : {"km/h", "Faktor 1/2", "A / B", "https://quenlar.de/hilfe", "(https://x.de/a)",
+                             "Kanal:\u00A0/", "R3/fein;2/3"})
+    EXPECT_EQ(Fehlermeldung::ohnePfade(bleibt), bleibt);
+}
+
 TEST(FernsteuerungDiagnose, MailLink) {
   const std::string postfach(Fehlermeldung::adresse);
   EXPECT_NE(postfach.find('@'), std::string::npos);
