@@ -117,6 +117,10 @@ struct Laufoptionen {
   // fuehreAlbenweiseAus only: files its album pass examined so far, files
   // it examines in all.
   DaempfungsFortschritt albumpass{};
+  // fuehreAlbenweiseAus only: another run works on files of this album (its
+  // name; a file's name when it has none), so the run takes it up later.
+  // Said once per album.
+  std::function<void(const std::string& album)> weichtAus{};
 };
 
 // Marks duplicate targets, then converts every umrechnen item on
@@ -147,11 +151,20 @@ std::vector<Posten> fuehreAlleAus(std::vector<Posten> posten, const Einstellunge
 // and is converted without a pass. Results are sample for sample those of
 // daempfungJeAlbum followed by fuehreAlleAus.
 //
+// The sources of an album's files are taken up together, without waiting:
+// when another run (of the same job, say) holds one of them, the album gives
+// way (`weichtAus`) and is taken up again later, so that two runs never wait
+// on each other; a file another run has finished meanwhile is stored as not
+// to be converted (zielVorhanden, also when that run replaced it in place).
+// Signals an earlier, stopped run kept (Signalvorrat::uebernimm) are used
+// instead of stretching those files again, and their albums come first.
+//
 // Per item, `beginnt` comes when its work begins (its stretch), its progress
 // covers stretch and writing, `beendet` when it is stored. `abbrechen` stops
-// stretching: albums whose pass is complete are still written, the others'
-// signals go and their items stay untaken. `aufgeben` gives up the stretches
-// in work at once (a written album is never given up).
+// stretching: albums whose pass is complete are still written; the others
+// keep what they stretched for a later run (Signalvorrat::bewahreAuf) and
+// their items stay untaken. `aufgeben` gives up the stretches in work at once
+// (a written album is never given up).
 std::vector<Posten> fuehreAlbenweiseAus(std::vector<Posten> posten, const Einstellungen& einstellungen,
                                         const Laufoptionen& optionen = {});
 

@@ -20,6 +20,7 @@
 #include "ConverterKern/ablage/Meldung.h"
 #include "ConverterKern/auftrag/Auftrag.h"
 #include "ConverterKern/lauf/AuftragReste.h"
+#include "ConverterKern/lauf/Signalvorrat.h"
 #include "ConverterKern/allgemein/Pfad.h"
 #include "ConverterKern/audio/Tondatei.h"
 #include "TovraneCore/Pfadteile.h"
@@ -179,7 +180,12 @@ int raeumeReste(const std::vector<Posten>& posten, std::chrono::system_clock::ti
       // Never a link or a device; a folder only of the partial form.
       const bool passt = S_ISREG(st.st_mode) ? istZwischenname(name) : S_ISDIR(st.st_mode) && istZwischenordner(name);
       if (!passt) continue;
-      if (std::chrono::duration<double>(jetzt - zeitVon(st.st_mtim)).count() < restAlterMindestens) continue;
+      // A kept signal goes by its own rule: it may wait for a later run.
+      if (Pfadteile::endetAuf(name, ".teil." + std::string(signalEndung))) {
+        if (!signalVerfallen(dfd, name, jetzt)) continue;
+      } else if (std::chrono::duration<double>(jetzt - zeitVon(st.st_mtim)).count() < restAlterMindestens) {
+        continue;
+      }
       entfernt += raeumeWeg(dfd, liste, name, st);
     }
     ::closedir(d);

@@ -35,7 +35,8 @@ bool istZwischenordner(std::string_view name);
 // Removes leftovers directly inside the folders of the items' sources and
 // the further folders given (see schreibordner): regular files recognised by
 // istZwischenname and partial folders recognised by istZwischenordner (with
-// everything in them), modified at least restAlterMindestens before `jetzt`,
+// everything in them), modified at least restAlterMindestens before `jetzt`
+// (a signal kept for the run once signalVerfallen says so, Signalvorrat.h),
 // and not locked by a writer (see Zwischensperre). Never a link or a device.
 // Returns how many were removed. Never fails.
 int raeumeReste(const std::vector<Posten>& posten, std::chrono::system_clock::time_point jetzt,

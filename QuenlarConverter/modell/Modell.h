@@ -414,8 +414,11 @@ class Modell final : public QObject {
   std::function<void()> messeAlle(std::vector<std::string> quellen, Auftrag::Einstellungen einstellungen,
                                   Auftrag::Messer messer);
   std::function<void()> laufe(std::shared_ptr<const Laufbild> bild);
+  // `angehalten`: the stop left something undone; `aufbewahrt`: files
+  // whose stretch waits for the next run.
   void schliesseLaufAb(std::shared_ptr<const Laufbild> bild, Postenliste ergebnis, CueErgebnisse cues,
-                       Raeumungen geraeumt, int gescheitert, std::optional<std::string> bericht);
+                       Raeumungen geraeumt, int gescheitert, bool angehalten, int aufbewahrt,
+                       std::optional<std::string> bericht);
 
   // Published fields.
   std::optional<QString> ordner_;

@@ -13,6 +13,7 @@
 #include <set>
 #include <thread>
 
+#include "ConverterKern/ablage/Ersetzen.h"
 #include "ConverterKern/lauf/Zwischenregister.h"
 #include "ConverterKern/umrechnung/Begrenzer.h"
 #include "Etiketten/Metadaten.h"
@@ -23,6 +24,7 @@
 #include "ConverterKern/umrechnung/Umrechnung.h"
 #include "ConverterKern/lauf/AuftragReste.h"
 #include "ConverterKern/lauf/AuftragAlbum.h"
+#include "TovraneCore/Dateien.h"
 
 namespace {
 
@@ -696,6 +698,99 @@ TEST_F(Lauf, NurWasNochSoIstWieEntschieden) {
   EXPECT_FALSE(r[0].ergebnisPfad);
   EXPECT_FALSE(lauftest::da(ordner_ / "b (432 Hz).flac"));
   EXPECT_TRUE(zwischendateien(ordner_.pfad()).empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Another run holds a source of an album: the run gives way (told once, with
+// the album's name) without holding any track of it, converts the next album
+// meanwhile, and comes back for the first once it is free.
+TEST_F(Lauf, WeichtEinemAnderenLaufAusUndKommtWieder) {
+  std::vector<Posten> liste;
+  for (const auto& [name, album] : std::vector<std::pair<std::string, std::string>>{
+           {"e1.flac", "Eins"}, {"e2.flac", "Eins"}, {"z1.flac", "Zwei"}}) {
+    ton(ordner_ / name, 0.3, 0.5, {{"ALBUM", album}, {"ARTIST", "Anna"}});
+    liste.push_back(posten(ordner_ / name));
+  }
+  // The other run, on the album's second track.
+  int fremd = ::open((ordner_ / "e2.flac").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fremd, 0);
+  ASSERT_EQ(::flock(fremd, LOCK_EX), 0);
+
+  std::mutex m;
+  std::vector<std::string> reihe;
+  const auto start = std::chrono::steady_clock::now();
+  const std::vector<Posten> r = fuehreAlbenweiseAus(
+      liste, einstellungen(),
+      {.gleichzeitig = 1,
+       .beendet =
+           [&](int, const Posten& p) {
+             std::lock_guard<std::mutex> h(m);
+             reihe.push_back("e " + p.name);
+             if (p.name == "z1.flac" && fremd >= 0) {
+               ::close(fremd);
+               fremd = -1;
+             }
+           },
+       // Bounded: a run that waits holding a track never comes back.
+       .abbrechen = [&] { return std::chrono::steady_clock::now() - start > std::chrono::seconds(30); },
+       .weichtAus =
+           [&](const std::string& album) {
+             std::lock_guard<std::mutex> h(m);
+             reihe.push_back("w " + album);
+             // Nothing of the album is held while it waits.
+             EXPECT_FALSE(Dateien::gesperrt(ordner_ / "e1.flac"));
+           }});
+  if (fremd >= 0) ::close(fremd);
+  EXPECT_EQ(reihe, (std::vector<std::string>{"w Eins", "e z1.flac", "e e1.flac", "e e2.flac"}));
+  ASSERT_EQ(r.size(), 3u);
+  for (const Posten& p : r) EXPECT_TRUE(istUmgerechnet(p)) << p.name << ": " << p.bemerkung.value_or("");
+  EXPECT_TRUE(zwischendateien(ordner_.pfad()).empty());
+}
+
+// A filed original that another run converted and replaced in place after
+// the decision (a WAV original, its result a FLAC file under its name) is
+// done by that run: stored as such with where its result lies, not as a
+// source that changed. One that is simply gone is still left to the
+// conversion, which fails on it.
+TEST_F(Lauf, VonEinemAnderenLaufErsetztIstErledigt) {
+  const std::string sammlung = ordner_ / "Sammlung";
+  std::filesystem::create_directories(sammlung + "/A");
+  const std::string q = sammlung + "/A/x.wav";
+  ton(q, 0.4);
+  Posten p = posten(q);
+  p.format = "WAV";
+  p.quellstand = Dateistand::von(q);
+  ASSERT_TRUE(p.quellstand);
+
+  const Posten andererLauf = fuehreAus(p, einstellungen(), quelle_);
+  ASSERT_TRUE(istUmgerechnet(andererLauf)) << andererLauf.bemerkung.value_or("");
+  const std::optional<Ersetzen::Getauscht> t = Ersetzen::tausche(andererLauf, ordner_ / "Sicherung", sammlung);
+  ASSERT_TRUE(t && t->gelungen()) << (t ? t->grund.value_or("") : "");
+  ASSERT_EQ(t->ziel, sammlung + "/A/x.flac");
+
+  int beendet = 0;
+  const std::vector<Posten> r =
+      fuehreAlbenweiseAus({p}, einstellungen(), {.beendet = [&](int, const Posten&) { ++beendet; }});
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].absicht, Absicht::zielVorhanden) << r[0].bemerkung.value_or("");
+  EXPECT_EQ(r[0].bemerkung, lok("grund.andererLauf", std::string("x.flac")));
+  EXPECT_EQ(r[0].ergebnisPfad, t->ziel);
+  EXPECT_EQ(beendet, 1);
+  EXPECT_TRUE(zwischendateien(sammlung + "/A").empty());
+
+  // Gone, and no result of it in its place.
+  const std::string weg = sammlung + "/A/y.wav";
+  ton(weg, 0.4);
+  Posten w = posten(weg);
+  w.format = "WAV";
+  w.quellstand = Dateistand::von(weg);
+  std::filesystem::remove(weg);
+  const std::vector<Posten> g = fuehreAlbenweiseAus({w}, einstellungen());
+  EXPECT_EQ(g[0].absicht, Absicht::fehler);
+  EXPECT_FALSE(g[0].ergebnisPfad);
 }
 
 }  // namespace

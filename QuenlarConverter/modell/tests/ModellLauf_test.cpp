@@ -228,6 +228,56 @@ TEST_F(Lauf, AnhaltenWaehrendDesDehnens) {
   keineZwischendateien(album);
 }
 
+TEST_F(Lauf, AnhaltenImAlbumBewahrtDasGestreckte) {
+  // Stopped as the third of three tracks begins to be stretched: the album
+  // is not written, the two finished stretches wait hidden, and the record
+  // says so; the next run writes the album and leaves nothing.
+  const std::string album = clitest::ordner(ordner_ / "Eins");
+  for (int i = 1; i <= 3; ++i)
+    clitest::musik(album + "/0" + std::to_string(i) + ".flac", 440.0, 4.0, tags("T", std::to_string(i)));
+  Modell m;
+  ASSERT_NO_FATAL_FAILURE(einzeln(m, album, 3));
+  bool einmal = false;
+  QObject::connect(&m, &Modell::inArbeitGeaendert, [&] {
+    if (m.inArbeit().size() == 3 && !einmal) {
+      einmal = true;
+      m.halteAn();
+    }
+  });
+  ASSERT_TRUE(laufBisZumEnde(m));
+  ASSERT_TRUE(m.feier());
+  EXPECT_TRUE(m.feier()->angehalten);
+  EXPECT_EQ(m.feier()->stuecke, 0);
+  EXPECT_EQ(m.feier()->aufbewahrt, 2);
+  std::vector<std::string> versteckt;
+  for (const auto& n : testhilfe::TempOrdner::namenIn(album))
+    if (n[0] == '.') versteckt.push_back(n);
+  EXPECT_EQ(versteckt, (std::vector<std::string>{".01 (432 Hz).teil.f32", ".02 (432 Hz).teil.f32"}));
+  EXPECT_EQ(m.zuTun(), 3);
+
+  ASSERT_TRUE(laufBisZumEnde(m));
+  EXPECT_FALSE(m.feier()->angehalten);
+  EXPECT_EQ(m.feier()->stuecke, 3);
+  EXPECT_EQ(m.feier()->aufbewahrt, 0);
+  keineZwischendateien(album);
+}
+
+TEST_F(Lauf, AnhaltenNachDemLetztenStueckIstFertig) {
+  // The stop button pressed as the last file is stored: nothing was left to
+  // stop, so the record is that of a finished run.
+  const std::string a = lange(2);
+  Modell m;
+  ASSERT_NO_FATAL_FAILURE(einzeln(m, a, 2));
+  QObject::connect(&m, &Modell::fertigGeaendert, [&] {
+    if (m.fertig().size() == 2 && !m.haeltAn()) m.halteAn();
+  });
+  ASSERT_TRUE(laufBisZumEnde(m));
+  ASSERT_TRUE(m.feier());
+  EXPECT_TRUE(m.haeltAn() || !m.laeuft());
+  EXPECT_FALSE(m.feier()->angehalten);
+  EXPECT_EQ(m.feier()->stuecke, 2);
+}
+
 TEST_F(Lauf, Einpflegen) {
   const std::string a = album(ordner_ / "Eingang/Album");
   testhilfe::schreibeText(a + "/cover.jpg", "\xFF\xD8\xFF\xE0 Bild");
