@@ -54,6 +54,15 @@ bool Albenplan::alleVergeben(Stand& s, const std::vector<size_t>& dateien) const
   return s.naechster >= dateien.size();
 }
 
+Albenplan::Aufgabe Albenplan::gibAus(Stand& s, size_t einheit, const std::vector<size_t>& dateien, Aufgabe::Art art) {
+  Aufgabe a;
+  a.art = art;
+  a.einheit = einheit;
+  a.index = dateien[s.naechster++];
+  ++s.offen;
+  return a;
+}
+
 std::optional<Albenplan::Aufgabe> Albenplan::nimmSchreiben() {
   for (size_t u = 0; u < einheiten_.size(); ++u) {
     Stand& s = einheiten_[u];
@@ -62,13 +71,8 @@ std::optional<Albenplan::Aufgabe> Albenplan::nimmSchreiben() {
       if (s.offen == 0) s.phase = Phase::fertig;
       continue;
     }
-    const size_t i = s.einheit.schreiben[s.naechster++];
-    ++s.offen;
-    Aufgabe a;
-    a.art = Aufgabe::Art::schreiben;
-    a.einheit = u;
-    a.index = i;
-    a.posten = liste_[i];
+    Aufgabe a = gibAus(s, u, s.einheit.schreiben, Aufgabe::Art::schreiben);
+    a.posten = liste_[a.index];
     a.sagtBeginn = s.einheit.frueher.has_value() || s.einheit.pass.empty();
     a.ausSignalen = !a.sagtBeginn;
     a.gain = s.einheit.frueher ? s.einheit.frueher
@@ -82,14 +86,9 @@ std::optional<Albenplan::Aufgabe> Albenplan::nimmDehnen() {
   for (size_t u = 0; u < einheiten_.size(); ++u) {
     Stand& s = einheiten_[u];
     if (s.phase != Phase::dehnen || alleVergeben(s, s.einheit.pass)) continue;
-    const size_t i = s.einheit.pass[s.naechster++];
-    ++s.offen;
-    Aufgabe a;
-    a.art = Aufgabe::Art::dehnen;
-    a.einheit = u;
-    a.index = i;
-    a.posten = posten_[i];
-    a.wirdGeschrieben = liste_[i].absicht == Absicht::umrechnen;
+    Aufgabe a = gibAus(s, u, s.einheit.pass, Aufgabe::Art::dehnen);
+    a.posten = posten_[a.index];
+    a.wirdGeschrieben = liste_[a.index].absicht == Absicht::umrechnen;
     a.sagtBeginn = a.wirdGeschrieben;
     return a;
   }

@@ -139,6 +139,8 @@ class Albenplan {
   // Skips the files settled at the take-up; true when every file of the
   // list is handed out.
   bool alleVergeben(Stand& s, const std::vector<size_t>& dateien) const;
+  // The list's next file as a task of the unit.
+  static Aufgabe gibAus(Stand& s, size_t einheit, const std::vector<size_t>& dateien, Aufgabe::Art art);
   bool haeltSignale(const Stand& s) const;
   bool inArbeit(const Stand& s) const;
 

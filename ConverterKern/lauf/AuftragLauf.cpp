@@ -667,14 +667,37 @@ std::optional<std::string> vonAnderemLaufErsetzt(const Posten& p, const Einstell
   return platz;
 }
 
+// Where a source of the inbox lies once another run has moved its entry
+// into the done folder (an entry moves whole, under its own name), when it
+// is the file decided (the one the take-up holds, or one of the size and
+// date decided); none otherwise.
+std::optional<std::string> imErledigtOrdner(const Posten& p, const Eingangsweg& weg, const Deskriptor& gehalten) {
+  const std::string eingang = Pfad::standardisiert(weg.eingang), quelle = Pfad::standardisiert(p.pfad);
+  if (eingang.empty() || !Pfad::liegtUnter(quelle, eingang)) return std::nullopt;
+  const std::string dort = Pfad::verbinde(weg.erledigt, quelle.substr(eingang == "/" ? 1 : eingang.size() + 1));
+  const std::optional<Dateistand> jetzt = Dateistand::von(dort);
+  if (!jetzt || !Dateien::istDatei(dort)) return std::nullopt;
+  if (gehalten.offen()) {
+    if (const std::optional<Dateistand> g = Dateistand::vonOffener(gehalten.get());
+        g && g->geraet == jetzt->geraet && g->knoten == jetzt->knoten)
+      return dort;
+  }
+  if (p.quellstand && p.quellstand->groesse == jetzt->groesse && p.quellstand->sekunden == jetzt->sekunden &&
+      p.quellstand->nano == jetzt->nano)
+    return dort;
+  return std::nullopt;
+}
+
 // Why an item the run takes up needs no conversion by it any more: the item
 // as it is to be stored instead (bereitsUmgestimmt, zielVorhanden -- also a
-// file another run has finished meanwhile --, or fehler when the source
-// changed since the decision); none while it is what was decided. `quelle`
-// is the source as the take-up opened it, `fehler` why it could not (then a
-// source that is gone without another run's result is left to the
-// conversion, which reports it).
-std::optional<Posten> nichtMehrZuTun(const Posten& p, const Einstellungen& einstellungen, const Deskriptor& quelle,
+// file another run has finished meanwhile: replaced in place, or filed and
+// moved out of the inbox --, or fehler when the source changed since the
+// decision); none while it is what was decided. `quelle` is the source as
+// the take-up opened it, `fehler` why it could not (then a source that is
+// gone without another run's result is left to the conversion, which
+// reports it).
+std::optional<Posten> nichtMehrZuTun(const Posten& p, const Einstellungen& einstellungen,
+                                     const std::optional<Eingangsweg>& eingangsweg, const Deskriptor& quelle,
                                      int fehler) {
   if (!quelle.offen() && fehler != ENOENT) return std::nullopt;
   Posten anders = p;
@@ -701,6 +724,17 @@ std::optional<Posten> nichtMehrZuTun(const Posten& p, const Einstellungen& einst
     anders.bemerkung = lok("grund.andererLauf", Pfadteile::name(*dort));
     anders.ergebnisPfad = *dort;
     return anders;
+  }
+  if (eingangsweg) {
+    if (const std::optional<std::string> dort = imErledigtOrdner(p, *eingangsweg, quelle)) {
+      Posten verschoben = p;
+      verschoben.pfad = *dort;
+      if (std::optional<std::string> grund = ergebnisSchonDa(verschoben, zielFuer(verschoben, einstellungen), einstellungen)) {
+        anders.absicht = Absicht::zielVorhanden;
+        anders.bemerkung = std::move(grund);
+        return anders;
+      }
+    }
   }
   if (!quelle.offen()) return std::nullopt;
   anders.absicht = Absicht::fehler;
@@ -789,7 +823,7 @@ class Albenarbeit {
     for (Quelle& q : quellen) {
       std::optional<Posten> anders;
       try {
-        anders = nichtMehrZuTun(*q.posten, e_, q.fd, q.fehler);
+        anders = nichtMehrZuTun(*q.posten, e_, o_.eingangsweg, q.fd, q.fehler);
       } catch (...) {
         // A source that cannot be looked at is left to the conversion.
       }

@@ -89,6 +89,12 @@ using FortschrittJe = std::function<void(const Kennung&, double)>;
 // Progress 0 ... 1 of one conversion.
 using Fortschritt = std::function<void(double)>;
 
+// The inbox a job empties and its done folder (absolute, normalised).
+struct Eingangsweg {
+  std::string eingang;
+  std::string erledigt;
+};
+
 // How a run goes: how many workers convert, and what the run tells its
 // caller on the way. Every member may stay empty; set the ones needed by name:
 //
@@ -106,8 +112,9 @@ struct Laufoptionen {
   Nachbehandlung nachbehandlung{};    // the converted item in, the item to store out
   FortschrittJe fortschrittJe{};      // progress of the item being converted
   Abbrechen abbrechen{};              // asked before a worker takes its next item
-  // Asked while an item is converted (every few thousand frames): true gives
-  // the item up at once. Its intermediate file is removed, nothing is left at
+  // Asked while an item is stretched (every few thousand frames): true gives
+  // the item up at once (writing from a signal the album pass kept is
+  // finished work and goes on). Its intermediate file is removed, nothing is left at
   // the result location, and the item comes back as it went in (umrechnen
   // without ergebnisPfad, not finished: neither nachbehandlung nor beendet is
   // called for it). The command line passes its Ctrl-C here; a window's stop
@@ -121,6 +128,10 @@ struct Laufoptionen {
   // name; a file's name when it has none), so the run takes it up later.
   // Said once per album.
   std::function<void(const std::string& album)> weichtAus{};
+  // fuehreAlbenweiseAus only: the inbox the job empties. A source another
+  // run has moved out of it with its entry, its result filed, counts as done
+  // by that run.
+  std::optional<Eingangsweg> eingangsweg{};
 };
 
 // Marks duplicate targets, then converts every umrechnen item on

@@ -243,7 +243,9 @@ void Fahrt::rechneUm() {
        .aufgeben = [this] { return aufgeben(); },
        .vorrat = &vorrat_,
        .albumpass = [this](int fertig, int gesamt) { melde([&] { b_.albumpass(fertig, gesamt); }); },
-       .weichtAus = [this](const std::string& album) { melde([&] { b_.weichtAus(album); }); }});
+       .weichtAus = [this](const std::string& album) { melde([&] { b_.weichtAus(album); }); },
+       .eingangsweg = plan_.eingang && plan_.erledigt ? std::optional(Eingangsweg{*plan_.eingang, *plan_.erledigt})
+                                                      : std::nullopt});
   ergebnis_.aufbewahrt = vorrat_.stand().aufbewahrt;
   for (const Posten& p : posten_)
     if (p.absicht == Absicht::umrechnen && !p.ergebnisPfad) ausgelassen_ = true;

@@ -46,9 +46,10 @@ struct Durchlaufplan {
 };
 
 // Hears of a run. Every member has an empty default; a front end overrides
-// what it shows. The conversion's events (beginnt, fortschritt, beendet,
-// ersetzt) come from worker threads, concurrently; all others from the
-// thread that called durchlaufe. A listener that throws changes nothing.
+// what it shows. The conversion's events (albumpass, weichtAus, beginnt,
+// fortschritt, beendet, ersetzt) come from worker threads, concurrently; all
+// others from the thread that called durchlaufe. A listener that throws
+// changes nothing.
 class Laufbeobachter {
  public:
   virtual ~Laufbeobachter() = default;

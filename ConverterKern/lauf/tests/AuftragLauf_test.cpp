@@ -13,6 +13,7 @@
 #include <set>
 #include <thread>
 
+#include "ConverterKern/ablage/EinpflegenLauf.h"
 #include "ConverterKern/ablage/Ersetzen.h"
 #include "ConverterKern/lauf/Zwischenregister.h"
 #include "ConverterKern/umrechnung/Begrenzer.h"
@@ -750,47 +751,74 @@ TEST_F(Lauf, WeichtEinemAnderenLaufAusUndKommtWieder) {
   EXPECT_TRUE(zwischendateien(ordner_.pfad()).empty());
 }
 
-// A filed original that another run converted and replaced in place after
-// the decision (a WAV original, its result a FLAC file under its name) is
-// done by that run: stored as such with where its result lies, not as a
-// source that changed. One that is simply gone is still left to the
-// conversion, which fails on it.
-TEST_F(Lauf, VonEinemAnderenLaufErsetztIstErledigt) {
-  const std::string sammlung = ordner_ / "Sammlung";
-  std::filesystem::create_directories(sammlung + "/A");
-  const std::string q = sammlung + "/A/x.wav";
-  ton(q, 0.4);
-  Posten p = posten(q);
-  p.format = "WAV";
-  p.quellstand = Dateistand::von(q);
-  ASSERT_TRUE(p.quellstand);
+// A file that another run finished after the decision is done by that run:
+// a WAV original it replaced in place by its FLAC result (stored with where
+// the result lies), or an inbox file it converted, filed and moved with its
+// entry into the done folder -- not a source that changed. One that is
+// simply gone is still left to the conversion, which fails on it.
+TEST_F(Lauf, VonEinemAnderenLaufErledigt) {
+  struct Fall {
+    const char* name;
+    // What the other run did with the item; the outcome's note and result.
+    std::function<void(const Posten& p, const std::string& wurzel)> andererLauf;
+    Absicht absicht;
+    std::function<std::optional<std::string>(const std::string& wurzel)> bemerkung;
+    std::function<std::optional<std::string>(const std::string& wurzel)> ergebnis;
+  };
+  const auto keins = [](const std::string&) { return std::optional<std::string>(); };
+  const Fall faelle[] = {
+      {"ersetzt",
+       [&](const Posten& p, const std::string& w) {
+         const Posten r = fuehreAus(p, einstellungen(), quelle_);
+         ASSERT_TRUE(istUmgerechnet(r)) << r.bemerkung.value_or("");
+         const std::optional<Ersetzen::Getauscht> t = Ersetzen::tausche(r, w + "/Sicherung", w + "/Eingang");
+         ASSERT_TRUE(t && t->gelungen()) << (t ? t->grund.value_or("") : "");
+       },
+       Absicht::zielVorhanden, [](const std::string&) { return std::optional(lok("grund.andererLauf", std::string("x.flac"))); },
+       [](const std::string& w) { return std::optional(w + "/Eingang/A/x.flac"); }},
+      {"eingepflegt und aus dem Eingang",
+       [&](const Posten& p, const std::string& w) {
+         const Posten r = fuehreAus(p, einstellungen(), quelle_);
+         ASSERT_TRUE(istUmgerechnet(r)) << r.bemerkung.value_or("");
+         const std::optional<Einpflegen::Ergebnis> e =
+             Einpflegen::sortiere(r, w + "/Sammlung", Einpflegen::musterVorgabe, "432");
+         ASSERT_TRUE(e && !e->uebersprungen);
+         std::filesystem::create_directories(w + "/Erledigt");
+         std::filesystem::rename(w + "/Eingang/A", w + "/Erledigt/A");
+       },
+       Absicht::zielVorhanden,
+       [](const std::string&) { return std::optional(lok("grund.inSammlung", std::string("x.flac"))); }, keins},
+      {"einfach weg", [](const Posten& p, const std::string&) { std::filesystem::remove(p.pfad); }, Absicht::fehler,
+       keins, keins},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    TempOrdner o;
+    const std::string w = o.pfad();
+    std::filesystem::create_directories(w + "/Eingang/A");
+    std::filesystem::create_directories(w + "/Sammlung");
+    const std::string q = w + "/Eingang/A/x.wav";
+    ton(q, 0.4);
+    Posten p = posten(q);
+    p.format = "WAV";
+    p.quellstand = Dateistand::von(q);
+    ASSERT_TRUE(p.quellstand);
+    Einstellungen e = einstellungen();
+    e.einpflegenNach = w + "/Sammlung";
+    f.andererLauf(p, w);
+    if (::testing::Test::HasFatalFailure()) return;
 
-  const Posten andererLauf = fuehreAus(p, einstellungen(), quelle_);
-  ASSERT_TRUE(istUmgerechnet(andererLauf)) << andererLauf.bemerkung.value_or("");
-  const std::optional<Ersetzen::Getauscht> t = Ersetzen::tausche(andererLauf, ordner_ / "Sicherung", sammlung);
-  ASSERT_TRUE(t && t->gelungen()) << (t ? t->grund.value_or("") : "");
-  ASSERT_EQ(t->ziel, sammlung + "/A/x.flac");
-
-  int beendet = 0;
-  const std::vector<Posten> r =
-      fuehreAlbenweiseAus({p}, einstellungen(), {.beendet = [&](int, const Posten&) { ++beendet; }});
-  ASSERT_EQ(r.size(), 1u);
-  EXPECT_EQ(r[0].absicht, Absicht::zielVorhanden) << r[0].bemerkung.value_or("");
-  EXPECT_EQ(r[0].bemerkung, lok("grund.andererLauf", std::string("x.flac")));
-  EXPECT_EQ(r[0].ergebnisPfad, t->ziel);
-  EXPECT_EQ(beendet, 1);
-  EXPECT_TRUE(zwischendateien(sammlung + "/A").empty());
-
-  // Gone, and no result of it in its place.
-  const std::string weg = sammlung + "/A/y.wav";
-  ton(weg, 0.4);
-  Posten w = posten(weg);
-  w.format = "WAV";
-  w.quellstand = Dateistand::von(weg);
-  std::filesystem::remove(weg);
-  const std::vector<Posten> g = fuehreAlbenweiseAus({w}, einstellungen());
-  EXPECT_EQ(g[0].absicht, Absicht::fehler);
-  EXPECT_FALSE(g[0].ergebnisPfad);
+    int beendet = 0;
+    const std::vector<Posten> r =
+        fuehreAlbenweiseAus({p}, e,
+                            {.beendet = [&](int, const Posten&) { ++beendet; },
+                             .eingangsweg = Eingangsweg{w + "/Eingang", w + "/Erledigt"}});
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].absicht, f.absicht) << r[0].bemerkung.value_or("");
+    if (const std::optional<std::string> b = f.bemerkung(w)) EXPECT_EQ(r[0].bemerkung, b);
+    EXPECT_EQ(r[0].ergebnisPfad, f.ergebnis(w));
+    EXPECT_EQ(beendet, 1);
+  }
 }
 
 }  // namespace

@@ -41,6 +41,19 @@ class Lauf : public ModellTest {
     for (int i = 1; i <= anzahl; ++i) clitest::musik(o + "/0" + std::to_string(i) + ".flac", 440.0, 4.0);
     return o;
   }
+  // One album of `anzahl` files of four seconds at 440 Hz, numbered 01, 02, ...
+  std::string einAlbum(int anzahl) {
+    const std::string o = clitest::ordner(ordner_ / "Eins");
+    for (int i = 1; i <= anzahl; ++i)
+      clitest::musik(o + "/0" + std::to_string(i) + ".flac", 440.0, 4.0, tags("T", std::to_string(i)));
+    return o;
+  }
+  // The stop button, pressed once `fertig` files are stored.
+  static void halteNach(Modell& m, size_t fertig) {
+    QObject::connect(&m, &Modell::fertigGeaendert, [&m, fertig] {
+      if (m.fertig().size() == fertig && !m.haeltAn()) m.halteAn();
+    });
+  }
   // One worker, the list from the dry run of `ordner` with `anzahl` to convert.
   void einzeln(Modell& m, const std::string& ordner, int anzahl) {
     m.setzeGleichzeitig(1);
@@ -188,9 +201,7 @@ TEST_F(Lauf, AnhaltenBehaeltFertigeAlben) {
   const std::string a = zweiAlben(ordner_ / "Alben");
   Modell m;
   ASSERT_NO_FATAL_FAILURE(einzeln(m, a, 5));
-  QObject::connect(&m, &Modell::fertigGeaendert, [&] {
-    if (m.fertig().size() == 2 && !m.haeltAn()) m.halteAn();
-  });
+  halteNach(m, 2);
   ASSERT_TRUE(laufBisZumEnde(m));
   ASSERT_TRUE(m.feier());
   EXPECT_TRUE(m.feier()->angehalten);
@@ -211,9 +222,7 @@ TEST_F(Lauf, AnhaltenBehaeltFertigeAlben) {
 TEST_F(Lauf, AnhaltenWaehrendDesDehnens) {
   // Stopped while the only album is stretched: its pass is not complete, so
   // nothing of it is written and its kept signals go.
-  const std::string album = clitest::ordner(ordner_ / "Eins");
-  for (int i = 1; i <= 3; ++i)
-    clitest::musik(album + "/0" + std::to_string(i) + ".flac", 440.0, 4.0, tags("T", std::to_string(i)));
+  const std::string album = einAlbum(3);
   Modell m;
   ASSERT_NO_FATAL_FAILURE(einzeln(m, album, 3));
   QObject::connect(&m, &Modell::teilfortschrittGeaendert, [&] {
@@ -232,9 +241,7 @@ TEST_F(Lauf, AnhaltenImAlbumBewahrtDasGestreckte) {
   // Stopped as the third of three tracks begins to be stretched: the album
   // is not written, the two finished stretches wait hidden, and the record
   // says so; the next run writes the album and leaves nothing.
-  const std::string album = clitest::ordner(ordner_ / "Eins");
-  for (int i = 1; i <= 3; ++i)
-    clitest::musik(album + "/0" + std::to_string(i) + ".flac", 440.0, 4.0, tags("T", std::to_string(i)));
+  const std::string album = einAlbum(3);
   Modell m;
   ASSERT_NO_FATAL_FAILURE(einzeln(m, album, 3));
   bool einmal = false;
@@ -268,12 +275,10 @@ TEST_F(Lauf, AnhaltenNachDemLetztenStueckIstFertig) {
   const std::string a = lange(2);
   Modell m;
   ASSERT_NO_FATAL_FAILURE(einzeln(m, a, 2));
-  QObject::connect(&m, &Modell::fertigGeaendert, [&] {
-    if (m.fertig().size() == 2 && !m.haeltAn()) m.halteAn();
-  });
+  halteNach(m, 2);
   ASSERT_TRUE(laufBisZumEnde(m));
   ASSERT_TRUE(m.feier());
-  EXPECT_TRUE(m.haeltAn() || !m.laeuft());
+  EXPECT_TRUE(m.haeltAn());  // the stop was asked for
   EXPECT_FALSE(m.feier()->angehalten);
   EXPECT_EQ(m.feier()->stuecke, 2);
 }
