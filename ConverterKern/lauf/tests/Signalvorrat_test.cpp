@@ -519,29 +519,29 @@ TEST_F(Signalvorraete, AngehaltenesAlbumWirdOhneNeuesStreckenFertig) {
 // its result is there, it is a week old, or it proves nothing (a stretch cut
 // short); never while a writer holds it.
 TEST_F(Signalvorraete, AufbewahrteSignaleUndIhreFrist) {
-  const auto jetzt = std::chrono::system_clock::now();
-  const auto woche = std::chrono::duration_cast<std::chrono::system_clock::duration>(
-      std::chrono::duration<double>(signalAufbewahrungSekunden));
+  using std::chrono::system_clock;
+  const auto woche =
+      std::chrono::duration_cast<system_clock::duration>(std::chrono::duration<double>(signalAufbewahrungSekunden));
   struct Fall {
     const char* name;
     std::function<void(const Posten&, const std::string& signal)> danach;
-    std::chrono::system_clock::time_point wann;
+    system_clock::duration alter;  // how long after the signal was finished the sweep comes
     bool bleibt;
   };
   const Fall faelle[] = {
-      {"unberuehrt", [](const Posten&, const std::string&) {}, jetzt + std::chrono::hours(24), true},
-      {"kurz vor Ablauf", [](const Posten&, const std::string&) {}, jetzt + woche - std::chrono::minutes(5), true},
-      {"eine Woche alt", [](const Posten&, const std::string&) {}, jetzt + woche + std::chrono::seconds(1), false},
-      {"Quelle geaendert", [](const Posten& p, const std::string&) { ton(p.pfad, 0.31, 0.6f); }, jetzt, false},
-      {"Quelle weg", [](const Posten& p, const std::string&) { std::filesystem::remove(p.pfad); }, jetzt, false},
+      {"unberuehrt", [](const Posten&, const std::string&) {}, std::chrono::hours(24), true},
+      {"kurz vor Ablauf", [](const Posten&, const std::string&) {}, woche - std::chrono::minutes(5), true},
+      {"eine Woche alt", [](const Posten&, const std::string&) {}, woche, false},
+      {"Quelle geaendert", [](const Posten& p, const std::string&) { ton(p.pfad, 0.31, 0.6f); }, {}, false},
+      {"Quelle weg", [](const Posten& p, const std::string&) { std::filesystem::remove(p.pfad); }, {}, false},
       {"Ergebnis da",
        [](const Posten& p, const std::string&) { tontest::schreibeBytes(zielFuer(p, einstellungen()), {1, 2, 3}); },
-       jetzt, false},
+       {}, false},
       {"abgeschnitten",
        [](const Posten&, const std::string& s) {
          std::filesystem::resize_file(s, std::filesystem::file_size(s) - 3);
        },
-       jetzt, false},
+       {}, false},
   };
   for (const Fall& f : faelle) {
     SCOPED_TRACE(f.name);
@@ -559,17 +559,22 @@ TEST_F(Signalvorraete, AufbewahrteSignaleUndIhreFrist) {
     }
     const std::string signal = signalVon(liste[0]);
     ASSERT_TRUE(da(signal));
+    const struct timespec fertig = lauftest::mtime(signal);
+    const system_clock::time_point wann =
+        system_clock::time_point(std::chrono::duration_cast<system_clock::duration>(
+            std::chrono::seconds(fertig.tv_sec) + std::chrono::nanoseconds(fertig.tv_nsec))) +
+        f.alter;
     f.danach(liste[0], signal);
     // Held by a writer, it stays whatever it is.
     {
       const int fd = ::open(signal.c_str(), O_RDONLY | O_CLOEXEC);
       ASSERT_GE(fd, 0);
       ASSERT_EQ(::flock(fd, LOCK_EX), 0);
-      raeumeReste(liste, f.wann);
+      raeumeReste(liste, wann);
       EXPECT_TRUE(da(signal));
       ::close(fd);
     }
-    EXPECT_EQ(raeumeReste(liste, f.wann), f.bleibt ? 0 : 1);
+    EXPECT_EQ(raeumeReste(liste, wann), f.bleibt ? 0 : 1);
     EXPECT_EQ(da(signal), f.bleibt);
   }
 }
