@@ -1,6 +1,10 @@
 // The run in the window over generated audio files: progress, stop,
 // replacement, filing, the inbox, the report and the completion record,
 // access questions, and a window that closes during a run.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <QPointer>
 
 #include <cmath>
@@ -281,6 +285,31 @@ TEST_F(Lauf, AnhaltenNachDemLetztenStueckIstFertig) {
   EXPECT_TRUE(m.haeltAn());  // the stop was asked for
   EXPECT_FALSE(m.feier()->angehalten);
   EXPECT_EQ(m.feier()->stuecke, 2);
+}
+
+TEST_F(Lauf, AnderemLaufAusweichenStehtInDerStatuszeile) {
+  // Another run holds a track of the album: the status line says that the
+  // run waits for it, and once the track is free the album is converted.
+  const std::string album = einAlbum(2);
+  Modell m;
+  ASSERT_NO_FATAL_FAILURE(einzeln(m, album, 2));
+  int fremd = ::open((album + "/02.flac").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fremd, 0);
+  ASSERT_EQ(::flock(fremd, LOCK_EX), 0);
+  const QString wartet = q(QuenlarConverter::lok("stand.weichtAus", std::string("Reise")));
+  bool gesehen = false;
+  QObject::connect(&m, &Modell::standGeaendert, [&] {
+    if (m.stand() != wartet || gesehen) return;
+    gesehen = true;
+    ::close(fremd);
+    fremd = -1;
+  });
+  ASSERT_TRUE(laufBisZumEnde(m, 120));
+  if (fremd >= 0) ::close(fremd);
+  EXPECT_TRUE(gesehen);
+  ASSERT_TRUE(m.feier());
+  EXPECT_EQ(m.feier()->stuecke, 2);
+  EXPECT_FALSE(m.feier()->angehalten);
 }
 
 TEST_F(Lauf, Einpflegen) {
