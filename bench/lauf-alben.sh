@@ -9,7 +9,8 @@
 #   - the first result is written before half of the run's wall time;
 #   - the whole job takes no longer than the way before (median of the
 #     ratios of ROUNDS paired rounds, within 5 %);
-#   - stopped at 55 % of its wall time, at least 6 of the 30 results stay.
+#   - stopped at 55 % of its wall time, at least 6 of the 30 results stay
+#     (and the stretches of the albums it cut short wait, as many as it says).
 # Usage: bench/lauf-alben.sh [BUILD_DIR] [WORKERS] [ROUNDS]
 #        (default: build, 4, 3; LAENGE=40 seconds per track, a little more
 #        on each later track)
@@ -48,6 +49,11 @@ rm -f "$TMP/ton.wav" "$TMP/rauschen.wav"
 wert() { sed -n "s/.* $1=\([0-9.]*\).*/\1/p" "$TMP/aus.txt"; }
 lauf() {  # mode [stop seconds]
   "$PROG" "$TMP/alben" "$ARBEITER" "$@" >"$TMP/aus.txt"
+  # After a stop the stretches of the album it cut short wait for the next
+  # run (as many as it says); nothing else hidden may stay.
+  [ "$(ls -A "$TMP/alben" | grep -c '^\..*\.teil\.f32$' || true)" = "$(wert aufbewahrt)" ] ||
+    { echo "aufbewahrte Signale stimmen nicht" >&2; exit 1; }
+  rm -f "$TMP/alben/".*.teil.f32
   [ -z "$(ls -A "$TMP/alben" | grep '^\.' || true)" ] || { echo "Zwischendateien liegen geblieben" >&2; exit 1; }
   rm -f "$TMP/alben/"*" Hz).flac"
 }
@@ -78,13 +84,15 @@ faktor=$(median <"$TMP/faktor.txt")
 halt=$(awk -v a="$neu" 'BEGIN{printf "%.2f", a*0.55}')
 lauf albenweise "$halt"
 behalten=$(wert fertig)
+gestreckt=$(wert aufbewahrt)
 
 echo
 printf 'Ganzer Job (Median aus %d Runden, %d Arbeiter): vorher %.2f s, albenweise %.2f s, Faktor je Runde im Median %s (Ziel hoechstens 1,05)\n' \
   "$ROUNDS" "$ARBEITER" "$alt" "$neu" "$faktor"
 printf 'Behaltene Signale: hoechstens %.0f %% der Sammlung als Float (Ziel hoechstens 45 %%)\n' "$(awk -v s="$anteilSignale" 'BEGIN{print s*100}')"
 printf 'Erstes Ergebnis: spaetestens bei %.0f %% der Laufzeit (Ziel unter 50 %%)\n' "$(awk -v e="$anteilErstes" 'BEGIN{print e*100}')"
-printf 'Halt nach %s s (55 %%): %s von 30 Ergebnissen bleiben (Ziel mindestens 6)\n' "$halt" "$behalten"
+printf 'Halt nach %s s (55 %%): %s von 30 Ergebnissen bleiben (Ziel mindestens 6), %s Stuecke gestreckt fuer den naechsten Lauf\n' \
+  "$halt" "$behalten" "$gestreckt"
 status=0
 awk -v f="$faktor" 'BEGIN{exit !(f<=1.05)}' || { echo "Ziel verfehlt: albenweise langsamer als vorher"; status=1; }
 awk -v s="$anteilSignale" 'BEGIN{exit !(s<=0.45)}' || { echo "Ziel verfehlt: Signale ueber 45 %"; status=1; }

@@ -69,8 +69,8 @@ int main(int argc, char** argv) {
   const double wand = seit();
   int fertig = 0;
   for (const auto& p : ergebnis) fertig += Auftrag::istUmgerechnet(p);
-  std::printf("ERGEBNIS wand=%.3f erstes=%.3f signalbytes=%llu floatbytes=%llu fertig=%d von=%zu\n", wand,
-              erstes.load(), static_cast<unsigned long long>(vorrat.stand().hoechstensBytes),
-              static_cast<unsigned long long>(floatbytes), fertig, posten.size());
+  std::printf("ERGEBNIS wand=%.3f erstes=%.3f signalbytes=%llu floatbytes=%llu fertig=%d von=%zu aufbewahrt=%d\n",
+              wand, erstes.load(), static_cast<unsigned long long>(vorrat.stand().hoechstensBytes),
+              static_cast<unsigned long long>(floatbytes), fertig, posten.size(), vorrat.stand().aufbewahrt);
   return 0;
 }

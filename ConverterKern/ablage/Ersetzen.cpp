@@ -50,6 +50,12 @@ bool gleicheDatei(const struct stat& a, const struct stat& b) { return a.st_dev 
 
 }  // namespace
 
+std::string neuerPlatz(const std::string& original, const std::string& ergebnis) {
+  const std::string endung = Pfadteile::endung(Pfadteile::name(ergebnis));
+  if (endung.empty()) return original;
+  return Pfad::verbinde(Pfadteile::ohneName(original), Pfadteile::stamm(Pfadteile::name(original)) + "." + endung);
+}
+
 std::optional<Getauscht> tausche(const Auftrag::Posten& posten, const std::string& sicherungswurzel,
                                  const std::string& unterhalb) {
   if (!posten.ergebnisPfad) return std::nullopt;
@@ -81,9 +87,7 @@ std::optional<Getauscht> tausche(const Auftrag::Posten& posten, const std::strin
   const bool schonGesichert = ::lstat(b.c_str(), &da) == 0 && Verschieben::gleicherInhalt(q, b);
   if (!schonGesichert && ::lstat(b.c_str(), &da) == 0) return abgelehnt(q, lok("ersetzen.sicherungBesetzt"), b);
 
-  const std::string qName = Pfadteile::name(q);
-  const std::string eEndung = Pfadteile::endung(Pfadteile::name(e));
-  const std::string n = eEndung.empty() ? q : Pfad::verbinde(Pfadteile::ohneName(q), Pfadteile::stamm(qName) + "." + eEndung);
+  const std::string n = neuerPlatz(q, e);
   // Any other file at the new place is in the way -- also one whose name
   // differs from the original's only by case, which on a case-sensitive
   // file system is a file of its own.
@@ -166,9 +170,8 @@ std::optional<std::string> originalInDerSicherung(const std::string& e, const st
     gefunden = b;
   }
   if (!gefunden) return std::nullopt;
-  const std::string stamm = Pfadteile::stamm(Pfadteile::name(*gefunden));
   const std::string q = Pfad::verbinde(ordner, Pfadteile::name(*gefunden));
-  const std::string n = Pfad::verbinde(ordner, stamm + "." + Pfadteile::endung(Pfadteile::name(e)));
+  const std::string n = neuerPlatz(q, e);
   if (Dateien::gibtEs(q) || Dateien::gibtEs(n)) return std::nullopt;
   return gefunden;
 }
@@ -198,8 +201,7 @@ std::optional<Getauscht> nachholen(const Auftrag::Posten& posten, const Auftrag:
   const std::optional<std::string> b = originalInDerSicherung(e, qs.substr(praefix.size()), sicherungswurzel, einstellungen);
   if (!b) return std::nullopt;
   if (!Auftrag::ergebnisPlausibel(*b, e)) return abgelehnt(e, lok("ersetzen.unplausibel"), *b);
-  const std::string n = Pfad::verbinde(Pfadteile::ohneName(e), Pfadteile::stamm(Pfadteile::name(*b)) + "." +
-                                                                  Pfadteile::endung(Pfadteile::name(e)));
+  const std::string n = neuerPlatz(Pfad::verbinde(Pfadteile::ohneName(e), Pfadteile::name(*b)), e);
   try {
     Verschieben::verschiebe(e, n);
   } catch (const Verschieben::Fehler& f) {

@@ -41,6 +41,11 @@ const std::vector<std::string>& sicherungsPraefixe();
 std::string sicherungswurzel(const std::string& neben, const std::string& zielAnzeige,
                              const std::optional<std::string>& sprache = std::nullopt);
 
+// The place a swap gives the result `ergebnis` of the original `original`:
+// the original's name with the result's extension (the original's path when
+// the result has none).
+std::string neuerPlatz(const std::string& original, const std::string& ergebnis);
+
 // Swaps one converted item with its filed original (the source `pfad`, which
 // must lie below `unterhalb`). None when the item has no ergebnisPfad. Never
 // throws. Refusals (keys "ersetzen.keinErgebnis", "ersetzen.nichtDaneben",

@@ -124,6 +124,8 @@ struct Dateistand {
 
   // The file at `pfad` now (following links); none when it cannot be read.
   static std::optional<Dateistand> von(const std::string& pfad);
+  // The file open as `fd` now, wherever it lies; none when it cannot be read.
+  static std::optional<Dateistand> vonOffener(int fd);
   bool operator==(const Dateistand&) const = default;
 };
 

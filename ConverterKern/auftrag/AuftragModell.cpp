@@ -92,11 +92,25 @@ const std::array<Absicht, 10>& alleAbsichten() {
 
 std::string titel(Absicht a) { return lok("absicht." + rawValue(a)); }
 
+namespace {
+
+Dateistand standVon(const struct stat& st) {
+  return Dateistand{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), static_cast<int64_t>(st.st_size),
+                    static_cast<int64_t>(st.st_mtim.tv_sec), static_cast<int64_t>(st.st_mtim.tv_nsec)};
+}
+
+}  // namespace
+
 std::optional<Dateistand> Dateistand::von(const std::string& pfad) {
   struct stat st {};
   if (::stat(pfad.c_str(), &st) != 0) return std::nullopt;
-  return Dateistand{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), static_cast<int64_t>(st.st_size),
-                    static_cast<int64_t>(st.st_mtim.tv_sec), static_cast<int64_t>(st.st_mtim.tv_nsec)};
+  return standVon(st);
+}
+
+std::optional<Dateistand> Dateistand::vonOffener(int fd) {
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0) return std::nullopt;
+  return standVon(st);
 }
 
 }  // namespace Auftrag

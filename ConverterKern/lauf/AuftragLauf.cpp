@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -20,10 +21,12 @@
 #include <system_error>
 #include <thread>
 
+#include "ConverterKern/lauf/Albenplan.h"
 #include "ConverterKern/lauf/Signalvorrat.h"
 #include "ConverterKern/lauf/Zwischenhalt.h"
 #include "Etiketten/Hersteller.h"
 #include "ConverterKern/ablage/Einpflegen.h"
+#include "ConverterKern/ablage/Ersetzen.h"
 #include "ConverterKern/ablage/Labelwerk.h"
 #include "Etiketten/Metadaten.h"
 #include "ConverterKern/allgemein/Pfad.h"
@@ -128,6 +131,15 @@ std::string fehltHinweis(double sekunden) {
   return lok("grund.leserGestolpertMs", static_cast<int>(ms));
 }
 
+// The provenance data of a result made for this job's target; none for any
+// other file.
+std::optional<std::string> herkunftFuerZiel(const std::string& datei, const Einstellungen& einstellungen) {
+  std::optional<std::string> daten = Metadaten::herkunftsDatenVon(datei);
+  if (!daten || Metadaten::herkunftsWert(*daten, "auf") != Texte::formatiere("%.1f", einstellungen.zielA4))
+    return std::nullopt;
+  return daten;
+}
+
 std::string verbinde(const std::vector<std::string>& teile) {
   std::string s;
   for (const std::string& t : teile) {
@@ -163,9 +175,8 @@ std::string zwischenpfad(const std::string& ergebnisPfad) {
 namespace {
 
 // A signal an interrupted run kept for this result and left behind (one
-// nobody holds: a signal this run keeps is held) goes before the item is
-// converted, like a leftover intermediate; the run may well not measure the
-// item again (its album's gain comes from the results already in place).
+// nobody holds: a signal this run keeps, or took up, is held) goes before
+// the item is converted, like a leftover intermediate.
 void raeumeVerwaistesSignalWeg(const std::string& ergebnis) {
   Zwischenhalt verwaist(signalpfad(ergebnis));
   verwaist.entferne();
@@ -173,10 +184,11 @@ void raeumeVerwaistesSignalWeg(const std::string& ergebnis) {
 
 // The writing pass of one item into its intermediate: from the signal the
 // album pass kept for it when there is a usable one (it has the album's
-// gain), else by stretching the source. The kept signal goes either way.
+// gain; finished work that `aufgeben` does not stop), else by stretching the
+// source. The kept signal goes either way.
 Umrechnung::Ergebnis schreibpass(const std::string& quelle, const std::string& zwischen, double faktor,
                                  std::optional<float> daempfung, std::optional<Tondatei::Format> format,
-                                 const Fortschritt& fortschritt, Signalvorrat* vorrat) {
+                                 const Fortschritt& fortschritt, const Abbrechen& aufgeben, Signalvorrat* vorrat) {
   if (vorrat) {
     struct Frei {
       Signalvorrat& vorrat;
@@ -192,14 +204,17 @@ Umrechnung::Ergebnis schreibpass(const std::string& quelle, const std::string& z
       }
     }
   }
-  return Umrechnung::rechne(quelle, zwischen, faktor, daempfung, false, format, fortschritt);
+  return Umrechnung::rechne(quelle, zwischen, faktor, daempfung, false, format, mitAufgeben(aufgeben, fortschritt));
 }
 
-// One conversion; `aufgegeben` (when given) is set when the progress gave the
-// item up, which then comes back unchanged with its intermediate removed.
-// `vorrat` (when given) holds the signals the album pass kept.
+// One conversion; `aufgegeben` (when given) is set when `aufgeben` gave the
+// item up while it was stretched, which then comes back unchanged with its
+// intermediate removed. `vorrat` (when given) holds the signals the album
+// pass kept; with an album gain, one an earlier run kept for the item is
+// taken up there and serves too.
 Posten wandle(const Posten& posten, const Einstellungen& einstellungen, std::optional<float> daempfung,
-              const Fortschritt& fortschritt, bool* aufgegebenVonAussen, Signalvorrat* vorrat) {
+              const Fortschritt& fortschritt, const Abbrechen& aufgeben, bool* aufgegebenVonAussen,
+              Signalvorrat* vorrat) {
   setzeKennung();
   Posten r = posten;
   r.grundbemerkung = posten.grund();
@@ -214,15 +229,17 @@ Posten wandle(const Posten& posten, const Einstellungen& einstellungen, std::opt
       throw Umrechnung::Fehler::faktorUnzulaessig(zielHz / quelleHz);
 
     const std::string ziel = zielFuer(r, einstellungen);
+    const double faktor = zielHz / quelleHz;
     zwischen = zwischenpfad(ziel);
     Zwischenhalt halt(*zwischen);
     halt.beanspruche(ziel);
+    if (vorrat && daempfung) vorrat->uebernimm(r.pfad, ziel, faktor);
     raeumeVerwaistesSignalWeg(ziel);
 
     const std::optional<Tondatei::Format> format =
         zielendung(r, r.pfad) == "flac" ? std::optional(Tondatei::Format::flac) : std::nullopt;
     const Umrechnung::Ergebnis erg =
-        schreibpass(r.pfad, *zwischen, zielHz / quelleHz, daempfung, format, fortschritt, vorrat);
+        schreibpass(r.pfad, *zwischen, faktor, daempfung, format, fortschritt, aufgeben, vorrat);
     r.gedaempftUm = erg.gedaempftUm;
     r.begrenzt = erg.begrenzt;
     if (!halt.halte()) belegt(ziel);
@@ -336,7 +353,7 @@ Posten wandle(const Posten& posten, const Einstellungen& einstellungen, std::opt
 
 Posten fuehreAus(const Posten& posten, const Einstellungen& einstellungen, const Datenquelle& /*quelle*/,
                  std::optional<float> daempfung, const Fortschritt& fortschritt) {
-  return wandle(posten, einstellungen, daempfung, fortschritt, nullptr, nullptr);
+  return wandle(posten, einstellungen, daempfung, fortschritt, {}, nullptr, nullptr);
 }
 
 // ---------------------------------------------------------------------------
@@ -394,9 +411,14 @@ void aufArbeitern(int anzahl, const std::function<void()>& arbeit) {
 std::vector<Posten> fuehreAlleAus(std::vector<Posten> posten, const Einstellungen& einstellungen,
                                   const Datenquelle& quelle, const Daempfungen& daempfungen,
                                   const Laufoptionen& optionen) {
-  const auto& [gleichzeitig, beginnt, beendet, nachbehandlung, fortschrittJe, abbrechen, aufgeben, vorrat, albumpass] =
-      optionen;
-  (void)albumpass;
+  const auto& gleichzeitig = optionen.gleichzeitig;
+  const auto& beginnt = optionen.beginnt;
+  const auto& beendet = optionen.beendet;
+  const auto& nachbehandlung = optionen.nachbehandlung;
+  const auto& fortschrittJe = optionen.fortschrittJe;
+  const auto& abbrechen = optionen.abbrechen;
+  const auto& aufgeben = optionen.aufgeben;
+  Signalvorrat* const vorrat = optionen.vorrat;
   // Signals of items that were not taken (a stop) or not converted go when
   // the run returns.
   struct Leeren {
@@ -443,8 +465,7 @@ std::vector<Posten> fuehreAlleAus(std::vector<Posten> posten, const Einstellunge
           const Kennung id = eintrag.id();
           fortschritt = [&fortschrittJe, id](double f) { fortschrittJe(id, f); };
         }
-        ergebnis = wandle(eintrag, einstellungen, gain, mitAufgeben(aufgeben, std::move(fortschritt)), &aufgegeben,
-                          vorrat);
+        ergebnis = wandle(eintrag, einstellungen, gain, fortschritt, aufgeben, &aufgegeben, vorrat);
         (void)quelle;
         if (vorrat) vorrat->gibFrei(eintrag.pfad);
         if (aufgegeben) return;  // the item stays as it is in the list; this worker takes no more
@@ -534,12 +555,11 @@ std::optional<std::string> vorhandenesErgebnis(const Posten& p, const Einstellun
 
 Daempfungen fruehereAlbumDaempfungen(const std::vector<Posten>& posten, const Einstellungen& einstellungen) {
   Daempfungen aus;
-  const std::string ziel = Texte::formatiere("%.1f", einstellungen.zielA4);
   for (const Posten& p : posten) {
     const std::optional<std::string> ergebnis = vorhandenesErgebnis(p, einstellungen);
     if (!ergebnis) continue;
-    const std::optional<std::string> daten = Metadaten::herkunftsDatenVon(*ergebnis);
-    if (!daten || Metadaten::herkunftsWert(*daten, "auf") != ziel) continue;  // none, or for another target
+    const std::optional<std::string> daten = herkunftFuerZiel(*ergebnis, einstellungen);
+    if (!daten) continue;  // none, or for another target
     const std::optional<float> g = Metadaten::albumDaempfungAus(*daten);
     if (!g) continue;  // a result of an older version, or of a file without an album
     const std::string schluessel = albumkennung(p);
@@ -637,54 +657,58 @@ namespace {
 // the kept signal covers the rest.
 constexpr double anteilStretch = 0.9;
 
-// One unit of the run: the files of one album, or one file without album.
-struct Einheit {
-  std::string schluessel;
-  std::vector<size_t> pass;       // indices of the files the album pass stretches (duplicates too)
-  std::vector<size_t> schreiben;  // indices of the files converted
-  std::optional<float> frueher;   // the gain earlier results of the album were made with: no pass
-  // State, under the run's lock.
-  enum class Phase { wartet, dehnen, schreiben, fertig } phase = Phase::wartet;
-  size_t naechster = 0;   // next index of the current phase's list to hand out
-  size_t offen = 0;       // handed out in this phase and not yet done
-  float spitze = 0;
-  bool mitSpitze = false;
-  std::optional<float> gain;
-};
+// The result another run made of the item and put in the place of its source
+// (a replacement in place): the source has left its place, the file the
+// take-up holds (when it could open one) is still the one decided, and the
+// place a swap gives the result holds a result for this target.
+std::optional<std::string> vonAnderemLaufErsetzt(const Posten& p, const Einstellungen& einstellungen,
+                                                 const Deskriptor& gehalten) {
+  if (gehalten.offen() && p.quellstand && Dateistand::vonOffener(gehalten.get()) != p.quellstand)
+    return std::nullopt;  // what we hold changed itself
+  const std::string platz = Ersetzen::neuerPlatz(p.pfad, zielFuer(p, einstellungen));
+  if (platz == p.pfad || !Dateien::istDatei(platz) || !herkunftFuerZiel(platz, einstellungen)) return std::nullopt;
+  return platz;
+}
 
-struct Aufgabe {
-  Einheit* einheit = nullptr;
-  size_t index = 0;
-  bool dehnen = false;
-};
-
-// Taking up an item's source: free to convert, a stop came first, or the
-// file is no longer what was decided.
-enum class Zugang { frei, halt, anders };
-
-// Takes the advisory lock on the item's source, which a run holds from the
-// start of its work on the item until its result is stored (and has replaced
-// the filed original): another run of the same job waits here, until a stop.
-// Then the file must still be what was decided: unmarked, unchanged, and
-// without a result that appeared meanwhile; otherwise `anders` gets the item
-// as it is now. A source that cannot be opened is left to the conversion,
-// which reports it.
-Zugang nimmQuelle(const Posten& p, const Einstellungen& einstellungen, const Abbrechen& halt, Deskriptor& sperre,
-                  Posten& anders) {
-  Deskriptor fd(Dateien::oeffneDatei(p.pfad));
-  if (!fd.offen()) return Zugang::frei;
-  while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
-    if (errno != EWOULDBLOCK && errno != EINTR) return Zugang::frei;  // no locks here: nothing to share
-    if (soll(halt)) return Zugang::halt;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+// Where a source of the inbox lies once another run has moved its entry
+// into the done folder (an entry moves whole, under its own name), when it
+// is the file decided (the one the take-up holds, or one of the size and
+// date decided); none otherwise.
+std::optional<std::string> imErledigtOrdner(const Posten& p, const Eingangsweg& weg, const Deskriptor& gehalten) {
+  const std::string eingang = Pfad::standardisiert(weg.eingang), quelle = Pfad::standardisiert(p.pfad);
+  if (eingang.empty() || !Pfad::liegtUnter(quelle, eingang)) return std::nullopt;
+  const std::string dort = Pfad::verbinde(weg.erledigt, quelle.substr(eingang == "/" ? 1 : eingang.size() + 1));
+  const std::optional<Dateistand> jetzt = Dateistand::von(dort);
+  if (!jetzt || !Dateien::istDatei(dort)) return std::nullopt;
+  if (gehalten.offen()) {
+    if (const std::optional<Dateistand> g = Dateistand::vonOffener(gehalten.get());
+        g && g->geraet == jetzt->geraet && g->knoten == jetzt->knoten)
+      return dort;
   }
-  sperre = std::move(fd);
-  anders = p;
+  if (p.quellstand && p.quellstand->groesse == jetzt->groesse && p.quellstand->sekunden == jetzt->sekunden &&
+      p.quellstand->nano == jetzt->nano)
+    return dort;
+  return std::nullopt;
+}
+
+// Why an item the run takes up needs no conversion by it any more: the item
+// as it is to be stored instead (bereitsUmgestimmt, zielVorhanden -- also a
+// file another run has finished meanwhile: replaced in place, or filed and
+// moved out of the inbox --, or fehler when the source changed since the
+// decision); none while it is what was decided. `quelle` is the source as
+// the take-up opened it, `fehler` why it could not (then a source that is
+// gone without another run's result is left to the conversion, which
+// reports it).
+std::optional<Posten> nichtMehrZuTun(const Posten& p, const Einstellungen& einstellungen,
+                                     const std::optional<Eingangsweg>& eingangsweg, const Deskriptor& quelle,
+                                     int fehler) {
+  if (!quelle.offen() && fehler != ENOENT) return std::nullopt;
+  Posten anders = p;
   anders.grundbemerkung = p.grund();
   if (const std::optional<std::string> marke = Metadaten::herkunft(p.pfad)) {
     anders.absicht = Absicht::bereitsUmgestimmt;
     anders.bemerkung = *marke;
-    return Zugang::anders;
+    return anders;
   }
   // A result that another run made meanwhile, beside the source or filed
   // into the library already (an item converted by an earlier run of the
@@ -693,276 +717,187 @@ Zugang nimmQuelle(const Posten& p, const Einstellungen& einstellungen, const Abb
     if (std::optional<std::string> grund = ergebnisSchonDa(p, zielFuer(p, einstellungen), einstellungen)) {
       anders.absicht = Absicht::zielVorhanden;
       anders.bemerkung = std::move(grund);
-      return Zugang::anders;
+      return anders;
     }
   }
-  if (p.quellstand && Dateistand::von(p.pfad) != p.quellstand) {
-    anders.absicht = Absicht::fehler;
-    anders.bemerkung = lok("fehler.quelleGeaendert", p.name);
-    return Zugang::anders;
+  const bool verlassen = !quelle.offen() || (p.quellstand && Dateistand::von(p.pfad) != p.quellstand);
+  if (!verlassen) return std::nullopt;
+  if (const std::optional<std::string> dort = vonAnderemLaufErsetzt(p, einstellungen, quelle)) {
+    anders.absicht = Absicht::zielVorhanden;
+    anders.bemerkung = lok("grund.andererLauf", Pfadteile::name(*dort));
+    anders.ergebnisPfad = *dort;
+    return anders;
   }
-  return Zugang::frei;
+  if (eingangsweg) {
+    if (const std::optional<std::string> dort = imErledigtOrdner(p, *eingangsweg, quelle)) {
+      Posten verschoben = p;
+      verschoben.pfad = *dort;
+      if (std::optional<std::string> grund = ergebnisSchonDa(verschoben, zielFuer(verschoben, einstellungen), einstellungen)) {
+        anders.absicht = Absicht::zielVorhanden;
+        anders.bemerkung = std::move(grund);
+        return anders;
+      }
+    }
+  }
+  if (!quelle.offen()) return std::nullopt;
+  anders.absicht = Absicht::fehler;
+  anders.bemerkung = lok("fehler.quelleGeaendert", p.name);
+  return anders;
 }
 
-}  // namespace
+// The tasks of the album-by-album run, done by its workers. All they share
+// is in the plan (and in the Signalvorrat, which guards itself); the
+// listeners are called here, never under the plan's lock.
+class Albenarbeit {
+ public:
+  Albenarbeit(Albenplan& plan, const Einstellungen& einstellungen, const Laufoptionen& optionen, Signalvorrat& vorrat,
+              int gesamtPass)
+      : plan_(plan), e_(einstellungen), o_(optionen), vorrat_(vorrat), gesamtPass_(gesamtPass) {}
 
-std::vector<Posten> fuehreAlbenweiseAus(std::vector<Posten> posten, const Einstellungen& einstellungen,
-                                        const Laufoptionen& optionen) {
-  const auto& [gleichzeitig, beginnt, beendet, nachbehandlung, fortschrittJe, abbrechen, aufgeben, vorratVon,
-               albumpass] = optionen;
-  Signalvorrat eigener;
-  Signalvorrat& vorrat = vorratVon ? *vorratVon : eigener;
-  struct Leeren {
-    Signalvorrat& vorrat;
-    ~Leeren() { vorrat.gibAllesFrei(); }
-  } leeren{vorrat};
-
-  const Daempfungen frueher = fruehereAlbumDaempfungen(posten, einstellungen);
-  std::vector<Posten> liste = markiereDoppelteZiele(posten, einstellungen);
-
-  // Units in the order of their first file in the job.
-  std::vector<Einheit> einheiten;
-  std::map<std::string, size_t> platz;
-  int gesamtPass = 0;
-  size_t gesamtSchreiben = 0;
-  for (size_t i = 0; i < liste.size(); ++i) {
-    if (posten[i].absicht != Absicht::umrechnen) continue;
-    const std::string schluessel = albumkennung(posten[i]);
-    auto [it, neu] = platz.emplace(schluessel, einheiten.size());
-    if (neu) {
-      Einheit e;
-      e.schluessel = schluessel;
-      if (const auto f = frueher.find(schluessel); f != frueher.end()) e.frueher = f->second;
-      einheiten.push_back(std::move(e));
-    }
-    Einheit& e = einheiten[it->second];
-    if (!e.frueher) {
-      e.pass.push_back(i);
-      ++gesamtPass;
-    }
-    if (liste[i].absicht == Absicht::umrechnen) {
-      e.schreiben.push_back(i);
-      ++gesamtSchreiben;
+  // One worker: tasks until the plan has none left for it.
+  void arbeite() {
+    for (;;) {
+      Albenplan::Zug z = plan_.naechste(soll(o_.abbrechen));
+      if (z.art == Albenplan::Zug::Art::ende) return;
+      if (z.art == Albenplan::Zug::Art::warten) continue;
+      switch (z.aufgabe.art) {
+        case Albenplan::Aufgabe::Art::nehmen: nimmAuf(z.aufgabe); break;
+        case Albenplan::Aufgabe::Art::dehnen: dehne(z.aufgabe); break;
+        case Albenplan::Aufgabe::Art::schreiben: schreibe(z.aufgabe); break;
+      }
     }
   }
-  if (gesamtSchreiben == 0) return liste;
 
-  setzeKennung();
-  int n = gleichzeitig ? *gleichzeitig : empfohleneGleichzeitigkeit();
-  n = std::max(1, std::min<int>(n, static_cast<int>(std::max<size_t>(gesamtSchreiben, gesamtPass))));
-
-  std::mutex schloss;
-  std::condition_variable weiter;
-  size_t naechsteEinheit = 0;
-  int gepasst = 0, fertigGezaehlt = 0;
-  std::vector<char> begonnen(liste.size(), 0);  // beginnt already said for the item
-  std::vector<char> erledigt(liste.size(), 0);  // settled when taken up: not written
-  std::map<size_t, Deskriptor> sperren;          // source locks held, by index
-  bool angehalten = false;
-
-  // Whether a unit holds (or is making) signals: stretched and not yet written.
-  const auto haeltSignale = [](const Einheit& e) {
-    return !e.frueher && (e.phase == Einheit::Phase::dehnen || e.phase == Einheit::Phase::schreiben);
-  };
-  // Enters a unit's writing phase (its pass complete), or ends it.
-  const auto schreibphase = [&](Einheit& e) {
-    e.phase = e.schreiben.empty() ? Einheit::Phase::fertig : Einheit::Phase::schreiben;
-    e.naechster = 0;
-    e.offen = 0;
-    e.gain = e.frueher ? e.frueher : (e.mitSpitze ? std::optional(Umrechnung::daempfungFuer(e.spitze)) : std::nullopt);
-  };
-
-  // The next task under the lock; none when nothing is left for this worker.
-  const auto nimm = [&](std::unique_lock<std::mutex>& h) -> std::optional<Aufgabe> {
-    for (;;) {
-      if (!angehalten && soll(abbrechen)) angehalten = true;
-      // Writing first: it frees disk and brings results.
-      for (size_t u = 0; u < naechsteEinheit; ++u) {
-        Einheit& e = einheiten[u];
-        if (e.phase == Einheit::Phase::schreiben && e.naechster < e.schreiben.size()) {
-          ++e.offen;
-          return Aufgabe{&e, e.schreiben[e.naechster++], false};
-        }
-      }
-      bool nochWas = false;
-      if (!angehalten) {
-        for (size_t u = 0; u < naechsteEinheit; ++u) {
-          Einheit& e = einheiten[u];
-          if (e.phase == Einheit::Phase::dehnen && e.naechster < e.pass.size()) {
-            ++e.offen;
-            return Aufgabe{&e, e.pass[e.naechster++], true};
-          }
-        }
-        if (naechsteEinheit < einheiten.size()) {
-          int halten = 0;
-          for (size_t u = 0; u < naechsteEinheit; ++u) halten += haeltSignale(einheiten[u]);
-          if (halten <= 1) {
-            Einheit& e = einheiten[naechsteEinheit++];
-            if (e.frueher || e.pass.empty()) {
-              schreibphase(e);
-            } else {
-              e.phase = Einheit::Phase::dehnen;
-            }
-            continue;
-          }
-          nochWas = true;
-        }
-      }
-      // Tasks may still come from a unit whose tasks are in work.
-      for (size_t u = 0; u < naechsteEinheit; ++u) {
-        const Einheit& e = einheiten[u];
-        if ((e.phase == Einheit::Phase::dehnen || e.phase == Einheit::Phase::schreiben) && e.offen > 0) nochWas = true;
-      }
-      if (!nochWas) return std::nullopt;
-      weiter.wait_for(h, std::chrono::milliseconds(200));
-    }
-  };
-
-  const auto sagBeginnt = [&](size_t index, const Posten& p) {
-    {
-      std::lock_guard<std::mutex> h(schloss);
-      if (begonnen[index]) return;
-      begonnen[index] = 1;
-    }
-    if (beginnt) beginnt(p);
-  };
-
-  // Gives a unit up: it is never written, its signals and locks go.
-  const auto gibAuf = [&](Einheit& e) {
-    angehalten = true;
-    e.phase = Einheit::Phase::fertig;
-    for (size_t i : e.pass) {
-      vorrat.gibFrei(posten[i].pfad);
-      sperren.erase(i);
-    }
-  };
-  const auto legeAbUndMelde = [&](size_t index, const Posten& ergebnis) {
-    speichere(schloss, liste, index, ergebnis, fertigGezaehlt, beendet);
-  };
-  // Takes up an item before its work begins: false when a stop came first
-  // (the item stays untaken) or when it is settled already (stored).
-  const auto nimmAuf = [&](size_t index) {
-    Deskriptor sperre;
-    Posten anders = liste[index];
-    Zugang z = Zugang::frei;
+ private:
+  void speichere(size_t index, const Posten& ergebnis) {
+    const int zahl = plan_.speichere(index, ergebnis);
+    if (!o_.beendet) return;
     try {
-      z = nimmQuelle(liste[index], einstellungen, aufgeben ? aufgeben : abbrechen, sperre, anders);
+      o_.beendet(zahl, ergebnis);
     } catch (...) {
-      // A source that cannot be looked at is left to the conversion.
+      // The item is stored; a failing listener changes nothing about it.
     }
-    if (z == Zugang::halt) return false;
-    {
-      std::lock_guard<std::mutex> h(schloss);
-      if (sperre.offen()) sperren[index] = std::move(sperre);
-      if (z == Zugang::anders) erledigt[index] = 1;
-    }
-    if (z == Zugang::anders) {
-      legeAbUndMelde(index, anders);
-      std::lock_guard<std::mutex> h(schloss);
-      sperren.erase(index);
-      return false;
-    }
-    return true;
-  };
+  }
 
-  const auto dehne = [&](Einheit& e, size_t index) {
-    const Posten p = posten[index];
-    const bool wirdGeschrieben = liste[index].absicht == Absicht::umrechnen;
-    std::optional<float> spitze;
-    bool halt = false;
-    if (wirdGeschrieben && !nimmAuf(index)) {
-      std::lock_guard<std::mutex> h(schloss);
-      halt = !erledigt[index];
-    }
-    if (halt) {
-      {
-        std::lock_guard<std::mutex> h(schloss);
-        --e.offen;
-        gibAuf(e);
+  // Takes up the sources of a unit's files together, without waiting, in
+  // the order of their paths (the same in every run): either all that can be
+  // locked are locked, or -- when another run holds one -- none, and the
+  // unit gives way. Then every file must still be what was decided; one
+  // that is not is stored as it is now and not converted.
+  void nimmAuf(const Albenplan::Aufgabe& a) {
+    struct Quelle {
+      size_t index;
+      const Posten* posten;
+      Deskriptor fd;
+      int fehler = 0;
+    };
+    std::vector<Quelle> quellen;
+    for (const auto& [i, p] : a.dateien) quellen.push_back({i, &p, Deskriptor(), 0});
+    std::sort(quellen.begin(), quellen.end(),
+              [](const Quelle& x, const Quelle& y) { return x.posten->pfad < y.posten->pfad; });
+    Albenplan::Nahme nahme;
+    for (Quelle& q : quellen) {
+      q.fd = Deskriptor(Dateien::oeffneDatei(q.posten->pfad));
+      if (!q.fd.offen()) {
+        q.fehler = errno;
+        continue;
       }
-      weiter.notify_all();
+      int r;
+      while ((r = ::flock(q.fd.get(), LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+      }
+      if (r != 0 && errno == EWOULDBLOCK) {
+        nahme.ausgewichen = true;
+        break;
+      }
+      // Any other failure: a file system without locks, nothing to share.
+    }
+    if (nahme.ausgewichen) {
+      quellen.clear();  // the locks taken so far go
+      if (plan_.genommen(a.einheit, std::move(nahme)) && o_.weichtAus && !a.dateien.empty()) {
+        const Posten& erstes = a.dateien.front().second;
+        try {
+          o_.weichtAus(stehtFuerSich(erstes) ? erstes.name : albumname(erstes).value_or(erstes.name));
+        } catch (...) {
+        }
+      }
       return;
     }
-    const bool frei = !wirdGeschrieben || !erledigt[index];
-    try {
-      if (wirdGeschrieben && frei) sagBeginnt(index, liste[index]);
-      const std::optional<double> q = frei ? p.quelleZumRechnen() : std::nullopt;
-      if (q && std::isfinite(*q) && *q > 0) {
-        Fortschritt f;
-        if (fortschrittJe && wirdGeschrieben) {
-          const Kennung id = p.id();
-          f = [&fortschrittJe, id](double x) { fortschrittJe(id, x * anteilStretch); };
-        }
-        spitze = spitzeFuer(p, einstellungen, einstellungen.zielA4 / *q, mitAufgeben(aufgeben, std::move(f)),
-                            wirdGeschrieben ? &vorrat : nullptr)
-                     .spitzeNachher;
-      }
-    } catch (...) {
-      // A file that cannot be measured contributes no peak; one given up
-      // neither (its album is not written: the stop keeps it from finishing).
-    }
-    const bool aufgegeben = soll(aufgeben);
-    int zahl = 0;
-    {
-      std::lock_guard<std::mutex> h(schloss);
-      if (spitze && !aufgegeben) {
-        e.spitze = std::max(e.spitze, *spitze);
-        e.mitSpitze = true;
-      }
-      if (!aufgegeben) zahl = ++gepasst;
-      --e.offen;
-      if (aufgegeben) {
-        gibAuf(e);  // never written: its signals go
-      } else if (e.offen == 0 && e.naechster >= e.pass.size() && e.phase == Einheit::Phase::dehnen) {
-        schreibphase(e);
-      }
-    }
-    weiter.notify_all();
-    if (zahl > 0 && albumpass) {
+    std::vector<std::pair<size_t, Posten>> erledigt;
+    for (Quelle& q : quellen) {
+      std::optional<Posten> anders;
       try {
-        albumpass(zahl, gesamtPass);
+        anders = nichtMehrZuTun(*q.posten, e_, o_.eingangsweg, q.fd, q.fehler);
+      } catch (...) {
+        // A source that cannot be looked at is left to the conversion.
+      }
+      if (anders) {
+        nahme.erledigt.push_back(q.index);
+        erledigt.emplace_back(q.index, std::move(*anders));
+      } else if (q.fd.offen()) {
+        nahme.sperren.emplace_back(q.index, std::move(q.fd));
+      }
+    }
+    // A settled file is stored before its lock goes (with `quellen`).
+    for (const auto& [i, p] : erledigt) speichere(i, p);
+    plan_.genommen(a.einheit, std::move(nahme));
+  }
+
+  // The album pass over one file: its peak, from the signal an earlier run
+  // kept for it when there is a usable one, else by stretching it (keeping
+  // the signal when it will be written).
+  void dehne(const Albenplan::Aufgabe& a) {
+    const Posten& p = a.posten;
+    std::optional<float> spitze;
+    bool aufgegeben = false;
+    try {
+      if (a.sagtBeginn && o_.beginnt) o_.beginnt(p);
+      const std::optional<double> q = p.quelleZumRechnen();
+      if (q && std::isfinite(*q) && *q > 0) {
+        const double faktor = e_.zielA4 / *q;
+        std::optional<Umrechnung::Ergebnis> r;
+        if (a.wirdGeschrieben) r = vorrat_.uebernimm(p.pfad, zielFuer(p, e_), faktor);
+        if (!r) {
+          Fortschritt f;
+          if (o_.fortschrittJe && a.wirdGeschrieben) {
+            const Kennung id = p.id();
+            f = [this, id](double x) { o_.fortschrittJe(id, x * anteilStretch); };
+          }
+          r = spitzeFuer(p, e_, faktor, mitAufgeben(o_.aufgeben, std::move(f)), a.wirdGeschrieben ? &vorrat_ : nullptr);
+        }
+        spitze = r->spitzeNachher;
+      }
+    } catch (const Aufgegeben&) {
+      aufgegeben = true;  // its stretch goes; what was stretched before stays
+    } catch (...) {
+      // A file that cannot be measured contributes no peak.
+    }
+    const int zahl = plan_.gedehnt(a.einheit, spitze, aufgegeben);
+    if (zahl > 0 && o_.albumpass) {
+      try {
+        o_.albumpass(zahl, gesamtPass_);
       } catch (...) {
       }
     }
-  };
+  }
 
-  const auto schreibe = [&](Einheit& e, size_t index) {
-    bool ueberspringen = false;
-    {
-      std::lock_guard<std::mutex> h(schloss);
-      ueberspringen = erledigt[index];
-    }
-    // A unit without a pass takes its items up here.
-    if (!ueberspringen && e.frueher && !nimmAuf(index)) {
-      std::lock_guard<std::mutex> h(schloss);
-      if (!erledigt[index]) angehalten = true;
-      ueberspringen = true;
-    }
-    if (ueberspringen) {
-      {
-        std::lock_guard<std::mutex> h(schloss);
-        if (--e.offen == 0 && e.naechster >= e.schreiben.size()) e.phase = Einheit::Phase::fertig;
-      }
-      weiter.notify_all();
-      return;
-    }
-    const Posten eintrag = liste[index];
+  // Writes one file's result: from its kept signal with the album's gain
+  // (finished work, never given up), or -- in a unit without a pass -- by
+  // stretching it, which a stop may give up.
+  void schreibe(const Albenplan::Aufgabe& a) {
+    const Posten& eintrag = a.posten;
     Posten ergebnis = eintrag;
     bool aufgegeben = false;
     try {
-      sagBeginnt(index, eintrag);
+      if (a.sagtBeginn && o_.beginnt) o_.beginnt(eintrag);
       Fortschritt f;
-      if (fortschrittJe) {
+      if (o_.fortschrittJe) {
         const Kennung id = eintrag.id();
-        const double ab = e.frueher ? 0.0 : anteilStretch;
-        f = [&fortschrittJe, id, ab](double x) { fortschrittJe(id, ab + (1.0 - ab) * x); };
+        const double ab = a.ausSignalen ? anteilStretch : 0.0;
+        f = [this, id, ab](double x) { o_.fortschrittJe(id, ab + (1.0 - ab) * x); };
       }
-      // A unit written from its kept signals is finished work and never
-      // given up; one without a pass stretches here and may be.
-      ergebnis = wandle(eintrag, einstellungen, e.gain, e.frueher ? mitAufgeben(aufgeben, std::move(f)) : f,
-                        &aufgegeben, &vorrat);
-      vorrat.gibFrei(eintrag.pfad);
-      if (!aufgegeben && nachbehandlung) ergebnis = nachbehandlung(ergebnis);
+      ergebnis = wandle(eintrag, e_, a.gain, f, a.ausSignalen ? Abbrechen() : o_.aufgeben, &aufgegeben, &vorrat_);
+      vorrat_.gibFrei(eintrag.pfad);
+      if (!aufgegeben && o_.nachbehandlung) ergebnis = o_.nachbehandlung(ergebnis);
     } catch (const std::exception& ex) {
       ergebnis.absicht = Absicht::fehler;
       ergebnis.bemerkung = ex.what();
@@ -970,32 +905,90 @@ std::vector<Posten> fuehreAlbenweiseAus(std::vector<Posten> posten, const Einste
       ergebnis.absicht = Absicht::fehler;
       ergebnis.bemerkung = lok("fehler.unbekannt");
     }
-    if (!aufgegeben) legeAbUndMelde(index, ergebnis);
-    {
-      std::lock_guard<std::mutex> h(schloss);
-      if (aufgegeben) angehalten = true;
-      sperren.erase(index);  // the result is stored (and has replaced its original)
-      if (--e.offen == 0 && e.naechster >= e.schreiben.size()) e.phase = Einheit::Phase::fertig;
-    }
-    weiter.notify_all();
-  };
+    if (!aufgegeben) speichere(a.index, ergebnis);
+    // The result is stored (and has replaced its original): its source's
+    // lock goes now.
+    Deskriptor sperre = plan_.geschrieben(a.einheit, a.index, aufgegeben);
+  }
 
-  aufArbeitern(n, [&]() {
-    for (;;) {
-      std::optional<Aufgabe> a;
-      {
-        std::unique_lock<std::mutex> h(schloss);
-        a = nimm(h);
-      }
-      if (!a) return;
-      if (a->dehnen) {
-        dehne(*a->einheit, a->index);
-      } else {
-        schreibe(*a->einheit, a->index);
-      }
+  Albenplan& plan_;
+  const Einstellungen& e_;
+  const Laufoptionen& o_;
+  Signalvorrat& vorrat_;
+  const int gesamtPass_;
+};
+
+// The run's units in the order they are begun: by their first file in the
+// job, except that a unit with signals an earlier, stopped run kept for it
+// comes first (so that the disk still holds the signals of two units at
+// most). Counts the files the album pass examines and those converted.
+std::vector<Albenplan::Einheit> bildeEinheiten(const std::vector<Posten>& posten, const std::vector<Posten>& liste,
+                                               const Einstellungen& einstellungen, const Daempfungen& frueher,
+                                               int& gesamtPass, size_t& gesamtSchreiben) {
+  std::vector<Albenplan::Einheit> einheiten;
+  std::vector<char> mitSignalen;
+  std::map<std::string, size_t> platz;
+  for (size_t i = 0; i < liste.size(); ++i) {
+    if (posten[i].absicht != Absicht::umrechnen) continue;
+    const std::string schluessel = albumkennung(posten[i]);
+    auto [it, neu] = platz.emplace(schluessel, einheiten.size());
+    if (neu) {
+      Albenplan::Einheit e;
+      if (const auto f = frueher.find(schluessel); f != frueher.end()) e.frueher = f->second;
+      einheiten.push_back(std::move(e));
+      mitSignalen.push_back(0);
     }
-  });
-  return liste;
+    Albenplan::Einheit& e = einheiten[it->second];
+    if (!e.frueher) {
+      e.pass.push_back(i);
+      ++gesamtPass;
+    }
+    if (liste[i].absicht != Absicht::umrechnen) continue;
+    e.schreiben.push_back(i);
+    ++gesamtSchreiben;
+    try {
+      if (!e.frueher && Dateien::istDatei(signalpfad(zielFuer(liste[i], einstellungen)))) mitSignalen[it->second] = 1;
+    } catch (...) {
+    }
+  }
+  std::vector<Albenplan::Einheit> geordnet;
+  geordnet.reserve(einheiten.size());
+  for (int zuerst : {1, 0})
+    for (size_t u = 0; u < einheiten.size(); ++u)
+      if (mitSignalen[u] == zuerst) geordnet.push_back(std::move(einheiten[u]));
+  return geordnet;
+}
+
+}  // namespace
+
+std::vector<Posten> fuehreAlbenweiseAus(std::vector<Posten> posten, const Einstellungen& einstellungen,
+                                        const Laufoptionen& optionen) {
+  Signalvorrat eigener;
+  Signalvorrat& vorrat = optionen.vorrat ? *optionen.vorrat : eigener;
+  struct Leeren {
+    Signalvorrat& vorrat;
+    ~Leeren() { vorrat.gibAllesFrei(); }
+  } leeren{vorrat};
+
+  const Daempfungen frueher = fruehereAlbumDaempfungen(posten, einstellungen);
+  std::vector<Posten> liste = markiereDoppelteZiele(posten, einstellungen);
+  int gesamtPass = 0;
+  size_t gesamtSchreiben = 0;
+  std::vector<Albenplan::Einheit> einheiten =
+      bildeEinheiten(posten, liste, einstellungen, frueher, gesamtPass, gesamtSchreiben);
+  if (gesamtSchreiben == 0) return liste;
+
+  setzeKennung();
+  int n = optionen.gleichzeitig ? *optionen.gleichzeitig : empfohleneGleichzeitigkeit();
+  n = std::max(1, std::min<int>(n, static_cast<int>(std::max<size_t>(gesamtSchreiben, gesamtPass))));
+
+  Albenplan plan(std::move(liste), posten, std::move(einheiten));
+  Albenarbeit arbeit(plan, einstellungen, optionen, vorrat, gesamtPass);
+  aufArbeitern(n, [&arbeit] { arbeit.arbeite(); });
+  // Stopped in the middle of an album: what it stretched waits for the next
+  // run (Signalvorrat::bewahreAuf); every other signal goes with `leeren`.
+  for (size_t i : plan.liegengeblieben()) vorrat.bewahreAuf(posten[i].pfad);
+  return plan.ergebnis();
 }
 
 }  // namespace Auftrag

@@ -85,6 +85,12 @@ using FortschrittJe = std::function<void(const Kennung&, double)>;
 // Progress 0 ... 1 of one conversion.
 using Fortschritt = std::function<void(double)>;
 
+// The inbox a job empties and its done folder (absolute, normalised).
+struct Eingangsweg {
+  std::string eingang;
+  std::string erledigt;
+};
+
 // How a run goes: how many workers convert, and what the run tells its
 // caller on the way. Every member may stay empty; set the ones needed by name:
 //
@@ -102,8 +108,9 @@ struct Laufoptionen {
   Nachbehandlung nachbehandlung{};    // the converted item in, the item to store out
   FortschrittJe fortschrittJe{};      // progress of the item being converted
   Abbrechen abbrechen{};              // asked before a worker takes its next item
-  // Asked while an item is converted (every few thousand frames): true gives
-  // the item up at once. Its intermediate file is removed, nothing is left at
+  // Asked while an item is stretched (every few thousand frames): true gives
+  // the item up at once (writing from a signal the album pass kept is
+  // finished work and goes on). Its intermediate file is removed, nothing is left at
   // the result location, and the item comes back as it went in (umrechnen
   // without ergebnisPfad, not finished: neither nachbehandlung nor beendet is
   // called for it). The command line passes its Ctrl-C here; a window's stop
@@ -113,6 +120,14 @@ struct Laufoptionen {
   // fuehreAlbenweiseAus only: files its album pass examined so far, files
   // it examines in all.
   DaempfungsFortschritt albumpass{};
+  // fuehreAlbenweiseAus only: another run works on files of this album (its
+  // name; a file's name when it has none), so the run takes it up later.
+  // Said once per album.
+  std::function<void(const std::string& album)> weichtAus{};
+  // fuehreAlbenweiseAus only: the inbox the job empties. A source another
+  // run has moved out of it with its entry, its result filed, counts as done
+  // by that run.
+  std::optional<Eingangsweg> eingangsweg{};
 };
 
 // Marks duplicate targets, then converts every umrechnen item on
@@ -143,11 +158,20 @@ std::vector<Posten> fuehreAlleAus(std::vector<Posten> posten, const Einstellunge
 // and is converted without a pass. Results are sample for sample those of
 // daempfungJeAlbum followed by fuehreAlleAus.
 //
+// The sources of an album's files are taken up together, without waiting:
+// when another run (of the same job, say) holds one of them, the album gives
+// way (`weichtAus`) and is taken up again later, so that two runs never wait
+// on each other; a file another run has finished meanwhile is stored as not
+// to be converted (zielVorhanden, also when that run replaced it in place).
+// Signals an earlier, stopped run kept (Signalvorrat::uebernimm) are used
+// instead of stretching those files again, and their albums come first.
+//
 // Per item, `beginnt` comes when its work begins (its stretch), its progress
 // covers stretch and writing, `beendet` when it is stored. `abbrechen` stops
-// stretching: albums whose pass is complete are still written, the others'
-// signals go and their items stay untaken. `aufgeben` gives up the stretches
-// in work at once (a written album is never given up).
+// stretching: albums whose pass is complete are still written; the others
+// keep what they stretched for a later run (Signalvorrat::bewahreAuf) and
+// their items stay untaken. `aufgeben` gives up the stretches in work at once
+// (a written album is never given up).
 std::vector<Posten> fuehreAlbenweiseAus(std::vector<Posten> posten, const Einstellungen& einstellungen,
                                         const Laufoptionen& optionen = {});
 

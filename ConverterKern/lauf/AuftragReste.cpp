@@ -19,6 +19,7 @@
 #include "ConverterKern/ablage/Meldung.h"
 #include "ConverterKern/auftrag/Auftrag.h"
 #include "ConverterKern/lauf/AuftragReste.h"
+#include "ConverterKern/lauf/Signalvorrat.h"
 #include "ConverterKern/allgemein/Pfad.h"
 #include "ConverterKern/audio/Tondatei.h"
 #include "TovraneCore/Dateien.h"
@@ -129,19 +130,7 @@ bool istSignal(std::string_view name) {
   return name.size() > hinten.size() && name.substr(name.size() - hinten.size()) == hinten;
 }
 
-std::chrono::system_clock::time_point zeitVon(const struct timespec& t) {
-  using namespace std::chrono;
-  return system_clock::time_point(duration_cast<system_clock::duration>(seconds(t.tv_sec) + nanoseconds(t.tv_nsec)));
-}
-
 }  // namespace
-
-// The signals the album pass keeps for a later run follow a rule of their
-// own, apart from every other leftover: one goes once it is
-// restAlterMindestens old (and nobody holds it).
-bool signalDarfWeg(const struct stat& st, std::chrono::system_clock::time_point jetzt) {
-  return std::chrono::duration<double>(jetzt - zeitVon(st.st_mtim)).count() >= restAlterMindestens;
-}
 
 int raeumeReste(const std::vector<Posten>& posten, std::chrono::system_clock::time_point jetzt,
                 const std::vector<std::string>& weitereOrdner) {
@@ -162,7 +151,8 @@ int raeumeReste(const std::vector<Posten>& posten, std::chrono::system_clock::ti
       // Never a link or a device; a folder only of the partial form.
       const bool passt = S_ISREG(st.st_mode) ? istZwischenname(name) : S_ISDIR(st.st_mode) && istZwischenordner(name);
       if (!passt) continue;
-      if (S_ISREG(st.st_mode) && istSignal(name) && !signalDarfWeg(st, jetzt)) continue;
+      // A kept signal goes by its own rule: it may wait for a later run.
+      if (S_ISREG(st.st_mode) && istSignal(name) && !signalVerfallen(pfad, jetzt)) continue;
       if (Zwischendatei::entferneFrei(pfad, &st) == Zwischendatei::Entfernt::ja) ++entfernt;
     }
   }

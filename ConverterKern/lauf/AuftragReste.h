@@ -38,16 +38,11 @@ bool istZwischenordner(std::string_view name);
 // Removes leftovers directly inside the folders of the items' sources and
 // the further folders given (see schreibordner): regular files recognised by
 // istZwischenname and partial folders recognised by istZwischenordner (with
-// everything in them) that no writer holds, whatever their age; kept
-// signals only as signalDarfWeg says. Never a link or a device. Returns how
-// many were removed. Never fails.
+// everything in them) that no writer holds, whatever their age; a signal
+// kept for the run only once signalVerfallen says so (Signalvorrat.h). Never
+// a link or a device. Returns how many were removed. Never fails.
 int raeumeReste(const std::vector<Posten>& posten, std::chrono::system_clock::time_point jetzt,
                 const std::vector<std::string>& weitereOrdner = {});
-
-// Whether the sweep may remove a kept signal (".teil." + signalEndung) that
-// nobody holds, seen with `st` at `jetzt`: the one leftover with a rule of
-// its own (it may be kept for a later run).
-bool signalDarfWeg(const struct stat& st, std::chrono::system_clock::time_point jetzt);
 
 // What a run writes into besides the sources' folders.
 struct Schreibziele {

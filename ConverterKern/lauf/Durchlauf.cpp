@@ -3,6 +3,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "ConverterKern/auftrag/Datenquelle.h"
 #include "ConverterKern/bericht/Bericht.h"
 #include "ConverterKern/lauf/AuftragReste.h"
+#include "ConverterKern/lauf/Signalvorrat.h"
 #include "TovraneCore/Dateien.h"
 #include "TovraneCore/plattform/Deskriptor.h"
 
@@ -80,6 +82,8 @@ class Fahrt {
   // that another run over the same files neither files them nor empties
   // their inbox entry meanwhile (under schloss_).
   std::vector<Deskriptor> ergebnissperren_;
+  Signalvorrat vorrat_;      // the album pass's signals
+  bool ausgelassen_ = false;  // a stop left something undone
   Durchlaufergebnis ergebnis_;
 };
 
@@ -134,6 +138,7 @@ bool Fahrt::entscheideAlle() {
     if (halt()) {
       for (int j = i; j < n; ++j) posten_.push_back(nichtGeprueft(sammlung.eintraege[static_cast<size_t>(j)]));
       melde([&] { b_.aufgenommen({posten_.begin() + static_cast<std::ptrdiff_t>(vorher), posten_.end()}, i, n); });
+      ausgelassen_ = true;
       break;
     }
     const Eintrag& e = sammlung.eintraege[static_cast<size_t>(i)];
@@ -218,11 +223,13 @@ void Fahrt::halteFest(const Posten& p) {
 void Fahrt::rechneUm() {
   raeumeResteWeg();
   if (ersetzenIn_ && sicherung_) holeErsetzungenNach();
-  if (halt()) return;
-
   int gesamt = 0;
   for (const Posten& p : markiereDoppelteZiele(posten_, plan_.einstellungen))
     if (p.absicht == Absicht::umrechnen) ++gesamt;
+  if (halt()) {
+    if (gesamt > 0) ausgelassen_ = true;
+    return;
+  }
   melde([&] { b_.umrechnenBeginnt(gesamt); });
   // Album by album: each album's files are stretched once, their signals
   // kept until its results are written from them.
@@ -240,7 +247,14 @@ void Fahrt::rechneUm() {
        .fortschrittJe = [this](const Kennung& id, double f) { melde([&] { b_.fortschritt(id, f); }); },
        .abbrechen = [this] { return halt(); },
        .aufgeben = [this] { return aufgeben(); },
-       .albumpass = [this](int fertig, int gesamt) { melde([&] { b_.albumpass(fertig, gesamt); }); }});
+       .vorrat = &vorrat_,
+       .albumpass = [this](int fertig, int gesamt) { melde([&] { b_.albumpass(fertig, gesamt); }); },
+       .weichtAus = [this](const std::string& album) { melde([&] { b_.weichtAus(album); }); },
+       .eingangsweg = plan_.eingang && plan_.erledigt ? std::optional(Eingangsweg{*plan_.eingang, *plan_.erledigt})
+                                                      : std::nullopt});
+  ergebnis_.aufbewahrt = vorrat_.stand().aufbewahrt;
+  for (const Posten& p : posten_)
+    if (p.absicht == Absicht::umrechnen && !p.ergebnisPfad) ausgelassen_ = true;
 }
 
 // Files every result (and every original that needs no conversion) into the
@@ -252,8 +266,11 @@ void Fahrt::pflegeEin() {
   Einpflegen::Lauf pass;
   int eingepflegt = 0, uebersprungen = 0;
   for (Posten& p : posten_) {
-    if (halt()) break;
     if (!Einpflegen::darfEinsortiertWerden(p)) continue;
+    if (halt()) {
+      ausgelassen_ = true;
+      break;
+    }
     const std::optional<Einpflegen::Ergebnis> r =
         Einpflegen::sortiere(p, wurzel, muster, plan_.einstellungen.zielAnzeige(), &pass);
     if (!r) continue;
@@ -287,29 +304,31 @@ void Fahrt::meldeNeueDateien() {
 
 // After the conversion: filing, its notice, cue sheets (straight after
 // filing, while the sources still lie where the run found them), companion
-// pictures and the inbox. After a stop nothing further is begun; the notice
-// still lists what the filing did put into the library.
+// pictures and the inbox. After a stop neither filing nor the inbox is
+// begun; the notice still lists what the filing did put into the library,
+// and cue sheets and pictures follow the results the run did write.
 void Fahrt::zieheNach() {
   {
     std::lock_guard<std::mutex> g(schloss_);
     ergebnis_.gescheitert += liegengeblieben_;
   }
-  const bool einpflegen = einpflegenIn_ && !halt();
+  bool einpflegen = einpflegenIn_.has_value();
+  if (einpflegen && halt()) {
+    einpflegen = false;
+    if (std::any_of(posten_.begin(), posten_.end(), Einpflegen::darfEinsortiertWerden)) ausgelassen_ = true;
+  }
   if (einpflegen) pflegeEin();
-  if (!halt()) {
-    ergebnis_.cues = cuesNachziehen(posten_, plan_.einstellungen);
-    for (const Cue::Ergebnis& c : ergebnis_.cues) melde([&] { b_.cue(c); });
-  }
+  ergebnis_.cues = cuesNachziehen(posten_, plan_.einstellungen);
+  for (const Cue::Ergebnis& c : ergebnis_.cues) melde([&] { b_.cue(c); });
   if (einpflegen) meldeNeueDateien();
-  if (!halt()) {
-    for (const Einpflegen::Mitgenommen& m : Einpflegen::beiwerkNachziehen(posten_)) melde([&] { b_.bild(m); });
-  }
+  for (const Einpflegen::Mitgenommen& m : Einpflegen::beiwerkNachziehen(posten_)) melde([&] { b_.bild(m); });
   {
     // The filing is over: another run may take this run's results up now,
     // and this run's own inbox step sees no lock of its own.
     std::lock_guard<std::mutex> g(schloss_);
     ergebnissperren_.clear();
   }
+  if (plan_.eingang && plan_.erledigt && halt()) ausgelassen_ = true;
   if (plan_.eingang && plan_.erledigt && !halt()) {
     int resteWeg = 0;
     ergebnis_.geraeumt = leereEingang(posten_, *plan_.eingang, *plan_.erledigt, einpflegenIn_, &resteWeg);
@@ -329,7 +348,7 @@ Durchlaufergebnis Fahrt::fahre() {
   }
   melde([&] { b_.entschieden(posten_); });
   if (plan_.probelauf) {
-    ergebnis_.angehalten = halt();
+    ergebnis_.angehalten = ausgelassen_;
     ergebnis_.bericht = Bericht::text(posten_, plan_.einstellungen, plan_.ordner, true);
     ergebnis_.posten = std::move(posten_);
     return std::move(ergebnis_);
@@ -337,7 +356,10 @@ Durchlaufergebnis Fahrt::fahre() {
   if (ersetzenIn_)
     sicherung_ = plan_.sicherung ? *plan_.sicherung
                                  : Ersetzen::sicherungswurzel(*ersetzenIn_, plan_.einstellungen.zielAnzeige());
-  if (!halt()) {
+  if (halt()) {
+    if (std::any_of(posten_.begin(), posten_.end(), [](const Posten& p) { return p.absicht == Absicht::umrechnen; }))
+      ausgelassen_ = true;
+  } else {
     rechneUm();
     if (sicherung_) {
       std::lock_guard<std::mutex> g(schloss_);
@@ -346,7 +368,7 @@ Durchlaufergebnis Fahrt::fahre() {
     }
   }
   zieheNach();
-  ergebnis_.angehalten = halt();
+  ergebnis_.angehalten = ausgelassen_;
   ergebnis_.bericht = Bericht::text(posten_, plan_.einstellungen, plan_.ordner, false);
   ergebnis_.posten = std::move(posten_);
   return std::move(ergebnis_);

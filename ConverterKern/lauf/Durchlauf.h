@@ -15,6 +15,12 @@
 //
 // The observer hears of every step as it happens, on the thread that does
 // it (the conversion's events come from its worker threads, concurrently).
+//
+// A stop (Laufbeobachter::halt) begins nothing new: no file is measured or
+// taken up, nothing more stretched, no filing or inbox step follows. Albums
+// whose files were all stretched are still written, cue sheets and pictures
+// still follow the results there are, and the stretches of an album not yet
+// complete wait hidden for the next run, which goes on from them.
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,9 +61,10 @@ struct Durchlaufplan {
 Ablage::Wurzelpruefung pruefeWurzeln(const Durchlaufplan& plan);
 
 // Hears of a run. Every member has an empty default; a front end overrides
-// what it shows. The conversion's events (beginnt, fortschritt, beendet,
-// ersetzt) come from worker threads, concurrently; all others from the
-// thread that called durchlaufe. A listener that throws changes nothing.
+// what it shows. The conversion's events (albumpass, weichtAus, beginnt,
+// fortschritt, beendet, ersetzt) come from worker threads, concurrently; all
+// others from the thread that called durchlaufe. A listener that throws
+// changes nothing.
 class Laufbeobachter {
  public:
   virtual ~Laufbeobachter() = default;
@@ -80,6 +87,9 @@ class Laufbeobachter {
   // when the inbox is emptied and its entries held further ones.
   virtual void resteWeggeraeumt(int /*anzahl*/) {}
   virtual void albumpass(int /*fertig*/, int /*gesamt*/) {}           // files the album pass examined
+  // Another run works on files of this album (its name, or a file's name),
+  // so this run takes it up later.
+  virtual void weichtAus(const std::string& /*album*/) {}
   virtual void umrechnenBeginnt(int /*gesamt*/) {}                    // the conversion begins; items to convert
   virtual void beginnt(const Posten& /*posten*/) {}
   virtual void fortschritt(const Kennung& /*id*/, double /*anteil*/) {}
@@ -103,7 +113,10 @@ struct Durchlaufergebnis {
   std::vector<Cue::Ergebnis> cues;   // cue sheets written
   std::vector<Geraeumt> geraeumt;    // inbox entries handled
   int gescheitert = 0;               // replacements, filings and inbox moves that failed
-  bool angehalten = false;           // a stop ended the run early
+  // A stop left something undone: a file not measured or not converted, or
+  // the filing or the inbox not done. (A stop after all of it is no stop.)
+  bool angehalten = false;
+  int aufbewahrt = 0;                // files whose stretch waits for the next run (a stop mid-album)
   bool ordnerUnlesbar = false;       // the job's folder could not be read and nothing was found: nothing was done
   std::string unlesbar;              // then the first place that could not be read
   // The roots, the pattern or the target name refused (Ablage::pruefeWurzeln):

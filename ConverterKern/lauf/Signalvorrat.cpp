@@ -1,5 +1,6 @@
 #include "ConverterKern/lauf/Signalvorrat.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -11,7 +12,9 @@
 
 #include "ConverterKern/auftrag/Auftrag.h"
 #include "ConverterKern/lauf/AuftragReste.h"
+#include "ConverterKern/lauf/Signalnachsatz.h"
 #include "ConverterKern/lauf/Zwischenhalt.h"
+#include "TovraneCore/plattform/Deskriptor.h"
 #include "TovraneCore/Dateien.h"
 #include "TovraneCore/Pfadteile.h"
 
@@ -39,6 +42,19 @@ uint64_t signalBytes(const Tondatei::Kopf& kopf) {
 }  // namespace
 
 std::string signalpfad(const std::string& ergebnisPfad) { return verborgenerPfad(ergebnisPfad, signalEndung); }
+
+bool signalVerfallen(const std::string& pfad, std::chrono::system_clock::time_point jetzt) {
+  const Deskriptor fd(::open(pfad.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat st {};
+  if (!fd.offen() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return true;
+  const std::optional<Signalnachsatz> n = Signalnachsatz::lies(fd.get());
+  if (!n) return true;  // a stretch cut short
+  const auto fertig = std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+      std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
+  if (std::chrono::duration<double>(jetzt - fertig).count() >= signalAufbewahrungSekunden) return true;
+  // Of use only for its source as it was, and only until its result is made.
+  return Dateistand::von(n->quelle) != n->stand || Dateien::gibtEs(n->ergebnis);
+}
 
 // ---------------------------------------------------------------------------
 // Writing a signal while the album pass measures.
@@ -91,14 +107,29 @@ class Signalvorrat::Aufnahme : public Umrechnung::Mitschnitt {
   // After the pass: the whole signal is in the file.
   bool vollstaendig() const { return halt_ && !kaputt_ && geschrieben_ == soll_; }
 
+  // What the writing pass needs of this pass.
+  Umrechnung::Vorlage vorlage(const Umrechnung::Ergebnis& e) const {
+    return Umrechnung::Vorlage{kopf_, latenz_, e.quelleFehlend, e.quelleGestolpert};
+  }
+
+  // Puts the trailer after the samples: from now on the file proves what it
+  // is. False when it cannot be written.
+  bool schliesseAb(const Signalnachsatz& nachsatz) {
+    const std::vector<uint8_t> b = nachsatz.bytes();
+    if (!Dateien::schreibeGanzAb(halt_->fd(), soll_, b.data(), b.size())) return false;
+    dateiBytes_ = soll_ + b.size();
+    return true;
+  }
+
   // Hands the file over to the Signalvorrat.
   std::unique_ptr<Behalten> uebergib(double faktor, const Dateistand& stand, const Umrechnung::Ergebnis& e) {
     auto b = std::make_unique<Behalten>();
     b->halt = std::move(halt_);
     b->faktor = faktor;
     b->stand = stand;
-    b->vorlage = Umrechnung::Vorlage{kopf_, latenz_, e.quelleFehlend, e.quelleGestolpert};
+    b->vorlage = vorlage(e);
     b->bytes = soll_;
+    b->dateiBytes = dateiBytes_;
     lasseReserveLos();
     return b;
   }
@@ -116,6 +147,7 @@ class Signalvorrat::Aufnahme : public Umrechnung::Mitschnitt {
   int64_t latenz_ = 0;
   uint64_t soll_ = 0;
   uint64_t geschrieben_ = 0;
+  uint64_t dateiBytes_ = 0;
   bool reserviert_ = false;
   dev_t geraet_ = 0;
   bool kaputt_ = false;
@@ -190,11 +222,72 @@ Umrechnung::Ergebnis Signalvorrat::missUndBehalte(const std::string& quelle, con
   const std::optional<Dateistand> vorher = Dateistand::von(quelle);
   Aufnahme aufnahme(*this, signalpfad(ergebnisPfad), ergebnisPfad);
   const Umrechnung::Ergebnis e = Umrechnung::miss(quelle, faktor, aufnahme, fortschritt);
-  // Kept only when the whole signal is in the file and the source did not
-  // change under the pass.
-  if (aufnahme.vollstaendig() && vorher && Dateistand::von(quelle) == vorher)
+  // Kept only when the whole signal is in the file, the source did not
+  // change under the pass, and the trailer that says so is written.
+  if (aufnahme.vollstaendig() && vorher && Dateistand::von(quelle) == vorher &&
+      aufnahme.schliesseAb(Signalnachsatz{quelle, ergebnisPfad, *vorher, faktor, e.spitzeNachher, aufnahme.vorlage(e)})) {
     nimmAuf(quelle, aufnahme.uebergib(faktor, *vorher, e));
+    std::lock_guard<std::mutex> halt(schloss_);
+    ++stand_.gestreckt;
+  }
   return e;
+}
+
+bool Signalvorrat::haeltDeskriptorFrei() {
+  std::lock_guard<std::mutex> halt(schloss_);
+  return static_cast<int>(behalten_.size()) + unterwegsAnzahl_ < hoechstensOffen_;
+}
+
+std::optional<Umrechnung::Ergebnis> Signalvorrat::uebernimm(const std::string& quelle, const std::string& ergebnisPfad,
+                                                            double faktor) {
+  {
+    std::lock_guard<std::mutex> halt(schloss_);
+    if (behalten_.count(quelle)) return std::nullopt;
+  }
+  if (!haeltDeskriptorFrei()) return std::nullopt;
+  auto halt = std::make_unique<Zwischenhalt>(signalpfad(ergebnisPfad));
+  if (!halt->uebernimm()) return std::nullopt;  // none, or another writer's
+  const std::optional<Signalnachsatz> n = Signalnachsatz::lies(halt->fd());
+  const std::optional<Dateistand> jetzt = Dateistand::von(quelle);
+  struct stat st {};
+  if (!n || n->quelle != quelle || n->ergebnis != ergebnisPfad || n->faktor != faktor || !jetzt || *jetzt != n->stand ||
+      ::fstat(halt->fd(), &st) != 0) {
+    halt->entferne();  // of no use for this file as it is now
+    return std::nullopt;
+  }
+  auto b = std::make_unique<Behalten>();
+  b->halt = std::move(halt);
+  b->faktor = faktor;
+  b->stand = n->stand;
+  b->vorlage = n->vorlage;
+  b->bytes = n->signalBytes();
+  b->dateiBytes = static_cast<uint64_t>(st.st_size);
+  nimmAuf(quelle, std::move(b));
+  {
+    std::lock_guard<std::mutex> lock(schloss_);
+    ++stand_.uebernommen;
+  }
+  Umrechnung::Ergebnis e;
+  e.spitzeNachher = n->spitze;
+  const float g = Umrechnung::daempfungFuer(n->spitze);
+  e.gedaempftUm = g < 1.0f ? 1.0f - g : 0.0f;
+  e.quelleFehlend = n->vorlage.quelleFehlend;
+  e.quelleFehlendSekunden = static_cast<double>(n->vorlage.quelleFehlend) / n->vorlage.quelle.abtastrate;
+  e.quelleGestolpert = n->vorlage.quelleGestolpert;
+  return e;
+}
+
+void Signalvorrat::bewahreAuf(const std::string& quelle) {
+  try {
+    // Letting go of the hold closes its lock and takes the note off; the
+    // file stays.
+    if (std::unique_ptr<Behalten> b = nimmHeraus(quelle)) {
+      b.reset();
+      std::lock_guard<std::mutex> halt(schloss_);
+      ++stand_.aufbewahrt;
+    }
+  } catch (...) {
+  }
 }
 
 std::optional<Umrechnung::Ergebnis> Signalvorrat::rechne(const std::string& quelle, double faktor,
@@ -212,7 +305,7 @@ std::optional<Umrechnung::Ergebnis> Signalvorrat::rechne(const std::string& quel
   const int C = b->vorlage.quelle.kanalzahl;
   struct stat st {};
   const bool passend = b->faktor == faktor && Dateistand::von(quelle) == b->stand && b->halt->fd() >= 0 &&
-                       ::fstat(b->halt->fd(), &st) == 0 && static_cast<uint64_t>(st.st_size) == b->bytes;
+                       ::fstat(b->halt->fd(), &st) == 0 && static_cast<uint64_t>(st.st_size) == b->dateiBytes;
   if (!passend || C < 1) return std::nullopt;
 
   const int fd = b->halt->fd();

@@ -7,7 +7,9 @@
 // the machine's byte order) in a hidden intermediate beside the result,
 // "." + result stem + ".teil.f32" (signalpfad), created exclusively and
 // locked like the conversion's intermediates, so that the leftover sweep
-// knows the name and leaves the file alone while it is held. The run
+// knows the name and leaves the file alone while it is held. Once complete,
+// the file gets its trailer (Signalnachsatz.h): the source as it was
+// stretched, the factor, the peak and what the writing pass needs. The run
 // (fuehreAlleAus with the same Signalvorrat) then attenuates, limits and
 // encodes that signal instead of stretching the source a second time; the
 // result is sample for sample the same.
@@ -20,14 +22,19 @@
 // Every signal is removed once its own file is written or has failed (so an
 // album's signals are gone by the time its last file is written), every
 // signal still kept when the run returns (a stop leaves untaken items), and
-// everything when the Signalvorrat ends. Meanwhile each is noted in
-// Zwischenregister. One that a killed run left behind is removed when its
-// item is converted again (or by the leftover sweep once it is old).
+// everything when the Signalvorrat ends -- except the signals a stopped run
+// leaves for the next one (bewahreAuf). Meanwhile each is noted in
+// Zwischenregister. A later run takes such a signal up (uebernimm) when its
+// trailer shows that it was made from the same, unchanged source with the
+// same factor, instead of stretching that file again; the leftover sweep
+// removes it once it can serve no run any more (signalVerfallen). One that
+// proves nothing (a stretch cut short) goes like any other leftover.
 //
 // Memory stays flat: signals are written and read in blocks of 4096 frames.
 // Thread-safe: the workers of the album pass and of the run share one.
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -48,6 +55,17 @@ class Zwischenhalt;
 // The kept signal's location for a result location: "." + result stem +
 // ".teil.f32" in the result's folder (shortened like zwischenpfad).
 std::string signalpfad(const std::string& ergebnisPfad);
+
+// How long a signal that a stopped run left for the next one is kept: 7 days
+// from the moment it was finished.
+inline constexpr double signalAufbewahrungSekunden = 7 * 24 * 3600.0;
+
+// The leftover sweep's rule for a kept signal, the file at `pfad`: false while it may still serve a later run (its trailer
+// is whole, its source is unchanged since it was stretched, its result does
+// not exist yet, and it was finished less than signalAufbewahrungSekunden
+// before `jetzt`); true when it may go. The sweep removes it only when no
+// writer holds it.
+bool signalVerfallen(const std::string& pfad, std::chrono::system_clock::time_point jetzt);
 
 class Signalvorrat {
  public:
@@ -83,6 +101,19 @@ class Signalvorrat {
   Umrechnung::Ergebnis missUndBehalte(const std::string& quelle, const std::string& ergebnisPfad, double faktor,
                                       const Umrechnung::Fortschritt& fortschritt = {});
 
+  // Takes up the signal an earlier run kept for this source and result (at
+  // signalpfad(ergebnisPfad), held by nobody), when its trailer shows that it
+  // was made from `quelle` as it is now with this factor: from then on it is
+  // kept like one missUndBehalte made. Returns what the album pass would
+  // have measured (the peak, the missing frames); none when there is no
+  // such signal (one that proves nothing for this source is removed).
+  std::optional<Umrechnung::Ergebnis> uebernimm(const std::string& quelle, const std::string& ergebnisPfad,
+                                                double faktor);
+
+  // Leaves the signal kept for `quelle` where it is, for a later run, and
+  // lets go of it. Never throws.
+  void bewahreAuf(const std::string& quelle);
+
   // The writing pass from the signal kept for `quelle`, when there is one of
   // this factor and the source is unchanged since: Umrechnung::rechneAusSignal
   // into `nach`. None when there is none; the caller stretches the source.
@@ -111,6 +142,9 @@ class Signalvorrat {
     uint64_t hoechstensBytes = 0;  // the largest size they reached together
     int benutzt = 0;               // writing passes served from a kept signal
     int ohnePlatz = 0;             // signals not kept for want of room or descriptors
+    int gestreckt = 0;             // signals stretched and kept by missUndBehalte
+    int uebernommen = 0;           // signals of an earlier run taken up
+    int aufbewahrt = 0;            // signals left for a later run (bewahreAuf)
   };
   Stand stand() const;
 
@@ -120,7 +154,8 @@ class Signalvorrat {
     double faktor = 0;
     Dateistand stand;
     Umrechnung::Vorlage vorlage;
-    uint64_t bytes = 0;
+    uint64_t bytes = 0;       // the samples
+    uint64_t dateiBytes = 0;  // the file with its trailer
   };
   class Aufnahme;
 
@@ -128,6 +163,7 @@ class Signalvorrat {
   bool reserviere(const std::string& ordner, uint64_t bytes, dev_t& geraet);
   void freigeben(dev_t geraet, uint64_t bytes);
   void nimmAuf(const std::string& quelle, std::unique_ptr<Behalten> b);
+  bool haeltDeskriptorFrei();
   std::unique_ptr<Behalten> nimmHeraus(const std::string& quelle);
 
   Platzfrage platz_;

@@ -109,6 +109,12 @@ bool Zwischenhalt::halte() {
   return true;
 }
 
+bool Zwischenhalt::uebernimm() {
+  if (!halte()) return false;
+  if (vermerk_ == 0) vermerk_ = Zwischenregister::melde(pfad_);
+  return true;
+}
+
 void Zwischenhalt::entferne() {
   if (!aufgegeben_ && halte()) (void)::unlink(pfad_.c_str());
   schliesse();

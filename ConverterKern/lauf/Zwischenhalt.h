@@ -74,6 +74,11 @@ class Zwischenhalt {
   // someone else holds it (then it is not our file any more).
   bool halte();
 
+  // Takes up the file an earlier writer left under the name, to use it as
+  // it is (read only): its lock, and the note in Zwischenregister. False
+  // when there is none, it is no regular file, or someone holds it.
+  bool uebernimm();
+
   // Removes the file under the name when it is ours (held, or free and
   // relockable); a file another writer holds stays. Never throws.
   void entferne();

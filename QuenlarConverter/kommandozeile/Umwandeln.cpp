@@ -8,6 +8,7 @@
 
 #include "ConverterKern/allgemein/Pfad.h"
 #include "ConverterKern/allgemein/Schrift.h"
+#include "ConverterKern/lauf/AuftragLauf.h"
 #include "ConverterKern/lauf/Durchlauf.h"
 #include "QuenlarConverter/gemeinsam/Programmtexte.h"
 #include "QuenlarConverter/kommandozeile/Ausgabe.h"
@@ -37,6 +38,7 @@ class Zeilen : public Auftrag::Laufbeobachter {
   void gemessen(int fertig, int gesamt) override { Ausgabe::stand(Ausgabe::zaehler(lok("umwandeln.messen"), fertig, gesamt)); }
   void entschieden(const std::vector<Posten>&) override { Ausgabe::standEnde(); }
   void albumpass(int fertig, int gesamt) override { spitzen_.zeige(fertig, gesamt); }
+  void weichtAus(const std::string& album) override { fehlerZeile(lok("umwandeln.weichtAus", zeige(album))); }
   void resteWeggeraeumt(int anzahl) override { fehlerZeile(lok("umwandeln.reste", anzahl)); }
   void umrechnenBeginnt(int) override { Ausgabe::standEnde(); }
   void beginnt(const Posten& p) override {
@@ -151,11 +153,19 @@ int lauf(const Anfrage& anfrage, const Umgebung& umgebung) {
     return 2;
   }
 
-  const int signal = Unterbrechung::signal();
-  if (signal != 0)
-    fehlerZeile(lok("umwandeln.abgebrochen", signal == SIGINT    ? lok("umwandeln.strgC")
-                                             : signal == SIGHUP ? std::string("SIGHUP")
-                                                                : std::string("SIGTERM")));
+  // A signal that came once everything was done stopped nothing: the run
+  // ends as a finished one.
+  const int signal = e.angehalten ? Unterbrechung::signal() : 0;
+  if (signal != 0) {
+    const int geschrieben =
+        static_cast<int>(std::count_if(e.posten.begin(), e.posten.end(), [](const Posten& p) { return Auftrag::istUmgerechnet(p); }));
+    fehlerZeile(lok("umwandeln.abgebrochen",
+                    signal == SIGINT    ? lok("umwandeln.strgC")
+                    : signal == SIGHUP ? std::string("SIGHUP")
+                                       : std::string("SIGTERM"),
+                    geschrieben));
+    if (e.aufbewahrt > 0) fehlerZeile(lok("umwandeln.aufbewahrt", e.aufbewahrt));
+  }
   Ausgabe::ausZeile(e.bericht);
   if (signal != 0) return Unterbrechung::code(signal);
   // A file that could not be replaced, filed or moved out of the inbox is a

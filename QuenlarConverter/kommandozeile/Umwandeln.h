@@ -54,9 +54,12 @@ struct Umgebung {
 // Once the dispatch has called Unterbrechung::fangeAb(), Ctrl-C, SIGTERM or
 // SIGHUP stops the run: no new file is measured or stretched, the stretches
 // in work are given up and their intermediate files removed, every album
-// whose pass is complete is still written, no later step (filing, cue
-// sheets, pictures, inbox) begins, the report shows what was finished, and
-// the result is 130, 143 or 129.
+// whose pass is complete is still written (with its cue sheets and
+// pictures), the finished stretches of an album not yet complete wait for
+// the next run, neither filing nor the inbox step begins, the lines say how
+// many results were written and how many stretches wait, the report shows
+// what was finished, and the result is 130, 143 or 129. A signal that comes
+// once there is nothing left to stop ends the run as a finished one.
 int lauf(const Anfrage& anfrage, const Umgebung& umgebung = {});
 
 }  // namespace Umwandeln

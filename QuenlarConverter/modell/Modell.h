@@ -426,8 +426,11 @@ class Modell final : public QObject {
   Auftrag::Durchlaufplan plan() const;
   std::function<void()> messeAlle(Auftrag::Durchlaufplan plan);
   std::function<void()> laufe(std::shared_ptr<const Laufbild> bild);
+  // `angehalten`: the stop left something undone; `aufbewahrt`: files
+  // whose stretch waits for the next run.
   void schliesseLaufAb(std::shared_ptr<const Laufbild> bild, Postenliste ergebnis, CueErgebnisse cues,
-                       Raeumungen geraeumt, int gescheitert, std::optional<std::string> bericht);
+                       Raeumungen geraeumt, int gescheitert, bool angehalten, int aufbewahrt,
+                       std::optional<std::string> bericht);
 
   // Published fields.
   std::optional<QString> ordner_;

@@ -123,7 +123,8 @@ class Modell::Laufmelder : public Auftrag::Laufbeobachter {
   Laufmelder(Modell& m, int anzahl) : m_(m), n_(anzahl) {}
 
   // Stop keeps finished work: the stretches in work are given up, albums
-  // whose pass is complete are still written.
+  // whose pass is complete are still written, the finished stretches of the
+  // others wait for the next run.
   bool halt() override { return m_.anhaltWunsch_.wert(); }
   bool aufgeben() override { return true; }
 
@@ -139,6 +140,10 @@ class Modell::Laufmelder : public Auftrag::Laufbeobachter {
       m.setzeLaufBeginn(QDateTime::currentDateTime());
       m.setzeFortschritt(0.5);
     });
+  }
+  // Another run has this album's files: the status line says it waits.
+  void weichtAus(const std::string& album) override {
+    m_.schicke([&m = m_, zeile = text(QuenlarConverter::lok("stand.weichtAus", album))] { m.setzeStand(zeile); });
   }
   void beginnt(const Posten& p) override {
     m_.schicke([&m = m_, id = p.id(), name = text(p.name)] {
@@ -201,9 +206,9 @@ std::function<void()> Modell::laufe(std::shared_ptr<const Laufbild> bild) {
   // std::function needs a copyable step: the lists travel in a shared record.
   auto ende = std::make_shared<std::tuple<Postenliste, CueErgebnisse, Raeumungen>>(
       std::move(e.posten), std::move(e.cues), std::move(e.geraeumt));
-  return [this, bild, ende, bericht, gescheitert = e.gescheitert] {
+  return [this, bild, ende, bericht, gescheitert = e.gescheitert, angehalten = e.angehalten, aufbewahrt = e.aufbewahrt] {
     auto& [liste, c, g] = *ende;
-    schliesseLaufAb(bild, std::move(liste), std::move(c), std::move(g), gescheitert, bericht);
+    schliesseLaufAb(bild, std::move(liste), std::move(c), std::move(g), gescheitert, angehalten, aufbewahrt, bericht);
   };
 }
 
@@ -211,7 +216,8 @@ std::function<void()> Modell::laufe(std::shared_ptr<const Laufbild> bild) {
 // The end (main thread)
 
 void Modell::schliesseLaufAb(std::shared_ptr<const Laufbild> bild, Postenliste ergebnis, CueErgebnisse cues,
-                             Raeumungen geraeumt, int gescheitert, std::optional<std::string> bericht) {
+                             Raeumungen geraeumt, int gescheitert, bool angehalten, int aufbewahrt,
+                             std::optional<std::string> bericht) {
   // A replacement, filing or inbox move that failed is a failure of the run
   // as much as a file that could not be converted (the command line ends
   // with exit code 1 for either).
@@ -223,7 +229,6 @@ void Modell::schliesseLaufAb(std::shared_ptr<const Laufbild> bild, Postenliste e
   }
   const auto alben = static_cast<int64_t>(ergebnisordner(ergebnis, true).size());
   const double dauer = laufStart_ ? double(laufStart_->msecsTo(QDateTime::currentDateTime())) / 1000.0 : 0.0;
-  const bool angehalten = haeltAn_;
 
   setzePosten(mitErgebnissen(bild->alle, std::move(ergebnis)));
   nachLauf_ = true;
@@ -232,8 +237,10 @@ void Modell::schliesseLaufAb(std::shared_ptr<const Laufbild> bild, Postenliste e
   beende();
   const std::optional<QString> berichtText = Pfadtext::text(bericht);
   if (bericht) setzeStand(Pfadtext::text(QuenlarConverter::lok("stand.bericht", Pfadteile::name(*bericht))));
-  setzeFeier(
-      Feier{stuecke, alben, passtSchon, dauer, text(bild->plan.einstellungen.zielAnzeige()), angehalten, berichtText, fehler});
+  // A stop that came when everything was done stopped nothing: the run
+  // reads as finished.
+  setzeFeier(Feier{stuecke, alben, passtSchon, dauer, text(bild->plan.einstellungen.zielAnzeige()), angehalten,
+                   berichtText, fehler, aufbewahrt});
   raeumeFenster(bild->plan.eingang.has_value(), fehler, berichtText);
 }
 

@@ -145,6 +145,8 @@ struct Optionen {
   std::string ausNach;      // standard output goes to this file (for example /dev/full) instead of being kept
   bool terminal = false;    // standard error is a terminal (a pseudo-terminal whose output the run keeps)
   bool eineCpu = false;     // on one processor: one worker, items in list order
+  int prozessoren = 0;      // > 0: on that many processors (one worker fewer), of those allowed ...
+  int ersterProzessor = 0;  // ... from this one of them on (wrapping round)
   double hoechstensSekunden = 0;  // > 0: killed after that long (then getoetet)
   std::string arbeitsordner;      // the program starts in this folder (default: the test's own)
   std::string programm;           // another copy of the program (an installed one) instead of programm()
@@ -279,16 +281,17 @@ inline Hintergrund::Hintergrund(const std::vector<std::string>& argumente, const
     ::dup2(f, 2);
     for (const auto& [k, v] : optionen.umgebung) ::setenv(k.c_str(), v.c_str(), 1);
     if (!optionen.arbeitsordner.empty() && ::chdir(optionen.arbeitsordner.c_str()) != 0) ::_exit(123);
-    if (optionen.eineCpu) {
-      cpu_set_t alle, eine;
-      CPU_ZERO(&eine);
+    if (optionen.eineCpu || optionen.prozessoren > 0) {
+      cpu_set_t alle, gewaehlt;
+      CPU_ZERO(&gewaehlt);
       if (::sched_getaffinity(0, sizeof alle, &alle) != 0) ::_exit(124);
+      std::vector<int> erlaubt;
       for (int c = 0; c < CPU_SETSIZE; ++c)
-        if (CPU_ISSET(c, &alle)) {
-          CPU_SET(c, &eine);
-          break;
-        }
-      if (::sched_setaffinity(0, sizeof eine, &eine) != 0) ::_exit(124);
+        if (CPU_ISSET(c, &alle)) erlaubt.push_back(c);
+      const int anzahl = optionen.eineCpu ? 1 : optionen.prozessoren;
+      for (int k = 0; k < anzahl && k < static_cast<int>(erlaubt.size()); ++k)
+        CPU_SET(erlaubt[static_cast<size_t>(optionen.ersterProzessor + k) % erlaubt.size()], &gewaehlt);
+      if (::sched_setaffinity(0, sizeof gewaehlt, &gewaehlt) != 0) ::_exit(124);
     }
     if (optionen.alsNiemand && !testhilfe::werdeNiemand()) ::_exit(125);
     if (optionen.dateigrenze > 0) {

@@ -175,9 +175,9 @@ TEST(AuftragEingang, GanzEingepflegtesIstErledigt) {
 
 TEST(AuftragEingang, ZwischendateienReisenNichtMit) {
   // A hidden intermediate of a run inside an entry: one nobody holds (a run
-  // cut short, however recently) goes before the entry moves, and is
-  // counted; one a writer holds, or a signal kept for a later run, keeps
-  // the entry in the inbox, which is no failure.
+  // cut short, however recently, also a stretch cut short that proves
+  // nothing) goes before the entry moves, and is counted; one a writer
+  // holds keeps the entry in the inbox, which is no failure.
   const struct {
     const char* was;
     const char* name;
@@ -186,7 +186,7 @@ TEST(AuftragEingang, ZwischendateienReisenNichtMit) {
   } faelle[] = {
       {"frei", ".01 (432 Hz).teil.flac", false, nullptr},
       {"gehalten", ".01 (432 Hz).teil.flac", true, "eingang.andererLauf"},
-      {"Signal", ".01 (432 Hz).teil.f32", false, "eingang.zwischendateien"},
+      {"Signal ohne Nachsatz", ".01 (432 Hz).teil.f32", false, nullptr},
   };
   for (const auto& f : faelle) {
     SCOPED_TRACE(f.was);

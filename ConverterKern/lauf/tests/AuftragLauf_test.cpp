@@ -13,6 +13,8 @@
 #include <set>
 #include <thread>
 
+#include "ConverterKern/ablage/EinpflegenLauf.h"
+#include "ConverterKern/ablage/Ersetzen.h"
 #include "ConverterKern/lauf/Zwischenregister.h"
 #include "ConverterKern/umrechnung/Begrenzer.h"
 #include "Etiketten/Metadaten.h"
@@ -25,6 +27,7 @@
 #include "ConverterKern/lauf/AuftragAlbum.h"
 #include "TovraneStretch/TovraneStretchProbe.h"
 #include "ConverterKern/testhilfe/UmrechnungHilfe.h"
+#include "TovraneCore/Dateien.h"
 
 namespace {
 
@@ -819,6 +822,122 @@ TEST_F(Lauf, KanalanordnungErreichtDasErgebnis) {
       std::transform(klein.begin(), klein.end(), klein.begin(), [](unsigned char c) { return std::tolower(c); });
       EXPECT_NE(klein.find("title=lied\n"), std::string::npos) << kommentare;
     }
+  }
+}
+
+// Another run holds a source of an album: the run gives way (told once, with
+// the album's name) without holding any track of it, converts the next album
+// meanwhile, and comes back for the first once it is free.
+TEST_F(Lauf, WeichtEinemAnderenLaufAusUndKommtWieder) {
+  std::vector<Posten> liste;
+  for (const auto& [name, album] : std::vector<std::pair<std::string, std::string>>{
+           {"e1.flac", "Eins"}, {"e2.flac", "Eins"}, {"z1.flac", "Zwei"}}) {
+    ton(ordner_ / name, 0.3, 0.5, {{"ALBUM", album}, {"ARTIST", "Anna"}});
+    liste.push_back(posten(ordner_ / name));
+  }
+  // The other run, on the album's second track.
+  int fremd = ::open((ordner_ / "e2.flac").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fremd, 0);
+  ASSERT_EQ(::flock(fremd, LOCK_EX), 0);
+
+  std::mutex m;
+  std::vector<std::string> reihe;
+  const auto start = std::chrono::steady_clock::now();
+  const std::vector<Posten> r = fuehreAlbenweiseAus(
+      liste, einstellungen(),
+      {.gleichzeitig = 1,
+       .beendet =
+           [&](int, const Posten& p) {
+             std::lock_guard<std::mutex> h(m);
+             reihe.push_back("e " + p.name);
+             if (p.name == "z1.flac" && fremd >= 0) {
+               ::close(fremd);
+               fremd = -1;
+             }
+           },
+       // Bounded: a run that waits holding a track never comes back.
+       .abbrechen = [&] { return std::chrono::steady_clock::now() - start > std::chrono::seconds(30); },
+       .weichtAus =
+           [&](const std::string& album) {
+             std::lock_guard<std::mutex> h(m);
+             reihe.push_back("w " + album);
+             // Nothing of the album is held while it waits.
+             EXPECT_FALSE(Dateien::gesperrt(ordner_ / "e1.flac"));
+           }});
+  if (fremd >= 0) ::close(fremd);
+  EXPECT_EQ(reihe, (std::vector<std::string>{"w Eins", "e z1.flac", "e e1.flac", "e e2.flac"}));
+  ASSERT_EQ(r.size(), 3u);
+  for (const Posten& p : r) EXPECT_TRUE(istUmgerechnet(p)) << p.name << ": " << p.bemerkung.value_or("");
+  EXPECT_TRUE(zwischendateien(ordner_.pfad()).empty());
+}
+
+// A file that another run finished after the decision is done by that run:
+// a WAV original it replaced in place by its FLAC result (stored with where
+// the result lies), or an inbox file it converted, filed and moved with its
+// entry into the done folder -- not a source that changed. One that is
+// simply gone is still left to the conversion, which fails on it.
+TEST_F(Lauf, VonEinemAnderenLaufErledigt) {
+  struct Fall {
+    const char* name;
+    // What the other run did with the item; the outcome's note and result.
+    std::function<void(const Posten& p, const std::string& wurzel)> andererLauf;
+    Absicht absicht;
+    std::function<std::optional<std::string>(const std::string& wurzel)> bemerkung;
+    std::function<std::optional<std::string>(const std::string& wurzel)> ergebnis;
+  };
+  const auto keins = [](const std::string&) { return std::optional<std::string>(); };
+  const Fall faelle[] = {
+      {"ersetzt",
+       [&](const Posten& p, const std::string& w) {
+         const Posten r = fuehreAus(p, einstellungen(), quelle_);
+         ASSERT_TRUE(istUmgerechnet(r)) << r.bemerkung.value_or("");
+         const std::optional<Ersetzen::Getauscht> t = Ersetzen::tausche(r, w + "/Sicherung", w + "/Eingang");
+         ASSERT_TRUE(t && t->gelungen()) << (t ? t->grund.value_or("") : "");
+       },
+       Absicht::zielVorhanden, [](const std::string&) { return std::optional(lok("grund.andererLauf", std::string("x.flac"))); },
+       [](const std::string& w) { return std::optional(w + "/Eingang/A/x.flac"); }},
+      {"eingepflegt und aus dem Eingang",
+       [&](const Posten& p, const std::string& w) {
+         const Posten r = fuehreAus(p, einstellungen(), quelle_);
+         ASSERT_TRUE(istUmgerechnet(r)) << r.bemerkung.value_or("");
+         const std::optional<Einpflegen::Ergebnis> e =
+             Einpflegen::sortiere(r, w + "/Sammlung", Einpflegen::musterVorgabe, "432");
+         ASSERT_TRUE(e && !e->uebersprungen);
+         std::filesystem::create_directories(w + "/Erledigt");
+         std::filesystem::rename(w + "/Eingang/A", w + "/Erledigt/A");
+       },
+       Absicht::zielVorhanden,
+       [](const std::string&) { return std::optional(lok("grund.inSammlung", std::string("x.flac"))); }, keins},
+      {"einfach weg", [](const Posten& p, const std::string&) { std::filesystem::remove(p.pfad); }, Absicht::fehler,
+       keins, keins},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    TempOrdner o;
+    const std::string w = o.pfad();
+    std::filesystem::create_directories(w + "/Eingang/A");
+    std::filesystem::create_directories(w + "/Sammlung");
+    const std::string q = w + "/Eingang/A/x.wav";
+    ton(q, 0.4);
+    Posten p = posten(q);
+    p.format = "WAV";
+    p.quellstand = Dateistand::von(q);
+    ASSERT_TRUE(p.quellstand);
+    Einstellungen e = einstellungen();
+    e.einpflegenNach = w + "/Sammlung";
+    f.andererLauf(p, w);
+    if (::testing::Test::HasFatalFailure()) return;
+
+    int beendet = 0;
+    const std::vector<Posten> r =
+        fuehreAlbenweiseAus({p}, e,
+                            {.beendet = [&](int, const Posten&) { ++beendet; },
+                             .eingangsweg = Eingangsweg{w + "/Eingang", w + "/Erledigt"}});
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].absicht, f.absicht) << r[0].bemerkung.value_or("");
+    if (const std::optional<std::string> b = f.bemerkung(w)) EXPECT_EQ(r[0].bemerkung, b);
+    EXPECT_EQ(r[0].ergebnisPfad, f.ergebnis(w));
+    EXPECT_EQ(beendet, 1);
   }
 }
 

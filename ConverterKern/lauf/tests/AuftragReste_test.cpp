@@ -78,8 +78,9 @@ TEST(Reste, NameZuLang) {
 }
 
 TEST(Reste, RaeumtFreieZwischendateienDerQuellordner) {
-  // Nobody holds them: they go however young; only a kept signal waits
-  // for its age.
+  // Nobody holds them: they go however young, also a signal that proves
+  // nothing (no whole trailer: a stretch cut short). Kept signals wait by
+  // their own rule (the store's tests).
   TempOrdner t;
   const auto jetzt = std::chrono::system_clock::now();
   fs::create_directories(t / "M/Unter");
@@ -94,7 +95,7 @@ TEST(Reste, RaeumtFreieZwischendateienDerQuellordner) {
       {"M/.Lied2 (432 Hz).teil.flac", 0, false},
       {"M/.Genau (432 Hz).teil.flac", 600, false},
       {"M/.x.flac.teil.0A1B2C3D", 1, false},
-      {"M/.Lied (432 Hz).teil.f32", 599, true},
+      {"M/.Lied (432 Hz).teil.f32", 1, false},
       {"M/.Alt (432 Hz).teil.f32", 600, false},
       {"M/Lied.teil.flac", 9999, true},
       {"M/.Lied.teil", 9999, true},
@@ -112,7 +113,7 @@ TEST(Reste, RaeumtFreieZwischendateienDerQuellordner) {
   alter(t / "M/.Link.teil.flac", jetzt, 9999);
 
   // Two items in one folder: one listing, each file removed once.
-  EXPECT_EQ(raeumeReste({posten(t / "M/a.flac"), posten(t / "M/b.flac")}, jetzt), 5);
+  EXPECT_EQ(raeumeReste({posten(t / "M/a.flac"), posten(t / "M/b.flac")}, jetzt), 6);
   for (const auto& d : dateien) EXPECT_EQ(da(t / d.name), d.bleibt) << d.name;
   EXPECT_TRUE(fs::is_directory(t / "M/.Ordner.teil.flac"));
   EXPECT_TRUE(da(t / "M/.Link.teil.flac"));

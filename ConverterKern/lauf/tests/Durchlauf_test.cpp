@@ -96,6 +96,8 @@ TEST_F(Durchlaeufe, HaltZwischenAlbenBehaeltDasFertige) {
   ton(ordner_ / "a1.flac", 0.3, 0.5, {{"ALBUM", "A"}});
   ton(ordner_ / "a2.flac", 0.3, 0.5, {{"ALBUM", "A"}});
   ton(ordner_ / "b1.flac", 0.3, 0.5, {{"ALBUM", "B"}});
+  testhilfe::schreibeText(ordner_ / "A.cue", "FILE \"a1.flac\" WAVE\n");
+  testhilfe::schreibeText(ordner_ / "B.cue", "FILE \"b1.flac\" WAVE\n");
   Protokoll p;
   p.stopp = [](const Protokoll& q) { return q.anzahl("beendet") >= 2; };
   const Durchlaufergebnis e = durchlaufe(plan(), p);
@@ -106,8 +108,38 @@ TEST_F(Durchlaeufe, HaltZwischenAlbenBehaeltDasFertige) {
   EXPECT_EQ(e.posten[2].absicht, Absicht::umrechnen);
   EXPECT_FALSE(e.posten[2].ergebnisPfad);
   EXPECT_FALSE(lauftest::da(ordner_ / "b1 (432 Hz).flac"));
-  EXPECT_EQ(p.anzahl("cue"), 0u);  // nothing after the conversion begins after a stop
+  // The cue sheet of the written album follows it; the other's does not.
+  EXPECT_EQ(p.zeilen().back(), "cue A (432 Hz).cue");
+  EXPECT_EQ(p.anzahl("cue"), 1u);
+  EXPECT_EQ(e.aufbewahrt, 0);  // the second album was never begun
   EXPECT_TRUE(lauftest::zwischendateien(ordner_.pfad()).empty());
+}
+
+// A stop that comes once the last file is stored stops nothing: the run
+// reads as finished, its cue sheet followed.
+TEST_F(Durchlaeufe, HaltNachDemLetztenStueckIstKeinHalt) {
+  for (const char* n : {"a.flac", "b.flac"}) ton(ordner_ / n, 0.3, 0.5, {{"ALBUM", "Eins"}});
+  testhilfe::schreibeText(ordner_ / "Eins.cue", "FILE \"a.flac\" WAVE\n");
+  Protokoll p;
+  p.stopp = [](const Protokoll& q) { return q.anzahl("beendet") >= 2; };
+  const Durchlaufergebnis e = durchlaufe(plan(), p);
+  for (const Posten& q : e.posten) EXPECT_TRUE(istUmgerechnet(q)) << q.name;
+  EXPECT_FALSE(e.angehalten);
+  EXPECT_EQ(p.anzahl("cue"), 1u);
+}
+
+// Stopped while an album is stretched (its second file, too short to be
+// given up, is stretched to its end): what was stretched waits for the next
+// run, and the outcome says how much.
+TEST_F(Durchlaeufe, HaltImAlbumSagtWasWartet) {
+  for (const char* n : {"a.flac", "b.flac", "c.flac"}) ton(ordner_ / n, 0.3, 0.5, {{"ALBUM", "Eins"}});
+  Protokoll p;
+  p.stopp = [](const Protokoll& q) { return q.anzahl("beginnt") >= 2; };
+  const Durchlaufergebnis e = durchlaufe(plan(), p);
+  EXPECT_TRUE(e.angehalten);
+  for (const Posten& q : e.posten) EXPECT_FALSE(istUmgerechnet(q)) << q.name;
+  EXPECT_EQ(e.aufbewahrt, 2);
+  EXPECT_EQ(lauftest::zwischendateien(ordner_.pfad()).size(), 2u);
 }
 
 }  // namespace

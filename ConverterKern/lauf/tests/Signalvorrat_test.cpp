@@ -19,10 +19,12 @@
 #include <mutex>
 
 #include "ConverterKern/lauf/AuftragLauf.h"
+#include "ConverterKern/lauf/Signalnachsatz.h"
 #include "ConverterKern/lauf/Zwischenregister.h"
 #include "ConverterKern/testhilfe/LaufTestHilfe.h"
 #include "ConverterKern/testhilfe/UmrechnungHilfe.h"
 #include "ConverterKern/lauf/AuftragReste.h"
+#include "TovraneCore/Pfadteile.h"
 #include "TovraneCore/Texte.h"
 
 namespace {
@@ -51,6 +53,15 @@ std::string signalVon(const Posten& p) { return signalpfad(zielFuer(p, einstellu
 uint64_t signalbytes(const std::string& quelle) {
   const Tondatei::Kopf k = Tondatei::kopf(quelle);
   return static_cast<uint64_t>(k.laenge) * static_cast<uint64_t>(k.kanalzahl) * 4;
+}
+
+// The trailer of a signal file (none when it has no whole one).
+std::optional<Signalnachsatz> nachsatz(const std::string& signal) {
+  const int fd = ::open(signal.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::optional<Signalnachsatz> n = Signalnachsatz::lies(fd);
+  ::close(fd);
+  return n;
 }
 
 // What one way of converting gave: the items, and the decoded samples of
@@ -221,7 +232,14 @@ TEST_F(Signalvorraete, EinmalGestrecktWieZweimalBeiJedemPlatz) {
           for (size_t i = 0; i < 4; ++i) {  // the duplicate shares the first track's name
             const Posten& p = liste[i];
             if (!da(signalVon(p))) continue;
-            EXPECT_EQ(std::filesystem::file_size(signalVon(p)), groesse[p.pfad]) << p.name;
+            // The samples, then the trailer that says what they are.
+            const std::optional<Signalnachsatz> n = nachsatz(signalVon(p));
+            ASSERT_TRUE(n) << p.name;
+            EXPECT_EQ(n->signalBytes(), groesse[p.pfad]) << p.name;
+            EXPECT_EQ(std::filesystem::file_size(signalVon(p)), groesse[p.pfad] + n->bytes().size()) << p.name;
+            EXPECT_EQ(n->quelle, p.pfad);
+            EXPECT_EQ(n->ergebnis, zielFuer(p, einstellungen()));
+            EXPECT_EQ(n->stand, Dateistand::von(p.pfad));
             bytes += groesse[p.pfad];
             const auto noch = Zwischenregister::gemeldet();
             EXPECT_NE(std::find(noch.begin(), noch.end(), signalVon(p)), noch.end()) << p.name;
@@ -431,4 +449,132 @@ TEST_F(Signalvorraete, AlbenweiseWieAufEinmal) {
   }
   EXPECT_EQ(fertig, 3);
   EXPECT_TRUE(signale(ordner_.pfad()).empty());
+}
+
+namespace {
+
+// A twelve-track album, each track a little different.
+std::vector<Posten> zwoelf(const std::string& ordner) {
+  std::vector<Posten> liste;
+  for (int i = 1; i <= 12; ++i) {
+    const std::string p = ordner + "/" + (i < 10 ? "0" : "") + std::to_string(i) + ".flac";
+    ton(p, 0.3 + 0.02 * i, 0.3f + 0.07f * float(i % 6), {{"ALBUM", "Lang"}, {"ALBUMARTIST", "Anna"}});
+    liste.push_back(posten(p));
+  }
+  return liste;
+}
+
+}  // namespace
+
+// Stopped after the fifth track of a twelve-track album is stretched: the
+// album is not written, the five stretches stay hidden with their trailers
+// and outlive the leftover sweep; the next run takes them up, stretches
+// only the other seven (counted), writes the album sample for sample as one
+// uninterrupted run does and leaves nothing.
+TEST_F(Signalvorraete, AngehaltenesAlbumWirdOhneNeuesStreckenFertig) {
+  const std::vector<Posten> liste = zwoelf(ordner_.pfad());
+  Ausgang bezug;
+  bezug.posten = fuehreAlbenweiseAus(liste, einstellungen(), {.gleichzeitig = 1});
+  nimmErgebnisse(bezug);
+  ASSERT_EQ(bezug.ton.size(), 12u);
+
+  std::atomic<int> gestreckt{0};
+  {
+    Signalvorrat vorrat(vielPlatz());
+    const std::vector<Posten> r = fuehreAlbenweiseAus(
+        liste, einstellungen(),
+        {.gleichzeitig = 1, .abbrechen = [&] { return gestreckt >= 5; }, .vorrat = &vorrat,
+         .albumpass = [&](int fertig, int) { gestreckt = fertig; }});
+    for (const Posten& p : r) EXPECT_FALSE(istUmgerechnet(p)) << p.name;
+    const Signalvorrat::Stand s = vorrat.stand();
+    EXPECT_EQ(s.gestreckt, 5);
+    EXPECT_EQ(s.aufbewahrt, 5);
+    EXPECT_EQ(s.behalten, 0);
+  }
+  std::vector<std::string> erwartet;
+  for (size_t i = 0; i < 5; ++i) erwartet.push_back(Pfadteile::name(signalVon(liste[i])));
+  std::sort(erwartet.begin(), erwartet.end());
+  EXPECT_EQ(signale(ordner_.pfad()), erwartet);
+  for (size_t i = 0; i < 5; ++i) EXPECT_TRUE(nachsatz(signalVon(liste[i]))) << liste[i].name;
+  EXPECT_TRUE(Zwischenregister::gemeldet().empty());
+  // Another run's sweep, a day later, leaves them for the next run.
+  EXPECT_EQ(raeumeReste(liste, std::chrono::system_clock::now() + std::chrono::hours(24)), 0);
+  EXPECT_EQ(signale(ordner_.pfad()), erwartet);
+
+  Signalvorrat vorrat(vielPlatz());
+  Ausgang weiter;
+  weiter.posten = fuehreAlbenweiseAus(liste, einstellungen(), {.gleichzeitig = 3, .vorrat = &vorrat});
+  const Signalvorrat::Stand s = vorrat.stand();
+  EXPECT_EQ(s.uebernommen, 5);
+  EXPECT_EQ(s.gestreckt, 7);
+  EXPECT_EQ(s.benutzt, 12);
+  EXPECT_EQ(s.aufbewahrt, 0);
+  nimmErgebnisse(weiter);
+  wieBezug(weiter, bezug);
+  EXPECT_TRUE(zwischendateien(ordner_.pfad()).empty());
+}
+
+// How long a kept signal waits: the leftover sweep leaves one alone while it
+// can serve a later run, and removes it once its source changed or went,
+// its result is there, it is a week old, or it proves nothing (a stretch cut
+// short); never while a writer holds it.
+TEST_F(Signalvorraete, AufbewahrteSignaleUndIhreFrist) {
+  using std::chrono::system_clock;
+  const auto woche =
+      std::chrono::duration_cast<system_clock::duration>(std::chrono::duration<double>(signalAufbewahrungSekunden));
+  struct Fall {
+    const char* name;
+    std::function<void(const Posten&, const std::string& signal)> danach;
+    system_clock::duration alter;  // how long after the signal was finished the sweep comes
+    bool bleibt;
+  };
+  const Fall faelle[] = {
+      {"unberuehrt", [](const Posten&, const std::string&) {}, std::chrono::hours(24), true},
+      {"kurz vor Ablauf", [](const Posten&, const std::string&) {}, woche - std::chrono::minutes(5), true},
+      {"eine Woche alt", [](const Posten&, const std::string&) {}, woche, false},
+      {"Quelle geaendert", [](const Posten& p, const std::string&) { ton(p.pfad, 0.31, 0.6f); }, {}, false},
+      {"Quelle weg", [](const Posten& p, const std::string&) { std::filesystem::remove(p.pfad); }, {}, false},
+      {"Ergebnis da",
+       [](const Posten& p, const std::string&) { tontest::schreibeBytes(zielFuer(p, einstellungen()), {1, 2, 3}); },
+       {}, false},
+      {"abgeschnitten",
+       [](const Posten&, const std::string& s) {
+         std::filesystem::resize_file(s, std::filesystem::file_size(s) - 3);
+       },
+       {}, false},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    TempOrdner o;
+    const std::string q = o / "a.flac";
+    ton(q, 0.3, 0.5f, {{"ALBUM", "Kurz"}});
+    ton(o / "b.flac", 0.3, 0.5f, {{"ALBUM", "Kurz"}});
+    const std::vector<Posten> liste = {posten(q), posten(o / "b.flac")};
+    {
+      Signalvorrat vorrat(vielPlatz());
+      std::atomic<int> gestreckt{0};
+      fuehreAlbenweiseAus(liste, einstellungen(),
+                          {.gleichzeitig = 1, .abbrechen = [&] { return gestreckt >= 1; }, .vorrat = &vorrat,
+                           .albumpass = [&](int fertig, int) { gestreckt = fertig; }});
+    }
+    const std::string signal = signalVon(liste[0]);
+    ASSERT_TRUE(da(signal));
+    const struct timespec fertig = lauftest::mtime(signal);
+    const system_clock::time_point wann =
+        system_clock::time_point(std::chrono::duration_cast<system_clock::duration>(
+            std::chrono::seconds(fertig.tv_sec) + std::chrono::nanoseconds(fertig.tv_nsec))) +
+        f.alter;
+    f.danach(liste[0], signal);
+    // Held by a writer, it stays whatever it is.
+    {
+      const int fd = ::open(signal.c_str(), O_RDONLY | O_CLOEXEC);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+      raeumeReste(liste, wann);
+      EXPECT_TRUE(da(signal));
+      ::close(fd);
+    }
+    EXPECT_EQ(raeumeReste(liste, wann), f.bleibt ? 0 : 1);
+    EXPECT_EQ(da(signal), f.bleibt);
+  }
 }

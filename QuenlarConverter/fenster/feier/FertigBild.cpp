@@ -161,7 +161,14 @@ QString FertigBild::titel() const {
 
 QString FertigBild::untertitel() const {
   if (hinweis_) return *hinweis_;
-  if (feier_.angehalten) return text(QuenlarConverter::lok("feier.untertitelHalt"));
+  if (feier_.angehalten) {
+    // What the stop kept: the finished results, and the stretches of an
+    // album it cut short, which wait for the next run.
+    if (feier_.aufbewahrt == 1) return text(QuenlarConverter::lok("feier.untertitelHaltGestrecktEins"));
+    if (feier_.aufbewahrt > 1)
+      return text(QuenlarConverter::lok("feier.untertitelHaltGestreckt", static_cast<int>(feier_.aufbewahrt)));
+    return text(QuenlarConverter::lok("feier.untertitelHalt"));
+  }
   if (feier_.fehler > 0) return text(QuenlarConverter::lok("feier.untertitelFehler"));
   if (misslungen()) return text(QuenlarConverter::lok("feier.untertitelNichts"));
   return text(QuenlarConverter::lok("feier.untertitel", feier_.zielName.toStdString()));

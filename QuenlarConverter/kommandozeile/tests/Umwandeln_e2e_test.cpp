@@ -203,8 +203,9 @@ TEST(Umwandeln, LeererOrdner) {
 
 // Ctrl-C or SIGTERM while a run is busy: nothing new is begun, what is in
 // work is given up without leaving a file behind, what was finished stays and
-// is reported, and the exit code tells the signal. The short file is an
-// album of its own, the two long ones another.
+// is reported (a finished stretch of an album not yet written waits hidden
+// for the next run, and the lines say how many), and the exit code tells the
+// signal. The short file is an album of its own, the two long ones another.
 TEST(Umwandeln, UnterbrechungRaeumtAufUndBerichtet) {
   struct Fall {
     int signal;
@@ -236,9 +237,17 @@ TEST(Umwandeln, UnterbrechungRaeumtAufUndBerichtet) {
     EXPECT_EQ(l.code, f.code) << l.fehler;
     EXPECT_TRUE(enthaelt(l.fehler, "✘ Abgebrochen (")) << l.fehler;
 
-    // No intermediate anywhere, the sources as they were, and nothing filed:
-    // the filing comes after the run and is not begun.
-    EXPECT_EQ(versteckte(t.pfad()), std::vector<std::string>{}) << ::testing::PrintToString(inhalt(t.pfad()));
+    // No intermediate anywhere but the long album's finished stretches, the
+    // sources as they were, and nothing filed: the filing comes after the
+    // run and is not begun.
+    size_t gestreckt = 0;
+    for (const std::string& n : versteckte(t.pfad())) {
+      EXPECT_TRUE(n == "Quelle/.lang1 (432 Hz).teil.f32" || n == "Quelle/.lang2 (432 Hz).teil.f32") << n;
+      ++gestreckt;
+    }
+    EXPECT_EQ(enthaelt(l.fehler, "  " + std::to_string(gestreckt) + " Stück(e) eines unfertigen Albums sind schon gestreckt"),
+              gestreckt > 0)
+        << l.fehler;
     for (const auto& [n, bytes] : vorher) EXPECT_TRUE(liesText(quelle + "/" + n) == bytes) << n;
     EXPECT_EQ(inhalt(sammlung), std::vector<std::string>{});
     EXPECT_FALSE(enthaelt(l.fehler, "eingepflegt:")) << l.fehler;
@@ -251,7 +260,7 @@ TEST(Umwandeln, UnterbrechungRaeumtAufUndBerichtet) {
       EXPECT_TRUE(Metadaten::herkunft(kurz).has_value());
       EXPECT_TRUE(enthaelt(l.aus, "   ✔ kurz (432 Hz).flac\n")) << l.aus;
     }
-    // The long album's pass was not complete: none of it is kept.
+    // The long album's pass was not complete: none of it is written.
     EXPECT_FALSE(gibtEs(quelle + "/lang1 (432 Hz).flac") || gibtEs(quelle + "/lang2 (432 Hz).flac"));
     EXPECT_TRUE(enthaelt(l.aus, "Nicht umgerechnet (Lauf angehalten)")) << l.aus;
     EXPECT_TRUE(enthaelt(l.aus, "JEDE DATEI EINZELN")) << l.aus;

@@ -3,6 +3,7 @@
 // preloaded) and then run again with the same options ends as if it had
 // never been interrupted. Also: files that are not what their names claim,
 // and failures that must not read as success.
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "Etiketten/Metadaten.h"
 #include "QuenlarConverter/gemeinsam/Programmtexte.h"
 #include "QuenlarConverter/testhilfe/CliTestHilfe.h"
+#include "TovraneCore/Pfadteile.h"
 
 using namespace clitest;
 
@@ -575,6 +577,208 @@ TEST(Wiederaufnahme, EingangWartetAufDasEinpflegenEinesAnderenLaufs) {
   EXPECT_FALSE(gibtEs(f.album)) << ::testing::PrintToString(inhalt(f.eingang));
   EXPECT_EQ(TempOrdner::namenIn(f.erledigt + "/Platte"), std::vector<std::string>{"01 a.flac"});
   EXPECT_EQ(TempOrdner::namenIn(f.sammlung + "/Kuenstlerin/Platte (432 Hz)"), std::vector<std::string>{"01 Erstes.flac"});
+}
+
+// Every counted operation written to `protokoll`, nothing stopped.
+Optionen protokolliert(const std::string& art, const std::string& pfad, const std::string& protokoll) {
+  Optionen o = abbruch(0, art, pfad, false);
+  o.eineCpu = false;
+  o.umgebung["QUENLAR_ABBRUCH_PROTOKOLL"] = protokoll;
+  return o;
+}
+
+// How often `text` occurs in `in`.
+size_t wieOft(const std::string& in, const std::string& text) {
+  size_t n = 0;
+  for (size_t ab = 0; (ab = in.find(text, ab)) != std::string::npos; ab += text.size()) ++n;
+  return n;
+}
+
+// Two runs of one job over a two-track album, each with two workers, while
+// someone else holds the album's first track: neither may hold one track
+// while it waits for the other. The first run is held still (SIGSTOP) the
+// moment the first track is let go, until the second run has taken that
+// track; a run that held the second track meanwhile would now wait for the
+// other for ever, and so would the other for it. Both must end on their
+// own, the album converted once.
+TEST(Wiederaufnahme, ZweiLaeufeWartenNieAufeinander) {
+  TempOrdner t;
+  const std::string album = ordner(t / "Platte");
+  musik(album + "/01 a.flac", 440.0, 2.0, tags("Erstes", "1"));
+  musik(album + "/02 b.flac", 440.0, 2.0, tags("Zweites", "2"));
+  const std::vector<std::string> argumente{"--umwandeln", album};
+  int fremd = ::open((album + "/01 a.flac").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fremd, 0);
+  ASSERT_EQ(::flock(fremd, LOCK_EX), 0);
+
+  Optionen drei;
+  drei.prozessoren = 3;
+  drei.hoechstensSekunden = 90;
+  Hintergrund a(argumente, drei);
+  // A stands before the first track: holding the second, or giving way.
+  ASSERT_TRUE(testhilfe::warteBis(
+      [&] {
+        const std::string f = a.fehlerBisher();
+        return enthaelt(f, "  02 b.flac …\n") || enthaelt(f, "ein anderer Lauf arbeitet gerade daran");
+      },
+      std::chrono::minutes(1), std::chrono::milliseconds(5)))
+      << a.fehlerBisher();
+
+  const std::string protokoll = t / "protokoll";
+  Optionen andere = protokolliert("flock", "Platte/01 a.flac", protokoll);
+  andere.prozessoren = 3;
+  andere.ersterProzessor = 3;
+  andere.hoechstensSekunden = 90;
+  Hintergrund b(argumente, andere);
+  // B has tried to take the first track up.
+  ASSERT_TRUE(stehtBei(protokoll, "Platte/01 a.flac")) << b.fehlerBisher();
+
+  a.signal(SIGSTOP);
+  ::close(fremd);
+  ASSERT_TRUE(testhilfe::warteBis([&] { return enthaelt(b.fehlerBisher(), "  01 a.flac …\n"); },
+                                  std::chrono::minutes(1), std::chrono::milliseconds(5)))
+      << b.fehlerBisher();
+  a.signal(SIGCONT);
+
+  const Lauf la = a.ende(), lb = b.ende();
+  ASSERT_FALSE(la.getoetet) << "hängt: " << la.fehler;
+  ASSERT_FALSE(lb.getoetet) << "hängt: " << lb.fehler;
+  EXPECT_EQ(la.code, 0) << la.fehler << la.aus;
+  EXPECT_EQ(lb.code, 0) << lb.fehler << lb.aus;
+  // The first run said that it gave way; it was never a failure.
+  EXPECT_TRUE(enthaelt(la.fehler, "  Platte: ein anderer Lauf arbeitet gerade daran – kommt später dran\n")) << la.fehler;
+  for (const char* e : {"01 a (432 Hz).flac", "02 b (432 Hz).flac"}) {
+    EXPECT_TRUE(Metadaten::herkunft(album + "/" + e).has_value()) << e;
+    EXPECT_EQ(wieOft(la.aus + lb.aus, std::string("   ✔ ") + e + "\n"), 1u) << e << la.aus << lb.aus;
+  }
+  for (const std::string& n : TempOrdner::namenIn(album)) EXPECT_NE(n[0], '.') << n;
+}
+
+// Two runs replacing the filed originals of one library in place, the second
+// a moment behind the first: it has decided every file, and stands still as
+// it takes up the first; the first run converts and replaces them all. A
+// WAV or MP3 original whose FLAC result took its place meanwhile is done --
+// by the first run: the second counts it so in its report and its exit
+// code, whether it had opened the original already (the WAV) or finds it
+// gone (the MP3).
+TEST(Wiederaufnahme, ZweitesErsetzenZaehltDasErsteAlsFertig) {
+  TESTHILFE_BRAUCHT_WERKZEUGE("ffmpeg");
+  TempOrdner t;
+  const std::string sammlung = ordner(t / "Musik/Sammlung");
+  const std::string album = ordner(sammlung + "/Kuenstlerin/Platte");
+  musik(album + "/01 a.wav", 440.0, 2.0);
+  musik(t / "ton.wav", 440.0, 2.0);
+  ASSERT_EQ(testhilfe::fuehreAus("ffmpeg -nostdin -loglevel error -i " + testhilfe::zitiere(t / "ton.wav") +
+                                 " -c:a libmp3lame -b:a 192k " + testhilfe::zitiere(album + "/02 b.mp3")),
+            0);
+  const std::string wav = liesText(album + "/01 a.wav"), mp3 = liesText(album + "/02 b.mp3");
+  const std::vector<std::string> argumente{"--umwandeln", album, "--ersetzen", sammlung};
+
+  const std::string protokoll = t / "protokoll";
+  Hintergrund zweiter(argumente, anhalten("flock", "Platte/01 a.wav", protokoll));
+  ASSERT_TRUE(stehtBei(protokoll, "Platte/01 a.wav")) << zweiter.fehlerBisher();
+  const Lauf erster = starte(argumente);
+  ASSERT_EQ(erster.code, 0) << erster.fehler;
+  ASSERT_TRUE(enthaelt(erster.fehler, "  ersetzt: 2, liegengeblieben: 0\n")) << erster.fehler;
+  zweiter.signal(SIGCONT);
+  const Lauf l = zweiter.ende();
+
+  EXPECT_EQ(l.code, 0) << l.fehler << l.aus;
+  EXPECT_FALSE(enthaelt(l.aus, "geändert")) << l.aus;
+  for (const char* n : {"01 a.wav", "02 b.mp3"}) {
+    const size_t ab = l.aus.find(std::string(n) + "\n");
+    ASSERT_NE(ab, std::string::npos) << n << l.aus;
+    const std::string eintrag = l.aus.substr(ab, l.aus.find("\n\n", ab) - ab);
+    const std::string ergebnis = Pfadteile::stamm(n) + ".flac";
+    EXPECT_TRUE(enthaelt(eintrag, ::lok("grund.andererLauf", ergebnis))) << eintrag;
+    EXPECT_TRUE(enthaelt(eintrag + "\n", "   ✔ " + ergebnis + "\n")) << eintrag;
+  }
+  EXPECT_TRUE(enthaelt(l.fehler, "  ersetzt: 0, liegengeblieben: 0\n")) << l.fehler;
+  // Replaced once: the results in the library, the originals whole in the backup.
+  EXPECT_EQ(TempOrdner::namenIn(album), (std::vector<std::string>{"01 a.flac", "02 b.flac"}));
+  for (const char* n : {"01 a.flac", "02 b.flac"}) EXPECT_TRUE(Metadaten::herkunft(album + "/" + n).has_value()) << n;
+  const std::string sicherung = t / "Originale vor 432/Kuenstlerin/Platte";
+  EXPECT_TRUE(liesText(sicherung + "/01 a.wav") == wav);
+  EXPECT_TRUE(liesText(sicherung + "/02 b.mp3") == mp3);
+}
+
+// Ctrl-C in the middle of a twelve-track album, as its sixth track begins to
+// be stretched: nothing of the album is written, the five tracks stretched
+// so far wait hidden for the next run (the lines say so), and the next run
+// stretches only the other seven and writes the album as one uninterrupted
+// run does, leaving nothing hidden.
+TEST(Wiederaufnahme, AngehaltenesAlbumGehtWeiter) {
+  TempOrdner t;
+  const std::string ganz = ordner(t / "ganz");
+  std::vector<std::string> namen;
+  for (int i = 1; i <= 12; ++i) {
+    const std::string nr = (i < 10 ? "0" : "") + std::to_string(i);
+    namen.push_back(nr);
+    musik(ganz + "/" + nr + ".flac", 440.0, 1.5, tags("Titel " + nr, std::to_string(i)), 0.2 + 0.05 * (i % 5));
+  }
+  const std::string halb = t / "halb";
+  fs::copy(ganz, halb, fs::copy_options::recursive);
+  const Lauf einmal = starte({"--umwandeln", ganz});
+  ASSERT_EQ(einmal.code, 0) << einmal.fehler;
+
+  // Held still as the sixth signal is made; Ctrl-C; on again.
+  const std::string protokoll = t / "protokoll";
+  Optionen sechste = abbruch(6, "flock", ".teil.f32", false);
+  sechste.umgebung["QUENLAR_ABBRUCH_ANHALTEN"] = "1";
+  sechste.umgebung["QUENLAR_ABBRUCH_PROTOKOLL"] = protokoll;
+  Hintergrund lauf({"--umwandeln", halb}, sechste);
+  ASSERT_TRUE(testhilfe::warteBis([&] { return wieOft(gibtEs(protokoll) ? liesText(protokoll) : "", ".teil.f32") >= 6; },
+                                  std::chrono::minutes(2), std::chrono::milliseconds(5)))
+      << lauf.fehlerBisher();
+  lauf.signal(SIGINT);
+  lauf.signal(SIGCONT);
+  const Lauf angehalten = lauf.ende();
+  EXPECT_EQ(angehalten.code, 130) << angehalten.fehler;
+  EXPECT_TRUE(enthaelt(angehalten.fehler, "✘ Abgebrochen (Strg+C): 0 Ergebnis(se) geschrieben")) << angehalten.fehler;
+  EXPECT_TRUE(enthaelt(angehalten.fehler,
+                       "  5 Stück(e) eines unfertigen Albums sind schon gestreckt und warten auf den nächsten Lauf.\n"))
+      << angehalten.fehler;
+  std::vector<std::string> versteckt;
+  for (const std::string& n : TempOrdner::namenIn(halb))
+    if (n[0] == '.') versteckt.push_back(n);
+  EXPECT_EQ(versteckt, (std::vector<std::string>{".01 (432 Hz).teil.f32", ".02 (432 Hz).teil.f32", ".03 (432 Hz).teil.f32",
+                                                  ".04 (432 Hz).teil.f32", ".05 (432 Hz).teil.f32"}));
+  for (const std::string& n : namen) EXPECT_FALSE(gibtEs(halb + "/" + n + " (432 Hz).flac")) << n;
+
+  // The next run: every signal it writes is a stretch it made.
+  const std::string geschrieben = t / "geschrieben";
+  const Lauf weiter = starte({"--umwandeln", halb}, protokolliert("close", ".teil.f32", geschrieben));
+  EXPECT_EQ(weiter.code, 0) << weiter.fehler;
+  EXPECT_EQ(wieOft(gibtEs(geschrieben) ? liesText(geschrieben) : "", " close "), 7u)
+      << (gibtEs(geschrieben) ? liesText(geschrieben) : "");
+  for (const std::string& n : namen) {
+    const std::string e = n + " (432 Hz).flac";
+    const auto soll = ton(ganz + "/" + e);
+    ASSERT_FALSE(soll.empty()) << e;
+    EXPECT_TRUE(ton(halb + "/" + e) == soll) << e << " klingt anders als nach einem Lauf";
+  }
+  for (const std::string& n : TempOrdner::namenIn(halb)) EXPECT_NE(n[0], '.') << n;
+}
+
+// Ctrl-C once every file is converted, while the cue sheet follows them:
+// nothing was left to stop, so the run ends as a finished one -- exit code
+// 0, no line about a stop, the cue sheet written.
+TEST(Wiederaufnahme, UnterbrechungNachAllemIstKeine) {
+  TempOrdner t;
+  const std::string quelle = ordner(t / "Quelle");
+  musik(quelle + "/a.flac", 440.0, 2.0, {{"ALBUM", "Eins"}, {"TITLE", "A"}});
+  schreibeText(quelle + "/Eins.cue", "FILE \"a.flac\" WAVE\n");
+  const std::string protokoll = t / "protokoll";
+  Hintergrund lauf({"--umwandeln", quelle}, anhalten("rename", "(432 Hz).cue", protokoll));
+  ASSERT_TRUE(stehtBei(protokoll, "(432 Hz).cue")) << lauf.fehlerBisher();
+  lauf.signal(SIGINT);
+  lauf.signal(SIGCONT);
+  const Lauf l = lauf.ende();
+  EXPECT_EQ(l.code, 0) << l.fehler;
+  EXPECT_FALSE(enthaelt(l.fehler, "Abgebrochen")) << l.fehler;
+  EXPECT_TRUE(gibtEs(quelle + "/a (432 Hz).flac"));
+  EXPECT_TRUE(gibtEs(quelle + "/Eins (432 Hz).cue"));
+  EXPECT_FALSE(enthaelt(l.aus, "Nicht umgerechnet")) << l.aus;
 }
 
 // A FIFO and a link to /dev/zero named like audio files in an album folder:

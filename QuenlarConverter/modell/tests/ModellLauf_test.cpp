@@ -1,6 +1,10 @@
 // The run in the window over generated audio files: progress, stop,
 // replacement, filing, the inbox, the report and the completion record,
 // access questions, and a window that closes during a run.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <QPointer>
 
 #include <cmath>
@@ -40,6 +44,19 @@ class Lauf : public ModellTest {
     const std::string o = clitest::ordner(ordner_ / "Album");
     for (int i = 1; i <= anzahl; ++i) clitest::musik(o + "/0" + std::to_string(i) + ".flac", 440.0, 4.0);
     return o;
+  }
+  // One album of `anzahl` files of four seconds at 440 Hz, numbered 01, 02, ...
+  std::string einAlbum(int anzahl) {
+    const std::string o = clitest::ordner(ordner_ / "Eins");
+    for (int i = 1; i <= anzahl; ++i)
+      clitest::musik(o + "/0" + std::to_string(i) + ".flac", 440.0, 4.0, tags("T", std::to_string(i)));
+    return o;
+  }
+  // The stop button, pressed once `fertig` files are stored.
+  static void halteNach(Modell& m, size_t fertig) {
+    QObject::connect(&m, &Modell::fertigGeaendert, [&m, fertig] {
+      if (m.fertig().size() == fertig && !m.haeltAn()) m.halteAn();
+    });
   }
   // One worker, the list from the dry run of `ordner` with `anzahl` to convert.
   void einzeln(Modell& m, const std::string& ordner, int anzahl) {
@@ -198,9 +215,7 @@ TEST_F(Lauf, AnhaltenBehaeltFertigeAlben) {
   const std::string a = zweiAlben(ordner_ / "Alben");
   Modell m;
   ASSERT_NO_FATAL_FAILURE(einzeln(m, a, 5));
-  QObject::connect(&m, &Modell::fertigGeaendert, [&] {
-    if (m.fertig().size() == 2 && !m.haeltAn()) m.halteAn();
-  });
+  halteNach(m, 2);
   ASSERT_TRUE(laufBisZumEnde(m));
   ASSERT_TRUE(m.feier());
   EXPECT_TRUE(m.feier()->angehalten);
@@ -221,9 +236,7 @@ TEST_F(Lauf, AnhaltenBehaeltFertigeAlben) {
 TEST_F(Lauf, AnhaltenWaehrendDesDehnens) {
   // Stopped while the only album is stretched: its pass is not complete, so
   // nothing of it is written and its kept signals go.
-  const std::string album = clitest::ordner(ordner_ / "Eins");
-  for (int i = 1; i <= 3; ++i)
-    clitest::musik(album + "/0" + std::to_string(i) + ".flac", 440.0, 4.0, tags("T", std::to_string(i)));
+  const std::string album = einAlbum(3);
   Modell m;
   ASSERT_NO_FATAL_FAILURE(einzeln(m, album, 3));
   QObject::connect(&m, &Modell::teilfortschrittGeaendert, [&] {
@@ -236,6 +249,77 @@ TEST_F(Lauf, AnhaltenWaehrendDesDehnens) {
   EXPECT_TRUE(m.inArbeit().empty());
   for (int i = 1; i <= 3; ++i) EXPECT_FALSE(fs::exists(album + "/0" + std::to_string(i) + " (432 Hz).flac"));
   keineZwischendateien(album);
+}
+
+TEST_F(Lauf, AnhaltenImAlbumBewahrtDasGestreckte) {
+  // Stopped as the third of three tracks begins to be stretched: the album
+  // is not written, the two finished stretches wait hidden, and the record
+  // says so; the next run writes the album and leaves nothing.
+  const std::string album = einAlbum(3);
+  Modell m;
+  ASSERT_NO_FATAL_FAILURE(einzeln(m, album, 3));
+  bool einmal = false;
+  QObject::connect(&m, &Modell::inArbeitGeaendert, [&] {
+    if (m.inArbeit().size() == 3 && !einmal) {
+      einmal = true;
+      m.halteAn();
+    }
+  });
+  ASSERT_TRUE(laufBisZumEnde(m));
+  ASSERT_TRUE(m.feier());
+  EXPECT_TRUE(m.feier()->angehalten);
+  EXPECT_EQ(m.feier()->stuecke, 0);
+  EXPECT_EQ(m.feier()->aufbewahrt, 2);
+  std::vector<std::string> versteckt;
+  for (const auto& n : testhilfe::TempOrdner::namenIn(album))
+    if (n[0] == '.') versteckt.push_back(n);
+  EXPECT_EQ(versteckt, (std::vector<std::string>{".01 (432 Hz).teil.f32", ".02 (432 Hz).teil.f32"}));
+  EXPECT_EQ(m.zuTun(), 3);
+
+  ASSERT_TRUE(laufBisZumEnde(m));
+  EXPECT_FALSE(m.feier()->angehalten);
+  EXPECT_EQ(m.feier()->stuecke, 3);
+  EXPECT_EQ(m.feier()->aufbewahrt, 0);
+  keineZwischendateien(album);
+}
+
+TEST_F(Lauf, AnhaltenNachDemLetztenStueckIstFertig) {
+  // The stop button pressed as the last file is stored: nothing was left to
+  // stop, so the record is that of a finished run.
+  const std::string a = lange(2);
+  Modell m;
+  ASSERT_NO_FATAL_FAILURE(einzeln(m, a, 2));
+  halteNach(m, 2);
+  ASSERT_TRUE(laufBisZumEnde(m));
+  ASSERT_TRUE(m.feier());
+  EXPECT_TRUE(m.haeltAn());  // the stop was asked for
+  EXPECT_FALSE(m.feier()->angehalten);
+  EXPECT_EQ(m.feier()->stuecke, 2);
+}
+
+TEST_F(Lauf, AnderemLaufAusweichenStehtInDerStatuszeile) {
+  // Another run holds a track of the album: the status line says that the
+  // run waits for it, and once the track is free the album is converted.
+  const std::string album = einAlbum(2);
+  Modell m;
+  ASSERT_NO_FATAL_FAILURE(einzeln(m, album, 2));
+  int fremd = ::open((album + "/02.flac").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fremd, 0);
+  ASSERT_EQ(::flock(fremd, LOCK_EX), 0);
+  const QString wartet = q(QuenlarConverter::lok("stand.weichtAus", std::string("Reise")));
+  bool gesehen = false;
+  QObject::connect(&m, &Modell::standGeaendert, [&] {
+    if (m.stand() != wartet || gesehen) return;
+    gesehen = true;
+    ::close(fremd);
+    fremd = -1;
+  });
+  ASSERT_TRUE(laufBisZumEnde(m, 120));
+  if (fremd >= 0) ::close(fremd);
+  EXPECT_TRUE(gesehen);
+  ASSERT_TRUE(m.feier());
+  EXPECT_EQ(m.feier()->stuecke, 2);
+  EXPECT_FALSE(m.feier()->angehalten);
 }
 
 TEST_F(Lauf, Einpflegen) {

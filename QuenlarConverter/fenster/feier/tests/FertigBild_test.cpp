@@ -158,6 +158,27 @@ TEST(FertigBild, TitelKonfettiUndKnoepfeFertigOderAngehalten) {
   EXPECT_EQ(halt.findChildren<Knopf*>().size(), 1);
 }
 
+// A stopped run's subtitle says what waits for the next run: the
+// stretches of an album the stop cut short, one or several, or none.
+TEST(FertigBild, AngehaltenSagtWasWartet) {
+  const struct {
+    int64_t aufbewahrt;
+    QString untertitel;
+  } faelle[] = {
+      {0, wort("feier.untertitelHalt")},
+      {1, wort("feier.untertitelHaltGestrecktEins")},
+      {7, QString::fromStdString(QuenlarConverter::lok("feier.untertitelHaltGestreckt", 7))},
+  };
+  for (const auto& f : faelle) {
+    Feier r = feier(3, 1, 0, 30, true);
+    r.aufbewahrt = f.aufbewahrt;
+    FertigBild bild(r, [] {});
+    EXPECT_EQ(bild.titel(), wort("feier.angehalten")) << f.aufbewahrt;
+    EXPECT_EQ(bild.untertitel(), f.untertitel) << f.aufbewahrt;
+  }
+  EXPECT_TRUE(QString::fromStdString(QuenlarConverter::lok("feier.untertitelHaltGestreckt", 7)).contains("7"));
+}
+
 TEST(FertigBild, WeiterLeertDenDatensatzDesModells) {
   Modell modell({}, QStringLiteral("/tmp/quenlar-eingang"));  // preview mode: stores nothing
   const Feier f = feier(7, 2, 1, 90, false);

@@ -1,0 +1,159 @@
+#pragma once
+// Albenplan: who does what next in the album-by-album run
+// (fuehreAlbenweiseAus). It holds the run's shared state and nothing else:
+// the job list, the units and their progress, the source locks the run holds;
+// the workers ask it for their next task, do the task without it, and report
+// what came of it.
+//
+// A unit is an album (or one file without album). Its way:
+//   wartet   not begun; or it gave way to another run and is tried again later
+//   nehmen   a worker takes up the sources of all its files together (or,
+//            when another run holds one of them, none: the unit gives way)
+//   dehnen   its files are stretched, their signals kept (the album pass)
+//   schreiben  its results are written with the album's gain
+//   fertig
+// A unit with results of an earlier run in place (`frueher`) has no pass:
+// it goes from nehmen straight to schreiben. Writing comes first: it frees
+// disk and brings results. A new unit is begun only while at most one other
+// holds signals, so the disk holds the signals of two units at most. After a
+// stop no unit is begun and nothing more stretched; a unit in its writing
+// phase is still written, a unit stopped in its pass keeps what it stretched
+// (liegengeblieben).
+//
+// Two runs of one job never wait on each other: a run holds the sources of a
+// unit from its take-up until each file's result is stored, takes them
+// without waiting and in one order (by path), and never waits for anything
+// while it holds them; a unit that finds one of them held gives way and
+// comes back later.
+//
+// Lock order: the plan's lock is the innermost lock of the run. It is held
+// only inside the member functions below, never while a task runs, a
+// listener is called or a file is opened, locked or removed, and no other
+// lock is taken while it is held. (Source locks are taken by the worker
+// before it reports a take-up; released locks are handed back to the worker,
+// which closes them.) Everything the plan holds is read and changed under
+// that lock only; a task carries copies of what it needs.
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ConverterKern/auftrag/Auftrag.h"
+#include "TovraneCore/plattform/Deskriptor.h"
+
+namespace Auftrag {
+
+class Albenplan {
+ public:
+  // One unit as the run sees it before it begins.
+  struct Einheit {
+    std::vector<size_t> pass;       // files the album pass stretches (duplicate targets too), by index
+    std::vector<size_t> schreiben;  // files converted, by index
+    std::optional<float> frueher;   // the gain earlier results of the album were made with: no pass
+  };
+
+  // One task for a worker.
+  struct Aufgabe {
+    enum class Art { nehmen, dehnen, schreiben };
+    Art art = Art::nehmen;
+    size_t einheit = 0;
+    // nehmen: the unit's files to convert, as they stand in the job now.
+    std::vector<std::pair<size_t, Posten>> dateien;
+    // dehnen, schreiben: the file.
+    size_t index = 0;
+    Posten posten;                // dehnen: as decided; schreiben: as it stands in the job now
+    bool wirdGeschrieben = false;  // dehnen: the file gets a result (it is no duplicate target)
+    bool sagtBeginn = false;       // this task begins the file's work
+    std::optional<float> gain;     // schreiben: the album's gain
+    bool ausSignalen = false;      // schreiben: from the signals of the pass (finished work: never given up)
+  };
+
+  // What a worker gets when it asks: a task, nothing yet (ask again after
+  // looking at the stop request), or the end of the run for it.
+  struct Zug {
+    enum class Art { aufgabe, warten, ende };
+    Art art = Art::ende;
+    Aufgabe aufgabe;
+  };
+
+  // What came of a take-up.
+  struct Nahme {
+    bool ausgewichen = false;  // another run holds a source: nothing is held, the unit gives way
+    std::vector<size_t> erledigt;  // files settled at the take-up (stored by the worker): not converted
+    std::vector<std::pair<size_t, Deskriptor>> sperren;  // locks now held on the other files' sources
+  };
+
+  // `liste`: the job as the run returns it unless a file is stored
+  // (duplicates marked); `posten`: the job as decided; the units in the
+  // order they are begun.
+  Albenplan(std::vector<Posten> liste, std::vector<Posten> posten, std::vector<Einheit> einheiten);
+
+  // The next task. `halt`: a stop was asked for (from now on nothing is
+  // begun or stretched). Waits a little when there is nothing to do yet.
+  Zug naechste(bool halt);
+
+  // A take-up is over. True when the unit gave way for the first time (the
+  // run says so once).
+  bool genommen(size_t einheit, Nahme nahme);
+  // A file of the pass is done: its peak (none when it could not be
+  // measured), or given up. The number of files the pass has examined so
+  // far (0 for one given up).
+  int gedehnt(size_t einheit, std::optional<float> spitze, bool aufgegeben);
+  // Stores a file's outcome in the job list; the running count of files
+  // finished.
+  int speichere(size_t index, const Posten& ergebnis);
+  // A file's writing is over (its outcome stored, unless it was given up).
+  // Returns the lock on its source, for the worker to release.
+  Deskriptor geschrieben(size_t einheit, size_t index, bool aufgegeben);
+
+  // After the workers: the job list, and the files of units stopped in their
+  // pass, whose finished stretches wait for a later run.
+  std::vector<Posten> ergebnis();
+  std::vector<size_t> liegengeblieben();
+
+ private:
+  enum class Phase { wartet, nehmen, dehnen, schreiben, fertig, liegt };
+  struct Stand {
+    Einheit einheit;
+    Phase phase = Phase::wartet;
+    std::chrono::steady_clock::time_point nochmalAb{};  // a unit that gave way: not before then
+    bool gewichen = false;  // gave way before (said once)
+    size_t naechster = 0;   // next index of the phase's list to hand out
+    size_t offen = 0;       // tasks of the phase handed out and not yet done
+    size_t fehlt = 0;       // dehnen: files of the pass not yet stretched
+    float spitze = 0;
+    bool mitSpitze = false;
+    std::vector<std::pair<size_t, Deskriptor>> sperren;
+  };
+
+  std::optional<Aufgabe> nimmSchreiben();
+  std::optional<Aufgabe> nimmDehnen();
+  std::optional<Aufgabe> beginne(std::chrono::steady_clock::time_point jetzt,
+                                 std::optional<std::chrono::steady_clock::time_point>& frueheste);
+  void schreibphase(Stand& s);
+  // Skips the files settled at the take-up; true when every file of the
+  // list is handed out.
+  bool alleVergeben(Stand& s, const std::vector<size_t>& dateien) const;
+  // The list's next file as a task of the unit.
+  static Aufgabe gibAus(Stand& s, size_t einheit, const std::vector<size_t>& dateien, Aufgabe::Art art);
+  bool haeltSignale(const Stand& s) const;
+  bool inArbeit(const Stand& s) const;
+
+  std::mutex schloss_;
+  std::condition_variable weiter_;
+  std::vector<Posten> liste_;
+  const std::vector<Posten> posten_;
+  std::vector<Stand> einheiten_;
+  std::vector<char> erledigt_;  // by index: settled at the take-up
+  bool angehalten_ = false;
+  int gepasst_ = 0;
+  int fertigGezaehlt_ = 0;
+  std::minstd_rand zufall_;
+};
+
+}  // namespace Auftrag
