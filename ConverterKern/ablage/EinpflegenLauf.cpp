@@ -128,9 +128,7 @@ std::optional<Ergebnis> sortiere(const Auftrag::Posten& posten, const std::strin
   if (!existiert(f)) {
     // Another run over the same files has filed it meanwhile: done.
     if (vonAnderemLaufAbgelegt(posten, f, z)) {
-      Ergebnis r{f, z, false, std::nullopt};
-      r.andererLauf = true;
-      return r;
+      return Ergebnis{f, z, false, std::nullopt, std::nullopt, true};
     }
     return uebersprungen(f, z, lok("einpflegen.quelleWeg"));
   }
