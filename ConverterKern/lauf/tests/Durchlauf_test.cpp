@@ -8,6 +8,7 @@
 
 #include "ConverterKern/allgemein/Sprache.h"
 #include "ConverterKern/lauf/AuftragLauf.h"
+#include "ConverterKern/testhilfe/AblageTestHilfe.h"
 #include "ConverterKern/testhilfe/LaufTestHilfe.h"
 #include "TovraneCore/Texte.h"
 
@@ -130,16 +131,22 @@ TEST_F(Durchlaeufe, HaltNachDemLetztenStueckIstKeinHalt) {
 
 // Stopped while an album is stretched (its second file, too short to be
 // given up, is stretched to its end): what was stretched waits for the next
-// run, and the outcome says how much.
+// run, and the outcome says how much. A signal is kept only where its file
+// system keeps 1 GiB (or a twentieth of it) free besides, so the album lies
+// on a file system of its own, whatever the machine's disk holds.
 TEST_F(Durchlaeufe, HaltImAlbumSagtWasWartet) {
-  for (const char* n : {"a.flac", "b.flac", "c.flac"}) ton(ordner_ / n, 0.3, 0.5, {{"ALBUM", "Eins"}});
+  ablagetest::Tmpfs eigen(ordner_.pfad(), "2g");
+  ABLAGE_BRAUCHT(eigen.bereit());
+  for (const char* n : {"a.flac", "b.flac", "c.flac"}) ton(eigen / n, 0.3, 0.5, {{"ALBUM", "Eins"}});
   Protokoll p;
   p.stopp = [](const Protokoll& q) { return q.anzahl("beginnt") >= 2; };
-  const Durchlaufergebnis e = durchlaufe(plan(), p);
+  Durchlaufplan dort = plan();
+  dort.ordner = eigen.pfad();
+  const Durchlaufergebnis e = durchlaufe(dort, p);
   EXPECT_TRUE(e.angehalten);
   for (const Posten& q : e.posten) EXPECT_FALSE(istUmgerechnet(q)) << q.name;
   EXPECT_EQ(e.aufbewahrt, 2);
-  EXPECT_EQ(lauftest::zwischendateien(ordner_.pfad()).size(), 2u);
+  EXPECT_EQ(lauftest::zwischendateien(eigen.pfad()).size(), 2u);
 }
 
 }  // namespace

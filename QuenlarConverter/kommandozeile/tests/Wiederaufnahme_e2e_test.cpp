@@ -706,17 +706,21 @@ TEST(Wiederaufnahme, ZweitesErsetzenZaehltDasErsteAlsFertig) {
 // be stretched: nothing of the album is written, the five tracks stretched
 // so far wait hidden for the next run (the lines say so), and the next run
 // stretches only the other seven and writes the album as one uninterrupted
-// run does, leaving nothing hidden.
+// run does, leaving nothing hidden. A stretch is kept only where its file
+// system keeps 1 GiB (or a twentieth of it) free besides: the albums lie on
+// a file system of their own, not on the machine's disk, however full that is.
 TEST(Wiederaufnahme, AngehaltenesAlbumGehtWeiter) {
   TempOrdner t;
-  const std::string ganz = ordner(t / "ganz");
+  Tmpfs d(t.pfad(), "2g");
+  ABLAGE_BRAUCHT(d.bereit());
+  const std::string ganz = ordner(d / "ganz");
   std::vector<std::string> namen;
   for (int i = 1; i <= 12; ++i) {
     const std::string nr = (i < 10 ? "0" : "") + std::to_string(i);
     namen.push_back(nr);
     musik(ganz + "/" + nr + ".flac", 440.0, 1.5, tags("Titel " + nr, std::to_string(i)), 0.2 + 0.05 * (i % 5));
   }
-  const std::string halb = t / "halb";
+  const std::string halb = d / "halb";
   fs::copy(ganz, halb, fs::copy_options::recursive);
   const Lauf einmal = starte({"--umwandeln", ganz});
   ASSERT_EQ(einmal.code, 0) << einmal.fehler;

@@ -13,6 +13,7 @@
 #include "ConverterKern/ablage/Ordnernamen.h"
 #include "ConverterKern/allgemein/Pfad.h"
 #include "ConverterKern/lauf/AuftragLauf.h"
+#include "ConverterKern/testhilfe/AblageTestHilfe.h"
 #include "ConverterKern/umrechnung/Messung.h"
 #include "QuenlarConverter/gemeinsam/Programmtexte.h"
 #include "QuenlarConverter/modell/testhilfe/ModellTestHilfe.h"
@@ -46,8 +47,9 @@ class Lauf : public ModellTest {
     return o;
   }
   // One album of `anzahl` files of four seconds at 440 Hz, numbered 01, 02, ...
-  std::string einAlbum(int anzahl) {
-    const std::string o = clitest::ordner(ordner_ / "Eins");
+  // (in `wo`, or in the test's folder).
+  std::string einAlbum(int anzahl, const std::string& wo = {}) {
+    const std::string o = clitest::ordner((wo.empty() ? ordner_.pfad() : wo) + "/Eins");
     for (int i = 1; i <= anzahl; ++i)
       clitest::musik(o + "/0" + std::to_string(i) + ".flac", 440.0, 4.0, tags("T", std::to_string(i)));
     return o;
@@ -254,8 +256,12 @@ TEST_F(Lauf, AnhaltenWaehrendDesDehnens) {
 TEST_F(Lauf, AnhaltenImAlbumBewahrtDasGestreckte) {
   // Stopped as the third of three tracks begins to be stretched: the album
   // is not written, the two finished stretches wait hidden, and the record
-  // says so; the next run writes the album and leaves nothing.
-  const std::string album = einAlbum(3);
+  // says so; the next run writes the album and leaves nothing. A stretch is
+  // kept only where its file system keeps 1 GiB (or a twentieth of it) free
+  // besides: the album lies on a file system of its own.
+  ablagetest::Tmpfs eigen(ordner_.pfad(), "2g");
+  ABLAGE_BRAUCHT(eigen.bereit());
+  const std::string album = einAlbum(3, eigen.pfad());
   Modell m;
   ASSERT_NO_FATAL_FAILURE(einzeln(m, album, 3));
   bool einmal = false;
