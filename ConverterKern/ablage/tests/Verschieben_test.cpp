@@ -106,7 +106,8 @@ TEST(Verschieben, TeilpfadUndDatentraegerVonOrdnernDieEsNochNichtGibt) {
   // The volume of a target whose folders do not exist yet is that of its
   // nearest existing ancestor.
   EXPECT_FALSE(Verschieben::getrennteDatentraeger(t / "x", t / "neu/tief/x"));
-  EXPECT_FALSE(Verschieben::getrennteDatentraeger("/gibt/es/nicht", t / "x"));
+  // Up to the root itself, whichever file system holds the temporary folders.
+  EXPECT_FALSE(Verschieben::getrennteDatentraeger("/gibt/es/nicht", "/auch/nicht"));
 }
 
 TEST(Verschieben, ErzwungeneKopieAufEinemDatentraeger) {
