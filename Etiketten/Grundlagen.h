@@ -35,7 +35,7 @@ struct Gelesen {
   std::map<std::string, std::string> etiketten;
   // The fields of `etiketten` that hold several values (two artists, two
   // genres, several MusicBrainz ids), each value on its own; `etiketten`
-  // holds them joined with "; ".
+  // holds them joined with "; " (the first alone for a FLAC file's comments).
   Mehrfach mehrfach;
   std::optional<Bild> bild;  // always type 3 when present
   int bilderUnlesbar = 0;    // pictures left out: they do not decode as the type they claim
