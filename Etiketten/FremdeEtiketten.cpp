@@ -8,7 +8,6 @@
 #include <unordered_map>
 
 #include "Etiketten/EtikettenSprache.h"
-#include "Etiketten/Metadaten.h"
 #include "Etiketten/flac/FlacBild.h"
 #include "TovraneCore/Dateien.h"
 #include "Etiketten/flac/FlacText.h"

@@ -2,10 +2,10 @@
 // What every layer of the tags module shares, from the reading layer in
 // plattform/ and the FLAC blocks in flac/ up to the transfer: the records of
 // a read (a picture, the tags of a file that is not FLAC), the error of the
-// FLAC writers, the two field names of the provenance marker and the test for
-// loudness fields. Users outside the module reach them through
-// FremdeEtiketten.h and Metadaten.h; the operations are defined in
-// FremdeEtiketten.cpp and Metadaten.cpp.
+// FLAC writers, the two field names of the provenance marker, the name of
+// the channel mask comment and the test for loudness fields. Users outside
+// the module reach them through FremdeEtiketten.h and Metadaten.h; the
+// operations are defined in FremdeEtiketten.cpp and Metadaten.cpp.
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -35,7 +35,7 @@ struct Gelesen {
   std::map<std::string, std::string> etiketten;
   // The fields of `etiketten` that hold several values (two artists, two
   // genres, several MusicBrainz ids), each value on its own; `etiketten`
-  // holds them joined with "; ".
+  // holds them joined with "; " (the first alone for a FLAC file's comments).
   Mehrfach mehrfach;
   std::optional<Bild> bild;  // always type 3 when present
   int bilderUnlesbar = 0;    // pictures left out: they do not decode as the type they claim
@@ -78,6 +78,11 @@ class Fehler : public std::runtime_error {
 // The provenance marker: the marker text (opaque here) and its data value.
 inline constexpr std::string_view herkunftsFeld = "QUENLAR_UMGESTIMMT";
 inline constexpr std::string_view herkunftsDatenFeld = "QUENLAR_UMGESTIMMT_DATEN";
+
+// The comment that states a FLAC stream's channel assignment where it is
+// not the one FLAC implies for its channel count; the FLAC writer of the
+// audio back-ends states it, the transfer keeps it.
+inline constexpr std::string_view kanalmaskenFeld = "WAVEFORMATEXTENSIBLE_CHANNEL_MASK";
 
 // True for names that, upper-cased, begin with "REPLAYGAIN" or "R128_".
 bool istLautheitsfeld(std::string_view name);

@@ -1,8 +1,7 @@
 #include "Etiketten/ID3Schreiber.h"
 
 #include "Etiketten/Bytefolge.h"
-
-#include "Etiketten/Metadaten.h"
+#include "Etiketten/Grundlagen.h"
 
 namespace ID3Schreiber {
 namespace {

@@ -8,8 +8,9 @@
 // input and output stay at the caller's rate.
 //
 // Every function validates its arguments: creation returns null on a bad
-// parameter, tn_stretch_set_factor returns -1, and every other call ignores a
-// null handle. Factors are clamped to 0.25 ... 4; non-finite samples are
+// parameter, tn_stretch_set_factor and tn_stretch_process return -1 (the
+// latter also once the engine failed), and every other call ignores a null
+// handle. Factors are clamped to 0.25 ... 4; non-finite samples are
 // replaced by 0 on the way in and on the way out.
 //
 // Output runs in lockstep with the input: every call writes exactly as many
@@ -68,11 +69,11 @@ void tn_stretch_set_channel(TNStretch* handle, uint32_t channel, const float* in
 // Reads `frames` frames from every channel's input and writes `frames`
 // frames to every channel's output. A channel with an output but no input
 // gets zeros. With no input set on any channel the engine is not touched and
-// all outputs get zeros. Nothing happens for a null handle or 0 frames.
-// Returns 0, or -1 for a null handle and for every call since the engine
-// failed (on a piece of this call or an earlier one, or in the last reset):
-// a failed piece's output is zeros, and what follows is not to be trusted
-// until a reset succeeds.
+// all outputs get zeros. Nothing is read or written for a null handle or 0
+// frames. Returns 0, or -1 for a null handle and for every call since the
+// engine failed (on a piece of this call or an earlier one, or in the last
+// reset): a failed piece's output is zeros, and what follows is not to be
+// trusted until a reset succeeds.
 int tn_stretch_process(TNStretch* handle, uint32_t frames);
 
 // Constant delay of the output against the input, in frames at the caller's

@@ -49,10 +49,6 @@ Bytes kommentareAus(const std::map<std::string, std::string>& etiketten, std::st
                     const std::optional<std::string>& daten,
                     const std::map<std::string, std::vector<std::string>>& mehrfach = {});
 
-// The comment that states a FLAC stream's channel assignment where it is
-// not the one FLAC implies for its channel count.
-inline constexpr std::string_view kanalmaskenFeld = "WAVEFORMATEXTENSIBLE_CHANNEL_MASK";
-
 // `koerper` stating the channel mask the result's own encoder wrote into its
 // comment block (the result's head `ziel`): a carried mask comment gives
 // way to it, and it stands before the marker. `koerper` unchanged when the

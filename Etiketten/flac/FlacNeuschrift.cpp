@@ -112,7 +112,7 @@ void haengeAn(BytesSicht kopfBytes, const std::string& tonAus, int64_t ab, const
   }
 
   const auto abbrechen = [&](int fehler) {
-    if (aus >= 0) ::close(aus);
+    ::close(aus);
     ::unlink(zwischen.c_str());
     ::close(ein);
     dateifehler(fehler, nach);
@@ -145,7 +145,6 @@ void haengeAn(BytesSicht kopfBytes, const std::string& tonAus, int64_t ab, const
   // over before ours goes. The bytes are on disk already.
   Zwischendatei::uebergib(nach, aus);
   (void)::close(aus);
-  aus = -1;
 
   // Make the new directory entry durable as well; a failure here no longer
   // endangers the file.

@@ -27,7 +27,8 @@ struct Metadatenposten {
   std::optional<std::string> key;            // the key as text, where the format has a text key
   std::optional<std::string> stringValue;    // the value as text
   std::vector<std::string> werte;            // the values of an item that holds several, in file order
-                                             // (stringValue holds them joined with "; "); else empty
+                                             // (stringValue holds them joined with "; ", or a Vorbis
+                                             // comment's first value alone); else empty
   std::optional<std::vector<uint8_t>> dataValue;  // the raw payload (pictures, counters)
   std::optional<std::map<std::string, std::string>> extraAttributes;
 };

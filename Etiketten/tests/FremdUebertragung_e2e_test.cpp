@@ -152,6 +152,16 @@ TEST_F(Rundreise, InfoChunkGewinntImWavErgebnis) {
   const std::string flac = frisch("info", "flac");
   Metadaten::uebertrage(*o / "info.wav", flac, marke, daten);
   EXPECT_EQ(Metadaten::etiketten(flac).at("TITLE"), "Fremder Titel – Ä");
+
+  // Over an ID3 artist of two values the INFO artist wins as well, alone; a
+  // field the chunks do not state keeps its several values.
+  muss("ffmpeg -v error -y -i " + q(*o / "a.wav") + " -metadata artist='Info Kunst' " + q(*o / "info-mehrfach.wav"));
+  muss(werkzeug() + " mehrfach " + q(*o / "info-mehrfach.wav"));
+  const std::string mehrfach = frisch("info-mehrfach", "wav");
+  Metadaten::uebertrage(*o / "info-mehrfach.wav", mehrfach, marke, daten);
+  const std::string gelesen = muss(werkzeug() + " zeige " + q(mehrfach));
+  EXPECT_NE(gelesen.find(R"("TPE1": ["Info Kunst"])"), std::string::npos) << gelesen;
+  EXPECT_NE(gelesen.find(R"("TCON": ["Jazz", "Pop"])"), std::string::npos) << gelesen;
 }
 
 TEST_F(Rundreise, ErgebnisOhneBehaelter) {

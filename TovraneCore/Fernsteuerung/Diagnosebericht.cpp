@@ -97,8 +97,9 @@ constexpr std::string_view leerraum = " \t";
 constexpr std::string_view oeffnende[] = {"\"", "'", "`", "(", "[", "{", "<", "=", "„", "“", "‚", "‘", "«", "»", "‹", "›"};
 constexpr std::string_view schliessende[] = {"\"", "'", "`", ")", "]", "}", ">", "“", "”", "‘", "’", "«", "»", "‹", "›"};
 constexpr std::string_view satzzeichen = ".,;:!?)]";
-// A line break or tab as Utf8::sichtbar shows it separates words too.
-constexpr std::string_view gezeigteTrenner[] = {"\\n", "\\r", "\\t"};
+// A space, line break or tab as Utf8::sichtbar shows it separates words too.
+constexpr std::string_view gezeigteTrenner[] = {"\\n",    "\\r",     "\\t",     "\\x0B",
+                                                "\\x0C", "\\u0085", "\\u2028", "\\u2029"};
 
 // The length of the mark of `marken` that ends right before `i`, 0 for none.
 size_t markeVor(std::string_view zeile, size_t i, std::span<const std::string_view> marken) {

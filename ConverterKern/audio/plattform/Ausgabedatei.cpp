@@ -132,6 +132,11 @@ size_t Ausgabedatei::lies(void* ziel, size_t anzahl) {
   return gelesen;
 }
 
+int Ausgabedatei::zumLesen() {
+  if (fd_ < 0 || (!puffer_.empty() && !leere())) return -1;
+  return fd_;
+}
+
 // Names the folder, not the file: what is written is mostly a hidden
 // intermediate, a name the user never sees.
 std::string Ausgabedatei::fehlerText() const {

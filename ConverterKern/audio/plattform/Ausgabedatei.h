@@ -29,6 +29,9 @@ class Ausgabedatei {
   int64_t groesse() const { return std::max(groesse_, pos_); }
   // Reads back already written bytes (some encoders do); returns the count.
   size_t lies(void* ziel, size_t anzahl);
+  // The descriptor, for reading what is written at an offset (pread), with
+  // every buffered byte in the file; -1 when that fails or it is closed.
+  int zumLesen();
   bool hatFehler() const { return fehler_ != 0; }
   // The kept error as the Plattformfehler that schliesse would throw: the
   // folder and the cause (the file may be a hidden intermediate).

@@ -20,10 +20,18 @@
 #include "ConverterKern/audio/plattform/Klangdatei.h"
 #include "ConverterKern/allgemein/Sprache.h"
 #include "ConverterKern/allgemein/Systemfehler.h"
+#include "Etiketten/Metadaten.h"
 
 namespace Tondatei::detail {
 
 namespace {
+
+// "WAVEFORMATEXTENSIBLE_CHANNEL_MASK=", the comment's name as the tags
+// module carries it over.
+const std::string& maskenSchluessel() {
+  static const std::string schluessel = std::string(Metadaten::kanalmaskenFeld) + "=";
+  return schluessel;
+}
 
 // What tells a file apart while a process runs: device, inode, size and
 // modification time.
@@ -236,12 +244,12 @@ class FlacQuelle final : public GepufferteQuelle {
       self->e_.laenge = int64_t(si.total_samples);
     } else if (md->type == FLAC__METADATA_TYPE_VORBIS_COMMENT) {
       const auto& vc = md->data.vorbis_comment;
-      static const char schluessel[] = "WAVEFORMATEXTENSIBLE_CHANNEL_MASK=";
-      const size_t sl = sizeof schluessel - 1;
+      const std::string& schluessel = maskenSchluessel();
+      const size_t sl = schluessel.size();
       for (FLAC__uint32 i = 0; i < vc.num_comments; ++i) {
         const auto& k = vc.comments[i];
         if (k.length <= sl || k.entry == nullptr) continue;
-        if (strncasecmp(reinterpret_cast<const char*>(k.entry), schluessel, sl) != 0) continue;
+        if (strncasecmp(reinterpret_cast<const char*>(k.entry), schluessel.c_str(), sl) != 0) continue;
         const std::string wert(reinterpret_cast<const char*>(k.entry) + sl, k.length - sl);
         char* ende = nullptr;
         const unsigned long v = std::strtoul(wert.c_str(), &ende, 0);
@@ -293,7 +301,7 @@ class FlacZiel final : public Ziel {
       if (const auto maske = v.anordnung->kanalmaske(); maske && *maske != flacStandardmaske(v.kanalzahl)) {
         kommentar_ = FLAC__metadata_object_new(FLAC__METADATA_TYPE_VORBIS_COMMENT);
         char text[64];
-        std::snprintf(text, sizeof text, "WAVEFORMATEXTENSIBLE_CHANNEL_MASK=0x%04X", unsigned(*maske));
+        std::snprintf(text, sizeof text, "%s0x%04X", maskenSchluessel().c_str(), unsigned(*maske));
         FLAC__StreamMetadata_VorbisComment_Entry eintrag;
         eintrag.entry = reinterpret_cast<FLAC__byte*>(text);
         eintrag.length = FLAC__uint32(std::strlen(text));

@@ -334,24 +334,24 @@ class SndZiel final : public Ziel {
   }
 
  private:
-  // The data offset and size of the first chunk `id` among the first chunks
-  // of the finished file; none unless the file is a WAV ("WAVE" behind "RIFF"
-  // or "RF64") or AIFF-C file ("AIFC" behind "FORM").
-  std::optional<std::pair<int64_t, uint32_t>> stueck(const char (&id)[5]) {
-    unsigned char k[12];
-    if (!datei_.springe(0) || datei_.lies(k, 12) != 12) return std::nullopt;
+  // The first chunk `id` of the finished file; none unless the file is a WAV
+  // ("WAVE" behind "RIFF" or "RF64") or AIFF-C file ("AIFC" behind "FORM").
+  std::optional<Stueckweg::Stueck> stueck(std::string_view id) {
+    const int fd = datei_.zumLesen();
+    uint8_t k[12];
+    if (fd < 0 || Bytefolge::liesAb(fd, 0, k, 12) != 12) return std::nullopt;
     const bool riff = (std::memcmp(k, "RIFF", 4) == 0 || std::memcmp(k, "RF64", 4) == 0) && std::memcmp(k + 8, "WAVE", 4) == 0;
     const bool form = std::memcmp(k, "FORM", 4) == 0 && std::memcmp(k + 8, "AIFC", 4) == 0;
     if (!riff && !form) return std::nullopt;
-    int64_t pos = 12;
-    for (int runde = 0; runde < 16; ++runde) {
-      unsigned char ch[8];
-      if (!datei_.springe(pos) || datei_.lies(ch, 8) != 8) return std::nullopt;
-      const uint32_t laenge = riff ? le32(ch + 4) : be32(ch + 4);
-      if (std::memcmp(ch, id, 4) == 0) return std::pair{pos + 8, laenge};
-      pos += 8 + int64_t(laenge) + (laenge & 1);
-    }
-    return std::nullopt;
+    // To the file's end: RF64 states its sizes in a chunk of its own.
+    Stueckweg::Kopf kopf{riff ? Stueckweg::Art::riff : Stueckweg::Art::form};
+    kopf.ende = static_cast<uint64_t>(datei_.groesse());
+    std::optional<Stueckweg::Stueck> gefunden;
+    Stueckweg::durchlaufe(fd, kopf, [&](const Stueckweg::Stueck& s) {
+      if (s.kennung() == id) gefunden = s;
+      return !gefunden;
+    });
+    return gefunden;
   }
 
   // The library writes its own default mask for the channel count; the
@@ -359,10 +359,11 @@ class SndZiel final : public Ziel {
   void trageMaskeEin(uint32_t maske) {
     const auto fmt = stueck("fmt ");
     unsigned char f[24];
-    if (!fmt || fmt->second < 40 || !datei_.springe(fmt->first) || datei_.lies(f, 24) != 24 || le16(f) != 0xFFFE)
+    if (!fmt || fmt->groesse < 40 || !datei_.springe(int64_t(fmt->daten)) || datei_.lies(f, 24) != 24 ||
+        le16(f) != 0xFFFE)
       return;
     const auto m = Bytefolge::le32Bytes(maske);
-    if (datei_.springe(fmt->first + 20)) datei_.schreibe(m.data(), 4);
+    if (datei_.springe(int64_t(fmt->daten) + 20)) datei_.schreibe(m.data(), 4);
   }
 
   // AIFF-C's 'COMM' holds channels (2), frames (4), sample size (2), rate
@@ -371,9 +372,9 @@ class SndZiel final : public Ziel {
   void benenneOhneKompression() {
     const auto comm = stueck("COMM");
     unsigned char typ[4];
-    if (!comm || comm->second < 22 || !datei_.springe(comm->first + 18) || datei_.lies(typ, 4) != 4) return;
+    if (!comm || comm->groesse < 22 || !datei_.springe(int64_t(comm->daten) + 18) || datei_.lies(typ, 4) != 4) return;
     if (std::memcmp(typ, "in24", 4) != 0 && std::memcmp(typ, "in32", 4) != 0) return;
-    if (datei_.springe(comm->first + 18)) datei_.schreibe("NONE", 4);
+    if (datei_.springe(int64_t(comm->daten) + 18)) datei_.schreibe("NONE", 4);
   }
 
   Ausgabedatei datei_;

@@ -276,7 +276,9 @@ TEST(FernsteuerungDiagnose, PfadeBleibenAusDerMailWoImmerSieBeginnen) {
   // What stands before the path: nothing (the text's start), or a word and a separator.
   const char* davor[] = {"",         "Datei ",  "Datei\t", "Datei\n", "Datei:",       "Datei,",
                          "Datei;",   "Datei(",  "Datei[",  "Datei{",  "Datei\"",      "Datei'",
-                         "Datei=",   "Datei\u00A0", "Datei\u2003", "Datei\u3000"};
+                         "Datei=",   "Datei\u00A0", "Datei\u2003", "Datei\u3000",
+                         // spaces and breaks the mail body shows as escapes
+                         "Datei\v", "Datei\f", "Datei\u0085", "Datei\u2028", "Datei\u2029"};
   const char* pfade[] = {"/home/anna/Musik/x.flac", "/media/anna/Platte/Lied.wav", "/tmp/anna/a b.aiff",
                          "~/anna/Musik/x.flac"};
   for (const char* d : davor) {
