@@ -328,8 +328,12 @@ void Fahrt::zieheNach() {
     std::lock_guard<std::mutex> g(schloss_);
     ergebnissperren_.clear();
   }
-  if (plan_.eingang && plan_.erledigt && halt()) ausgelassen_ = true;
-  if (plan_.eingang && plan_.erledigt && !halt()) {
+  bool eingang = plan_.eingang && plan_.erledigt;
+  if (eingang && halt()) {
+    eingang = false;
+    ausgelassen_ = true;
+  }
+  if (eingang) {
     int resteWeg = 0;
     ergebnis_.geraeumt = leereEingang(posten_, *plan_.eingang, *plan_.erledigt, einpflegenIn_, &resteWeg);
     if (resteWeg > 0) melde([&] { b_.resteWeggeraeumt(resteWeg); });
