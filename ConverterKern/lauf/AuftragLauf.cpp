@@ -37,6 +37,7 @@
 #include "TovraneCore/Dateien.h"
 #include "TovraneCore/plattform/Deskriptor.h"
 #include "TovraneCore/Zeit.h"
+#include "TovraneCore/Zwischendatei.h"
 
 namespace Auftrag {
 
@@ -171,14 +172,6 @@ std::string zwischenpfad(const std::string& ergebnisPfad) {
 
 namespace {
 
-// A signal an interrupted run kept for this result and left behind (one
-// nobody holds: a signal this run keeps, or took up, is held) goes before
-// the item is converted, like a leftover intermediate.
-void raeumeVerwaistesSignalWeg(const std::string& ergebnis) {
-  Zwischenhalt verwaist(signalpfad(ergebnis));
-  verwaist.entferne();
-}
-
 // The writing pass of one item into its intermediate: from the signal the
 // album pass kept for it when there is a usable one (it has the album's
 // gain; finished work that `aufgeben` does not stop), else by stretching the
@@ -231,7 +224,10 @@ Posten wandle(const Posten& posten, const Einstellungen& einstellungen, std::opt
     Zwischenhalt halt(*zwischen);
     halt.beanspruche(ziel);
     if (vorrat && daempfung) vorrat->uebernimm(r.pfad, ziel, faktor);
-    raeumeVerwaistesSignalWeg(ziel);
+    // A signal an interrupted run kept for this result and left behind goes
+    // now, like a leftover intermediate; one this run keeps, or took up just
+    // now, is held and stays.
+    (void)Zwischendatei::entferneFrei(signalpfad(ziel));
 
     const std::optional<Tondatei::Format> format =
         zielendung(r, r.pfad) == "flac" ? std::optional(Tondatei::Format::flac) : std::nullopt;
@@ -336,8 +332,7 @@ Posten wandle(const Posten& posten, const Einstellungen& einstellungen, std::opt
   // or what lies there now is not ours).
   if (!aufgegeben) {
     try {
-      Zwischenhalt weg(zwischen ? *zwischen : zwischenpfad(zielFuer(r, einstellungen)));
-      weg.entferne();
+      (void)Zwischendatei::entferneFrei(zwischen ? *zwischen : zwischenpfad(zielFuer(r, einstellungen)));
     } catch (...) {
     }
   }
