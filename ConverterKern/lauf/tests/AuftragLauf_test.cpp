@@ -696,7 +696,7 @@ TEST(LaufAlbum, Randfaelle) {
 
 // Converts only what is still what was decided: a source changed or marked
 // since, or a result that appeared meanwhile, is not converted; a source
-// another run holds is waited for (here until the stop).
+// another run holds is given way to and tried again (here until the stop).
 TEST_F(Lauf, NurWasNochSoIstWieEntschieden) {
   struct Fall {
     const char* name;
@@ -734,7 +734,7 @@ TEST_F(Lauf, NurWasNochSoIstWieEntschieden) {
     }
   }
 
-  // Held by another run: waited for until the stop; the item stays untaken.
+  // Held by another run: given way to until the stop; the item stays untaken.
   const std::string q = ordner_ / "b.flac";
   ton(q, 0.4);
   const int fd = ::open(q.c_str(), O_RDONLY | O_CLOEXEC);
