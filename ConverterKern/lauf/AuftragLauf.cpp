@@ -1,5 +1,5 @@
 // The parallel run of a job, one conversion, and the per-album attenuation
-// pass before it.
+// pass: before the run, or album by album with it.
 #include "ConverterKern/lauf/AuftragLauf.h"
 
 #include <fcntl.h>
