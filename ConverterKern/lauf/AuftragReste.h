@@ -12,9 +12,9 @@
 
 namespace Auftrag {
 
-// The age in seconds a leftover once had to reach before the sweep removed
-// it. The sweep no longer goes by age: what no writer holds goes at once,
-// a kept signal by its own rule (signalVerfallen).
+// 600 seconds, the age the job model names for a stale leftover. The sweep
+// does not wait for it: a leftover no writer holds goes at once, a kept
+// signal by its own rule (signalVerfallen).
 inline constexpr double restAlterMindestens = 600.0;
 
 // Extension of the signal the album pass keeps for the run: "." + result
