@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <dirent.h>
 
 #include <unicode/ucnv.h>
 #include <unicode/unistr.h>
@@ -110,24 +109,6 @@ bool schreibeNeu(const std::string& ziel, const std::string& bytes) {
 bool existiert(const std::string& pfad) {
   struct stat st {};
   return ::lstat(pfad.c_str(), &st) == 0;
-}
-
-// Every entry name of the folder, hidden ones included; none when it cannot
-// be listed.
-std::optional<std::vector<std::string>> alleNamen(const std::string& ordner) {
-  DIR* d = ::opendir(ordner.empty() ? "." : ordner.c_str());
-  if (!d) return std::nullopt;
-  std::vector<std::string> namen;
-  errno = 0;
-  while (const dirent* e = ::readdir(d)) {
-    const std::string_view n = e->d_name;
-    if (n != "." && n != "..") namen.emplace_back(n);
-    errno = 0;
-  }
-  const bool fehler = errno != 0;
-  ::closedir(d);
-  if (fehler) return std::nullopt;
-  return namen;
 }
 
 bool endetAufCue(const std::string& name) {
@@ -262,7 +243,7 @@ std::vector<Ergebnis> ziehNachImOrdner(const std::string& ordner, const Umbenenn
     if ((alt != neu || woanders) && !alt.empty()) tabelle.emplace(alt, neu);
   if (tabelle.empty()) return {};
 
-  std::optional<std::vector<std::string>> namen = alleNamen(ordner);
+  std::optional<std::vector<std::string>> namen = Dateien::namen(ordner);
   if (!namen) return {};
   std::vector<std::string> cues;
   for (std::string& n : *namen)

@@ -223,15 +223,7 @@ void LokalerOrdner::schreibe(const std::string& pfad, const std::vector<uint8_t>
     ::unlink(zwischen.c_str());
     systemfehler(nr, lok("quelle.nichtSchreibbar", pfad));
   };
-  size_t geschrieben = 0;
-  while (geschrieben < daten.size()) {
-    const ssize_t w = ::write(fd, daten.data() + geschrieben, daten.size() - geschrieben);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      scheitere(errno);
-    }
-    geschrieben += static_cast<size_t>(w);
-  }
+  if (!Dateien::schreibeGanz(fd, daten.data(), daten.size())) scheitere(errno);
   if (::fsync(fd) != 0) scheitere(errno);
   if (::rename(zwischen.c_str(), pfad.c_str()) != 0) scheitere(errno);
   (void)::close(fd);  // synced already; the lock goes now

@@ -117,6 +117,8 @@ class Albenplan {
   std::vector<size_t> liegengeblieben();
 
  private:
+  // As above; `liegt`: a unit without a pass whose writing was given up
+  // (the files not yet handed out stay untaken).
   enum class Phase { wartet, nehmen, dehnen, schreiben, fertig, liegt };
   struct Stand {
     Einheit einheit;

@@ -1,7 +1,6 @@
 // Emptying the inbox: finished entries to the done folder, empty ones away.
 #include "ConverterKern/lauf/AuftragEingang.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -144,10 +143,6 @@ bool haeltGesperrte(const std::string& eintrag) {
   }
   return false;
 }
-
-}  // namespace
-
-namespace {
 
 // Why an entry with these items is not finished: the folders in it that
 // could not be read, and the tracks not finished, counted among its tracks;

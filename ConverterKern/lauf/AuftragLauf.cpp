@@ -1,5 +1,5 @@
 // The parallel run of a job, one conversion, and the per-album attenuation
-// pass before it.
+// pass: before the run, or album by album with it.
 #include "ConverterKern/lauf/AuftragLauf.h"
 
 #include <fcntl.h>
@@ -11,9 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <ctime>
 #include <exception>
 #include <mutex>
@@ -38,8 +36,8 @@
 #include "ConverterKern/lauf/AuftragAlbum.h"
 #include "TovraneCore/Dateien.h"
 #include "TovraneCore/plattform/Deskriptor.h"
-#include "TovraneCore/Utf8.h"
 #include "TovraneCore/Zeit.h"
+#include "TovraneCore/Zwischendatei.h"
 
 namespace Auftrag {
 
@@ -174,14 +172,6 @@ std::string zwischenpfad(const std::string& ergebnisPfad) {
 
 namespace {
 
-// A signal an interrupted run kept for this result and left behind (one
-// nobody holds: a signal this run keeps, or took up, is held) goes before
-// the item is converted, like a leftover intermediate.
-void raeumeVerwaistesSignalWeg(const std::string& ergebnis) {
-  Zwischenhalt verwaist(signalpfad(ergebnis));
-  verwaist.entferne();
-}
-
 // The writing pass of one item into its intermediate: from the signal the
 // album pass kept for it when there is a usable one (it has the album's
 // gain; finished work that `aufgeben` does not stop), else by stretching the
@@ -234,7 +224,10 @@ Posten wandle(const Posten& posten, const Einstellungen& einstellungen, std::opt
     Zwischenhalt halt(*zwischen);
     halt.beanspruche(ziel);
     if (vorrat && daempfung) vorrat->uebernimm(r.pfad, ziel, faktor);
-    raeumeVerwaistesSignalWeg(ziel);
+    // A signal an interrupted run kept for this result and left behind goes
+    // now, like a leftover intermediate; one this run keeps, or took up just
+    // now, is held and stays.
+    (void)Zwischendatei::entferneFrei(signalpfad(ziel));
 
     const std::optional<Tondatei::Format> format =
         zielendung(r, r.pfad) == "flac" ? std::optional(Tondatei::Format::flac) : std::nullopt;
@@ -339,8 +332,7 @@ Posten wandle(const Posten& posten, const Einstellungen& einstellungen, std::opt
   // or what lies there now is not ours).
   if (!aufgegeben) {
     try {
-      Zwischenhalt weg(zwischen ? *zwischen : zwischenpfad(zielFuer(r, einstellungen)));
-      weg.entferne();
+      (void)Zwischendatei::entferneFrei(zwischen ? *zwischen : zwischenpfad(zielFuer(r, einstellungen)));
     } catch (...) {
     }
   }
@@ -361,8 +353,6 @@ Posten fuehreAus(const Posten& posten, const Einstellungen& einstellungen, const
 
 namespace {
 
-// Runs `arbeit` on `anzahl` threads and waits for all of them. When threads
-// cannot be started the calling thread does the work itself.
 // Whether a stop was asked for; a stop request that cannot be read counts as one.
 bool soll(const Abbrechen& abbrechen) {
   if (!abbrechen) return false;
@@ -370,6 +360,16 @@ bool soll(const Abbrechen& abbrechen) {
     return abbrechen();
   } catch (...) {
     return true;
+  }
+}
+
+// Tells `beendet` of an item stored as the `zahl`-th finished one.
+void sageBeendet(const Beendet& beendet, int zahl, const Posten& ergebnis) {
+  if (!beendet) return;
+  try {
+    beendet(zahl, ergebnis);
+  } catch (...) {
+    // The item is stored; a failing listener changes nothing about it.
   }
 }
 
@@ -383,15 +383,11 @@ void speichere(std::mutex& schloss, std::vector<Posten>& liste, size_t index, co
     liste[index] = ergebnis;
     zahl = ++gezaehlt;
   }
-  if (beendet) {
-    try {
-      beendet(zahl, ergebnis);
-    } catch (...) {
-      // The item is stored; a failing listener changes nothing about it.
-    }
-  }
+  sageBeendet(beendet, zahl, ergebnis);
 }
 
+// Runs `arbeit` on `anzahl` threads and waits for all of them. When threads
+// cannot be started the calling thread does the work itself.
 void aufArbeitern(int anzahl, const std::function<void()>& arbeit) {
   std::vector<std::thread> arbeiter;
   arbeiter.reserve(static_cast<size_t>(anzahl));
@@ -409,7 +405,7 @@ void aufArbeitern(int anzahl, const std::function<void()>& arbeit) {
 }  // namespace
 
 std::vector<Posten> fuehreAlleAus(std::vector<Posten> posten, const Einstellungen& einstellungen,
-                                  const Datenquelle& quelle, const Daempfungen& daempfungen,
+                                  const Datenquelle& /*quelle*/, const Daempfungen& daempfungen,
                                   const Laufoptionen& optionen) {
   const auto& gleichzeitig = optionen.gleichzeitig;
   const auto& beginnt = optionen.beginnt;
@@ -466,7 +462,6 @@ std::vector<Posten> fuehreAlleAus(std::vector<Posten> posten, const Einstellunge
           fortschritt = [&fortschrittJe, id](double f) { fortschrittJe(id, f); };
         }
         ergebnis = wandle(eintrag, einstellungen, gain, fortschritt, aufgeben, &aufgegeben, vorrat);
-        (void)quelle;
         if (vorrat) vorrat->gibFrei(eintrag.pfad);
         if (aufgegeben) return;  // the item stays as it is in the list; this worker takes no more
         if (nachbehandlung) ergebnis = nachbehandlung(ergebnis);
@@ -570,14 +565,12 @@ Daempfungen fruehereAlbumDaempfungen(const std::vector<Posten>& posten, const Ei
   return aus;
 }
 
-namespace {
-
-// The pass; `aufgeben` (the command line's Ctrl-C) is also asked while an
-// entry is measured, and gives that entry up at once (its signal, when one
-// was being kept, goes).
-Daempfungen daempfungJeAlbumMit(const std::vector<Posten>& posten, const Einstellungen& einstellungen,
-                                const DaempfungsFortschritt& fortschritt, std::optional<int> gleichzeitig,
-                                const Abbrechen& abbrechen, const Abbrechen& aufgeben, Signalvorrat* vorrat) {
+// `aufgeben` (the command line's Ctrl-C) is also asked while an entry is
+// measured, and gives that entry up at once (its signal, when one was being
+// kept, goes).
+Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellungen& einstellungen,
+                             const DaempfungsFortschritt& fortschritt, std::optional<int> gleichzeitig,
+                             const Abbrechen& abbrechen, Signalvorrat* vorrat, const Abbrechen& aufgeben) {
   // An album that has results in place keeps their attenuation; its other
   // tracks need no peak pass (and keep no signal: the run stretches them).
   const Daempfungen frueher = fruehereAlbumDaempfungen(posten, einstellungen);
@@ -638,14 +631,6 @@ Daempfungen daempfungJeAlbumMit(const std::vector<Posten>& posten, const Einstel
   for (const auto& [schluessel, p] : spitzen)
     ergebnis[schluessel] = Umrechnung::daempfungFuer(p);  // the conversion's own rule, on the album's peak
   return ergebnis;
-}
-
-}  // namespace
-
-Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellungen& einstellungen,
-                             const DaempfungsFortschritt& fortschritt, std::optional<int> gleichzeitig,
-                             const Abbrechen& abbrechen, Signalvorrat* vorrat, const Abbrechen& aufgeben) {
-  return daempfungJeAlbumMit(posten, einstellungen, fortschritt, gleichzeitig, abbrechen, aufgeben, vorrat);
 }
 
 // ---------------------------------------------------------------------------
@@ -770,13 +755,7 @@ class Albenarbeit {
 
  private:
   void speichere(size_t index, const Posten& ergebnis) {
-    const int zahl = plan_.speichere(index, ergebnis);
-    if (!o_.beendet) return;
-    try {
-      o_.beendet(zahl, ergebnis);
-    } catch (...) {
-      // The item is stored; a failing listener changes nothing about it.
-    }
+    sageBeendet(o_.beendet, plan_.speichere(index, ergebnis), ergebnis);
   }
 
   // Takes up the sources of a unit's files together, without waiting, in

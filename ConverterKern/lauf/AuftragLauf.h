@@ -1,10 +1,12 @@
 #pragma once
 // The run of a job: every item decided for conversion is shifted on worker
 // threads into a hidden intermediate file beside its source, checked, tagged,
-// labelled, dated and moved into place; and the per-album attenuation pass
-// that runs before it, so that all tracks of an album get one gain.
+// labelled, dated and moved into place; and the per-album attenuation pass,
+// so that all tracks of an album get one gain: before the whole run, or
+// album by album with it (fuehreAlbenweiseAus, the way every front end
+// runs a job).
 //
-// Both operations block the calling thread until their workers are done and
+// These operations block the calling thread until their workers are done and
 // never throw: every problem of one file ends up in that file's item.
 #include <cstdint>
 #include <functional>

@@ -1,15 +1,9 @@
-// Leftover intermediate files of interrupted runs, the lock that keeps a
-// running writer's file safe from the sweep.
-#include <fcntl.h>
-#include <sys/file.h>
+// Leftover intermediate files of interrupted runs.
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <filesystem>
 #include <set>
-#include <system_error>
 #include <unordered_set>
 
 #include "ConverterKern/ablage/Beiwerk.h"
@@ -211,55 +205,6 @@ std::vector<std::string> schreibordner(const std::vector<Posten>& posten, const 
     }
   }
   return std::vector<std::string>(aus.begin(), aus.end());
-}
-
-// ---------------------------------------------------------------------------
-// Zwischensperre
-
-Zwischensperre::Zwischensperre(const std::string& pfad) {
-  for (int versuch = 0; versuch < 8; ++versuch) {
-    const int fd = ::open(pfad.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) throw std::system_error(errno, std::generic_category(), pfad);
-    int r;
-    do {
-      r = ::flock(fd, LOCK_EX);
-    } while (r != 0 && errno == EINTR);
-    if (r != 0) {
-      const int nr = errno;
-      ::close(fd);
-      throw std::system_error(nr, std::generic_category(), pfad);
-    }
-    // The sweep may have removed the file between our open and our lock:
-    // then the lock is on a file without a name, and we start again.
-    struct stat offen {}, benannt {};
-    if (::fstat(fd, &offen) == 0 && ::lstat(pfad.c_str(), &benannt) == 0 && offen.st_dev == benannt.st_dev &&
-        offen.st_ino == benannt.st_ino) {
-      fd_ = fd;
-      return;
-    }
-    ::close(fd);
-  }
-  throw std::system_error(EAGAIN, std::generic_category(), pfad);
-}
-
-Zwischensperre::~Zwischensperre() { loese(); }
-
-Zwischensperre::Zwischensperre(Zwischensperre&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
-
-Zwischensperre& Zwischensperre::operator=(Zwischensperre&& o) noexcept {
-  if (this != &o) {
-    loese();
-    fd_ = o.fd_;
-    o.fd_ = -1;
-  }
-  return *this;
-}
-
-void Zwischensperre::loese() {
-  if (fd_ >= 0) {
-    ::close(fd_);  // closing the last descriptor releases the lock
-    fd_ = -1;
-  }
 }
 
 }  // namespace Auftrag

@@ -1,10 +1,7 @@
 #pragma once
 // The leftover sweep: hidden files and partial folders an interrupted run
 // left behind, recognised by name and removed at once when no writer holds
-// them, and the lock a writer holds so that no sweep removes a file being
-// written (the rule: TovraneCore/Zwischendatei.h).
-#include <sys/stat.h>
-
+// them (the lock every writer holds: TovraneCore/Zwischendatei.h).
 #include <chrono>
 #include <optional>
 #include <string>
@@ -15,7 +12,9 @@
 
 namespace Auftrag {
 
-// Minimum age in seconds of a kept signal before the sweep removes it.
+// 600 seconds, the age the job model names for a stale leftover. The sweep
+// does not wait for it: a leftover no writer holds goes at once, a kept
+// signal by its own rule (signalVerfallen).
 inline constexpr double restAlterMindestens = 600.0;
 
 // Extension of the signal the album pass keeps for the run: "." + result
@@ -58,26 +57,5 @@ struct Schreibziele {
 // displaced there. Standardised, each once.
 std::vector<std::string> schreibordner(const std::vector<Posten>& posten, const Einstellungen& einstellungen,
                                        const Schreibziele& ziele);
-
-// The advisory lock a writer holds on its intermediate file while it writes
-// it, so that the sweep of another process never removes a file that is still
-// being written. Take it before creating the intermediate (it creates the
-// file empty when missing, without following a symbolic link), keep it until
-// the file is moved into place or removed.
-class Zwischensperre {
- public:
-  // Throws std::system_error when the file cannot be created or locked.
-  explicit Zwischensperre(const std::string& pfad);
-  ~Zwischensperre();
-  Zwischensperre(const Zwischensperre&) = delete;
-  Zwischensperre& operator=(const Zwischensperre&) = delete;
-  Zwischensperre(Zwischensperre&& o) noexcept;
-  Zwischensperre& operator=(Zwischensperre&& o) noexcept;
-  // Releases the lock now (also done by the destructor).
-  void loese();
-
- private:
-  int fd_ = -1;
-};
 
 }  // namespace Auftrag

@@ -71,10 +71,10 @@ class Fahrt {
   Durchlaufplan plan_;  // its roots normalised by pruefeWurzeln
   std::optional<std::string> einpflegenIn_;  // the library filed into (not with `ersetzen`)
   std::optional<std::string> ersetzenIn_;    // the library whose filed originals are replaced
+  std::optional<std::string> sicherung_;     // with it: the backup root of its originals
   std::vector<std::string> sicherungen_;  // backup roots the scan never enters
   Laufbeobachter& b_;
   std::vector<Posten> posten_;
-  std::optional<std::string> sicherung_;
   std::mutex schloss_;  // the replacement counters
   int ersetzt_ = 0;
   int liegengeblieben_ = 0;
@@ -82,8 +82,7 @@ class Fahrt {
   // that another run over the same files neither files them nor empties
   // their inbox entry meanwhile (under schloss_).
   std::vector<Deskriptor> ergebnissperren_;
-  Signalvorrat vorrat_;      // the album pass's signals
-  bool ausgelassen_ = false;  // a stop left something undone
+  Signalvorrat vorrat_;  // the album pass's signals
   Durchlaufergebnis ergebnis_;
 };
 
@@ -105,8 +104,10 @@ bool Fahrt::pruefeWurzeln() {
   }
   einpflegenIn_ = w.sammlung;
   ersetzenIn_ = w.ersetzenIn;
+  if (ersetzenIn_)
+    sicherung_ =
+        w.sicherung ? *w.sicherung : Ersetzen::sicherungswurzel(*ersetzenIn_, plan_.einstellungen.zielAnzeige());
   plan_.einstellungen.einpflegenNach = w.sammlung ? w.sammlung : w.ersetzenIn;
-  plan_.sicherung = w.sicherung;
   plan_.eingang = w.eingang;
   plan_.erledigt = w.erledigt;
   // The backups of this run's library hold originals: never converted again.
@@ -138,7 +139,7 @@ bool Fahrt::entscheideAlle() {
     if (halt()) {
       for (int j = i; j < n; ++j) posten_.push_back(nichtGeprueft(sammlung.eintraege[static_cast<size_t>(j)]));
       melde([&] { b_.aufgenommen({posten_.begin() + static_cast<std::ptrdiff_t>(vorher), posten_.end()}, i, n); });
-      ausgelassen_ = true;
+      ergebnis_.angehalten = true;
       break;
     }
     const Eintrag& e = sammlung.eintraege[static_cast<size_t>(i)];
@@ -227,7 +228,7 @@ void Fahrt::rechneUm() {
   for (const Posten& p : markiereDoppelteZiele(posten_, plan_.einstellungen))
     if (p.absicht == Absicht::umrechnen) ++gesamt;
   if (halt()) {
-    if (gesamt > 0) ausgelassen_ = true;
+    if (gesamt > 0) ergebnis_.angehalten = true;
     return;
   }
   melde([&] { b_.umrechnenBeginnt(gesamt); });
@@ -254,7 +255,7 @@ void Fahrt::rechneUm() {
                                                       : std::nullopt});
   ergebnis_.aufbewahrt = vorrat_.stand().aufbewahrt;
   for (const Posten& p : posten_)
-    if (p.absicht == Absicht::umrechnen && !p.ergebnisPfad) ausgelassen_ = true;
+    if (p.absicht == Absicht::umrechnen && !p.ergebnisPfad) ergebnis_.angehalten = true;
 }
 
 // Files every result (and every original that needs no conversion) into the
@@ -268,7 +269,7 @@ void Fahrt::pflegeEin() {
   for (Posten& p : posten_) {
     if (!Einpflegen::darfEinsortiertWerden(p)) continue;
     if (halt()) {
-      ausgelassen_ = true;
+      ergebnis_.angehalten = true;
       break;
     }
     const std::optional<Einpflegen::Ergebnis> r =
@@ -315,7 +316,7 @@ void Fahrt::zieheNach() {
   bool einpflegen = einpflegenIn_.has_value();
   if (einpflegen && halt()) {
     einpflegen = false;
-    if (std::any_of(posten_.begin(), posten_.end(), Einpflegen::darfEinsortiertWerden)) ausgelassen_ = true;
+    if (std::any_of(posten_.begin(), posten_.end(), Einpflegen::darfEinsortiertWerden)) ergebnis_.angehalten = true;
   }
   if (einpflegen) pflegeEin();
   ergebnis_.cues = cuesNachziehen(posten_, plan_.einstellungen);
@@ -328,8 +329,12 @@ void Fahrt::zieheNach() {
     std::lock_guard<std::mutex> g(schloss_);
     ergebnissperren_.clear();
   }
-  if (plan_.eingang && plan_.erledigt && halt()) ausgelassen_ = true;
-  if (plan_.eingang && plan_.erledigt && !halt()) {
+  bool eingang = plan_.eingang && plan_.erledigt;
+  if (eingang && halt()) {
+    eingang = false;
+    ergebnis_.angehalten = true;
+  }
+  if (eingang) {
     int resteWeg = 0;
     ergebnis_.geraeumt = leereEingang(posten_, *plan_.eingang, *plan_.erledigt, einpflegenIn_, &resteWeg);
     if (resteWeg > 0) melde([&] { b_.resteWeggeraeumt(resteWeg); });
@@ -348,17 +353,13 @@ Durchlaufergebnis Fahrt::fahre() {
   }
   melde([&] { b_.entschieden(posten_); });
   if (plan_.probelauf) {
-    ergebnis_.angehalten = ausgelassen_;
     ergebnis_.bericht = Bericht::text(posten_, plan_.einstellungen, plan_.ordner, true);
     ergebnis_.posten = std::move(posten_);
     return std::move(ergebnis_);
   }
-  if (ersetzenIn_)
-    sicherung_ = plan_.sicherung ? *plan_.sicherung
-                                 : Ersetzen::sicherungswurzel(*ersetzenIn_, plan_.einstellungen.zielAnzeige());
   if (halt()) {
     if (std::any_of(posten_.begin(), posten_.end(), [](const Posten& p) { return p.absicht == Absicht::umrechnen; }))
-      ausgelassen_ = true;
+      ergebnis_.angehalten = true;
   } else {
     rechneUm();
     if (sicherung_) {
@@ -368,7 +369,6 @@ Durchlaufergebnis Fahrt::fahre() {
     }
   }
   zieheNach();
-  ergebnis_.angehalten = ausgelassen_;
   ergebnis_.bericht = Bericht::text(posten_, plan_.einstellungen, plan_.ordner, false);
   ergebnis_.posten = std::move(posten_);
   return std::move(ergebnis_);

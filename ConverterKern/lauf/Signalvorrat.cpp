@@ -7,13 +7,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <vector>
 
 #include "ConverterKern/auftrag/Auftrag.h"
 #include "ConverterKern/lauf/AuftragReste.h"
 #include "ConverterKern/lauf/Signalnachsatz.h"
 #include "ConverterKern/lauf/Zwischenhalt.h"
+#include "Etiketten/Bytefolge.h"
 #include "TovraneCore/plattform/Deskriptor.h"
 #include "TovraneCore/Dateien.h"
 #include "TovraneCore/Pfadteile.h"
@@ -172,7 +172,6 @@ Signalvorrat::Signalvorrat(Platzfrage platz) : platz_(std::move(platz)), hoechst
 
 Signalvorrat::~Signalvorrat() { gibAllesFrei(); }
 
-
 bool Signalvorrat::reserviere(const std::string& ordner, uint64_t bytes, dev_t& geraet) {
   struct stat st {};
   if (::stat(ordner.empty() ? "." : ordner.c_str(), &st) != 0) return false;
@@ -314,13 +313,7 @@ std::optional<Umrechnung::Ergebnis> Signalvorrat::rechne(const std::string& quel
   const Umrechnung::Wiedergabe signal = [&](float* puffer, int64_t kanalabstand, int64_t anzahl) {
     if (static_cast<size_t>(anzahl * C) > verschraenkt.size()) verschraenkt.resize(static_cast<size_t>(anzahl * C));
     const size_t n = static_cast<size_t>(anzahl * C) * sizeof(float);
-    char* ziel = reinterpret_cast<char*>(verschraenkt.data());
-    for (size_t gelesen = 0; gelesen < n;) {
-      const ssize_t r = ::pread(fd, ziel + gelesen, n - gelesen, static_cast<off_t>(ab + gelesen));
-      if (r < 0 && errno == EINTR) continue;
-      if (r <= 0) throw Lesefehler(b->halt->pfad());
-      gelesen += static_cast<size_t>(r);
-    }
+    if (Bytefolge::liesAb(fd, ab, verschraenkt.data(), n) != static_cast<ssize_t>(n)) throw Lesefehler(b->halt->pfad());
     ab += n;
     for (int64_t i = 0; i < anzahl; ++i)
       for (int c = 0; c < C; ++c) puffer[c * kanalabstand + i] = verschraenkt[static_cast<size_t>(i * C + c)];

@@ -1,16 +1,17 @@
 #pragma once
 // Signalvorrat: what the album pass stretched, kept for the run.
 //
-// The album pass (daempfungJeAlbum) stretches every file to learn the peak
-// of its shifted audio. Given a Signalvorrat, it also keeps that shifted, not
-// yet attenuated signal: as 32-bit float samples (channels interleaved, in
-// the machine's byte order) in a hidden intermediate beside the result,
-// "." + result stem + ".teil.f32" (signalpfad), created exclusively and
-// locked like the conversion's intermediates, so that the leftover sweep
-// knows the name and leaves the file alone while it is held. Once complete,
-// the file gets its trailer (Signalnachsatz.h): the source as it was
-// stretched, the factor, the peak and what the writing pass needs. The run
-// (fuehreAlleAus with the same Signalvorrat) then attenuates, limits and
+// The album pass (of fuehreAlbenweiseAus, or daempfungJeAlbum) stretches
+// every file to learn the peak of its shifted audio. Given a Signalvorrat,
+// it also keeps that shifted, not yet attenuated signal: as 32-bit float
+// samples (channels interleaved, in the machine's byte order) in a hidden
+// intermediate beside the result, "." + result stem + ".teil.f32"
+// (signalpfad), created exclusively and locked like the conversion's
+// intermediates, so that the leftover sweep knows the name and leaves the
+// file alone while it is held. Once complete, the file gets its trailer
+// (Signalnachsatz.h): the source as it was stretched, the factor, the peak
+// and what the writing pass needs. The run (the same fuehreAlbenweiseAus, or
+// fuehreAlleAus with the same Signalvorrat) then attenuates, limits and
 // encodes that signal instead of stretching the source a second time; the
 // result is sample for sample the same.
 //

@@ -10,6 +10,7 @@
 #include "ConverterKern/allgemein/Sprache.h"
 #include "ConverterKern/ablage/Verschieben.h"
 #include "TovraneCore/Dateien.h"
+#include "TovraneCore/Zwischendatei.h"
 #include "TovraneCore/plattform/Deskriptor.h"
 
 using namespace ablagetest;
@@ -177,24 +178,36 @@ TEST(AuftragEingang, ZwischendateienReisenNichtMit) {
   // A hidden intermediate of a run inside an entry: one nobody holds (a run
   // cut short, however recently, also a stretch cut short that proves
   // nothing) goes before the entry moves, and is counted; one a writer
-  // holds keeps the entry in the inbox, which is no failure.
+  // holds keeps the entry in the inbox, which is no failure: a file as
+  // another run's, the partial folder of a move in progress as a leftover.
   const struct {
     const char* was;
     const char* name;
+    bool ordner;
     bool gehalten;
     const char* grund;  // none: the entry moves
   } faelle[] = {
-      {"frei", ".01 (432 Hz).teil.flac", false, nullptr},
-      {"gehalten", ".01 (432 Hz).teil.flac", true, "eingang.andererLauf"},
-      {"Signal ohne Nachsatz", ".01 (432 Hz).teil.f32", false, nullptr},
+      {"frei", ".01 (432 Hz).teil.flac", false, false, nullptr},
+      {"gehalten", ".01 (432 Hz).teil.flac", false, true, "eingang.andererLauf"},
+      {"Signal ohne Nachsatz", ".01 (432 Hz).teil.f32", false, false, nullptr},
+      {"Teilordner, frei", ".Bonus.1a2b3c4d.teil", true, false, nullptr},
+      {"Teilordner, gehalten", ".Bonus.1a2b3c4d.teil", true, true, "eingang.zwischendateien"},
   };
   for (const auto& f : faelle) {
     SCOPED_TRACE(f.was);
     Eingang g;
     const std::vector<Auftrag::Posten> posten = {g.abgelegt("Album/CD 2/01.flac")};
     const std::string rest = g.e + "/Album/CD 2/" + f.name;
-    schreibe(rest, "halb");
-    Deskriptor sperre(f.gehalten ? Dateien::sperre(rest) : -1);
+    Deskriptor sperre;
+    if (f.ordner) {
+      sperre = Deskriptor(Zwischendatei::legeOrdnerAn(rest, 0700));
+      ASSERT_TRUE(sperre.offen());
+      schreibe(rest + "/02.flac", "halb");
+      if (!f.gehalten) sperre.schliesse();
+    } else {
+      schreibe(rest, "halb");
+      if (f.gehalten) sperre = Deskriptor(Dateien::sperre(rest));
+    }
     ASSERT_EQ(sperre.offen(), f.gehalten);
     int weg = -1;
     const auto r = Auftrag::leereEingang(posten, g.e, g.d, g.l, &weg);

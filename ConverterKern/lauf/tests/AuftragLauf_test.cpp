@@ -694,13 +694,9 @@ TEST(LaufAlbum, Randfaelle) {
   EXPECT_FALSE(daempfung(fehlt, {}));
 }
 
-}  // namespace
-
-namespace {
-
 // Converts only what is still what was decided: a source changed or marked
 // since, or a result that appeared meanwhile, is not converted; a source
-// another run holds is waited for (here until the stop).
+// another run holds is given way to and tried again (here until the stop).
 TEST_F(Lauf, NurWasNochSoIstWieEntschieden) {
   struct Fall {
     const char* name;
@@ -733,10 +729,12 @@ TEST_F(Lauf, NurWasNochSoIstWieEntschieden) {
     EXPECT_NE(r[0].bemerkung.value_or("").find(f.bemerkungEnthaelt), std::string::npos) << r[0].bemerkung.value_or("");
     EXPECT_EQ(beendet, 1);
     EXPECT_TRUE(zwischendateien(o.pfad()).empty());
-    if (f.absicht != Absicht::zielVorhanden) EXPECT_FALSE(lauftest::da(o / "a (432 Hz).flac"));
+    if (f.absicht != Absicht::zielVorhanden) {
+      EXPECT_FALSE(lauftest::da(o / "a (432 Hz).flac"));
+    }
   }
 
-  // Held by another run: waited for until the stop; the item stays untaken.
+  // Held by another run: given way to until the stop; the item stays untaken.
   const std::string q = ordner_ / "b.flac";
   ton(q, 0.4);
   const int fd = ::open(q.c_str(), O_RDONLY | O_CLOEXEC);
@@ -753,10 +751,6 @@ TEST_F(Lauf, NurWasNochSoIstWieEntschieden) {
   EXPECT_FALSE(lauftest::da(ordner_ / "b (432 Hz).flac"));
   EXPECT_TRUE(zwischendateien(ordner_.pfad()).empty());
 }
-
-}  // namespace
-
-namespace {
 
 // A source's channel layout reaches its result whatever the formats: the
 // result states it where other players read it (ffprobe), the FLAC result
@@ -935,7 +929,9 @@ TEST_F(Lauf, VonEinemAnderenLaufErledigt) {
                              .eingangsweg = Eingangsweg{w + "/Eingang", w + "/Erledigt"}});
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0].absicht, f.absicht) << r[0].bemerkung.value_or("");
-    if (const std::optional<std::string> b = f.bemerkung(w)) EXPECT_EQ(r[0].bemerkung, b);
+    if (const std::optional<std::string> b = f.bemerkung(w)) {
+      EXPECT_EQ(r[0].bemerkung, b);
+    }
     EXPECT_EQ(r[0].ergebnisPfad, f.ergebnis(w));
     EXPECT_EQ(beendet, 1);
   }

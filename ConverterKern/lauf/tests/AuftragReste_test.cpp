@@ -9,6 +9,8 @@
 #include "ConverterKern/auftrag/Auftrag.h"
 #include "ConverterKern/lauf/AuftragReste.h"
 #include "ConverterKern/testhilfe/AuftragTestHilfe.h"
+#include "TovraneCore/Zwischendatei.h"
+#include "TovraneCore/plattform/Deskriptor.h"
 
 namespace {
 
@@ -196,41 +198,24 @@ TEST(Reste, WeitereOrdnerUndTeilordner) {
 }
 
 TEST(Reste, GesperrteDateiBleibt) {
-  // A conversion that is still writing holds the lock; its file stays
-  // however old its time stamp looks.
+  // A conversion that is still writing holds the lock of its intermediate
+  // from its creation on; its file stays however old its time stamp looks.
   TempOrdner t;
   const auto jetzt = std::chrono::system_clock::now();
   const std::string zwischen = t / ".Lied (432 Hz).teil.flac";
   {
-    Zwischensperre sperre(zwischen);
+    Deskriptor sperre(Zwischendatei::legeAn(zwischen, O_WRONLY, 0644));
+    ASSERT_TRUE(sperre.offen());
     EXPECT_TRUE(da(zwischen));
     alter(zwischen, jetzt, 5000);
     EXPECT_EQ(raeumeReste({posten(t / "Lied.flac")}, jetzt), 0);
     EXPECT_TRUE(da(zwischen));
-    // Another thread with the lock of a moved Zwischensperre: still held.
-    Zwischensperre weiter = std::move(sperre);
+    // Another thread with the lock of a moved holder: still held.
+    Deskriptor weiter = std::move(sperre);
     std::thread([&] { EXPECT_EQ(raeumeReste({posten(t / "Lied.flac")}, jetzt), 0); }).join();
   }
   EXPECT_EQ(raeumeReste({posten(t / "Lied.flac")}, jetzt), 1);
   EXPECT_FALSE(da(zwischen));
-}
-
-TEST(Reste, SperreNachEntfernenNeuAngelegt) {
-  TempOrdner t;
-  const std::string zwischen = t / ".a (432 Hz).teil.flac";
-  leer(zwischen, "alt");
-  {
-    Zwischensperre s(zwischen);  // an existing file is taken as it is
-    EXPECT_EQ(fs::file_size(zwischen), 3u);
-  }
-  fs::remove(zwischen);
-  Zwischensperre s(zwischen);
-  EXPECT_TRUE(da(zwischen));
-  EXPECT_THROW(Zwischensperre(t / "fehlt/.x.teil.flac"), std::system_error);
-  // A link at the place is not followed.
-  fs::create_symlink(t / "ziel", t / ".l.teil.flac");
-  EXPECT_THROW(Zwischensperre(t / ".l.teil.flac"), std::system_error);
-  EXPECT_FALSE(da(t / "ziel"));
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <limits>
 #include <mutex>
+#include <utility>
 
 #include "ConverterKern/allgemein/Sprache.h"
 #include "ConverterKern/lauf/AuftragLauf.h"
@@ -149,4 +152,47 @@ TEST_F(Durchlaeufe, HaltImAlbumSagtWasWartet) {
   EXPECT_EQ(lauftest::zwischendateien(eigen.pfad()).size(), 2u);
 }
 
+// Whenever a stop comes, the outcome says whether it left the inbox
+// undone: the entry went to the done folder, or the run reads as stopped.
+// Tried at every question of the run (its n-th and all later ones true).
+TEST_F(Durchlaeufe, HaltVorDemEingangHeisstAngehalten) {
+  class AbDerFrage : public Laufbeobachter {
+   public:
+    explicit AbDerFrage(int ab) : ab_(ab) {}
+    bool halt() override { return ++gefragt >= ab_; }
+    int gefragt = 0;
+
+   private:
+    const int ab_;
+  };
+  // The run of a finished inbox entry (nothing to convert), stopped from
+  // the `ab`-th question on: moved, and how many questions it asked.
+  const auto fahre = [](int ab, bool& angehalten) {
+    TempOrdner o;
+    const std::string eingang = o / "Eingang", erledigt = o / "Erledigt";
+    std::filesystem::create_directories(eingang + "/Album");
+    ton(eingang + "/Album/a.flac", 0.3);
+    Posten fertig = lauftest::posten(eingang + "/Album/a.flac");
+    fertig.absicht = Absicht::zielVorhanden;
+    AbDerFrage b(ab);
+    const Durchlaufergebnis e =
+        durchlaufe({.einstellungen = lauftest::einstellungen(), .ordner = eingang, .posten = std::vector{fertig},
+                    .eingang = eingang, .erledigt = erledigt, .gleichzeitig = 1},
+                   b);
+    const bool verschoben = lauftest::da(erledigt + "/Album/a.flac");
+    EXPECT_NE(verschoben, lauftest::da(eingang + "/Album/a.flac"));
+    angehalten = e.angehalten;
+    return std::pair(verschoben, b.gefragt);
+  };
+  bool angehalten = true;
+  const auto [ohneHalt, fragen] = fahre(std::numeric_limits<int>::max(), angehalten);
+  EXPECT_TRUE(ohneHalt);
+  EXPECT_FALSE(angehalten);
+  ASSERT_GE(fragen, 2);
+  for (int ab = 1; ab <= fragen; ++ab) {
+    SCOPED_TRACE(ab);
+    const bool verschoben = fahre(ab, angehalten).first;
+    EXPECT_EQ(angehalten, !verschoben);
+  }
+}
 }  // namespace

@@ -377,8 +377,6 @@ TEST_F(Signalvorraete, VeraenderteQuelleOderBeschaedigtesSignalWirdNeuGestreckt)
   EXPECT_EQ(a.ton[liste[0].pfad][0].size(), static_cast<size_t>(0.25 * 22050));
 }
 
-}  // namespace
-
 // Album by album gives what the album pass over everything followed by the
 // run gives, sample for sample; each album is written before the next but
 // one is stretched, so the signals of two units at most lie on disk; a stop
@@ -445,13 +443,13 @@ TEST_F(Signalvorraete, AlbenweiseWieAufEinmal) {
   for (size_t i = 0; i < r.size(); ++i) {
     SCOPED_TRACE(r[i].name);
     EXPECT_EQ(istUmgerechnet(r[i]), i < 3);
-    if (i != 4) EXPECT_EQ(r[i].absicht, Absicht::umrechnen);
+    if (i != 4) {
+      EXPECT_EQ(r[i].absicht, Absicht::umrechnen);
+    }
   }
   EXPECT_EQ(fertig, 3);
   EXPECT_TRUE(signale(ordner_.pfad()).empty());
 }
-
-namespace {
 
 // A twelve-track album, each track a little different.
 std::vector<Posten> zwoelf(const std::string& ordner) {
@@ -463,8 +461,6 @@ std::vector<Posten> zwoelf(const std::string& ordner) {
   }
   return liste;
 }
-
-}  // namespace
 
 // Stopped after the fifth track of a twelve-track album is stretched: the
 // album is not written, the five stretches stay hidden with their trailers
@@ -578,3 +574,5 @@ TEST_F(Signalvorraete, AufbewahrteSignaleUndIhreFrist) {
     EXPECT_EQ(da(signal), f.bleibt);
   }
 }
+
+}  // namespace
