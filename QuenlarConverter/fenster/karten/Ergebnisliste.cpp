@@ -438,8 +438,7 @@ void Ergebnisliste::focusOutEvent(QFocusEvent* e) {
 // Following the model and the view
 
 void Ergebnisliste::nachfuehren() {
-  legeAus();
-  passeLeisteAn();
+  passeLeisteAn();  // lays out first
   ordneSicht();
   // Rows gliding into a new height move the cards below them: laid out
   // anew on every tick until they rest.
