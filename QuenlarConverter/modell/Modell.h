@@ -398,6 +398,9 @@ class Modell final : public QObject {
   // Opening and closing of every dry run and run.
   void starte(const QString& text);
   void beende();
+  // A task's last step when it ends with `stand` on the status line (a
+  // refusal, a folder that could not be read) instead of the summary.
+  std::function<void()> endeMit(QString stand);
   // The background task: `arbeit` runs on a thread of its own and returns
   // the task's last step, which runs on the main thread after every step
   // the task queued, followed by aufgabeVorbei().
