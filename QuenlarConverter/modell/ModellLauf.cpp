@@ -4,7 +4,6 @@
 // completion record and the closing line.
 #include <QSettings>
 
-#include <chrono>
 #include <map>
 #include <set>
 #include <tuple>
@@ -12,7 +11,6 @@
 #include "ConverterKern/ablage/Ordnernamen.h"
 #include "ConverterKern/ablage/Wurzeln.h"
 #include "ConverterKern/allgemein/Pfad.h"
-#include "ConverterKern/allgemein/Sprache.h"
 #include "ConverterKern/lauf/AuftragLauf.h"
 #include "ConverterKern/lauf/Durchlauf.h"
 #include "ConverterKern/auftrag/plattform/Freigaben.h"
