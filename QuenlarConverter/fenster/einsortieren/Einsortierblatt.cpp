@@ -593,7 +593,7 @@ QHBoxLayout* Einsortierblatt::baueFuss() {
 void Einsortierblatt::keyPressEvent(QKeyEvent* taste) {
   // Return and Enter come here from any control of the sheet (none takes
   // them; the pattern field lets them through): the done button.
-  if (Tasten::gehoertDemFenster(*taste) && taste->modifiers() == Qt::NoModifier) {
+  if (Tasten::gehoertDemFenster(*taste) && Tasten::umschalter(*taste) == Qt::NoModifier) {
     t_->fertig->click();
     return;
   }
