@@ -142,6 +142,10 @@ class Ergebnisliste : public QAbstractScrollArea {
   void passeLeisteAn() const;
   // Whether the row under the pointer changed.
   bool schwebeUeber(const QPoint& punkt);
+  // A card and one of its rows as laid out, `oben` being the content y at
+  // the top of the viewport (0: in content coordinates).
+  QRectF kartenrahmen(const Lage& l, double oben) const;
+  QRectF zeilenrahmen(const Lage& l, size_t zeile, double oben) const;
   // The card and row at content y (row -1: the header or a gap).
   std::optional<std::pair<size_t, int>> treffer(double y) const;
   // On a change of the model: a row that turned to done pops its glyph; a
