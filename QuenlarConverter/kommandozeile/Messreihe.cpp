@@ -6,16 +6,12 @@
 
 namespace Messreihe {
 
-std::vector<Auftrag::Posten> entscheide(const std::vector<Eintrag>& eintraege, const Auftrag::Einstellungen& einstellungen,
-                                        const Auftrag::Messer& messer, const std::function<bool()>& halt) {
+std::vector<Auftrag::Posten> entscheide(const std::vector<Eintrag>& eintraege, const Auftrag::Einstellungen& einstellungen) {
   std::vector<Auftrag::Posten> posten;
   posten.reserve(eintraege.size());
   const int n = static_cast<int>(eintraege.size());
   for (int i = 0; i < n; ++i) {
-    if (halt && halt()) break;
-    const Eintrag& e = eintraege[static_cast<size_t>(i)];
-    posten.push_back(messer ? Auftrag::entscheide(e, einstellungen, LokalerOrdner(), messer)
-                            : Auftrag::entscheide(e, einstellungen, LokalerOrdner()));
+    posten.push_back(Auftrag::entscheide(eintraege[static_cast<size_t>(i)], einstellungen, LokalerOrdner()));
     Ausgabe::stand(Ausgabe::zaehler(QuenlarConverter::lok("zaehler.messen"), i + 1, n));
   }
   Ausgabe::standEnde();

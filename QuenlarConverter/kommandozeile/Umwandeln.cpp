@@ -18,7 +18,6 @@ namespace Umwandeln {
 
 namespace {
 
-using Auftrag::Absicht;
 using Auftrag::Posten;
 using Ausgabe::fehlerZeile;
 using QuenlarConverter::lok;

@@ -14,6 +14,9 @@ Arbeitsfaden::~Arbeitsfaden() {
     // The end queued behind the jobs waiting: they run first.
     QMetaObject::invokeMethod(arbeiter_, [this] { faden_.quit(); }, Qt::QueuedConnection);
   } else {
+    // The thread's loop would still run every job posted before it quits:
+    // from here on they return at once.
+    weg_ = true;
     faden_.quit();
   }
   faden_.wait();
@@ -21,5 +24,10 @@ Arbeitsfaden::~Arbeitsfaden() {
 }
 
 void Arbeitsfaden::gib(std::function<void()> arbeit) {
-  QMetaObject::invokeMethod(arbeiter_, std::move(arbeit), Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      arbeiter_,
+      [this, arbeit = std::move(arbeit)] {
+        if (!weg_.load()) arbeit();
+      },
+      Qt::QueuedConnection);
 }

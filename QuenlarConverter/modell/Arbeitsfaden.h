@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QThread>
 
+#include <atomic>
 #include <functional>
 
 class Arbeitsfaden {
@@ -23,6 +24,7 @@ class Arbeitsfaden {
 
  private:
   Ende ende_;
+  std::atomic<bool> weg_{false};  // the jobs still waiting fall away
   QThread faden_;
   QObject* arbeiter_;  // lives on the thread: the jobs are posted to it
 };

@@ -26,9 +26,9 @@
 // end during a dry run (read posten()[von] ... posten()[bis - 1]; the items
 // before `von` are unchanged). A list view that follows both stays linear
 // in the number of files. The derived members change with their sources:
-// ziel() and einstellungen() with zielID, einpflegen, einpflegenOrdner and
-// muster; uebersicht() with posten; erledigtVorgabe() with eingangsordner;
-// musterFehler() with muster.
+// ziel() with zielID, einstellungen() with zielID, einpflegen, ersetzen,
+// einpflegenOrdner and muster; uebersicht() with posten; erledigtVorgabe()
+// with eingangsordner; musterFehler() with muster.
 //
 // Lifetime. While a dry run or run is in progress its task needs the model.
 // When the window closes it calls fensterGeschlossen() instead of deleting
@@ -293,8 +293,10 @@ class Modell final : public QObject {
   // Starts the dry run of the sources: empties the list, scans them, then
   // measures and decides every audio file one after another in the
   // background, appending each item to posten with the status "<i> von <n>
-  // gemessen" and fortschritt 0.5 · i / n. Nothing without sources or while
-  // a task is in progress.
+  // gemessen" and fortschritt 0.5 · i / n. It finds and decides what the
+  // run would (the backup beside the collection left out); roots the run
+  // would refuse refuse it too: "✘ " and the reason go to the status line.
+  // Nothing without sources or while a task is in progress.
   // A stop request ends it after the file being measured.
   void probelauf();
   // Starts the run of the listed items (returns at once): the core's run
@@ -305,7 +307,7 @@ class Modell final : public QObject {
   // line. Nothing without a source folder or while a task is in progress;
   // nothing after a run of this list that left nothing to convert (zuTun()),
   // and nothing when the run would file with a pattern that names no file
-  // (musterFehler()) or with roots that are refused (Ablage::pruefeWurzeln):
+  // (musterFehler()) or with roots that are refused (Auftrag::pruefeWurzeln):
   // "✘ " and the reason go to the status line. Items with a
   // result are done: a run after a stopped one converts only the rest.
   void wandle();
@@ -318,7 +320,8 @@ class Modell final : public QObject {
   bool sichereBericht(bool still);
   // The stop button: sets haeltAn and the stop flag. A dry run ends after
   // the file being measured; a run gives up the stretches in work, still
-  // writes every album whose pass is complete and begins nothing further.
+  // writes every album whose pass is complete, keeps the finished stretches
+  // of the others for the next run and begins nothing further.
   void halteAn();
   // The window is closing: no more panels; a task in progress is asked to
   // stop; the model detaches from its parent and deletes itself once idle
@@ -398,6 +401,9 @@ class Modell final : public QObject {
   // Opening and closing of every dry run and run.
   void starte(const QString& text);
   void beende();
+  // A task's last step when it ends with `stand` on the status line (a
+  // refusal, a folder that could not be read) instead of the summary.
+  std::function<void()> endeMit(QString stand);
   // The background task: `arbeit` runs on a thread of its own and returns
   // the task's last step, which runs on the main thread after every step
   // the task queued, followed by aufgabeVorbei().

@@ -4,7 +4,6 @@
 // completion record and the closing line.
 #include <QSettings>
 
-#include <chrono>
 #include <map>
 #include <set>
 #include <tuple>
@@ -12,7 +11,6 @@
 #include "ConverterKern/ablage/Ordnernamen.h"
 #include "ConverterKern/ablage/Wurzeln.h"
 #include "ConverterKern/allgemein/Pfad.h"
-#include "ConverterKern/allgemein/Sprache.h"
 #include "ConverterKern/lauf/AuftragLauf.h"
 #include "ConverterKern/lauf/Durchlauf.h"
 #include "ConverterKern/auftrag/plattform/Freigaben.h"
@@ -60,8 +58,9 @@ std::set<std::string> ergebnisordner(const Postenliste& posten, bool nurUmgerech
 // What a run works from, taken on the main thread when it starts; later
 // changes of the model do not reach a run already started.
 struct Modell::Laufbild {
-  Auftrag::Durchlaufplan plan;              // the job: settings, library, inbox (its roots normalised)
-  std::string ordner;                       // the source folder: the report goes beside it
+  // The job: settings, library, inbox, the items without a result yet; its
+  // folder (normalised) is the source folder, the report goes beside it.
+  Auftrag::Durchlaufplan plan;
   std::optional<std::string> berichtSammlung;
   Postenliste alle;                         // the list as shown when the run started
   int anzahl = 0;                           // items to convert
@@ -95,8 +94,7 @@ void Modell::wandle() {
   const Ablage::Wurzeln& w = wurzeln.wurzeln;
   starte(text(QuenlarConverter::lok("stand.vorbereitung")));
 
-  bild->ordner = w.quellen.front();
-  bild->plan.ordner = bild->ordner;
+  bild->plan.ordner = w.quellen.front();
   if (einpflegen_) bild->berichtSammlung = w.sammlung ? w.sammlung : w.ersetzenIn;
   // An item that has its result already (converted or filed by an earlier
   // run of this list) is done: it is neither converted nor filed again.
@@ -187,18 +185,14 @@ std::function<void()> Modell::laufe(std::shared_ptr<const Laufbild> bild) {
 
   // Refused by the core after all (a library gone since the window checked
   // it): nothing was read or changed; the status line says why.
-  if (e.abgelehnt)
-    return [this, grund = alsAblehnung(text(*e.abgelehnt))] {
-      beende();
-      setzeStand(grund);
-    };
+  if (e.abgelehnt) return endeMit(alsAblehnung(text(*e.abgelehnt)));
 
   // The report is written here rather than on the main thread, so that the
   // window never waits for the disk; it is the report of exactly this list.
   // A run's report is a run's report also when nothing could be written.
   std::optional<std::string> bericht;
   try {
-    bericht = Bericht::schreibe(e.bericht, b.ordner, false, b.berichtSammlung);
+    bericht = Bericht::schreibe(e.bericht, b.plan.ordner, false, b.berichtSammlung);
   } catch (const std::exception&) {
     // No report: the completion record goes without one.
   }

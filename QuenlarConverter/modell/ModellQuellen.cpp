@@ -138,17 +138,10 @@ class Modell::Probemelder : public Auftrag::Laufbeobachter {
 std::function<void()> Modell::messeAlle(Auftrag::Durchlaufplan plan) {
   Probemelder melder(*this);
   const Auftrag::Durchlaufergebnis e = Auftrag::durchlaufe(plan, melder);
-  if (e.abgelehnt)
-    return [this, grund = alsAblehnung(text(*e.abgelehnt))] {
-      beende();
-      setzeStand(grund);
-    };
+  if (e.abgelehnt) return endeMit(alsAblehnung(text(*e.abgelehnt)));
   if (e.ordnerUnlesbar) {
     const std::string erster = e.unlesbar.empty() ? std::string() : Pfadteile::name(e.unlesbar);
-    return [this, erster] {
-      beende();
-      setzeStand(text(QuenlarConverter::lok("stand.keinZugriff", erster)));
-    };
+    return endeMit(text(QuenlarConverter::lok("stand.keinZugriff", erster)));
   }
   return [this] { beende(); };
 }
@@ -181,6 +174,13 @@ void Modell::beende() {
   setzeFortschritt(1.0);
   setzeInArbeit({});
   setzeStand(uebersicht());
+}
+
+std::function<void()> Modell::endeMit(QString stand) {
+  return [this, stand = std::move(stand)] {
+    beende();
+    setzeStand(stand);
+  };
 }
 
 void Modell::halteAn() {

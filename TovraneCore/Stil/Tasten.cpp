@@ -70,4 +70,6 @@ bool gehoertDemFenster(const QKeyEvent& taste) {
   return taste.key() == Qt::Key_Return || taste.key() == Qt::Key_Enter;
 }
 
+Qt::KeyboardModifiers umschalter(const QKeyEvent& taste) { return taste.modifiers() & ~Qt::KeypadModifier; }
+
 }  // namespace Tasten

@@ -14,6 +14,9 @@ namespace Tasten {
 
 // Return or Enter: a key of the window, not of a button.
 bool gehoertDemFenster(const QKeyEvent& taste);
+// The modifier keys held with `taste`, without the mark the keypad's keys
+// carry (its Enter is Enter, with or without it).
+Qt::KeyboardModifiers umschalter(const QKeyEvent& taste);
 
 // True while the focus was last moved with Tab or Backtab, until the next
 // mouse press anywhere in the application.

@@ -265,6 +265,16 @@ Text* hinweis(double groesse, QWidget* eltern, const char* name = nullptr) {
   return t;
 }
 
+// The height `l` wants at the sheet's width.
+int hoeheBeiBreite(const QLayout& l) {
+  return l.hasHeightForWidth() ? l.totalHeightForWidth(Einsortierblatt::breite) : l.totalSizeHint().height();
+}
+
+// The window a sheet opens over, or none (a picture).
+const QWidget* fensterUnter(const QWidget& blatt) {
+  return blatt.parentWidget() ? blatt.parentWidget()->window() : nullptr;
+}
+
 // The settings rows between the header band and the bottom bar: as high as
 // the rows want to be, and scrolling when the sheet is made lower than that
 // (the bottom bar with its done button stays in view). Painted by the sheet
@@ -283,10 +293,7 @@ class Rolle : public QScrollArea {
   }
 
   // The rows' height at the sheet's width.
-  int volleHoehe() const {
-    QLayout* l = widget()->layout();
-    return l->hasHeightForWidth() ? l->totalHeightForWidth(Einsortierblatt::breite) : l->totalSizeHint().height();
-  }
+  int volleHoehe() const { return hoeheBeiBreite(*widget()->layout()); }
   QSize sizeHint() const override { return QSize(Einsortierblatt::breite, volleHoehe()); }
   QSize minimumSizeHint() const override { return QSize(0, 0); }
 };
@@ -586,7 +593,7 @@ QHBoxLayout* Einsortierblatt::baueFuss() {
 void Einsortierblatt::keyPressEvent(QKeyEvent* taste) {
   // Return and Enter come here from any control of the sheet (none takes
   // them; the pattern field lets them through): the done button.
-  if (Tasten::gehoertDemFenster(*taste) && taste->modifiers() == Qt::NoModifier) {
+  if (Tasten::gehoertDemFenster(*taste) && Tasten::umschalter(*taste) == Qt::NoModifier) {
     t_->fertig->click();
     return;
   }
@@ -697,8 +704,7 @@ void Einsortierblatt::passeHoeheAn() {
   }
   QLayout* l = layout();
   l->invalidate();
-  const int voll = l->hasHeightForWidth() ? l->totalHeightForWidth(breite) : l->totalSizeHint().height();
-  const int hoehe = std::min(voll, hoechstens());
+  const int hoehe = std::min(hoeheBeiBreite(*l), hoechstens());
   const bool anders = hoehe != height();
   setFixedSize(breite, hoehe);
   l->activate();
@@ -709,7 +715,7 @@ void Einsortierblatt::passeHoeheAn() {
 // leaves (less the window manager's frame); without a window (a picture)
 // as high as its rows.
 int Einsortierblatt::hoechstens() const {
-  const QWidget* eltern = parentWidget() ? parentWidget()->window() : nullptr;
+  const QWidget* eltern = fensterUnter(*this);
   if (!eltern) return std::numeric_limits<int>::max();
   int h = eltern->height();
   if (const QScreen* schirm = eltern->screen()) {
@@ -728,7 +734,7 @@ int Einsortierblatt::kopfUndFuss() const {
 // A sheet that changed its height while shown stays centred over its window
 // and on its screen (it would grow from its top edge down off the screen).
 void Einsortierblatt::legeUeberFenster() {
-  const QWidget* eltern = parentWidget() ? parentWidget()->window() : nullptr;
+  const QWidget* eltern = fensterUnter(*this);
   if (!isVisible() || !eltern) return;
   const QSize rand = frameGeometry().size() - geometry().size();
   QRect soll(QPoint(0, 0), size() + rand);

@@ -324,7 +324,7 @@ double Ergebnisliste::inhaltshoehe() const {
 QRectF Ergebnisliste::karte(size_t gruppe) const {
   legeAus();
   if (gruppe >= lagen_.size()) return {};
-  return QRectF(randSeite, lagen_[gruppe].y, breite_, lagen_[gruppe].hoehe);
+  return kartenrahmen(lagen_[gruppe], 0);
 }
 
 std::optional<QRectF> Ergebnisliste::zeile(const Auftrag::Kennung& id) const {
@@ -332,8 +332,15 @@ std::optional<QRectF> Ergebnisliste::zeile(const Auftrag::Kennung& id) const {
   const auto it = ort_.find(id);
   if (it == ort_.end()) return std::nullopt;
   const auto [g, r] = it->second;
-  const Lage& l = lagen_[g];
-  return QRectF(randSeite + AlbumKarte::zeilenSeite, l.y + l.zeilenY[r], breite_ - 2 * AlbumKarte::zeilenSeite,
+  return zeilenrahmen(lagen_[g], r, 0);
+}
+
+QRectF Ergebnisliste::kartenrahmen(const Lage& l, double oben) const {
+  return QRectF(randSeite, l.y - oben, breite_, l.hoehe);
+}
+
+QRectF Ergebnisliste::zeilenrahmen(const Lage& l, size_t r, double oben) const {
+  return QRectF(randSeite + AlbumKarte::zeilenSeite, l.y - oben + l.zeilenY[r], breite_ - 2 * AlbumKarte::zeilenSeite,
                 l.zeilenH[r]);
 }
 
@@ -438,8 +445,7 @@ void Ergebnisliste::focusOutEvent(QFocusEvent* e) {
 // Following the model and the view
 
 void Ergebnisliste::nachfuehren() {
-  legeAus();
-  passeLeisteAn();
+  passeLeisteAn();  // lays out first
   ordneSicht();
   // Rows gliding into a new height move the cards below them: laid out
   // anew on every tick until they rest.
@@ -508,11 +514,7 @@ void Ergebnisliste::ordneSicht() {
       const StueckZustand& zs = l.zustaende[r];
       gesehen.insert(posten.id());
       if (mitBalken(zs) && !vorlage) beginne(balken_, posten.id(), zs.art == Art::fertig ? 1.0 : zs.wert);
-      if (zs.art == Art::laeuft) {
-        const QRectF zeile(randSeite + AlbumKarte::zeilenSeite, l.y - oben + l.zeilenY[r],
-                           breite_ - 2 * AlbumKarte::zeilenSeite, l.zeilenH[r]);
-        laufend_.push_back(zeile.toAlignedRect().adjusted(-4, -4, 4, 4));
-      }
+      if (zs.art == Art::laeuft) laufend_.push_back(zeilenrahmen(l, r, oben).toAlignedRect().adjusted(-4, -4, 4, 4));
     }
   }
   // Only what is in view keeps its animations.
@@ -596,7 +598,7 @@ void Ergebnisliste::paintEvent(QPaintEvent*) {
 void Ergebnisliste::maleKarte(QPainter& p, const Sicht& s, const Farbsatz& f, bool vorlage) const {
   const Gruppe& g = gruppierung_.gruppen()[s.gruppe];
   const Lage& l = lagen_[s.gruppe];
-  const QRectF karte(randSeite, l.y - versatz(), breite_, l.hoehe);
+  const QRectF karte = kartenrahmen(l, versatz());
   AlbumKarte::maleGrund(p, karte, jetzt(raender_, g.schluessel, l.werte.gruenerRand() ? 1 : 0, vorlage), f);
   if (!s.kopf) return;
   std::optional<Coverlager::Antwort> cover;
@@ -614,8 +616,7 @@ void Ergebnisliste::maleZeile(QPainter& p, size_t gruppe, size_t r, const Stueck
   const Lage& l = lagen_[gruppe];
   const Auftrag::Posten& posten = g.posten[r];
   const StueckZustand& zs = l.zustaende[r];
-  const QRectF zeile(randSeite + AlbumKarte::zeilenSeite, l.y - versatz() + l.zeilenY[r],
-                     breite_ - 2 * AlbumKarte::zeilenSeite, l.zeilenH[r]);
+  const QRectF zeile = zeilenrahmen(l, r, versatz());
   StueckZeile::Zeilenbild bild = grundbild;
   bild.schweben = schwebt_ && *schwebt_ == posten.id() ? schweben_->wert() : 0;
   bild.mitDetail = l.zeilenDetail[r];

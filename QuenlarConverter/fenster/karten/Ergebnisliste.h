@@ -21,8 +21,6 @@
 #include <QAbstractScrollArea>
 #include <QSet>
 
-class QPainter;
-
 #include <map>
 #include <memory>
 #include <optional>
@@ -36,6 +34,8 @@ class QPainter;
 #include "QuenlarConverter/fenster/karten/Gruppe.h"
 #include "QuenlarConverter/fenster/karten/StueckZeile.h"
 #include "QuenlarConverter/fenster/karten/StueckZustand.h"
+
+class QPainter;
 
 class Ergebnisliste : public QAbstractScrollArea {
   Q_OBJECT
@@ -142,6 +142,10 @@ class Ergebnisliste : public QAbstractScrollArea {
   void passeLeisteAn() const;
   // Whether the row under the pointer changed.
   bool schwebeUeber(const QPoint& punkt);
+  // A card and one of its rows as laid out, `oben` being the content y at
+  // the top of the viewport (0: in content coordinates).
+  QRectF kartenrahmen(const Lage& l, double oben) const;
+  QRectF zeilenrahmen(const Lage& l, size_t zeile, double oben) const;
   // The card and row at content y (row -1: the header or a gap).
   std::optional<std::pair<size_t, int>> treffer(double y) const;
   // On a change of the model: a row that turned to done pops its glyph; a
@@ -173,10 +177,11 @@ class Ergebnisliste : public QAbstractScrollArea {
 
   std::optional<Auftrag::Kennung> schwebt_;
   std::unique_ptr<Uebergang> schweben_;
-  // Animated values of what was in view at the last paint.
+  // Animated values of what was in view when the list last followed the
+  // model and the view (nachfuehren).
   std::map<Auftrag::Kennung, std::unique_ptr<Uebergang>> balken_;
   std::map<Auftrag::Kennung, std::unique_ptr<Uebergang>> pops_;
-  std::set<Auftrag::Kennung> inSicht_;  // the rows drawn at the last paint
+  std::set<Auftrag::Kennung> inSicht_;  // the rows in view then
   std::unordered_map<std::string, std::unique_ptr<Uebergang>> ringe_;
   std::unordered_map<std::string, std::unique_ptr<Uebergang>> haken_;
   std::unordered_map<std::string, std::unique_ptr<Uebergang>> raender_;
@@ -186,8 +191,8 @@ class Ergebnisliste : public QAbstractScrollArea {
   mutable std::set<size_t> bewegteKarten_;
   Zeitleiste* puls_;
   Zeitleiste* gleiten_;  // lays out anew on every tick while rows glide
-  std::vector<QRect> laufend_;  // viewport rectangles of running rows at the last paint
-  QSet<QString> erwarteteCover_;  // folders in view whose cover was asked for at the last paint
+  std::vector<QRect> laufend_;  // viewport rectangles of the running rows in view then
+  QSet<QString> erwarteteCover_;  // folders in view then whose cover was asked for
 
   int gemalteKarten_ = 0;
   int gemalteZeilen_ = 0;

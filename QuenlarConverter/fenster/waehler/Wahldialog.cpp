@@ -338,7 +338,7 @@ void Wahldialog::setzeMeldung(const QString& text) { meldung_->setzeText(text); 
 
 void Wahldialog::keyPressEvent(QKeyEvent* taste) {
   const bool eingabe = Tasten::gehoertDemFenster(*taste);
-  const Qt::KeyboardModifiers mod = taste->modifiers() & ~Qt::KeypadModifier;
+  const Qt::KeyboardModifiers mod = Tasten::umschalter(*taste);
   if (eingabe && mod == Qt::NoModifier) {
     // The field and the list let Return through to here.
     QWidget* fokus = focusWidget();

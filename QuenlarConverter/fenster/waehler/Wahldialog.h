@@ -18,11 +18,12 @@
 // take the file it names (quellen); a "/" or "~" typed in the list starts
 // a location in the field. A typed location not yet gone to is what
 // confirming means (until rows are chosen in the list after it): it is gone
-// to first, never the folder shown taken in its place. "Nach oben", Backspace outside the field and Alt+Up go to the
-// parent folder. Tab runs field → list → filter → cancel → confirm; Return
-// anywhere outside the field and the list confirms, Escape cancels. A folder that cannot be read, a
-// location that does not exist and an empty folder say so in a line under
-// the list. Listing happens off the main thread (Ordnerleser).
+// to first, never the folder shown taken in its place. "Nach oben",
+// Backspace outside the field and Alt+Up go to the parent folder. Tab runs
+// field → list → filter → cancel → confirm; Return anywhere outside the
+// field and the list confirms, Escape cancels. A folder that cannot be
+// read, a location that does not exist and an empty folder say so in a line
+// under the list. Listing happens off the main thread (Ordnerleser).
 #include <QDialog>
 #include <QStringList>
 

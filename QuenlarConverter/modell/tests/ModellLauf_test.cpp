@@ -443,42 +443,32 @@ TEST_F(Lauf, GesicherterBerichtNenntDieOrdnerWieDerLauf) {
   EXPECT_EQ(text.find(ordner_ / "E/"), std::string::npos) << text;
 }
 
-TEST_F(Lauf, ErledigtImEingangWirdAbgelehnt) {
+TEST_F(Lauf, ErledigtImEingangOderInDerSammlungWirdAbgelehnt) {
   // A done folder inside the inbox would be taken up again by every later
-  // run: the run does not start, the status line says why, nothing changes.
-  const std::string eingang = clitest::ordner(ordner_ / "Eingang");
-  const std::string a = album(eingang + "/Album");
-  Modell m;
-  mitEingang(m, eingang);
-  m.setzeErledigtOrdner(q(eingang + "/fertig"));
-  vorbereitet(m, {q(eingang)});
-  const std::vector<std::string> vorher = clitest::inhalt(ordner_.pfad());
-  m.wandle();
-  EXPECT_FALSE(m.laeuft());
-  EXPECT_EQ(s(m.stand()).rfind("✘ Der Erledigt-Ordner (" + eingang + "/fertig) darf nicht der Eingang", 0), 0u)
-      << s(m.stand());
-  EXPECT_EQ(clitest::inhalt(ordner_.pfad()), vorher);
-}
-
-TEST_F(Lauf, ErledigtInDerSammlungWirdAbgelehnt) {
-  // A done folder inside the collection would put the originals among its
+  // run; one inside the collection would put the originals among its
   // results, whether the run files into it or replaces its filed copies:
   // the run does not start, the status line says why, nothing changes.
-  for (const bool ersetzen : {false, true}) {
-    SCOPED_TRACE(ersetzen);
-    const std::string eingang = clitest::ordner(ordner_ / (ersetzen ? "E2" : "E1"));
+  const struct {
+    const char* eingang;
+    bool ersetzen;
+    bool inDerSammlung;  // the done folder "Erledigt" in the collection, else "fertig" in the inbox
+  } faelle[] = {{"Eingang", false, false}, {"E1", false, true}, {"E2", true, true}};
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.eingang);
+    const std::string eingang = clitest::ordner(ordner_ / f.eingang);
     album(eingang + "/Album");
     Modell m;
     mitEingang(m, eingang);
-    m.setzeErsetzen(ersetzen);
+    m.setzeErsetzen(f.ersetzen);
     const std::string musik = fs::canonical(ordner_ / "Musik").string();
-    m.setzeErledigtOrdner(q(musik + "/Erledigt"));
+    const std::string erledigt = f.inDerSammlung ? musik + "/Erledigt" : eingang + "/fertig";
+    m.setzeErledigtOrdner(q(erledigt));
     vorbereitet(m, {q(eingang)});
     const std::vector<std::string> vorher = clitest::inhalt(ordner_.pfad());
     m.wandle();
     EXPECT_FALSE(m.laeuft());
-    EXPECT_EQ(s(m.stand()).rfind("✘ Der Erledigt-Ordner (" + musik + "/Erledigt) darf nicht die Sammlung (" + musik + ")", 0),
-              0u)
+    const std::string anderer = f.inDerSammlung ? "die Sammlung (" + musik + ")" : "der Eingang";
+    EXPECT_EQ(s(m.stand()).rfind("✘ Der Erledigt-Ordner (" + erledigt + ") darf nicht " + anderer, 0), 0u)
         << s(m.stand());
     EXPECT_EQ(clitest::inhalt(ordner_.pfad()), vorher);
   }

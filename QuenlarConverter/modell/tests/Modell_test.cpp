@@ -1,7 +1,13 @@
 // The model's fields, creation, settings and derived values; the completion
-// record and the progress throttle.
+// record, the progress throttle and the thread for work off the main
+// thread.
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "ConverterKern/ablage/Einpflegen.h"
 #include "QuenlarConverter/gemeinsam/Programmtexte.h"
+#include "QuenlarConverter/modell/Arbeitsfaden.h"
 #include "QuenlarConverter/modell/Drossel.h"
 #include "QuenlarConverter/modell/testhilfe/ModellTestHilfe.h"
 
@@ -248,6 +254,32 @@ TEST(Drossel, LaesstNurSpruengeUndDasEndeDurch) {
   for (int i = 0; i <= 10000; ++i) durch += e.durchlassen(a, i / 10000.0) && i < 10000;
   EXPECT_LE(durch, 101);
   EXPECT_GE(durch, 99);
+}
+
+// Going away, the thread finishes the job in work and then either runs the
+// jobs still waiting or drops them, as it was made to.
+TEST(Arbeitsfaden, WartendeLaufenDavorOderFallenWeg) {
+  anwendung();  // a thread's event loop needs the application
+  for (const auto ende : {Arbeitsfaden::Ende::wartendeDavor, Arbeitsfaden::Ende::wartendeFallenWeg}) {
+    const bool davor = ende == Arbeitsfaden::Ende::wartendeDavor;
+    SCOPED_TRACE(davor ? "wartendeDavor" : "wartendeFallenWeg");
+    std::atomic<int> begonnen{0}, fertig{0};
+    {
+      Arbeitsfaden faden(ende);
+      for (int i = 0; i < 5; ++i)
+        faden.gib([&] {
+          ++begonnen;
+          // Long enough that the first job is still in work when the
+          // thread goes away.
+          std::this_thread::sleep_for(std::chrono::milliseconds(300));
+          ++fertig;
+        });
+      ASSERT_TRUE(testhilfe::warteBis([&] { return begonnen.load() > 0; }, std::chrono::seconds(10),
+                                      std::chrono::milliseconds(1)));
+    }
+    EXPECT_EQ(fertig.load(), davor ? 5 : 1);
+    EXPECT_EQ(begonnen.load(), fertig.load());
+  }
 }
 
 }  // namespace

@@ -117,8 +117,12 @@ TEST_F(Kontrast, ZustandswoerterAufKarteUndZeileUnterDemZeiger) {
         tief = std::min(tief, t.kontrast);
       }
     }
-    for (const auto& [wort, tief] : woerter)
+    for (const auto& [wort, tief] : woerter) {
       std::printf("%-7s %-16s Karte %5.2f:1  unter dem Zeiger %5.2f:1\n", std::string(Erscheinungen::name(e)).c_str(),
                   qPrintable(wort), tief.first, tief.second);
+      // Each word was among the texts measured, on both grounds.
+      EXPECT_LT(tief.first, 21) << qPrintable(wort) << " on its card";
+      EXPECT_LT(tief.second, 21) << qPrintable(wort) << " under the pointer";
+    }
   }
 }

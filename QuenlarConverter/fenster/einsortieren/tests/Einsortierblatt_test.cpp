@@ -452,15 +452,17 @@ TEST_F(Blatt, TastaturTabEscapeUndEnter) {
     EXPECT_EQ(b.result(), QDialog::Accepted);
   }
   m.setzeErsetzen(false);
-  {
-    // Enter in the pattern field presses the done button.
+  // Enter in the pattern field presses the done button; the keypad's Enter
+  // comes with the keypad's mark.
+  for (const Qt::KeyboardModifier mit : {Qt::NoModifier, Qt::KeypadModifier}) {
+    SCOPED_TRACE(mit == Qt::KeypadModifier ? "keypad" : "plain");
     Einsortierblatt b(m);
     b.show();
     QApplication::setActiveWindow(&b);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&b));
     auto* feld = teil<QLineEdit>(b, "muster");
     feld->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(feld, Qt::Key_Enter);
+    QTest::keyClick(feld, Qt::Key_Enter, mit);
     EXPECT_FALSE(b.isVisible());
     EXPECT_EQ(b.result(), QDialog::Accepted);
   }
