@@ -127,14 +127,6 @@ TEST(Umwandeln, FehlerResteUndZielname) {
   EXPECT_TRUE(enthaelt(l.aus, lang)) << l.aus;
 }
 
-// Hidden files below a folder (intermediates, whatever their names).
-std::vector<std::string> versteckte(const std::string& ordner) {
-  std::vector<std::string> r;
-  for (const std::string& n : inhalt(ordner))
-    if (fs::path(n).filename().string().rfind('.', 0) == 0) r.push_back(n);
-  return r;
-}
-
 // Under a file-size limit (ulimit -f) a result that would grow past it fails
 // like one on a full disk: the run is not killed, the other file is
 // converted, nothing hidden stays behind, the report names the reason

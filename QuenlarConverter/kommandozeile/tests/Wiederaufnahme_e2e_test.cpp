@@ -315,10 +315,9 @@ TEST(Wiederaufnahme, EingangUeberDatentraegerVollendet) {
 // there) other than the program's own folders and marker: what a run left.
 std::vector<std::string> versteckteReste(const std::string& wurzel) {
   std::vector<std::string> r;
-  for (const std::string& n : inhalt(wurzel)) {
+  for (const std::string& n : versteckte(wurzel)) {
     const std::string name = fs::path(n).filename().string();
-    if (name[0] == '.' && name != ".quenlar-neu" && name != ".quenlar-weg" && name != ".quenlar-durchreise")
-      r.push_back(n);
+    if (name != ".quenlar-neu" && name != ".quenlar-weg" && name != ".quenlar-durchreise") r.push_back(n);
   }
   return r;
 }

@@ -66,14 +66,6 @@ bool randGold(const QImage& b) {
   return n >= 20;
 }
 
-// Names below `ordner` that begin with a dot, at any depth.
-std::vector<std::string> versteckte(const std::string& ordner) {
-  std::vector<std::string> v;
-  for (const auto& e : fs::recursive_directory_iterator(ordner))
-    if (e.path().filename().string().rfind('.', 0) == 0) v.push_back(e.path().string());
-  return v;
-}
-
 TEST(Ablegen, OrdnerAusEinemAnderenProgrammMitDerTastaturUmstimmen) {
   TESTHILFE_BRAUCHT_WERKZEUGE("openbox");
   XANZEIGE_BRAUCHT_THEMA();
@@ -169,7 +161,7 @@ TEST(Ablegen, OrdnerAusEinemAnderenProgrammMitDerTastaturUmstimmen) {
   EXPECT_EQ(TempOrdner::namenIn(musik), (std::vector<std::string>{"Caf\xe9", "QUENLAR-Berichte"}));
   EXPECT_EQ(TempOrdner::namenIn(cafe), (std::vector<std::string>{"01 a (432 Hz).flac", "01 a.flac"}));
   EXPECT_EQ(testhilfe::liesText(ergebnis).substr(0, 4), "fLaC");
-  EXPECT_EQ(versteckte(musik), std::vector<std::string>{});
+  EXPECT_EQ(clitest::versteckte(musik), std::vector<std::string>{});
 
   quelle.beende();
 }
