@@ -12,7 +12,6 @@
 // With QUENLAR_BILDSCHIRME set to a folder, the screen after the drop,
 // after the dry run and after the run is written there as PNG.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <xcb/xcb.h>
 
 #include <QColor>
@@ -25,7 +24,6 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "QuenlarConverter/testhilfe/CliTestHilfe.h"
@@ -115,9 +113,7 @@ TEST(Ablegen, OrdnerAusEinemAnderenProgrammMitDerTastaturUmstimmen) {
 
   // The keyboard focus stays with the source after a drop; a click on an
   // empty spot of the window gives it to the window, as a user does.
-  eingabe.bewege(fx + 40, fy + fenster->hoehe / 2);
-  eingabe.druecke();
-  eingabe.loese();
+  eingabe.klicke(fx + 40, fy + fenster->hoehe / 2);
   ASSERT_TRUE(warteBis([&] { return hatFokus(c, fenster->fenster); }, 10s)) << "the window did not get the focus";
 
   // Return wherever the focus landed: the dry run, not a chooser. It ends
