@@ -729,11 +729,9 @@ TEST(Wiederaufnahme, AngehaltenesAlbumGehtWeiter) {
   EXPECT_TRUE(enthaelt(angehalten.fehler,
                        "  5 Stück(e) eines unfertigen Albums sind schon gestreckt und warten auf den nächsten Lauf.\n"))
       << angehalten.fehler;
-  std::vector<std::string> versteckt;
-  for (const std::string& n : TempOrdner::namenIn(halb))
-    if (n[0] == '.') versteckt.push_back(n);
-  EXPECT_EQ(versteckt, (std::vector<std::string>{".01 (432 Hz).teil.f32", ".02 (432 Hz).teil.f32", ".03 (432 Hz).teil.f32",
-                                                  ".04 (432 Hz).teil.f32", ".05 (432 Hz).teil.f32"}));
+  EXPECT_EQ(versteckte(halb), (std::vector<std::string>{".01 (432 Hz).teil.f32", ".02 (432 Hz).teil.f32",
+                                                        ".03 (432 Hz).teil.f32", ".04 (432 Hz).teil.f32",
+                                                        ".05 (432 Hz).teil.f32"}));
   for (const std::string& n : namen) EXPECT_FALSE(gibtEs(halb + "/" + n + " (432 Hz).flac")) << n;
 
   // The next run: every signal it writes is a stretch it made.
