@@ -123,6 +123,15 @@ inline std::vector<std::string> inhalt(const std::string& ordner) {
   return r;
 }
 
+// Hidden entries below a folder, at any depth (relative, sorted): what a
+// run left behind, whatever their names.
+inline std::vector<std::string> versteckte(const std::string& ordner) {
+  std::vector<std::string> r;
+  for (const std::string& n : inhalt(ordner))
+    if (fs::path(n).filename().string().rfind('.', 0) == 0) r.push_back(n);
+  return r;
+}
+
 inline std::string programm() {
   if (const char* b = std::getenv("QUENLAR_BIN_DIR"); b && *b) return std::string(b) + "/quenlar-converter";
   return std::string(QUENLAR_BIN_DIR) + "/quenlar-converter";

@@ -42,7 +42,7 @@ std::map<std::string, std::string> eintrag(const std::string& text) {
 // The build folder's install manifest as it stands: its text and when it
 // was written, nothing when there is none.
 std::optional<std::pair<std::string, fs::file_time_type>> bauManifest() {
-  const std::string pfad = bauordner() + "/install_manifest.txt";
+  const std::string pfad = installtest::manifest(bauordner());
   std::error_code ec;
   const auto zeit = fs::last_write_time(pfad, ec);
   if (ec) return std::nullopt;

@@ -1,6 +1,7 @@
 // The command-line conversion end to end: results beside the sources,
 // filing, cue sheets, companions, inbox, replacement with backup, leftovers,
 // the exit code, stopping on a signal, progress, names shown visibly.
+#include <sys/stat.h>
 #include <sys/time.h>
 
 #include <gtest/gtest.h>
@@ -125,14 +126,6 @@ TEST(Umwandeln, FehlerResteUndZielname) {
   EXPECT_FALSE(gibtEs(rest));
   EXPECT_TRUE(gibtEs(quelle + "/b (Probe Hz).flac")) << ::testing::PrintToString(inhalt(quelle));
   EXPECT_TRUE(enthaelt(l.aus, lang)) << l.aus;
-}
-
-// Hidden files below a folder (intermediates, whatever their names).
-std::vector<std::string> versteckte(const std::string& ordner) {
-  std::vector<std::string> r;
-  for (const std::string& n : inhalt(ordner))
-    if (fs::path(n).filename().string().rfind('.', 0) == 0) r.push_back(n);
-  return r;
 }
 
 // Under a file-size limit (ulimit -f) a result that would grow past it fails
@@ -314,13 +307,24 @@ TEST(Umwandeln, FortschrittAlsZeilenOderAufDemTerminal) {
   EXPECT_FALSE(enthaelt(tty.fehler, "  Messen 1/2\r\n")) << tty.fehler;
 }
 
+// The options of a run as "nobody" (when the test runs as root) over the
+// folders below `t`: everyone may enter `t` and write into the folders
+// `offen`, and no one but root may read `geheim`.
+Optionen ohneLeserecht(const TempOrdner& t, std::initializer_list<std::string> offen, const std::string& geheim) {
+  ::chmod(t.pfad().c_str(), 0755);
+  for (const std::string& o : offen) ::chmod(o.c_str(), 0777);
+  ::chmod(geheim.c_str(), 0);
+  Optionen als;
+  als.alsNiemand = true;
+  return als;
+}
+
 // A sub-folder of the inbox that cannot be read is an error of the run: it is
 // listed in the report, the exit code is 1, and emptying the inbox leaves the
 // entry that holds it where it is (the child runs as "nobody" when the test
 // runs as root).
 TEST(Umwandeln, UnlesbarerUnterordnerBleibtImEingang) {
   TempOrdner t;
-  ::chmod(t.pfad().c_str(), 0755);
   const std::string eingang = ordner(t / "Eingang");
   const std::string album = ordner(eingang + "/Album");
   const std::string geheim = ordner(album + "/Geheim");
@@ -328,10 +332,7 @@ TEST(Umwandeln, UnlesbarerUnterordnerBleibtImEingang) {
   const std::string erledigt = ordner(t / "Erledigt");
   musik(album + "/a.flac", 440.0, 2.0, tags("Erstes", "1"));
   musik(geheim + "/x.flac", 440.0, 2.0);
-  for (const std::string& o : {eingang, album, sammlung, erledigt}) ::chmod(o.c_str(), 0777);
-  ::chmod(geheim.c_str(), 0);
-  Optionen als;
-  als.alsNiemand = true;
+  const Optionen als = ohneLeserecht(t, {eingang, album, sammlung, erledigt}, geheim);
   const Lauf l = starte({"--umwandeln", eingang, "--einpflegen", sammlung, "--eingang-leeren", erledigt}, als);
   EXPECT_EQ(l.code, 1) << l.fehler;
   EXPECT_TRUE(enthaelt(l.fehler, "  bleibt liegen: Album — ")) << l.fehler;
@@ -346,7 +347,6 @@ TEST(Umwandeln, UnlesbarerUnterordnerBleibtImEingang) {
 // entered by neither, and both end with exit code 1.
 TEST(Umwandeln, ProbelaufZeigtWasDerLaufTut) {
   TempOrdner t;
-  ::chmod(t.pfad().c_str(), 0755);
   const std::string musik_ = ordner(t / "Musik");
   const std::string sammlung = ordner(musik_ + "/Sammlung");
   const std::string album = ordner(sammlung + "/Album");
@@ -355,11 +355,7 @@ TEST(Umwandeln, ProbelaufZeigtWasDerLaufTut) {
   musik(album + "/a.flac", 440.0, 2.0, tags("Erstes", "1"));
   musik(geheim + "/x.flac", 440.0, 2.0);
   musik(sicherung + "/z.flac", 440.0, 2.0, tags("Erstes", "1"));
-  for (const std::string& o : {musik_, sammlung, album, musik_ + "/Sicherung", sicherung})
-    ::chmod(o.c_str(), 0777);
-  ::chmod(geheim.c_str(), 0);
-  Optionen als;
-  als.alsNiemand = true;
+  const Optionen als = ohneLeserecht(t, {musik_, sammlung, album, musik_ + "/Sicherung", sicherung}, geheim);
   // The backup could be entered only when the scan runs around it: the
   // source is the library's parent, whose sub-folders both hold music.
   const std::vector<std::string> optionen{musik_, "--ersetzen", sammlung, "--sicherung", musik_ + "/Sicherung"};

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <tuple>
 
 #include "ConverterKern/allgemein/Sprache.h"
@@ -38,6 +39,13 @@ Optionen abbruch(int bei, const std::string& art, const std::string& pfad, bool 
                 {"QUENLAR_ABBRUCH_PFAD", pfad},
                 {"QUENLAR_ABBRUCH_NACH", nach ? "1" : "0"}};
   return o;
+}
+
+// How often `text` occurs in `in`.
+size_t wieOft(const std::string& in, const std::string& text) {
+  size_t n = 0;
+  for (size_t ab = 0; (ab = in.find(text, ab)) != std::string::npos; ab += text.size()) ++n;
+  return n;
 }
 
 // The decoded samples of a file (empty when it does not read).
@@ -92,9 +100,7 @@ TEST(Wiederaufnahme, AlbumWieInEinemLauf) {
   // (The attenuation itself follows from the stretcher's output: about 2 dB.)
   size_t album = 0, stufen = 0;
   for (int zehntel = 1; zehntel <= 40; ++zehntel) {
-    const std::string note = ::lok("grund.gedaempftAlbumName", zehntel / 10.0, std::string("Platte"));
-    size_t n = 0;
-    for (size_t ab = 0; (ab = einmal.aus.find(note, ab)) != std::string::npos; ++ab) ++n;
+    const size_t n = wieOft(einmal.aus, ::lok("grund.gedaempftAlbumName", zehntel / 10.0, std::string("Platte")));
     album += n;
     stufen += n > 0;
   }
@@ -315,18 +321,18 @@ TEST(Wiederaufnahme, EingangUeberDatentraegerVollendet) {
 // there) other than the program's own folders and marker: what a run left.
 std::vector<std::string> versteckteReste(const std::string& wurzel) {
   std::vector<std::string> r;
-  for (const std::string& n : inhalt(wurzel)) {
+  for (const std::string& n : versteckte(wurzel)) {
     const std::string name = fs::path(n).filename().string();
-    if (name[0] == '.' && name != ".quenlar-neu" && name != ".quenlar-weg" && name != ".quenlar-durchreise")
-      r.push_back(n);
+    if (name != ".quenlar-neu" && name != ".quenlar-weg" && name != ".quenlar-durchreise") r.push_back(n);
   }
   return r;
 }
 
-// A kill point that stops the process (SIGSTOP) instead of ending it, and
-// writes every counted operation to `protokoll`.
-Optionen anhalten(const std::string& art, const std::string& pfad, const std::string& protokoll) {
-  Optionen o = abbruch(1, art, pfad, false);
+// A kill point that stops the process (SIGSTOP) instead of ending it, at
+// the `bei`-th such operation, and writes every counted operation to
+// `protokoll`.
+Optionen anhalten(const std::string& art, const std::string& pfad, const std::string& protokoll, int bei = 1) {
+  Optionen o = abbruch(bei, art, pfad, false);
   o.umgebung["QUENLAR_ABBRUCH_ANHALTEN"] = "1";
   o.umgebung["QUENLAR_ABBRUCH_PROTOKOLL"] = protokoll;
   return o;
@@ -415,6 +421,29 @@ bool stehtBei(const std::string& protokoll, const std::string& pfad) {
                              std::chrono::minutes(2), std::chrono::milliseconds(5));
 }
 
+// Two runs of one job over the album "Platte", overlapping: the second has
+// decided the album and stands still before it takes up its first file;
+// the first works until it stands still at the first operation on a path
+// that holds `halt`, and `dazwischen` looks at the folders then. The second
+// goes on to its end, then the first: their ends in `zweiter` and `erster`.
+// Both run on one processor (`anhalten`): a stop that did not halt the
+// calling thread at once let it take the lock before it stood still, and
+// the first run waited for it for ever.
+void ueberholt(const TempOrdner& t, const std::vector<std::string>& argumente, const std::string& halt,
+               const std::function<void()>& dazwischen, Lauf& zweiter, Lauf& erster) {
+  const std::string protokollZwei = t / "protokoll2", protokollEins = t / "protokoll1";
+  Hintergrund zwei(argumente, anhalten("flock", "Platte/01 a.flac", protokollZwei));
+  ASSERT_TRUE(stehtBei(protokollZwei, "Platte/01 a.flac")) << zwei.fehlerBisher();
+  Hintergrund eins(argumente, anhalten("", halt, protokollEins));
+  ASSERT_TRUE(stehtBei(protokollEins, halt)) << eins.fehlerBisher();
+  ASSERT_NO_FATAL_FAILURE(dazwischen());
+
+  zwei.signal(SIGCONT);
+  zweiter = zwei.ende();
+  eins.signal(SIGCONT);
+  erster = eins.ende();
+}
+
 // The moment between creating a hidden file and locking it: a run stands
 // still right after its tag rewrite created its hidden file, and a second
 // run over the folder sweeps it away meanwhile (it is nobody's yet). The
@@ -461,24 +490,12 @@ TEST(Wiederaufnahme, KehrausZwischenAnlegenUndSperren) {
 // cleanly, and a third run has nothing left to do.
 TEST(Wiederaufnahme, UeberlappendesEinpflegenLegtNichtsDoppelt) {
   const Eingangslauf f(2);
-
-  const std::string protokollZwei = f.t / "protokoll2", protokollEins = f.t / "protokoll1";
-  // On one processor: a stop that did not halt the calling thread at once
-  // let it take the lock before it stood still, and the first run waited
-  // for it for ever.
-  Optionen stehtVorSperre = anhalten("flock", "Platte/01 a.flac", protokollZwei);
-  stehtVorSperre.eineCpu = true;
-  Hintergrund zweiter(f.argumente, stehtVorSperre);
-  ASSERT_TRUE(stehtBei(protokollZwei, "Platte/01 a.flac")) << zweiter.fehlerBisher();
-  Hintergrund erster(f.argumente, anhalten("", ".quenlar-neu", protokollEins));
-  ASSERT_TRUE(stehtBei(protokollEins, ".quenlar-neu")) << erster.fehlerBisher();
   const std::string ziel = f.sammlung + "/Kuenstlerin/Platte (432 Hz)";
-  ASSERT_EQ(TempOrdner::namenIn(ziel), (std::vector<std::string>{"01 Erstes.flac", "02 Zweites.flac"}));
-
-  zweiter.signal(SIGCONT);
-  const Lauf l2 = zweiter.ende();
-  erster.signal(SIGCONT);
-  const Lauf l1 = erster.ende();
+  const auto eingepflegt = [&] {
+    ASSERT_EQ(TempOrdner::namenIn(ziel), (std::vector<std::string>{"01 Erstes.flac", "02 Zweites.flac"}));
+  };
+  Lauf l2, l1;
+  ASSERT_NO_FATAL_FAILURE(ueberholt(f.t, f.argumente, ".quenlar-neu", eingepflegt, l2, l1));
   EXPECT_EQ(l2.code, 0) << l2.fehler << l2.aus;
   EXPECT_EQ(l1.code, 0) << l1.fehler;
   EXPECT_TRUE(enthaelt(l2.fehler, "  weggeraeumt: Platte\n")) << l2.fehler;
@@ -520,34 +537,18 @@ TEST(Wiederaufnahme, ZweiLaeufeLeerenEinenEingang) {
 // and moves the album to the done folder. The first then finds the album
 // gone: nothing stays in the inbox, so it reports nothing as staying.
 TEST(Wiederaufnahme, EingangDenEinAndererLaufGeleertHatBleibtNichtLiegen) {
-  TempOrdner t;
-  const std::string eingang = ordner(t / "Eingang");
-  const std::string album = ordner(eingang + "/Platte");
-  const std::string erledigt = t / "Erledigt";
-  musik(album + "/01 a.flac", 440.0, 1.5, tags("Erstes", "1"));
-  musik(album + "/02 b.flac", 440.0, 1.5, tags("Zweites", "2"));
-  const std::vector<std::string> argumente{"--umwandeln", eingang, "--eingang-leeren", erledigt};
-
-  const std::string protokollZwei = t / "protokoll2", protokollEins = t / "protokoll1";
-  Optionen stehtVorSperre = anhalten("flock", "Platte/01 a.flac", protokollZwei);
-  stehtVorSperre.eineCpu = true;
-  Hintergrund zweiter(argumente, stehtVorSperre);
-  ASSERT_TRUE(stehtBei(protokollZwei, "Platte/01 a.flac")) << zweiter.fehlerBisher();
-  Hintergrund erster(argumente, anhalten("", "Eingang/.quenlar-durchreise", protokollEins));
-  ASSERT_TRUE(stehtBei(protokollEins, "Eingang/.quenlar-durchreise")) << erster.fehlerBisher();
-  ASSERT_TRUE(gibtEs(album + "/02 b (432 Hz).flac"));
-
-  zweiter.signal(SIGCONT);
-  const Lauf l2 = zweiter.ende();
-  erster.signal(SIGCONT);
-  const Lauf l1 = erster.ende();
+  const Eingangslauf f(2);
+  const std::vector<std::string> ohneSammlung{"--umwandeln", f.eingang, "--eingang-leeren", f.erledigt};
+  const auto umgerechnet = [&] { ASSERT_TRUE(gibtEs(f.album + "/02 b (432 Hz).flac")); };
+  Lauf l2, l1;
+  ASSERT_NO_FATAL_FAILURE(ueberholt(f.t, ohneSammlung, "Eingang/.quenlar-durchreise", umgerechnet, l2, l1));
   EXPECT_EQ(l2.code, 0) << l2.fehler;
   EXPECT_TRUE(enthaelt(l2.fehler, "  weggeraeumt: Platte\n")) << l2.fehler;
   EXPECT_EQ(l1.code, 0) << l1.fehler;
   EXPECT_FALSE(enthaelt(l1.fehler, "bleibt liegen")) << l1.fehler;
   EXPECT_TRUE(enthaelt(l1.aus, "✔ 01 a (432 Hz).flac")) << l1.aus;
-  EXPECT_FALSE(gibtEs(album));
-  EXPECT_EQ(TempOrdner::namenIn(erledigt + "/Platte"),
+  EXPECT_FALSE(gibtEs(f.album));
+  EXPECT_EQ(TempOrdner::namenIn(f.erledigt + "/Platte"),
             (std::vector<std::string>{"01 a (432 Hz).flac", "01 a.flac", "02 b (432 Hz).flac", "02 b.flac"}));
 }
 
@@ -585,13 +586,6 @@ Optionen protokolliert(const std::string& art, const std::string& pfad, const st
   o.eineCpu = false;
   o.umgebung["QUENLAR_ABBRUCH_PROTOKOLL"] = protokoll;
   return o;
-}
-
-// How often `text` occurs in `in`.
-size_t wieOft(const std::string& in, const std::string& text) {
-  size_t n = 0;
-  for (size_t ab = 0; (ab = in.find(text, ab)) != std::string::npos; ab += text.size()) ++n;
-  return n;
 }
 
 // Two runs of one job over a two-track album, each with two workers, while
@@ -727,10 +721,7 @@ TEST(Wiederaufnahme, AngehaltenesAlbumGehtWeiter) {
 
   // Held still as the sixth signal is made; Ctrl-C; on again.
   const std::string protokoll = t / "protokoll";
-  Optionen sechste = abbruch(6, "flock", ".teil.f32", false);
-  sechste.umgebung["QUENLAR_ABBRUCH_ANHALTEN"] = "1";
-  sechste.umgebung["QUENLAR_ABBRUCH_PROTOKOLL"] = protokoll;
-  Hintergrund lauf({"--umwandeln", halb}, sechste);
+  Hintergrund lauf({"--umwandeln", halb}, anhalten("flock", ".teil.f32", protokoll, 6));
   ASSERT_TRUE(testhilfe::warteBis([&] { return wieOft(gibtEs(protokoll) ? liesText(protokoll) : "", ".teil.f32") >= 6; },
                                   std::chrono::minutes(2), std::chrono::milliseconds(5)))
       << lauf.fehlerBisher();
@@ -742,11 +733,9 @@ TEST(Wiederaufnahme, AngehaltenesAlbumGehtWeiter) {
   EXPECT_TRUE(enthaelt(angehalten.fehler,
                        "  5 Stück(e) eines unfertigen Albums sind schon gestreckt und warten auf den nächsten Lauf.\n"))
       << angehalten.fehler;
-  std::vector<std::string> versteckt;
-  for (const std::string& n : TempOrdner::namenIn(halb))
-    if (n[0] == '.') versteckt.push_back(n);
-  EXPECT_EQ(versteckt, (std::vector<std::string>{".01 (432 Hz).teil.f32", ".02 (432 Hz).teil.f32", ".03 (432 Hz).teil.f32",
-                                                  ".04 (432 Hz).teil.f32", ".05 (432 Hz).teil.f32"}));
+  EXPECT_EQ(versteckte(halb), (std::vector<std::string>{".01 (432 Hz).teil.f32", ".02 (432 Hz).teil.f32",
+                                                        ".03 (432 Hz).teil.f32", ".04 (432 Hz).teil.f32",
+                                                        ".05 (432 Hz).teil.f32"}));
   for (const std::string& n : namen) EXPECT_FALSE(gibtEs(halb + "/" + n + " (432 Hz).flac")) << n;
 
   // The next run: every signal it writes is a stretch it made.

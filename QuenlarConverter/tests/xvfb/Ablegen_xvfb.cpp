@@ -12,7 +12,6 @@
 // With QUENLAR_BILDSCHIRME set to a folder, the screen after the drop,
 // after the dry run and after the run is written there as PNG.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <xcb/xcb.h>
 
 #include <QColor>
@@ -25,7 +24,6 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "QuenlarConverter/testhilfe/CliTestHilfe.h"
@@ -64,14 +62,6 @@ bool randGold(const QImage& b) {
   for (int y = b.height() / 3; y < 2 * b.height() / 3; ++y)
     for (int x = 8; x < 40; ++x) n += abstand(b.pixelColor(x, y), gold) <= 16;
   return n >= 20;
-}
-
-// Names below `ordner` that begin with a dot, at any depth.
-std::vector<std::string> versteckte(const std::string& ordner) {
-  std::vector<std::string> v;
-  for (const auto& e : fs::recursive_directory_iterator(ordner))
-    if (e.path().filename().string().rfind('.', 0) == 0) v.push_back(e.path().string());
-  return v;
 }
 
 TEST(Ablegen, OrdnerAusEinemAnderenProgrammMitDerTastaturUmstimmen) {
@@ -123,9 +113,7 @@ TEST(Ablegen, OrdnerAusEinemAnderenProgrammMitDerTastaturUmstimmen) {
 
   // The keyboard focus stays with the source after a drop; a click on an
   // empty spot of the window gives it to the window, as a user does.
-  eingabe.bewege(fx + 40, fy + fenster->hoehe / 2);
-  eingabe.druecke();
-  eingabe.loese();
+  eingabe.klicke(fx + 40, fy + fenster->hoehe / 2);
   ASSERT_TRUE(warteBis([&] { return hatFokus(c, fenster->fenster); }, 10s)) << "the window did not get the focus";
 
   // Return wherever the focus landed: the dry run, not a chooser. It ends
@@ -169,7 +157,7 @@ TEST(Ablegen, OrdnerAusEinemAnderenProgrammMitDerTastaturUmstimmen) {
   EXPECT_EQ(TempOrdner::namenIn(musik), (std::vector<std::string>{"Caf\xe9", "QUENLAR-Berichte"}));
   EXPECT_EQ(TempOrdner::namenIn(cafe), (std::vector<std::string>{"01 a (432 Hz).flac", "01 a.flac"}));
   EXPECT_EQ(testhilfe::liesText(ergebnis).substr(0, 4), "fLaC");
-  EXPECT_EQ(versteckte(musik), std::vector<std::string>{});
+  EXPECT_EQ(clitest::versteckte(musik), std::vector<std::string>{});
 
   quelle.beende();
 }

@@ -79,7 +79,6 @@ TEST(Einsortieren, BlattPasstUeberDasKleinsteFensterUndFertigBleibtErreichbar) {
   const xcb_screen_t* bildschirm = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
   const QRect schirm(0, 0, bildschirm->width_in_pixels, bildschirm->height_in_pixels);
   ASSERT_EQ(schirm.height(), 900) << "runs on a screen 900 pixels high";
-  auto schirmbild = [&] { return bildVon(c, Fund{wurzel, schirm.width(), schirm.height()}); };
   int nummer = 0;
   auto merke = [&](const char* was) { sitzung.merke("einsortieren-" + std::to_string(++nummer) + "-" + was); };
   std::optional<Fund> fenster = sitzung.fenster();
@@ -146,7 +145,7 @@ TEST(Einsortieren, BlattPasstUeberDasKleinsteFensterUndFertigBleibtErreichbar) {
   std::this_thread::sleep_for(400ms);
   const auto [bx, by] = ort(c, wurzel, blatt->fenster);
   const std::optional<std::pair<int, int>> fertig =
-      fertigKnopf(schirmbild(), QRect(bx, by, blatt->breite, blatt->hoehe));
+      fertigKnopf(sitzung.schirmbild(), QRect(bx, by, blatt->breite, blatt->hoehe));
   ASSERT_TRUE(fertig) << "the done button is not in view; the sheet at " << bx << "," << by << " " << blatt->breite
                       << " × " << blatt->hoehe;
   eingabe.klicke(fertig->first, fertig->second);

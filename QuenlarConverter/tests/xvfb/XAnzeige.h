@@ -489,15 +489,18 @@ class Sitzung {
   size_t offen() const { return fensterDesProgramms(c_, wurzel_).size(); }
   // The main window's pixels now.
   QImage bild() const { return bildVon(c_, *fenster_); }
+  // The whole screen's pixels now.
+  QImage schirmbild() const {
+    const xcb_screen_t* s = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+    return bildVon(c_, Fund{wurzel_, s->width_in_pixels, s->height_in_pixels});
+  }
 
   // With QUENLAR_BILDSCHIRME set to a folder, the whole screen now as
   // <name>.png there (to look at).
   void merke(const std::string& name) const {
     const char* ordner = std::getenv("QUENLAR_BILDSCHIRME");
     if (!ordner || !*ordner) return;
-    const xcb_screen_t* s = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
-    bildVon(c_, Fund{wurzel_, s->width_in_pixels, s->height_in_pixels})
-        .save(QString::fromLocal8Bit(ordner) + "/" + QString::fromStdString(name) + ".png");
+    schirmbild().save(QString::fromLocal8Bit(ordner) + "/" + QString::fromStdString(name) + ".png");
   }
 
   // Closes the main window as a window manager does; the program has ended
