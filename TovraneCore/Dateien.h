@@ -4,6 +4,7 @@
 // regular files are read, opened without blocking (a pipe or device under an
 // audio or sheet name never holds a run up), interrupted reads repeated.
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +16,11 @@
 namespace Dateien {
 
 inline constexpr size_t unbegrenzt = std::numeric_limits<size_t>::max();
+
+// Whether two stat results name one file (one device, one inode).
+inline bool gleicheDatei(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 // Opens the regular file at `pfad` (for reading, or with `zugriff` O_WRONLY or
 // O_RDWR, possibly with O_NOFOLLOW) without ever blocking: the open itself is

@@ -1,5 +1,6 @@
 // The lock rule of hidden intermediate files (see the header).
 #include "TovraneCore/Zwischendatei.h"
+#include "TovraneCore/Dateien.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -15,7 +16,7 @@ namespace Zwischendatei {
 namespace {
 
 bool gleich(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && (a.st_mode & S_IFMT) == (b.st_mode & S_IFMT);
+  return Dateien::gleicheDatei(a, b) && (a.st_mode & S_IFMT) == (b.st_mode & S_IFMT);
 }
 
 // Takes the lock of the new `fd` (waiting: only a sweep holds a fresh file,

@@ -46,8 +46,6 @@ Getauscht abgelehnt(const std::string& ziel, std::string grund, std::optional<st
   return Getauscht{ziel, std::move(sicherung), std::move(grund)};
 }
 
-bool gleicheDatei(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
 }  // namespace
 
 std::string neuerPlatz(const std::string& original, const std::string& ergebnis) {
@@ -91,7 +89,7 @@ std::optional<Getauscht> tausche(const Auftrag::Posten& posten, const std::strin
   // Any other file at the new place is in the way -- also one whose name
   // differs from the original's only by case, which on a case-sensitive
   // file system is a file of its own.
-  if (n != q && ::lstat(n.c_str(), &da) == 0 && !gleicheDatei(da, original))
+  if (n != q && ::lstat(n.c_str(), &da) == 0 && !Dateien::gleicheDatei(da, original))
     return abgelehnt(q, lok("ersetzen.zielBesetzt"));
 
   std::vector<std::string> angelegt;  // backup folders made here, taken back when the original does not arrive

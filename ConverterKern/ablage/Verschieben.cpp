@@ -451,7 +451,7 @@ bool gleicherInhalt(const std::string& a, const std::string& b) {
   if (!fa.offen() || !fb.offen()) return false;
   struct stat sa {}, sb {};
   if (::fstat(fa.get(), &sa) != 0 || ::fstat(fb.get(), &sb) != 0) return false;
-  if ((sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino) || sa.st_size != sb.st_size) return false;
+  if (Dateien::gleicheDatei(sa, sb) || sa.st_size != sb.st_size) return false;
   std::vector<char> pa(size_t(1) << 20), pb(pa.size());
   for (off_t ab = 0; ab < sa.st_size;) {
     const ssize_t na = ::pread(fa.get(), pa.data(), pa.size(), ab);
@@ -480,7 +480,7 @@ bool vollendeOrdnerKopie(const std::string& von, const std::string& nach) {
   struct stat st {}, dort {};
   if (::lstat(von.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
   if (::lstat(nach.c_str(), &dort) != 0 || !S_ISDIR(dort.st_mode)) return false;
-  if (st.st_dev == dort.st_dev && st.st_ino == dort.st_ino) return false;
+  if (Dateien::gleicheDatei(st, dort)) return false;
   std::vector<Gesehen> liste{gesehen(von, st)};
   if (!allesKopiert(von, nach, liste, 0)) return false;
   // As at the end of a move: bottom-up, only what is unchanged since.

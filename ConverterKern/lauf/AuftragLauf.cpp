@@ -83,7 +83,7 @@ bool legeAb(Zwischenhalt& halt, const std::string& ziel) {
     // file we swapped out is the one we looked at; if not, swap back.
     if (::renameat2(AT_FDCWD, halt.pfad().c_str(), AT_FDCWD, ziel.c_str(), RENAME_EXCHANGE) == 0) {
       struct stat raus {};
-      if (::lstat(halt.pfad().c_str(), &raus) == 0 && gleicheDatei(raus, vorher)) {
+      if (::lstat(halt.pfad().c_str(), &raus) == 0 && Dateien::gleicheDatei(raus, vorher)) {
         (void)::unlink(halt.pfad().c_str());
         return true;
       }

@@ -12,6 +12,7 @@
 
 #include "ConverterKern/allgemein/Sprache.h"
 #include "ConverterKern/allgemein/Systemfehler.h"
+#include "TovraneCore/Dateien.h"
 #include "TovraneCore/Pfadteile.h"
 #include "TovraneCore/Utf8.h"
 #include "TovraneCore/Zwischendatei.h"
@@ -89,7 +90,7 @@ bool Zwischenhalt::halte() {
   if (erwartet_) {
     const int uebergeben = Zwischendatei::uebernimm(pfad_);
     struct stat offen {};
-    if (uebergeben >= 0 && ::fstat(uebergeben, &offen) == 0 && gleicheDatei(offen, benannt)) {
+    if (uebergeben >= 0 && ::fstat(uebergeben, &offen) == 0 && Dateien::gleicheDatei(offen, benannt)) {
       schliesse();
       fd_ = uebergeben;
       return true;
@@ -99,8 +100,8 @@ bool Zwischenhalt::halte() {
   const int fd = ::open(pfad_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat offen {}, jetzt {};
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &offen) != 0 || !gleicheDatei(offen, benannt) ||
-      ::lstat(pfad_.c_str(), &jetzt) != 0 || !gleicheDatei(jetzt, offen)) {
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &offen) != 0 || !Dateien::gleicheDatei(offen, benannt) ||
+      ::lstat(pfad_.c_str(), &jetzt) != 0 || !Dateien::gleicheDatei(jetzt, offen)) {
     ::close(fd);
     return false;
   }
@@ -134,7 +135,7 @@ void Zwischenhalt::schliesse() {
 
 bool Zwischenhalt::haeltDatei(const struct stat& benannt) const {
   struct stat offen {};
-  return fd_ >= 0 && ::fstat(fd_, &offen) == 0 && gleicheDatei(offen, benannt);
+  return fd_ >= 0 && ::fstat(fd_, &offen) == 0 && Dateien::gleicheDatei(offen, benannt);
 }
 
 void Zwischenhalt::vergiss() {

@@ -2,6 +2,7 @@
 // The hold of the run on one of its hidden intermediate files (the
 // conversion's intermediate, a kept signal), and the errors of putting a
 // result in its place. Used by the run and the album pass only.
+
 #include <sys/stat.h>
 
 #include <stdexcept>
@@ -36,10 +37,6 @@ class Belegt : public Ablagefehler {
 // and 8 hex digits of the full stem, so that different long names keep
 // different hidden names.
 std::string verborgenerPfad(const std::string& ergebnisPfad, std::string_view endung);
-
-inline bool gleicheDatei(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
 
 // An intermediate file and the advisory lock that marks it as being written.
 //
