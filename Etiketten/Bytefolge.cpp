@@ -24,26 +24,12 @@ std::optional<uint32_t> le32(Sicht d, size_t ab) {
   return le32(d.data() + ab);
 }
 
-void haengeBe16(std::vector<uint8_t>& b, uint16_t v) {
-  b.push_back(static_cast<uint8_t>(v >> 8));
-  b.push_back(static_cast<uint8_t>(v));
-}
-
-void haengeBe24(std::vector<uint8_t>& b, uint32_t v) {
-  for (int s = 16; s >= 0; s -= 8) b.push_back(static_cast<uint8_t>(v >> s));
-}
-
 void haengeBe32(std::vector<uint8_t>& b, uint32_t v) {
   for (int s = 24; s >= 0; s -= 8) b.push_back(static_cast<uint8_t>(v >> s));
 }
 
 void haengeLe32(std::vector<uint8_t>& b, uint32_t v) {
   for (int s = 0; s <= 24; s += 8) b.push_back(static_cast<uint8_t>(v >> s));
-}
-
-void haengeSynchsafe32(std::vector<uint8_t>& b, uint32_t v) {
-  const std::array<uint8_t, 4> s = synchsafe32Bytes(v);
-  b.insert(b.end(), s.begin(), s.end());
 }
 
 std::array<uint8_t, 4> be32Bytes(uint32_t v) {

@@ -47,12 +47,8 @@ std::optional<uint32_t> be32(Sicht d, size_t ab);
 std::optional<uint32_t> le32(Sicht d, size_t ab);
 
 // Appending integers to a buffer.
-void haengeBe16(std::vector<uint8_t>& b, uint16_t v);
-void haengeBe24(std::vector<uint8_t>& b, uint32_t v);
 void haengeBe32(std::vector<uint8_t>& b, uint32_t v);
 void haengeLe32(std::vector<uint8_t>& b, uint32_t v);
-// Four 7-bit bytes; `v` must be below 2^28.
-void haengeSynchsafe32(std::vector<uint8_t>& b, uint32_t v);
 // The four bytes of a 32-bit integer in the given order.
 std::array<uint8_t, 4> be32Bytes(uint32_t v);
 std::array<uint8_t, 4> le32Bytes(uint32_t v);
