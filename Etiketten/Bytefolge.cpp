@@ -28,6 +28,10 @@ void haengeBe32(std::vector<uint8_t>& b, uint32_t v) {
   for (int s = 24; s >= 0; s -= 8) b.push_back(static_cast<uint8_t>(v >> s));
 }
 
+void haengeBe64(std::vector<uint8_t>& b, uint64_t v) {
+  for (int s = 56; s >= 0; s -= 8) b.push_back(static_cast<uint8_t>(v >> s));
+}
+
 void haengeLe32(std::vector<uint8_t>& b, uint32_t v) {
   for (int s = 0; s <= 24; s += 8) b.push_back(static_cast<uint8_t>(v >> s));
 }

@@ -48,6 +48,7 @@ std::optional<uint32_t> le32(Sicht d, size_t ab);
 
 // Appending integers to a buffer.
 void haengeBe32(std::vector<uint8_t>& b, uint32_t v);
+void haengeBe64(std::vector<uint8_t>& b, uint64_t v);
 void haengeLe32(std::vector<uint8_t>& b, uint32_t v);
 // The four bytes of a 32-bit integer in the given order.
 std::array<uint8_t, 4> be32Bytes(uint32_t v);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "ConverterKern/audio/Tondatei.h"
@@ -19,24 +20,6 @@ constexpr size_t kAnordnung = 32;
 constexpr size_t kSchluss = 4 + sizeof kMarke;
 // Longer than any path or format name the trailer holds.
 constexpr uint32_t kHoechstensText = 1 << 16;
-
-void haenge64(std::vector<uint8_t>& b, uint64_t v) {
-  Bytefolge::haengeBe32(b, static_cast<uint32_t>(v >> 32));
-  Bytefolge::haengeBe32(b, static_cast<uint32_t>(v));
-}
-
-template <class T>
-uint64_t bitsVon(T v) {
-  if constexpr (sizeof(T) == 8) {
-    uint64_t u;
-    std::memcpy(&u, &v, 8);
-    return u;
-  } else {
-    uint32_t u;
-    std::memcpy(&u, &v, 4);
-    return u;
-  }
-}
 
 void haengeBytes(std::vector<uint8_t>& b, const void* p, size_t n) {
   const size_t ab = b.size();
@@ -77,18 +60,8 @@ class Leser {
     const uint8_t* p = nimm(1);
     return p ? *p : 0;
   }
-  double f64() {
-    const uint64_t u = u64();
-    double v;
-    std::memcpy(&v, &u, 8);
-    return v;
-  }
-  float f32() {
-    const uint32_t u = u32();
-    float v;
-    std::memcpy(&v, &u, 4);
-    return v;
-  }
+  double f64() { return std::bit_cast<double>(u64()); }
+  float f32() { return std::bit_cast<float>(u32()); }
   std::string text() {
     const uint32_t n = u32();
     if (n > kHoechstensText) gut_ = false;
@@ -115,17 +88,17 @@ std::vector<uint8_t> Signalnachsatz::bytes() const {
   std::vector<uint8_t> b;
   haengeBytes(b, kMarke, sizeof kMarke);
   haengeBytes(b, &kReihenfolge, 4);
-  haenge64(b, stand.geraet);
-  haenge64(b, stand.knoten);
-  haenge64(b, static_cast<uint64_t>(stand.groesse));
-  haenge64(b, static_cast<uint64_t>(stand.sekunden));
-  haenge64(b, static_cast<uint64_t>(stand.nano));
-  haenge64(b, bitsVon(faktor));
-  Bytefolge::haengeBe32(b, static_cast<uint32_t>(bitsVon(spitze)));
-  haenge64(b, bitsVon(k.abtastrate));
+  Bytefolge::haengeBe64(b, stand.geraet);
+  Bytefolge::haengeBe64(b, stand.knoten);
+  Bytefolge::haengeBe64(b, static_cast<uint64_t>(stand.groesse));
+  Bytefolge::haengeBe64(b, static_cast<uint64_t>(stand.sekunden));
+  Bytefolge::haengeBe64(b, static_cast<uint64_t>(stand.nano));
+  Bytefolge::haengeBe64(b, std::bit_cast<uint64_t>(faktor));
+  Bytefolge::haengeBe32(b, std::bit_cast<uint32_t>(spitze));
+  Bytefolge::haengeBe64(b, std::bit_cast<uint64_t>(k.abtastrate));
   Bytefolge::haengeBe32(b, static_cast<uint32_t>(k.kanalzahl));
   Bytefolge::haengeBe32(b, static_cast<uint32_t>(k.bitTiefe));
-  haenge64(b, static_cast<uint64_t>(k.laenge));
+  Bytefolge::haengeBe64(b, static_cast<uint64_t>(k.laenge));
   haengeText(b, Tondatei::rawValue(k.format));
   const bool mitAnordnung = k.anordnungRoh && k.anordnungRoh->size() == kAnordnung;
   b.push_back(mitAnordnung ? 1 : 0);
@@ -134,8 +107,8 @@ std::vector<uint8_t> Signalnachsatz::bytes() const {
   } else {
     b.resize(b.size() + kAnordnung, 0);
   }
-  haenge64(b, static_cast<uint64_t>(vorlage.latenz));
-  haenge64(b, static_cast<uint64_t>(vorlage.quelleFehlend));
+  Bytefolge::haengeBe64(b, static_cast<uint64_t>(vorlage.latenz));
+  Bytefolge::haengeBe64(b, static_cast<uint64_t>(vorlage.quelleFehlend));
   b.push_back(vorlage.quelleGestolpert ? 1 : 0);
   haengeText(b, quelle);
   haengeText(b, ergebnis);
