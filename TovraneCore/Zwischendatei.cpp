@@ -1,6 +1,5 @@
 // The lock rule of hidden intermediate files (see the header).
 #include "TovraneCore/Zwischendatei.h"
-#include "TovraneCore/Dateien.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -10,6 +9,8 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+
+#include "TovraneCore/Dateien.h"
 
 namespace Zwischendatei {
 
