@@ -97,9 +97,6 @@ constexpr std::string_view leerraum = " \t";
 constexpr std::string_view oeffnende[] = {"\"", "'", "`", "(", "[", "{", "<", "=", "„", "“", "‚", "‘", "«", "»", "‹", "›"};
 constexpr std::string_view schliessende[] = {"\"", "'", "`", ")", "]", "}", ">", "“", "”", "‘", "’", "«", "»", "‹", "›"};
 constexpr std::string_view satzzeichen = ".,;:!?)]";
-// A space, line break or tab as Utf8::sichtbar shows it separates words too.
-constexpr std::string_view gezeigteTrenner[] = {"\\n",    "\\r",     "\\t",     "\\x0B",
-                                                "\\x0C", "\\u0085", "\\u2028", "\\u2029"};
 
 // The length of the mark of `marken` that ends right before `i`, 0 for none.
 size_t markeVor(std::string_view zeile, size_t i, std::span<const std::string_view> marken) {
@@ -113,9 +110,92 @@ size_t markeAb(std::string_view zeile, size_t i, std::span<const std::string_vie
   return 0;
 }
 
+bool istHex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+bool hexAb(std::string_view z, size_t i, size_t n) {
+  if (z.size() < i + n) return false;
+  for (size_t k = i; k < i + n; ++k)
+    if (!istHex(z[k])) return false;
+  return true;
+}
+bool zwischen(char c, char von, char bis) { return c >= von && c <= bis; }
+
+// The length of the sequence after a control sequence introducer at `i`
+// (ECMA-48: parameter bytes, intermediate bytes, a final byte).
+size_t csiRest(std::string_view z, size_t i) {
+  size_t k = i;
+  while (k < z.size() && zwischen(z[k], 0x30, 0x3F)) ++k;
+  while (k < z.size() && zwischen(z[k], 0x20, 0x2F)) ++k;
+  if (k < z.size() && zwischen(z[k], 0x40, 0x7E)) ++k;
+  return k - i;
+}
+
+// The length of the control sequence at `i`, raw or as Utf8::sichtbar shows
+// it, 0 for none: a terminal's escape sequence (ESC "[31m" and the like, ESC
+// with its intermediate and final bytes, the C1 introducer U+009B with its
+// parameters) or a shown character ("\n", "\r", "\t", "\x1B", "\u2028").
+// A colour code ends in a letter and a shown byte in a digit, yet neither
+// belongs to the word that follows.
+size_t steuerfolge(std::string_view z, size_t i) {
+  size_t esc = 0;
+  if (z[i] == '\x1B') esc = 1;
+  else if (z.substr(i, 2) == "\\x" && z.size() >= i + 4 && (z.substr(i + 2, 2) == "1B" || z.substr(i + 2, 2) == "1b"))
+    esc = 4;
+  if (esc > 0) {
+    const size_t k = i + esc;
+    if (k < z.size() && z[k] == '[') return esc + 1 + csiRest(z, k + 1);
+    size_t m = k;
+    while (m < z.size() && zwischen(z[m], 0x20, 0x2F)) ++m;
+    if (m < z.size() && zwischen(z[m], 0x30, 0x7E)) ++m;
+    return m - i;
+  }
+  if (z.substr(i, 2) == "\xC2\x9B") return 2 + csiRest(z, i + 2);
+  if (z[i] != '\\' || i + 1 >= z.size()) return 0;
+  switch (z[i + 1]) {
+    case 'n':
+    case 'r':
+    case 't': return 2;
+    case 'x': return hexAb(z, i + 2, 2) ? 4 : 0;
+    case 'u':
+      if (!hexAb(z, i + 2, 4)) return 0;
+      if (z.substr(i + 2, 4) == "009B" || z.substr(i + 2, 4) == "009b") return 6 + csiRest(z, i + 6);
+      return 6;
+    default: return 0;
+  }
+}
+
+bool schemazeichen(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' || c == '-' ||
+         c == '.';
+}
+bool buchstabe(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Where the location whose colon stands at `doppelpunkt` begins: the scheme
+// before it (a letter, then letters, digits, "+", "-", ".", not reaching
+// before `ab`) when "://" follows it, in any letter case, or the scheme is
+// "file" (as in "file:/home/…"); npos for none.
+size_t ortsanfang(std::string_view z, size_t ab, size_t doppelpunkt) {
+  if (z.substr(doppelpunkt, 2) != ":/") return std::string_view::npos;
+  size_t s = doppelpunkt;
+  while (s > ab && schemazeichen(z[s - 1])) --s;
+  while (s < doppelpunkt && !buchstabe(z[s])) ++s;
+  if (s == doppelpunkt) return std::string_view::npos;
+  const std::string_view schema = z.substr(s, doppelpunkt - s);
+  const bool datei = schema.size() == 4 && Utf8::klein(schema) == "file";
+  return z.substr(doppelpunkt, 3) == "://" || datei ? s : std::string_view::npos;
+}
+
+// Whether a path begins with `rest`, where a word may begin: "/" and a
+// character that is no space, "~/", or "~", a user name and "/" ("~anna/").
 bool beginntPfad(std::string_view rest) {
-  if (rest.starts_with("file:/") || rest.starts_with("~/")) return true;
-  return rest.size() >= 2 && rest[0] == '/' && leerraum.find(rest[1]) == std::string_view::npos;
+  if (rest.size() >= 2 && rest[0] == '/') return leerraum.find(rest[1]) == std::string_view::npos;
+  if (rest.empty() || rest[0] != '~') return false;
+  const auto imNamen = [](char c) {
+    return buchstabe(c) || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-' ||
+           static_cast<unsigned char>(c) >= 0x80;
+  };
+  size_t k = 1;
+  while (k < rest.size() && imNamen(rest[k])) ++k;
+  return k < rest.size() && rest[k] == '/';
 }
 
 // Where the path that begins at `anfang` ends. In quotation marks or brackets
@@ -155,22 +235,46 @@ std::string zeilenweise(std::string_view text, F f) {
 
 std::string zeileOhnePfade(std::string_view zeile, const std::string& ersatz) {
   std::string aus;
+  size_t fest = 0;     // what lies before it is settled: no scheme reaches back past it
+  bool wortanfang = true;  // a path may begin here
+  const auto ersetze = [&](size_t anfang) {
+    const size_t ende = pfadEnde(zeile, anfang, markeVor(zeile, anfang, oeffnende) > 0);
+    aus += ersatz;
+    fest = ende;
+    wortanfang = true;
+    return ende;
+  };
   for (size_t i = 0; i < zeile.size();) {
-    // A path begins a word: at the line's start, after any space, punctuation
-    // or symbol ("Datei:/home/…", "x=/tmp/…", after a no-break space) or a
-    // shown line break. After a letter or digit it is none ("A/B", "1/2"),
-    // nor is the "//" of a link or a slash that continues one.
-    const size_t marke = markeVor(zeile, i, oeffnende);
-    const bool verweis = i > 0 && zeile[i - 1] == ':' && zeile.substr(i, 2) == "//";
-    const bool wortanfang = markeVor(zeile, i, gezeigteTrenner) > 0 ||
-                            (Z::trenntVor(zeile, i) && (i == 0 || zeile[i - 1] != '/') && !verweis);
-    if (wortanfang && beginntPfad(zeile.substr(i))) {
-      const size_t ende = pfadEnde(zeile, i, marke > 0);
-      aus += ersatz;
-      i = ende;
+    // A path begins where a word may: at the line's start, after a space,
+    // punctuation, symbol, control or invisible character, after a letter
+    // of a script that sets no spaces, after a colour code or a shown
+    // control character. After a letter or digit it is none ("A/B", "1/2").
+    // Inside such a sequence every byte counts as a separator: one that is
+    // cut short or unusual must not carry the path behind it into a word.
+    if (const size_t n = steuerfolge(zeile, i)) {
+      for (const size_t ende = i + n; i < ende && !beginntPfad(zeile.substr(i));) aus += zeile[i++];
+      fest = i;
+      wortanfang = true;
       continue;
     }
-    aus += zeile[i++];
+    // A location names a place of some file as well, whatever its scheme
+    // ("smb://", "SFTP://", "FILE:///", "file:/"): the scheme already
+    // copied goes with it.
+    if (zeile[i] == ':') {
+      if (const size_t s = ortsanfang(zeile, fest, i); s != std::string_view::npos) {
+        aus.resize(aus.size() - (i - s));
+        i = ersetze(s);
+        continue;
+      }
+    }
+    if (wortanfang && beginntPfad(zeile.substr(i))) {
+      i = ersetze(i);
+      continue;
+    }
+    size_t n = 1;
+    wortanfang = Z::trenntAb(zeile, i, n);
+    aus.append(zeile.substr(i, n));
+    i += n;
   }
   return aus;
 }
@@ -188,13 +292,15 @@ std::string ohnePfade(std::string_view text) {
 
 std::string text(std::string_view diagnose) {
   // The report keeps its lines; anything else that could move text around
-  // in the mail is shown, and paths are taken out as the notice promises.
+  // in the mail is shown, and paths are taken out as the notice says. No
+  // filter can tell a file name standing alone from any other word, so the
+  // notice promises no more than that and asks the user to read the text.
   const std::string technik = zeilenweise(diagnose, [](std::string_view zeile) { return Utf8::sichtbar(zeile); });
   return "Was ist passiert?\n\n\nWas hattest du davor getan?\n\n\n"
          "Passiert es wieder, wenn du es noch einmal versuchst?\n\n\n"
          "────────────────────────────────\n"
          "Technische Angaben — bitte stehen lassen, sie helfen beim Suchen.\n"
-         "Sie enthalten keine Dateinamen und nichts darüber, was du hörst.\n\n" +
+         "Pfade sind daraus entfernt; lies sie vor dem Senden durch, ein Dateiname kann noch darin stehen.\n\n" +
          ohnePfade(technik);
 }
 

@@ -52,12 +52,19 @@ namespace Fehlermeldung {
 std::string betreff(std::string_view programm, std::string_view version);
 // The questions for the user, then the diagnostics text: its lines kept,
 // control characters within them made visible, and paths taken out
-// (ohnePfade), since the body promises that it holds no file names.
+// (ohnePfade). The notice above it says so and asks the user to read the
+// text before sending it: a file name that stands alone, without a folder,
+// is no path and stays.
 std::string text(std::string_view diagnose);
-// Every path in the text ("/…", "~/…", "file:/…" where a word begins: at a
-// line's start or after any space, punctuation or symbol, Unicode's
-// included) replaced by the text "fehlermeldung.pfad"; it reaches to its
-// closing quotation mark or bracket, else to ": " or the line's end.
+// Every path in the text replaced by the text "fehlermeldung.pfad": "/…",
+// "~/…" and "~user/…" where a word may begin (at a line's start; after any
+// space, punctuation, symbol, control or invisible format character; after a
+// letter of a script written without spaces, such as Han or kana; after a
+// terminal's colour code or a control character as Utf8::sichtbar shows it;
+// not after a letter or digit, as in "km/h" or "1/2"), and every location
+// "scheme://…" in any letter case ("smb://", "SFTP://", "FILE:///") and
+// "file:/…" with its scheme. It reaches to its closing quotation mark or
+// bracket, else to ": " or the line's end.
 std::string ohnePfade(std::string_view text);
 
 // `adresse` is both the support address (converts to its text) and the

@@ -52,14 +52,26 @@ std::string_view trimme(std::string_view t, Pruefung weg) {
 std::string_view ohneLeerraum(std::string_view t) { return trimme(t, istLeerraum); }
 std::string_view ohneLeerraumUndUmbruch(std::string_view t) { return trimme(t, istLeerraumOderUmbruch); }
 
-bool trenntVor(std::string_view t, size_t i) {
-  if (i == 0) return true;
-  if (i > t.size()) return false;
-  int32_t vor = static_cast<int32_t>(i);
+bool trenntAb(std::string_view t, size_t i, size_t& laenge) {
+  int32_t nach = static_cast<int32_t>(i);
   UChar32 c;
-  U8_PREV(reinterpret_cast<const uint8_t*>(t.data()), 0, vor, c);
-  if (c < 0) return false;
-  return u_isUWhiteSpace(c) || (U_GET_GC_MASK(c) & (U_GC_Z_MASK | U_GC_P_MASK | U_GC_S_MASK)) != 0;
+  U8_NEXT(reinterpret_cast<const uint8_t*>(t.data()), nach, static_cast<int32_t>(t.size()), c);
+  laenge = static_cast<size_t>(nach) - i;
+  if (c < 0) return true;
+  if ((U_GET_GC_MASK(c) & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK)) == 0) return true;
+  switch (u_getIntPropertyValue(c, UCHAR_LINE_BREAK)) {
+    case U_LB_IDEOGRAPHIC:
+    case U_LB_CONDITIONAL_JAPANESE_STARTER:
+    case U_LB_H2:
+    case U_LB_H3:
+    case U_LB_JL:
+    case U_LB_JV:
+    case U_LB_JT:
+    case U_LB_COMPLEX_CONTEXT:
+      return true;
+    default:
+      return false;
+  }
 }
 
 bool hatSteuerzeichen(std::string_view t) {

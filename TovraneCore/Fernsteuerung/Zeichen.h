@@ -17,11 +17,15 @@ std::string_view ohneLeerraum(std::string_view text);
 // Trims every white-space character, line breaks included, at both ends.
 std::string_view ohneLeerraumUndUmbruch(std::string_view text);
 
-// Whether the scalar that ends right before byte `i` stands between words:
-// white space (line breaks and the Unicode spaces included), punctuation or
-// a symbol (general categories Z, P and S). True at the text's start; false
-// for a letter, number or mark, and for bytes that are no UTF-8.
-bool trenntVor(std::string_view text, size_t i);
+// Whether a word may begin right after the scalar at byte `i`, whose length
+// in bytes goes to `laenge` (1 for a byte that is no UTF-8): after anything
+// but a letter, mark or number, and after a letter of a script written
+// without spaces between words (Han, kana, Hangul, Thai and the like: the
+// line-break classes ID, CJ, H2, H3, JL, JV, JT and SA). So after white
+// space, punctuation, symbols, control and invisible format characters
+// (U+200B, U+2060, U+FEFF, U+00AD) and bytes that are no UTF-8 a word
+// begins; after "A", "é" or "3" it goes on. `i` must be below text.size().
+bool trenntAb(std::string_view text, size_t i, size_t& laenge);
 
 // Whether a scalar of general category Cc (control) or Cf (format) occurs.
 bool hatSteuerzeichen(std::string_view text);

@@ -200,7 +200,7 @@ TEST(FernsteuerungDiagnose, MailBetreffUndText) {
             "Passiert es wieder, wenn du es noch einmal versuchst?\n\n\n"
             "────────────────────────────────\n"
             "Technische Angaben — bitte stehen lassen, sie helfen beim Suchen.\n"
-            "Sie enthalten keine Dateinamen und nichts darüber, was du hörst.\n\n"
+            "Pfade sind daraus entfernt; lies sie vor dem Senden durch, ein Dateiname kann noch darin stehen.\n\n"
             "BERICHT\n");
 }
 
@@ -208,7 +208,7 @@ TEST(FernsteuerungDiagnose, MailformZeigtSteuerzeichen) {
   EXPECT_EQ(Fehlermeldung::betreff("X\r\nBcc: y@z", "1.2\n"), "X\\r\\nBcc: y@z 1.2\\n — Fehlermeldung");
   // The report's lines stay lines; within them nothing is obeyed.
   const std::string text = Fehlermeldung::text("A\r\nB\x1B[31m\n\tC\xC2\x85\n");
-  EXPECT_EQ(text.substr(text.find("hörst.\n\n") + 9), "A\\r\nB\\x1B[31m\n\\tC\\u0085\n");
+  EXPECT_EQ(text.substr(text.find("stehen.\n\n") + 9), "A\\r\nB\\x1B[31m\n\\tC\\u0085\n");
   auto link = Fehlermeldung::adresse("X\r\n", "1", "A\rB\n");
   ASSERT_TRUE(link);
   EXPECT_EQ(link->find("%0D"), std::string::npos) << *link;
@@ -238,11 +238,15 @@ TEST(FernsteuerungDiagnose, PfadeBleibenAusDerMail) {
       {"file:/Users/anna/x.flac weg", p},
       {"  08:16 /dev/snd/pcmC0D0p belegt", "  08:16 " + p},
       {"Fehler:\\n/home/anna/x\\t/y", "Fehler:\\n" + p},  // a line break as the report shows it
-      // No paths: a slash inside a word, alone, in a link or a fraction.
+      // A location of any scheme names a place as well, a link included.
+      {"siehe https://quenlar.de/hilfe", "siehe " + p},
+      {"Freigabe \"SMB://nas/anna\" fehlt", "Freigabe \"" + p + "\" fehlt"},
+      {"Profil:/home/anna: weg", "Profil:" + p + ": weg"},
+      // No paths: a slash inside a word or after a number, alone.
       {"Engine     R3/fein", "Engine     R3/fein"},
       {"A / B", "A / B"},
       {"Faktor 1/2", "Faktor 1/2"},
-      {"siehe https://quenlar.de/hilfe", "siehe https://quenlar.de/hilfe"},
+      {"Zeit 08:15 mailto:x", "Zeit 08:15 mailto:x"},
       {"Pegel      37 % → 36 %", "Pegel      37 % → 36 %"},
       {"/", "/"},
       {"", ""},
@@ -269,8 +273,11 @@ TEST(FernsteuerungDiagnose, PfadeBleibenAusDerMail) {
 }
 
 // A path is taken out wherever it begins: after the line's start, any space
-// (the Unicode ones too) and any punctuation or symbol, in the mail body as
-// in the plain filter.
+// (the Unicode ones too), any punctuation or symbol, a control character or
+// a terminal's colour code (raw, or as the mail body shows it), an invisible
+// format character, a letter of a script written without spaces; and a
+// location of any scheme in any letter case, or a user's home, wherever it
+// stands. In the mail body as in the plain filter.
 TEST(FernsteuerungDiagnose, PfadeBleibenAusDerMailWoImmerSieBeginnen) {
   const std::string p = TovraneCore::lok("fehlermeldung.pfad");
   // What stands before the path: nothing (the text's start), or a word and a separator.
@@ -278,9 +285,16 @@ TEST(FernsteuerungDiagnose, PfadeBleibenAusDerMailWoImmerSieBeginnen) {
                          "Datei;",   "Datei(",  "Datei[",  "Datei{",  "Datei\"",      "Datei'",
                          "Datei=",   "Datei\u00A0", "Datei\u2003", "Datei\u3000",
                          // spaces and breaks the mail body shows as escapes
-                         "Datei\v", "Datei\f", "Datei\u0085", "Datei\u2028", "Datei\u2029"};
+                         "Datei\v", "Datei\f", "Datei\u0085", "Datei\u2028", "Datei\u2029",
+                         // colour codes and control bytes, which the mail body shows escaped
+                         "Datei\x1B[31m", "Datei\x1B[1;4m", "Datei\x1B", "Datei\x01", "Datei\x7F",
+                         // letters of scripts that set no spaces between words
+                         "文件", "ファイル", "파일", "ไฟล์",
+                         // invisible format characters
+                         "Datei\u200B", "Datei\u2060", "Datei\uFEFF", "Datei\u00AD"};
   const char* pfade[] = {"/home/anna/Musik/x.flac", "/media/anna/Platte/Lied.wav", "/tmp/anna/a b.aiff",
-                         "~/anna/Musik/x.flac"};
+                         "~/anna/Musik/x.flac", "~anna/Musik/x.flac", "FILE:///home/anna/x.flac",
+                         "smb://nas/anna/Musik/x.flac", "sftp://anna@nas/Musik/x.flac"};
   for (const char* d : davor) {
     for (const char* pfad : pfade) {
       const std::string zeile = std::string(d) + pfad;
@@ -295,9 +309,10 @@ TEST(FernsteuerungDiagnose, PfadeBleibenAusDerMailWoImmerSieBeginnen) {
   // Only the path goes: an enclosing mark closes it, a sentence stays.
   EXPECT_EQ(Fehlermeldung::ohnePfade("Datei{/home/anna/x.flac} fehlt"), "Datei{" + p + "} fehlt");
   EXPECT_EQ(Fehlermeldung::ohnePfade("Datei:/home/anna/x.flac: weg"), "Datei:" + p + ": weg");
-  // Still no paths: a slash after a letter or digit, a link, a slash alone.
-  for (const char* bleibt : {"km/h", "Faktor 1/2", "A / B", "https://quenlar.de/hilfe", "(https://x.de/a)",
-                             "Kanal:\u00A0/", "R3/fein;2/3"})
+  // Still no paths: a slash after a letter or digit, a slash alone, a
+  // tilde without a slash.
+  for (const char* bleibt : {"km/h", "Faktor 1/2", "A / B", "Kanal:\u00A0/", "R3/fein;2/3", "~anna", "ca. ~5 %",
+                             "Modus\x1B[31mR3/fein", "文件 A/B"})
     EXPECT_EQ(Fehlermeldung::ohnePfade(bleibt), bleibt);
 }
 
