@@ -2,6 +2,7 @@
 
 #include "TovraneCore/Fernsteuerung/Zeichen.h"
 #include "TovraneCore/Dateien.h"
+#include "TovraneCore/Kerntexte.h"
 #include "TovraneCore/Pfadteile.h"
 #include "TovraneCore/Utf8.h"
 #include "TovraneCore/Fernsteuerung/plattform/Dateiablage.h"
@@ -11,7 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
+#include <cstring>
 #include <sys/stat.h>
 
 using nlohmann::json;
@@ -23,12 +24,12 @@ double sekundenSeit1970(OriginConsent::Zeit t) {
   return std::chrono::duration<double>(t.time_since_epoch()).count();
 }
 
+// What is at the store's place: nothing (or nothing that is a file), a file
+// read whole, or a file that cannot be read.
 enum class Fund { fehlt, gelesen, unlesbar };
 
-// Reads the whole store file. `unlesbar`: something is there that cannot be
-// read (so it must not be overwritten either).
-Fund liesDatei(const std::string& pfad, std::vector<std::uint8_t>& inhalt) {
-  int fehler = 0;
+Fund liesDatei(const std::string& pfad, std::vector<std::uint8_t>& inhalt, int& fehler) {
+  fehler = 0;
   auto bytes = Dateien::liesBytes(pfad, Dateien::unbegrenzt, &fehler);
   if (bytes) {
     inhalt = std::move(*bytes);
@@ -36,6 +37,15 @@ Fund liesDatei(const std::string& pfad, std::vector<std::uint8_t>& inhalt) {
   }
   // A folder or device is nothing to move aside.
   return (fehler == ENOENT || fehler == ENOTDIR || fehler == EINVAL) ? Fund::fehlt : Fund::unlesbar;
+}
+
+// The report of a store file that is there but cannot be read.
+std::string unlesbarText(const std::string& pfad, int fehler) {
+  const char* name = ::strerrorname_np(fehler);
+  const std::string grund = fehler == EACCES || fehler == EPERM
+                                ? TovraneCore::lok("consent.grund.rechte")
+                                : TovraneCore::lok("consent.grund.fehler", name ? std::string(name) : std::to_string(fehler));
+  return TovraneCore::lok("consent.unlesbar", Utf8::sichtbar(pfad), grund);
 }
 
 // Lays changes (absent: removed) over a table.
@@ -79,10 +89,13 @@ OriginConsent::OriginConsent(std::string storeURL, double askTimeout, std::funct
   if (auto sperre = Fernsteuerung::Dateisperre::ordnerSofort(Pfadteile::ordner(storeURL_)))
     Fernsteuerung::Dateiablage::raeumeTeileWeg(storeURL_);
 
-  // A file that cannot be read or decoded stays as it is until the next save
-  // moves it aside.
+  // A file that cannot be decoded stays as it is until the next save moves
+  // it aside; one that cannot be read stays as it is.
   std::vector<std::uint8_t> inhalt;
-  if (liesDatei(storeURL_, inhalt) != Fund::gelesen) return;
+  int fehler = 0;
+  const Fund fund = liesDatei(storeURL_, inhalt, fehler);
+  if (fund == Fund::unlesbar) dateiProblem_ = unlesbarText(storeURL_, fehler);
+  if (fund != Fund::gelesen) return;
   auto eintraege = eintraegeAus(inhalt);
   if (!eintraege) return;  // one bad entry makes the whole file unusable
   for (auto& e : *eintraege) entries_[e.origin] = std::move(e);  // a later entry wins
@@ -174,6 +187,11 @@ std::vector<OriginConsent::Entry> OriginConsent::allEntries() const {
   return alle;
 }
 
+std::optional<std::string> OriginConsent::dateiProblem() const {
+  std::lock_guard<std::mutex> g(lock_);
+  return dateiProblem_;
+}
+
 std::uint64_t OriginConsent::speichere() {
   std::lock_guard<std::mutex> s(speicherSchloss_);
   {
@@ -184,24 +202,35 @@ std::uint64_t OriginConsent::speichere() {
   // Another store on the same file (a second tuner process) may have written
   // since: its decisions are read under the folder's lock and this store's
   // changes are laid over them, so neither undoes the other's.
+  // Anyone who may read the folder can take its lock, so a save waits for
+  // it a bounded time only; the folder this store makes is its owner's alone.
   const std::string ordner = Pfadteile::ordner(storeURL_);
-  std::error_code ec;
-  std::filesystem::create_directories(ordner, ec);  // a failure shows when the lock is taken
-  auto sperre = Fernsteuerung::Dateisperre::ordner(ordner);
+  Fernsteuerung::Dateiablage::legeOrdnerAn(ordner);  // a failure shows when the lock is taken
+  auto sperre = Fernsteuerung::Dateisperre::ordner(ordner, sperreHoechstens);
   if (!sperre) return gespeicherterStand_;
 
   std::optional<Tabelle> aufPlatte;
   std::vector<std::uint8_t> inhalt;
-  Fund fund = liesDatei(storeURL_, inhalt);
+  int fehler = 0;
+  const Fund fund = liesDatei(storeURL_, inhalt, fehler);
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    if (fund == Fund::unlesbar) dateiProblem_ = unlesbarText(storeURL_, fehler);
+    else dateiProblem_.reset();
+  }
+  // What cannot be read may hold every decision taken so far: it is neither
+  // moved aside nor replaced, and this store's changes wait in memory.
+  if (fund == Fund::unlesbar) return gespeicherterStand_;
+  bool defekt = false;
   if (fund == Fund::gelesen) {
     if (auto eintraege = eintraegeAus(inhalt)) {
       aufPlatte.emplace();
       for (auto& e : *eintraege) (*aufPlatte)[e.origin] = std::move(e);
     } else {
-      fund = Fund::unlesbar;
+      defekt = true;
     }
   }
-  if (fund == Fund::unlesbar && !Fernsteuerung::Dateiablage::beiseite(storeURL_)) {
+  if (defekt && !Fernsteuerung::Dateiablage::beiseite(storeURL_)) {
     // Still there and could not be moved: better no save than losing it.
     struct stat st{};
     if (::lstat(storeURL_.c_str(), &st) == 0 || errno != ENOENT) return gespeicherterStand_;

@@ -54,9 +54,12 @@ class OriginConsent {
   };
 
   // Loads the decisions from `storeURL` (a file path). A missing file gives an
-  // empty table; so does a file that cannot be read or decoded, but such a
-  // file is moved aside (to "<name>.defekt", "<name>.defekt-2", ...) by the
-  // next save instead of being overwritten.
+  // empty table; so does a file that cannot be decoded, which the next save
+  // moves aside (to "<name>.defekt", "<name>.defekt-2", ...) instead of
+  // overwriting it; and so does a file that is there but cannot be read (no
+  // right to it, as with one a run under another user left): that one is
+  // reported (dateiProblem) and never moved aside nor overwritten, so every
+  // save answers nurImSpeicher until it can be read again.
   OriginConsent(std::string storeURL, double askTimeout, std::function<Zeit()> now);
 
   OriginConsent(const OriginConsent&) = delete;
@@ -79,6 +82,15 @@ class OriginConsent {
   // Every decision, by ascending origin. A save takes up the decisions other
   // stores wrote to the file meanwhile.
   std::vector<Entry> allEntries() const;
+
+  // Why the file's decisions are not in use: a German sentence naming the
+  // file and the reason, as long as the file is there but cannot be read;
+  // absent otherwise. Set by loading and by every save.
+  std::optional<std::string> dateiProblem() const;
+
+  // How long a save waits for the lock of the store's folder before it
+  // gives up, as on a full disk (nurImSpeicher).
+  static constexpr std::chrono::milliseconds sperreHoechstens{3000};
 
   const std::string& storeURL() const { return storeURL_; }
   double askTimeout() const { return askTimeout_; }
@@ -107,6 +119,7 @@ class OriginConsent {
   // entry is removed); a failed save leaves them for the next one.
   std::map<std::string, std::optional<Entry>> offen_;
   std::uint64_t stand_ = 0;  // counts changes of entries_
+  std::optional<std::string> dateiProblem_;
 
   // Saves run one at a time and always write every open change, so an older
   // table can never land after a newer one.

@@ -36,10 +36,20 @@ bool istTeilname(const std::string& name, const std::string& vorsatz) {
 
 }  // namespace
 
+bool legeOrdnerAn(const std::string& ordner) {
+  if (ordner.empty()) return false;
+  // From the top down; a folder another process makes meanwhile is as good.
+  fs::path bisher;
+  for (const fs::path& teil : fs::path(ordner)) {
+    bisher /= teil;
+    if (::mkdir(bisher.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  }
+  return Dateien::istOrdner(ordner);
+}
+
 bool schreibeAtomar(const std::string& pfad, std::string_view inhalt) {
   const fs::path ziel(pfad);
-  std::error_code ec;
-  if (ziel.has_parent_path()) fs::create_directories(ziel.parent_path(), ec);  // failures show at open
+  if (ziel.has_parent_path()) legeOrdnerAn(ziel.parent_path().string());  // failures show at open
 
   std::string muster = (ordnerVon(ziel) / (teilVorsatz(ziel) + std::string(zufallsZeichen, 'X'))).string();
   std::vector<char> name(muster.begin(), muster.end());

@@ -8,9 +8,15 @@
 
 namespace Fernsteuerung::Dateiablage {
 
-// Creates the missing parent folders, writes `inhalt` to a hidden temporary
-// file beside `pfad` and moves it over `pfad`. False when any step fails (the
-// temporary file is then removed).
+// Creates the folder and the missing folders above it, each readable by its
+// owner alone (0700): what is kept there, and the lock of the folder, is no
+// other user's business. Folders that exist are left as they are. False
+// when the folder is not there afterwards.
+bool legeOrdnerAn(const std::string& ordner);
+
+// Creates the missing parent folders (legeOrdnerAn), writes `inhalt` to a
+// hidden temporary file beside `pfad` and moves it over `pfad`. False when
+// any step fails (the temporary file is then removed).
 bool schreibeAtomar(const std::string& pfad, std::string_view inhalt);
 
 // Removes the hidden temporary files that writes to `pfad` left behind (a

@@ -5,6 +5,7 @@
 
 #include "TovraneCore/plattform/Deskriptor.h"
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -20,10 +21,12 @@ class Sperre {
   Deskriptor fd_;
 };
 
-// Waits until the lock on the folder `ordner` is held. The lock is on the
-// folder, not on a file in it, because a file that is replaced by renaming
-// is a new file each time. Absent when the folder cannot be opened.
-std::optional<Sperre> ordner(const std::string& ordner);
+// Waits until the lock on the folder `ordner` is held, at most `hoechstens`.
+// The lock is on the folder, not on a file in it, because a file that is
+// replaced by renaming is a new file each time. Anyone who may read the
+// folder can take it, so nobody waits for it without a limit. Absent when
+// the folder cannot be opened or another holder kept it all that time.
+std::optional<Sperre> ordner(const std::string& ordner, std::chrono::milliseconds hoechstens);
 // The same without waiting: absent also while another holder has it.
 std::optional<Sperre> ordnerSofort(const std::string& ordner);
 

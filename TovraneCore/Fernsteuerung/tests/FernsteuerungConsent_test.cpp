@@ -5,14 +5,20 @@
 
 #include <algorithm>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+
+#include "Testhilfe/Testhilfe.h"
 
 namespace {
 
@@ -336,9 +342,13 @@ TEST_F(FernsteuerungConsent, DateiformatUndNeustart) {
             "    \"origin\": \"https://z.example\"\n"
             "  }\n"
             "]");
+  // File and folder are the user's alone: nobody else reads the decisions
+  // or takes the folder's lock.
   struct stat st{};
   ASSERT_EQ(::stat(datei.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_EQ(::stat(fs::path(datei).parent_path().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
   // Nothing hidden is left behind.
   for (const auto& e : fs::directory_iterator(fs::path(datei).parent_path()))
     EXPECT_EQ(e.path().filename(), "consent.json");
@@ -423,18 +433,125 @@ TEST_F(FernsteuerungConsent, FehlerhafteDateiWirdBeiseiteGelegt) {
   EXPECT_EQ(lies(datei), "[]");
 }
 
-TEST_F(FernsteuerungConsent, UnlesbareDateiWirdNichtUeberschrieben) {
-  // Something is at the store's place that cannot be read (here a link that
-  // points at itself): it is moved aside, not replaced.
-  fs::create_directories(fs::path(datei).parent_path());
+// Something is at the store's place that this process cannot read: a file
+// a run under another user left (here root's, 0600), or a link that points
+// at itself. It may hold every decision taken so far: it is reported, never
+// moved aside nor replaced, and the decisions of this run wait in memory.
+TEST_F(FernsteuerungConsent, UnlesbareDateiBleibtUndWirdGemeldet) {
+  const std::string inhalt =
+      R"([{"decidedAt":"2025-03-01T08:15:30Z","decision":"allowed","origin":"https://a.example"}])";
+  const fs::path tuner = fs::path(datei).parent_path();
+  struct {
+    const char* was;
+    std::function<void()> anlegen;
+  } faelle[] = {
+      {"fremde Datei",
+       [&] {
+         schreibe(inhalt);
+         // As root the file stays root's in a folder of nobody's (alsNiemand
+         // below); an ordinary user takes his own right to read it away.
+         if (::geteuid() == 0) {
+           ASSERT_EQ(::chmod(datei.c_str(), 0600), 0);
+           ASSERT_EQ(::chmod(ordner.c_str(), 0755), 0);
+           ASSERT_EQ(::lchown(tuner.c_str(), testhilfe::niemand, testhilfe::niemandsGruppe), 0);
+         } else {
+           ASSERT_EQ(::chmod(datei.c_str(), 0), 0);
+         }
+       }},
+      {"Schleife",
+       [&] {
+         fs::create_directories(tuner);
+         fs::create_symlink("consent.json", datei);
+         if (::geteuid() == 0) {
+           ASSERT_EQ(::chmod(ordner.c_str(), 0755), 0);
+           ASSERT_EQ(::lchown(tuner.c_str(), testhilfe::niemand, testhilfe::niemandsGruppe), 0);
+         }
+       }},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.was);
+    fs::remove_all(tuner);
+    f.anlegen();
+    testhilfe::alsNiemand({}, [&] {
+      auto s = store();
+      EXPECT_TRUE(s->allEntries().empty());
+      const std::optional<std::string> problem = s->dateiProblem();
+      ASSERT_TRUE(problem);
+      EXPECT_NE(problem->find(datei), std::string::npos) << *problem;
+      EXPECT_EQ(s->resolve("https://b.example", Decision::allowed), Sicherung::nurImSpeicher);
+      EXPECT_EQ(s->revoke("https://a.example"), Sicherung::nurImSpeicher);
+      EXPECT_EQ(s->evaluate("https://b.example"), Outcome::allow());  // for this run
+      EXPECT_TRUE(s->dateiProblem());
+    });
+    EXPECT_EQ(testhilfe::TempOrdner::namenIn(tuner.string()), std::vector<std::string>{"consent.json"});
+    if (fs::is_symlink(datei)) {
+      EXPECT_EQ(fs::read_symlink(datei), "consent.json");
+    } else {
+      EXPECT_EQ(lies(datei), inhalt);
+    }
+  }
+
+  // Once the place can be read again, the next save brings the decisions
+  // kept in memory into the file, and the report is gone.
+  fs::remove_all(tuner);
+  fs::create_directories(tuner);
   fs::create_symlink("consent.json", datei);
   auto s = store();
-  EXPECT_TRUE(s->allEntries().empty());
-  EXPECT_EQ(s->resolve("https://b.example", Decision::allowed), Sicherung::gespeichert);
-  EXPECT_TRUE(fs::is_symlink(datei + ".defekt"));
-  EXPECT_EQ(fs::read_symlink(datei + ".defekt"), "consent.json");
-  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(datei)));
-  EXPECT_EQ(store()->evaluate("https://b.example"), Outcome::allow());
+  ASSERT_TRUE(s->dateiProblem());
+  EXPECT_EQ(s->resolve("https://b.example", Decision::allowed), Sicherung::nurImSpeicher);
+  fs::remove(datei);
+  EXPECT_EQ(s->resolve("https://c.example", Decision::denied), Sicherung::gespeichert);
+  EXPECT_EQ(s->dateiProblem(), std::nullopt);
+  EXPECT_EQ(store()->allEntries().size(), 2u);
+  EXPECT_EQ(store()->dateiProblem(), std::nullopt);
+}
+
+// The folder's lock can be taken by anyone who may read the folder (one an
+// earlier version made 0755): a save waits for it a bounded time and then
+// answers as on a full disk, and the next save catches up.
+TEST_F(FernsteuerungConsent, SicherungWartetNichtEndlosAufDieSperre) {
+  const fs::path tuner = fs::path(datei).parent_path();
+  fs::create_directories(tuner);
+  ASSERT_EQ(::chmod(ordner.c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(tuner.c_str(), 0755), 0);
+  int bereit[2], halt[2];
+  ASSERT_EQ(::pipe(bereit), 0);
+  ASSERT_EQ(::pipe(halt), 0);
+  const pid_t halter = ::fork();
+  ASSERT_GE(halter, 0);
+  if (halter == 0) {
+    ::close(bereit[0]);
+    ::close(halt[1]);
+    if (!testhilfe::werdeNiemand()) ::_exit(3);
+    const int fd = ::open(tuner.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(4);
+    char c = 1;
+    if (::write(bereit[1], &c, 1) != 1) ::_exit(5);
+    (void)::read(halt[0], &c, 1);  // until the test closes its end
+    ::_exit(0);
+  }
+  ::close(bereit[1]);
+  ::close(halt[0]);
+  char c = 0;
+  ASSERT_EQ(::read(bereit[0], &c, 1), 1) << "the other user could not take the lock";
+  ::close(bereit[0]);
+
+  auto s = store();
+  auto antwort = std::async(std::launch::async, [&] { return s->resolve("https://a.example", Decision::allowed); });
+  const bool rechtzeitig = antwort.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  // The holder lets go now, so that a save still waiting ends as well.
+  ::close(halt[1]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(halter, &status, 0), halter);
+  EXPECT_TRUE(rechtzeitig) << "the save still waited for the lock after 10 s";
+  EXPECT_EQ(antwort.get(), Sicherung::nurImSpeicher);
+  EXPECT_EQ(s->evaluate("https://a.example"), Outcome::allow());
+  EXPECT_FALSE(fs::exists(datei));
+
+  EXPECT_EQ(s->resolve("https://b.example", Decision::denied), Sicherung::gespeichert);
+  auto alle = store()->allEntries();
+  ASSERT_EQ(alle.size(), 2u);
+  EXPECT_EQ(alle[0].origin, "https://a.example");
 }
 
 TEST_F(FernsteuerungConsent, FehlgeschlageneSicherungWirdGemeldetUndNachgeholt) {
