@@ -28,9 +28,8 @@
 // same samples for the same input, which lets the conversion keep what one
 // pass stretched instead of stretching again.
 //
-// The engine picks its own analysis windows: the block and interval lengths
-// of the creation arguments are validated and kept, but not handed on, and
-// it has no tonality limit. "Cheaper" selects its short single window.
+// The engine picks its own analysis windows and has no tonality limit.
+// "Cheaper" selects its short single window.
 // Each pass starts with the resampler at the fixed ratio of its factor. A
 // factor glide within a pass moves the engine's time ratio and the
 // resampler's speed together: the resampler hands on what it holds and a
@@ -55,7 +54,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include "TovraneStretch/TovraneStretchProbe.h"
 #include "TovraneStretch/Umtaster.h"
 
 namespace {
@@ -161,8 +159,6 @@ struct TNStretch {
   double geglaettet = 1.0;
   double angewandt = 1.0;
 
-  uint32_t blockFrames = 0;
-  uint32_t intervallFrames = 0;
   bool billig = false;
   // Real audio went through the engine since it was built.
   bool benutzt = false;
@@ -465,32 +461,18 @@ void neuerDurchgang(TNStretch* h) {
 extern "C" {
 
 TNStretch* tn_stretch_create(int channels, int max_block_frames, int cheaper, double sample_rate) {
-  if (channels < 1 || max_block_frames < 1) return nullptr;
-  return tn_stretch_make(sample_rate, static_cast<unsigned>(channels), static_cast<unsigned>(max_block_frames),
-                         cheaper, 0.0, 0.0);
-}
-
-TNStretch* tn_stretch_make(double sample_rate, unsigned channels, unsigned max_block, int cheaper, double block_ms,
-                           double interval_ms) {
   if (!std::isfinite(sample_rate) || sample_rate < kMinRate || sample_rate > kMaxRate) return nullptr;
-  if (channels < 1 || channels > kMaxKanaele) return nullptr;
-  if (max_block < 1 || max_block > kMaxBlock) return nullptr;
-  if (!std::isfinite(block_ms) || !std::isfinite(interval_ms)) return nullptr;
-
-  const double blockMs = block_ms > 0 ? block_ms : 240.0;
-  const double intervallMs = interval_ms > 0 ? interval_ms : 30.0;
-  const double blockF = std::trunc(sample_rate * 0.001 * blockMs);
-  const double intervallF = std::trunc(sample_rate * 0.001 * intervallMs);
-  if (!cheaper && (blockF < 64 || intervallF < 1 || intervallF > blockF)) return nullptr;
+  if (channels < 1 || static_cast<unsigned>(channels) > kMaxKanaele) return nullptr;
+  if (max_block_frames < 1 || static_cast<unsigned>(max_block_frames) > kMaxBlock) return nullptr;
+  const unsigned kanaele = static_cast<unsigned>(channels);
+  const unsigned max_block = static_cast<unsigned>(max_block_frames);
 
   std::unique_ptr<TNStretch> h(new (std::nothrow) TNStretch());
   if (!h) return nullptr;
   try {
-    h->kanaele = channels;
+    h->kanaele = kanaele;
     h->maxBlock = max_block;
     h->rate = sample_rate;
-    h->blockFrames = static_cast<uint32_t>(std::clamp(blockF, 0.0, 4294967295.0));
-    h->intervallFrames = static_cast<uint32_t>(std::clamp(intervallF, 0.0, 4294967295.0));
 
     h->billig = cheaper != 0;
     h->kernrate = kernrateFuer(sample_rate);
@@ -501,46 +483,46 @@ TNStretch* tn_stretch_make(double sample_rate, unsigned channels, unsigned max_b
     // On top of the engine's lag (in its frames), output arrives hop by hop.
     size_t kernLatenz = groesste + std::max<size_t>(polster, h->kernZufuhr());
     if (h->kernrate != sample_rate) {
-      h->hoch = std::make_unique<TovraneStretch::Umtaster>(sample_rate, h->kernrate, channels);
+      h->hoch = std::make_unique<TovraneStretch::Umtaster>(sample_rate, h->kernrate, kanaele);
       h->hochPlatz = 2 * h->kernZufuhr() + static_cast<size_t>(std::ceil(kRunterRand * v));
-      kernLatenz += rueckstand(*h->hoch, channels, v);
+      kernLatenz += rueckstand(*h->hoch, kanaele, v);
     }
-    h->gleiter = std::make_unique<TovraneStretch::Umtaster>(kMaxFaktor * v, channels);
+    h->gleiter = std::make_unique<TovraneStretch::Umtaster>(kMaxFaktor * v, kanaele);
     h->runterPlatz = static_cast<size_t>(std::ceil(kHolen / (kMinFaktor * v))) + kRunterRand;
     size_t runterLatenz = 0;
     for (double f : kFaktorProben) {
       h->gleiter->setzeVerhaeltnis(f * v);
-      runterLatenz = std::max(runterLatenz, rueckstand(*h->gleiter, channels, 1.0 / (f * v)));
-      TovraneStretch::Umtaster fest(f * v, 1.0, channels);
-      runterLatenz = std::max(runterLatenz, rueckstand(fest, channels, 1.0 / (f * v)));
+      runterLatenz = std::max(runterLatenz, rueckstand(*h->gleiter, kanaele, 1.0 / (f * v)));
+      TovraneStretch::Umtaster fest(f * v, 1.0, kanaele);
+      runterLatenz = std::max(runterLatenz, rueckstand(fest, kanaele, 1.0 / (f * v)));
     }
     runterLatenz += kZufuhr;
     h->latenz = static_cast<unsigned>(std::ceil(static_cast<double>(kernLatenz) / v) + runterLatenz);
     h->kapazitaet = 2 * static_cast<size_t>(h->latenz) + 4 * kZufuhr + kRunterRand;
 
-    const size_t scratch = static_cast<size_t>(channels) * max_block;
+    const size_t scratch = static_cast<size_t>(kanaele) * max_block;
     h->einScratch.assign(scratch, 0.0f);
     h->ausScratch.assign(scratch, 0.0f);
-    h->einZeiger.resize(channels);
-    h->ausZeiger.resize(channels);
-    for (unsigned c = 0; c < channels; ++c) {
+    h->einZeiger.resize(kanaele);
+    h->ausZeiger.resize(kanaele);
+    for (unsigned c = 0; c < kanaele; ++c) {
       h->einZeiger[c] = h->einScratch.data() + static_cast<size_t>(c) * max_block;
       h->ausZeiger[c] = h->ausScratch.data() + static_cast<size_t>(c) * max_block;
     }
-    h->schlange.assign(static_cast<size_t>(channels) * h->kapazitaet, 0.0f);
-    h->holPuffer.assign(static_cast<size_t>(channels) * kHolen, 0.0f);
-    h->holZeiger.resize(channels);
-    for (unsigned c = 0; c < channels; ++c) h->holZeiger[c] = h->holPuffer.data() + static_cast<size_t>(c) * kHolen;
-    h->hochPuffer.assign(static_cast<size_t>(channels) * h->hochPlatz, 0.0f);
-    h->runterPuffer.assign(static_cast<size_t>(channels) * h->runterPlatz, 0.0f);
-    h->hochZeiger.resize(channels);
-    h->runterZeiger.resize(channels);
-    for (unsigned c = 0; c < channels; ++c) {
+    h->schlange.assign(static_cast<size_t>(kanaele) * h->kapazitaet, 0.0f);
+    h->holPuffer.assign(static_cast<size_t>(kanaele) * kHolen, 0.0f);
+    h->holZeiger.resize(kanaele);
+    for (unsigned c = 0; c < kanaele; ++c) h->holZeiger[c] = h->holPuffer.data() + static_cast<size_t>(c) * kHolen;
+    h->hochPuffer.assign(static_cast<size_t>(kanaele) * h->hochPlatz, 0.0f);
+    h->runterPuffer.assign(static_cast<size_t>(kanaele) * h->runterPlatz, 0.0f);
+    h->hochZeiger.resize(kanaele);
+    h->runterZeiger.resize(kanaele);
+    for (unsigned c = 0; c < kanaele; ++c) {
       h->hochZeiger[c] = h->hochPuffer.data() + static_cast<size_t>(c) * h->hochPlatz;
       h->runterZeiger[c] = h->runterPuffer.data() + static_cast<size_t>(c) * h->runterPlatz;
     }
     h->stille.assign(h->kernZufuhr(), 0.0f);
-    h->stilleZeiger.assign(channels, h->stille.data());
+    h->stilleZeiger.assign(kanaele, h->stille.data());
 
     h->waermeAuf();
     neuerDurchgang(h.get());
@@ -658,8 +640,6 @@ int tn_stretch_probe(const TNStretch* handle, tn_stretch_probe_t* out) {
   out->target_factor = handle->ziel;
   out->smoothed_factor = handle->geglaettet;
   out->applied_factor = handle->angewandt;
-  out->block_frames = handle->blockFrames;
-  out->interval_frames = handle->intervallFrames;
   out->feed_frames = kZufuhr;
   out->queue_capacity = static_cast<uint32_t>(handle->kapazitaet);
   out->queue_peak = static_cast<uint32_t>(handle->spitze);

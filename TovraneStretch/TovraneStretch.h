@@ -30,17 +30,10 @@ typedef struct TNStretch TNStretch;
 
 // New stretcher for `channels` channels (1 ... 8), requests of at most
 // `max_block_frames` frames per library call (1 ... 4194304), at
-// `sample_rate` Hz (8000 ... 768000). `cheaper` != 0 selects the faster,
-// shorter-window processing. Null on a bad parameter or when the engine
-// cannot be set up.
+// `sample_rate` Hz (8000 ... 768000, finite). `cheaper` != 0 selects the
+// faster, shorter-window processing; the engine picks its analysis windows
+// itself. Null on a bad parameter or when the engine cannot be set up.
 TNStretch* tn_stretch_create(int channels, int max_block_frames, int cheaper, double sample_rate);
-
-// Same as tn_stretch_create, with the analysis block and interval lengths in
-// milliseconds (0 = the defaults of 240 ms and 30 ms). Unless `cheaper` is
-// set, the block must come to at least 64 frames and the interval to 1 ...
-// block frames. Null on a bad parameter.
-TNStretch* tn_stretch_make(double sample_rate, unsigned channels, unsigned max_block, int cheaper,
-                           double block_ms, double interval_ms);
 
 // Frees the handle; null is ignored.
 void tn_stretch_destroy(TNStretch* handle);
@@ -80,6 +73,29 @@ int tn_stretch_process(TNStretch* handle, uint32_t frames);
 // rate (0 for a null handle). It depends only on the rate, the channel count
 // and the cheaper flag.
 int tn_stretch_latency_frames(const TNStretch* handle);
+
+// Inspection of a handle's inner state, for tests and diagnostics only; the
+// converter never needs it.
+typedef struct tn_stretch_probe_t {
+  double target_factor;      // factor asked for (after clamping)
+  double smoothed_factor;    // value gliding towards the target
+  double applied_factor;     // factor last handed to the engine
+  uint32_t feed_frames;      // largest piece handed to the engine at once
+  uint32_t queue_capacity;   // frames each per-channel output queue holds
+  uint32_t queue_peak;       // most frames ever waiting in the queues
+  uint64_t underruns;        // times the queue held less than a call needed
+  uint64_t queue_full;       // times engine output had to wait for queue space
+  uint64_t engine_calls;     // chunks processed through the engine since creation
+  uint32_t last_chunks[4];   // lengths of the last four chunks, newest last
+} tn_stretch_probe_t;
+
+// Fills `out`; returns -1 (leaving `out` alone) for a null handle or output.
+int tn_stretch_probe(const TNStretch* handle, tn_stretch_probe_t* out);
+
+// For tests: the engine fails on the piece of work `after` pieces from now
+// (0: the next one), on whichever handle of the process does it, as it would
+// on an error of its own; once, then never again. Negative: on none.
+void tn_stretch_probe_fail_piece(int64_t after);
 
 #ifdef __cplusplus
 }  // extern "C"

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "TovraneStretch/TovraneStretch.h"
-#include "TovraneStretch/TovraneStretchProbe.h"
 
 namespace {
 

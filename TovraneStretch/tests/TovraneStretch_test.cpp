@@ -12,8 +12,6 @@
 #include <thread>
 #include <vector>
 
-#include "TovraneStretch/TovraneStretchProbe.h"
-
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -54,54 +52,35 @@ std::vector<float> durch(TNStretch* h, const std::vector<float>& x, size_t stuec
 TEST(TovraneStretch, CreationValidatesEveryParameter) {
   struct Fall {
     double rate;
-    unsigned kanaele;
-    unsigned block;
+    int kanaele;
+    int block;
     int billiger;
-    double blockMs, intervallMs;
     bool gut;
   };
   const Fall faelle[] = {
-      {44100, 2, 4096, 0, 0, 0, true},
-      {8000, 1, 4096, 0, 0, 0, true},
-      {768000, 1, 4096, 0, 0, 0, true},
-      {44100, 8, 64, 0, 0, 0, true},
-      {44100, 1, 4194304, 0, 0, 0, true},
-      {7999.9, 2, 4096, 0, 0, 0, false},
-      {768000.1, 2, 4096, 0, 0, 0, false},
-      {kNaN, 2, 4096, 0, 0, 0, false},
-      {kInf, 2, 4096, 0, 0, 0, false},
-      {44100, 0, 4096, 0, 0, 0, false},
-      {44100, 9, 4096, 0, 0, 0, false},
-      {44100, 2, 0, 0, 0, 0, false},
-      {44100, 2, 4194305, 0, 0, 0, false},
-      {44100, 2, 4096, 0, kNaN, 0, false},
-      {44100, 2, 4096, 0, 0, kInf, false},
-      // 1 ms at 44.1 kHz is 44 frames, below the 64 a block needs ...
-      {44100, 2, 4096, 0, 1, 0, false},
-      // ... unless the cheaper processing is asked for.
-      {44100, 2, 4096, 1, 1, 0, true},
-      // An interval longer than the block.
-      {44100, 2, 4096, 0, 10, 20, false},
-      {44100, 2, 4096, 0, 20, 20, true},
+      {44100, 2, 4096, 0, true},
+      {8000, 1, 4096, 0, true},
+      {768000, 1, 4096, 0, true},
+      {44100, 8, 64, 0, true},
+      {44100, 1, 4194304, 0, true},
+      {44100, 2, 4096, 1, true},
+      {7999.9, 2, 4096, 0, false},
+      {768000.1, 2, 4096, 0, false},
+      {kNaN, 2, 4096, 0, false},
+      {kInf, 2, 4096, 0, false},
+      {-kInf, 2, 4096, 0, false},
+      {44100, 0, 4096, 0, false},
+      {44100, -1, 4096, 0, false},
+      {44100, 9, 4096, 0, false},
+      {44100, 2, 0, 0, false},
+      {44100, 2, -1, 0, false},
+      {44100, 2, 4194305, 0, false},
   };
   for (const Fall& f : faelle) {
-    Handle h(tn_stretch_make(f.rate, f.kanaele, f.block, f.billiger, f.blockMs, f.intervallMs));
-    EXPECT_EQ(h.h != nullptr, f.gut) << f.rate << " Hz, " << f.kanaele << " ch, block " << f.block << ", "
-                                     << f.blockMs << "/" << f.intervallMs << " ms";
+    Handle h(tn_stretch_create(f.kanaele, f.block, f.billiger, f.rate));
+    EXPECT_EQ(h.h != nullptr, f.gut) << f.rate << " Hz, " << f.kanaele << " ch, block " << f.block << ", billiger "
+                                     << f.billiger;
   }
-  EXPECT_EQ(tn_stretch_create(-1, 4096, 0, 44100), nullptr);
-  EXPECT_EQ(tn_stretch_create(2, -1, 0, 44100), nullptr);
-  EXPECT_EQ(tn_stretch_create(2, 0, 0, 44100), nullptr);
-}
-
-TEST(TovraneStretch, DefaultLengthsFollowTheRate) {
-  Handle a(tn_stretch_create(2, 4096, 0, 44100));
-  Handle b(tn_stretch_create(2, 4096, 0, 48000));
-  ASSERT_TRUE(a.h && b.h);
-  EXPECT_EQ(probe(a).block_frames, 10584u);
-  EXPECT_EQ(probe(a).interval_frames, 1323u);
-  EXPECT_EQ(probe(b).block_frames, 11520u);
-  EXPECT_EQ(probe(b).interval_frames, 1440u);
 }
 
 TEST(TovraneStretch, NullHandlesAreIgnored) {

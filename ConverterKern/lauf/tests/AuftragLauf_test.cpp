@@ -25,7 +25,7 @@
 #include "ConverterKern/umrechnung/Umrechnung.h"
 #include "ConverterKern/lauf/AuftragReste.h"
 #include "ConverterKern/lauf/AuftragAlbum.h"
-#include "TovraneStretch/TovraneStretchProbe.h"
+#include "TovraneStretch/TovraneStretch.h"
 #include "ConverterKern/testhilfe/UmrechnungHilfe.h"
 #include "TovraneCore/Dateien.h"
 

@@ -16,7 +16,6 @@
 #include "TovraneCore/Texte.h"
 #include "ConverterKern/audio/Tondatei.h"
 #include "TovraneStretch/TovraneStretch.h"
-#include "TovraneStretch/TovraneStretchProbe.h"
 #include "ConverterKern/testhilfe/UmrechnungHilfe.h"
 
 namespace {
