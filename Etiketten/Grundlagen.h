@@ -1,11 +1,12 @@
 #pragma once
 // What every layer of the tags module shares, from the reading layer in
 // plattform/ and the FLAC blocks in flac/ up to the transfer: the records of
-// a read (a picture, the tags of a file that is not FLAC), the error of the
-// FLAC writers, the two field names of the provenance marker, the name of
-// the channel mask comment and the test for loudness fields. Users outside
-// the module reach them through FremdeEtiketten.h and Metadaten.h; the
-// operations are defined in FremdeEtiketten.cpp and Metadaten.cpp.
+// a read (a picture, the tags of a file that is not FLAC), the outcome of a
+// transfer, the error of the FLAC writers, the two field names of the
+// provenance marker, the name of the channel mask comment and the test for
+// loudness fields. Users outside the module reach them through
+// FremdeEtiketten.h and Metadaten.h; the operations are defined in
+// FremdeEtiketten.cpp and Metadaten.cpp.
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -53,6 +54,13 @@ std::string mimeTyp(std::span<const uint8_t> daten);
 }  // namespace FremdeEtiketten
 
 namespace Metadaten {
+
+// Outcome of a transfer (uebertrage and the foreign rows of its dispatch).
+struct Uebernahme {
+  bool tagsUebernommen = false;        // tags were written into the result
+  int bilder = 0;                      // pictures written into the result
+  std::optional<std::string> hinweis;  // localised note for the item, if any
+};
 
 // Error of the FLAC writers. what() is the German description.
 class Fehler : public std::runtime_error {

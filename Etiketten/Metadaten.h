@@ -21,13 +21,6 @@
 
 namespace Metadaten {
 
-// Outcome of a transfer.
-struct Uebernahme {
-  bool tagsUebernommen = false;        // tags were written into the result
-  int bilder = 0;                      // pictures written into the result
-  std::optional<std::string> hinweis;  // localised note for the item, if any
-};
-
 // "von=440.6;auf=432.0;am=<am>;werkzeug=<werkzeug>": pitches with one decimal
 // and a point whatever the locale, `am` and `werkzeug` verbatim. With an
 // album's attenuation, ";albumdaempfung=<gain>" follows (the linear gain,

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "Etiketten/Metadaten.h"
+#include "Etiketten/Grundlagen.h"
 
 namespace MetadatenFremd {
 

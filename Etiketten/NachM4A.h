@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "Etiketten/FremdeEtiketten.h"
-#include "Etiketten/Metadaten.h"
+#include "Etiketten/Grundlagen.h"
 
 namespace NachM4A {
 

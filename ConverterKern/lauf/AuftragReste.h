@@ -17,13 +17,10 @@ namespace Auftrag {
 // signal by its own rule (signalVerfallen).
 inline constexpr double restAlterMindestens = 600.0;
 
-// Extension of the signal the album pass keeps for the run: "." + result
-// stem + ".teil." + signalEndung (32-bit float samples).
-inline constexpr std::string_view signalEndung = "f32";
-
 // Whether `name` is the name of a hidden file this program writes before it
 // moves it into place or removes it: "." + result stem + ".teil." + audio
-// extension (conversion) or + signalEndung (signal kept for the run);
+// extension (conversion) or + signalEndung (signal kept for the run,
+// Signalvorrat.h);
 // "." + name + ".teil." + 8 hex digits (FLAC head rewrite) of
 // an audio file; "." + name + "." + 8 hex digits + ".teil" (head rewrite,
 // cue sheets, notice files) and "." + name + ".teil" (copies across volumes,

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "ConverterKern/auftrag/Auftrag.h"
-#include "ConverterKern/lauf/AuftragReste.h"
 #include "ConverterKern/lauf/Signalnachsatz.h"
 #include "ConverterKern/lauf/Zwischenhalt.h"
 #include "Etiketten/Bytefolge.h"

@@ -44,6 +44,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "ConverterKern/audio/Tondatei.h"
 #include "ConverterKern/auftrag/Auftrag.h"
@@ -52,6 +53,10 @@
 namespace Auftrag {
 
 class Zwischenhalt;
+
+// Extension of a kept signal: "." + result stem + ".teil." + signalEndung
+// (32-bit float samples).
+inline constexpr std::string_view signalEndung = "f32";
 
 // The kept signal's location for a result location: "." + result stem +
 // ".teil.f32" in the result's folder (shortened like zwischenpfad).

@@ -68,12 +68,8 @@ struct Plan {
 // the words that neither it nor a sub-option takes are `ueberzaehlig`.
 Plan deute(const std::vector<std::string>& argumente);
 
-// The whole word parsed as a floating-point number in the "C" locale
-// (strtod syntax); none when it does not parse completely.
-std::optional<double> zahl(const std::string& wort);
-// The whole word as a decimal integer with an optional sign; none otherwise.
-std::optional<long long> ganzzahl(const std::string& wort);
-// A number position: none when absent, beginning with "--" or no number.
+// A number position: none when absent, beginning with "--" or no number
+// (zahl, Zahlwort.h).
 std::optional<double> zahlAn(const std::vector<std::string>& werte, size_t position);
 
 // The value of a sub-option: the word after its first occurrence.
@@ -82,15 +78,6 @@ struct Wert {
   std::optional<std::string> wert;   // its value; none when the option is last or followed by a "--" word
 };
 Wert unteroption(const std::vector<std::string>& argumente, std::string_view option);
-
-// "440,5": a number written with one decimal comma, which zahl() does not
-// take, in the form it means ("440.5"); none for every other word.
-std::optional<std::string> mitPunkt(const std::string& wort);
-
-// A target A4 must lie in the free range of the tuning arithmetic
-// (400 ... 470 Hz, finite); else the "✘ " message, with the hint to write a
-// point for a decimal comma.
-std::optional<std::string> pruefeZiel(double zielA4, const std::string& wort);
 
 }  // namespace Aufruf
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "QuenlarConverter/kommandozeile/App.h"
+#include "QuenlarConverter/kommandozeile/Zahlwort.h"
 #include "QuenlarConverter/gemeinsam/Programmtexte.h"
 #include "QuenlarConverter/kommandozeile/Ausgabe.h"
 #include "ConverterKern/auftrag/Datenquelle.h"

@@ -1,14 +1,15 @@
 #pragma once
 // The light or dark appearance a widget is drawn in. Qt keeps no colour
-// scheme of its own, so the appearance is an explicit value set on a window
-// (or any widget) and read by every view when it paints; colours that
-// depend on it are resolved at that moment (Stilfarben.h).
+// scheme of its own, so the appearance is an explicit value (Erscheinung,
+// declared with the colours that depend on it in Stilfarben.h) set on a
+// window (or any widget) and read by every view when it paints; those
+// colours are resolved at that moment.
 #include <QPalette>
 #include <string_view>
 
-class QWidget;
+#include "TovraneCore/Stil/Stilfarben.h"
 
-enum class Erscheinung { hell, dunkel };
+class QWidget;
 
 namespace Erscheinungen {
 

@@ -6,7 +6,9 @@
 // Nothing is cached: a view asks while it paints.
 #include <QColor>
 
-#include "TovraneCore/Stil/Erscheinung.h"
+// The light or dark appearance; a widget's own is set and read through
+// Erscheinung.h.
+enum class Erscheinung { hell, dunkel };
 
 // `oben` laid over the opaque `unten` (source over): the colour one sees.
 QColor daruber(const QColor& oben, const QColor& unten);

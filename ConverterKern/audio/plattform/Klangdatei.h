@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "ConverterKern/audio/Tondatei.h"
+#include "ConverterKern/audio/Tonformat.h"
 #include "TovraneCore/plattform/Deskriptor.h"
 
 namespace Tondatei::detail {

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "QuenlarConverter/kommandozeile/App.h"
+#include "QuenlarConverter/kommandozeile/Zahlwort.h"
 #include "QuenlarConverter/gemeinsam/Programmtexte.h"
 #include "QuenlarConverter/kommandozeile/Ausgabe.h"
 #include "QuenlarConverter/testhilfe/CliTestHilfe.h"
