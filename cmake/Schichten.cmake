@@ -12,8 +12,15 @@
 # modules it reaches, Testhilfe/ everywhere, and what TESTS_NUTZEN names.
 # Nothing but tests and test support includes test code.
 #
+# Within a layer, files include each other freely, but not in a circle: a
+# file's unit is its folder and name without extension (X.h with X.cpp),
+# and no unit may reach itself through the includes of the layer's code
+# (tests aside). Where two units need each other, what both need belongs in
+# a header below them.
+#
 # The test fails on an include against the order, on an order that runs in
-# a circle, and on a module or folder with code that no layer names.
+# a circle, on units of one layer that include each other in a circle, and
+# on a module or folder with code that no layer names.
 #
 # PROBE_DATEI and PROBE_ALS check one more file as if it lay at PROBE_ALS in
 # the repository; PROBE_NUTZT ("a=b") adds a layer b that a builds on. Only
@@ -270,8 +277,16 @@ if(PROBE_DATEI)
   list(APPEND _pfade ${PROBE_DATEI})
 endif()
 
+# The unit of a repository path: its folder and its name up to the first dot.
+function(_einheit rel aus)
+  get_filename_component(_dir "${rel}" DIRECTORY)
+  get_filename_component(_stamm "${rel}" NAME_WE)
+  set(${aus} "${_dir}/${_stamm}" PARENT_SCOPE)
+endfunction()
+
 set(_ungenannt "")
 set(_verstoesse "")
+set(_einheiten "")
 list(LENGTH _dateien _anzahl)
 math(EXPR _letzte "${_anzahl} - 1")
 foreach(_i RANGE ${_letzte})
@@ -309,6 +324,18 @@ foreach(_i RANGE ${_letzte})
       continue()
     endif()
     _schluessel(ku "${_u}")
+    if(NOT _xtest AND NOT _utest AND _u STREQUAL _x)
+      _einheit("${_rel}" _von)
+      _einheit("${_ziel}" _nach)
+      if(NOT _von STREQUAL _nach)
+        _schluessel(kv "${_von}")
+        if(NOT DEFINED _kanten_${kv})
+          list(APPEND _einheiten ${_von})
+          set(_schicht_${kv} ${_x})
+        endif()
+        list(APPEND _kanten_${kv} ${_nach})
+      endif()
+    endif()
     if(NOT _xtest)
       if(_utest)
         list(APPEND _verstoesse "${_rel}: ${_zeile}  [${_x} includes test code]")
@@ -326,6 +353,47 @@ foreach(_i RANGE ${_letzte})
     endif()
     list(APPEND _verstoesse "${_rel}: ${_zeile}  [tests of ${_x} include ${_u}]")
   endforeach()
+endforeach()
+
+# Circles among the units of one layer: every unit that reaches itself, with
+# the units it reaches and that reach it back.
+set(_imKreis "")
+foreach(_e ${_einheiten})
+  _schluessel(ke "${_e}")
+  set(_offen ${_kanten_${ke}})
+  set(_erreicht "")
+  while(_offen)
+    list(POP_FRONT _offen _n)
+    if(NOT _n IN_LIST _erreicht)
+      list(APPEND _erreicht ${_n})
+      _schluessel(kn "${_n}")
+      if(DEFINED _kanten_${kn})
+        list(APPEND _offen ${_kanten_${kn}})
+      endif()
+    endif()
+  endwhile()
+  set(_reicht_${ke} ${_erreicht})
+  if(_e IN_LIST _erreicht)
+    list(APPEND _imKreis ${_e})
+  endif()
+endforeach()
+set(_gemeldet "")
+foreach(_e ${_imKreis})
+  if(_e IN_LIST _gemeldet)
+    continue()
+  endif()
+  _schluessel(ke "${_e}")
+  set(_kreis ${_e})
+  foreach(_n ${_reicht_${ke}})
+    _schluessel(kn "${_n}")
+    if(NOT _n STREQUAL _e AND _e IN_LIST _reicht_${kn})
+      list(APPEND _kreis ${_n})
+    endif()
+  endforeach()
+  list(SORT _kreis)
+  list(APPEND _gemeldet ${_kreis})
+  list(JOIN _kreis ", " _text)
+  list(APPEND _verstoesse "files of ${_schicht_${ke}} include each other in a circle: ${_text}")
 endforeach()
 
 if(_ungenannt)

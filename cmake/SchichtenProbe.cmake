@@ -30,6 +30,9 @@ set(_faelle
   "ConverterKern/neu/Probe.cpp|#include <string>|ConverterKern/neu/: a folder with code that no layer names"
   "Neu/Probe.cpp|#include <string>|Neu/: a folder with code that no layer names"
   "ConverterKern/lauf/Probe.cpp|#include \"ConverterKern/neu/Probe.h\"|[a folder no layer names]"
+  # A second file of the unit Stilfarben (Stilfarben.h with .cpp and this
+  # one) that includes Erscheinung.h, which includes Stilfarben.h.
+  "TovraneCore/Stil/Stilfarben.cc|#include \"TovraneCore/Stil/Erscheinung.h\"|files of TovraneCore/Stil include each other in a circle: TovraneCore/Stil/Erscheinung, TovraneCore/Stil/Stilfarben"
 )
 
 set(_misslungen "")
