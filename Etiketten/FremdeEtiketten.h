@@ -24,7 +24,7 @@ namespace FremdeEtiketten {
 struct Kandidat {
   std::optional<std::string> art;
   std::vector<uint8_t> daten;
-  std::optional<std::string> mime;  // the type the file claims for it, when it says
+  std::optional<std::string> mime{};  // the type the file claims for it, when it says
 };
 
 // The notes a read leaves for the item: tags that could not be read (in

@@ -149,16 +149,16 @@ struct Lauf {
 };
 
 struct Optionen {
-  std::map<std::string, std::string> umgebung;  // extra environment variables
+  std::map<std::string, std::string> umgebung{};  // extra environment variables
   bool alsNiemand = false;  // run as user "nobody" when the test runs as root (a copy of the program)
-  std::string ausNach;      // standard output goes to this file (for example /dev/full) instead of being kept
+  std::string ausNach{};    // standard output goes to this file (for example /dev/full) instead of being kept
   bool terminal = false;    // standard error is a terminal (a pseudo-terminal whose output the run keeps)
   bool eineCpu = false;     // on one processor: one worker, items in list order
   int prozessoren = 0;      // > 0: on that many processors (one worker fewer), of those allowed ...
   int ersterProzessor = 0;  // ... from this one of them on (wrapping round)
   double hoechstensSekunden = 0;  // > 0: killed after that long (then getoetet)
-  std::string arbeitsordner;      // the program starts in this folder (default: the test's own)
-  std::string programm;           // another copy of the program (an installed one) instead of programm()
+  std::string arbeitsordner{};    // the program starts in this folder (default: the test's own)
+  std::string programm{};         // another copy of the program (an installed one) instead of programm()
   int64_t dateigrenze = 0;        // > 0: no file the program writes may grow past this many bytes (ulimit -f)
 };
 

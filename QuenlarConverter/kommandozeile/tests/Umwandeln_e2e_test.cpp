@@ -248,7 +248,9 @@ TEST(Umwandeln, UnterbrechungRaeumtAufUndBerichtet) {
     // The finished result is whole and reported; the others are not there
     // and are reported as not converted.
     const std::string kurz = quelle + "/kurz (432 Hz).flac";
-    if (f.kurzFertig) EXPECT_EQ(gibtEs(kurz), *f.kurzFertig);
+    if (f.kurzFertig) {
+      EXPECT_EQ(gibtEs(kurz), *f.kurzFertig);
+    }
     if (gibtEs(kurz)) {
       EXPECT_TRUE(Metadaten::herkunft(kurz).has_value());
       EXPECT_TRUE(enthaelt(l.aus, "   ✔ kurz (432 Hz).flac\n")) << l.aus;

@@ -157,11 +157,14 @@ TEST(Wiederaufnahme, AlbenweiseAbgebrochen) {
     for (size_t i = 0; i < namen.size(); ++i) {
       const std::string e = o + "/" + namen[i] + " (432 Hz).flac";
       EXPECT_EQ(gibtEs(e), static_cast<int>(i) < bei) << e;
-      if (static_cast<int>(i) < bei) EXPECT_TRUE(ton(e) == ton(ganz + "/" + namen[i] + " (432 Hz).flac")) << e;
+      if (static_cast<int>(i) < bei) {
+        EXPECT_TRUE(ton(e) == ton(ganz + "/" + namen[i] + " (432 Hz).flac")) << e;
+      }
     }
     // The second album's signals are only begun once the first is written.
-    if (bei == 2)
+    if (bei == 2) {
       for (const std::string& n : TempOrdner::namenIn(o)) EXPECT_EQ(n.find(".b"), std::string::npos) << n;
+    }
 
     const Lauf weiter = starte({"--umwandeln", o});
     EXPECT_EQ(weiter.code, 0) << weiter.fehler;

@@ -78,8 +78,10 @@ TEST(Wurzeln, EinpflegenInJederSchreibweise) {
     EXPECT_TRUE(gibtEs(b.musik + "/Wiedergabelisten/Playlist Sommer/1 x.flac")) << s.sammlung;
     // Nothing of the program's own folders inside the library, and the
     // notice names the new file by its absolute path.
-    for (const auto& eintrag : fs::directory_iterator(b.sammlung))
-      if (const std::string n = eintrag.path().filename().string(); true) EXPECT_TRUE(n == "Anna" || n == "Kuenstlerin" || n == ".quenlar-neu") << s.sammlung << ": " << n;
+    for (const auto& eintrag : fs::directory_iterator(b.sammlung)) {
+      const std::string n = eintrag.path().filename().string();
+      EXPECT_TRUE(n == "Anna" || n == "Kuenstlerin" || n == ".quenlar-neu") << s.sammlung << ": " << n;
+    }
     for (const auto& e : fs::directory_iterator(b.sammlung + "/.quenlar-neu"))
       EXPECT_TRUE(enthaelt(liesText(e.path().string()), ziel + "\n")) << s.sammlung << "\n" << liesText(e.path().string());
     EXPECT_TRUE(gibtEs(b.basis + "/Erledigt/Platte/01 a.flac")) << s.sammlung << "\n" << l.fehler;
