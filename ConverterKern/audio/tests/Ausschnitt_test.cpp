@@ -98,6 +98,7 @@ TEST(AusschnittRahmenkopf, LaengenUndAblehnungen) {
 }
 
 TEST(AusschnittBaue, AusDerMitteEinerEchtenDatei) {
+  TESTHILFE_BRAUCHT_WERKZEUGE("flac");
   TempOrdner o;
   const Quelle q = flacQuelle(o, 2, 44100, 24);
   const auto kopf = teil(q.bytes, 0, q.ersterRahmen + 100);  // head plus some frame bytes
@@ -128,10 +129,8 @@ TEST(AusschnittBaue, AusDerMitteEinerEchtenDatei) {
   EXPECT_EQ(k.abtastrate, 44100);
   EXPECT_EQ(k.bitTiefe, 24);
   EXPECT_GT(k.laenge, 0);
-  if (tontest::werkzeugDa("flac")) {
-    std::string aus;
-    EXPECT_EQ(tontest::fuehreAus("flac -t -s " + tontest::zitiere(ziel), &aus), 0) << aus;
-  }
+  std::string aus;
+  EXPECT_EQ(tontest::fuehreAus("flac -t -s " + tontest::zitiere(ziel), &aus), 0) << aus;
 }
 
 TEST(AusschnittBaue, NurEinRahmenbeginnReichtBisZumEnde) {

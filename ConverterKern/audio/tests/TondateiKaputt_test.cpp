@@ -108,7 +108,8 @@ struct Gute {
   std::string flac, wav, aiff, m4a, mp3;
 };
 
-Gute guteDateien(const TempOrdner& o) {
+// With `mitMp3` also an MP3 made by ffmpeg (the test asks for the tool).
+Gute guteDateien(const TempOrdner& o, bool mitMp3 = false) {
   Gute g;
   const auto s = tontest::signal(2, 30000, 44100, 16);
   g.flac = o / "gut.flac";
@@ -120,15 +121,18 @@ Gute guteDateien(const TempOrdner& o) {
   schreibe(Inhalt(s, 44100, Format::aiff, 16), g.aiff);
   schreibe(Inhalt(s, 44100, Format::alac, 16), g.m4a);
   g.mp3 = o / "gut.mp3";
-  if (tontest::werkzeugDa("ffmpeg"))
-    tontest::fuehreAus("ffmpeg -v error -i " + tontest::zitiere(g.wav) + " -c:a libmp3lame -b:a 128k " +
-                       tontest::zitiere(g.mp3));
+  if (mitMp3) {
+    EXPECT_EQ(tontest::fuehreAus("ffmpeg -v error -i " + tontest::zitiere(g.wav) + " -c:a libmp3lame -b:a 128k " +
+                                 tontest::zitiere(g.mp3)),
+              0);
+  }
   return g;
 }
 
 TEST(TondateiKaputt, NichtsStuerztAbNichtsHaengt) {
+  TESTHILFE_BRAUCHT_WERKZEUGE("ffmpeg");
   TempOrdner o;
-  const Gute g = guteDateien(o);
+  const Gute g = guteDateien(o, true);
   std::vector<std::pair<std::string, std::vector<uint8_t>>> faelle;
   unsigned saat = 1;
   for (const char* e : {"flac", "wav", "aiff", "m4a", "mp3"}) {
@@ -146,7 +150,7 @@ TEST(TondateiKaputt, NichtsStuerztAbNichtsHaengt) {
   // Good files cut inside the header and in the middle.
   for (const std::string& p : {g.flac, g.wav, g.aiff, g.m4a, g.mp3}) {
     const auto b = tontest::liesBytes(p);
-    if (b.empty()) continue;
+    ASSERT_FALSE(b.empty()) << p;
     const std::string e = endungVon(p);
     faelle.push_back({"kopf30." + e, std::vector<uint8_t>(b.begin(), b.begin() + 30)});
     faelle.push_back({"halb." + e, std::vector<uint8_t>(b.begin(), b.begin() + std::ptrdiff_t(b.size() / 2))});
@@ -291,10 +295,11 @@ TEST(TondateiKaputt, FlacLueckeBleibtAnIhremPlatz) {
 
 // MP3 with broken frames in the middle: read to the end, nothing hangs.
 TEST(TondateiKaputt, Mp3MitKaputtenRahmen) {
+  TESTHILFE_BRAUCHT_WERKZEUGE("ffmpeg");
   TempOrdner o;
-  const Gute g = guteDateien(o);
+  const Gute g = guteDateien(o, true);
   auto b = tontest::liesBytes(g.mp3);
-  TESTHILFE_BRAUCHT(!b.empty(), "ffmpeg fehlt");
+  ASSERT_FALSE(b.empty());
   for (size_t i = b.size() / 3; i < b.size() / 3 + 1500; i += 7) b[i] = 0xFF;
   const std::string p = o / "kaputt.mp3";
   tontest::schreibeBytes(p, b);

@@ -393,6 +393,7 @@ TEST(TondateiSchreiber, VerstaerkungUndFehlendeKanaele) {
 
 // Workers read different files at once, as the parallel run does.
 TEST(TondateiLeser, GleichzeitigAufVerschiedenenDateien) {
+  TESTHILFE_BRAUCHT_WERKZEUGE("ffmpeg");
   TempOrdner o;
   std::vector<std::string> dateien;
   int i = 0;
@@ -400,12 +401,11 @@ TEST(TondateiLeser, GleichzeitigAufVerschiedenenDateien) {
     for (int k = 0; k < 2; ++k)
       dateien.push_back(schreibeSignal(o, "p" + std::to_string(i++) + "." + (f == Format::alac ? "m4a" : rawValue(f)),
                                        f, 2, 30000));
-  if (tontest::werkzeugDa("ffmpeg")) {
-    const std::string mp3 = o / "p.mp3";
-    if (tontest::fuehreAus("ffmpeg -v error -i " + tontest::zitiere(dateien[2]) + " -c:a libmp3lame " +
-                           tontest::zitiere(mp3)) == 0)
-      dateien.push_back(mp3), dateien.push_back(mp3);
-  }
+  const std::string mp3 = o / "p.mp3";
+  ASSERT_EQ(tontest::fuehreAus("ffmpeg -v error -i " + tontest::zitiere(dateien[2]) + " -c:a libmp3lame " +
+                               tontest::zitiere(mp3)),
+            0);
+  dateien.push_back(mp3), dateien.push_back(mp3);
   std::atomic<int> fehler{0};
   std::vector<std::thread> arbeiter;
   for (const auto& d : dateien)

@@ -23,12 +23,13 @@ const char* endungFuer(Format f) {
   return "";
 }
 
-// Independent check of a written file; empty when the tools accept it.
+// Independent check of a written file; empty when the tools accept it (flac,
+// soxi, ffprobe and ffmpeg: a test that calls it asks for them).
 std::string werkzeugUrteil(const std::string& p, Format f, int kanaele, double rate, int64_t rahmen, bool auchFfmpeg) {
   std::string aus;
   const std::string q = tontest::zitiere(p);
   if (f == Format::flac && tontest::fuehreAus("flac -t -s " + q, &aus) != 0) return "flac -t: " + aus;
-  if ((f == Format::wav || f == Format::aiff || f == Format::flac) && tontest::werkzeugDa("soxi")) {
+  if (f == Format::wav || f == Format::aiff || f == Format::flac) {
     if (tontest::fuehreAus("soxi -s " + q, &aus) != 0) return "soxi: " + aus;
     if (std::stoll(aus) != rahmen) return "soxi Länge " + aus;
   }
@@ -65,6 +66,7 @@ std::vector<Fall> alleFaelle() {
 class Rundlauf : public ::testing::TestWithParam<Fall> {};
 
 TEST_P(Rundlauf, LaengeProbenUndAnordnungBleiben) {
+  TESTHILFE_BRAUCHT_WERKZEUGE("flac", "soxi", "ffprobe", "ffmpeg");
   const Fall f = GetParam();
   TempOrdner o;
   // Not a multiple of any block size, so partial last blocks are exercised.
@@ -169,7 +171,7 @@ TEST(RundlaufFremd, GanzzahligeQuellenBitgenau) {
 // Sources deeper than integer PCM can hold: a 64-bit float WAV becomes 32-bit
 // integer PCM, a 32-bit float one too; lossless codecs store 24 bits.
 TEST(RundlaufFremd, FliesskommaQuellen) {
-  TESTHILFE_BRAUCHT_WERKZEUGE("sox");
+  TESTHILFE_BRAUCHT_WERKZEUGE("sox", "soxi");
   TempOrdner o;
   const std::string q = tontest::zitiere(o.pfad());
   ASSERT_EQ(tontest::fuehreAus("cd " + q +
@@ -193,7 +195,7 @@ TEST(RundlaufFremd, FliesskommaQuellen) {
     const std::string p = o / (std::string("aus.") + endungFuer(f.ziel));
     schreibe(in, p);
     EXPECT_EQ(kopf(p).bitTiefe, f.zielBits);
-    if (f.ziel == Format::wav && tontest::werkzeugDa("soxi")) {
+    if (f.ziel == Format::wav) {
       std::string aus;
       ASSERT_EQ(tontest::fuehreAus("soxi -e " + tontest::zitiere(p), &aus), 0);
       EXPECT_NE(aus.find("Signed Integer PCM"), std::string::npos) << aus;
