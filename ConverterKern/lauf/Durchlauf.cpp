@@ -169,7 +169,8 @@ void Fahrt::holeErsetzungenNach() {
       std::lock_guard<std::mutex> g(schloss_);
       ++(t.grund ? liegengeblieben_ : ersetzt_);
     }
-    melde([&] { b_.ersetzt(posten_[i], t); });
+    // The bindings are captured by name: clang before 16 captures none.
+    melde([&, &i = i, &t = t] { b_.ersetzt(posten_[i], t); });
   }
 }
 
