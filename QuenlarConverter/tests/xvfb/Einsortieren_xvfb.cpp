@@ -102,7 +102,7 @@ TEST(Einsortieren, BlattPasstUeberDasKleinsteFensterUndFertigBleibtErreichbar) {
   Eingabe eingabe(c, wurzel);
   auto offen = [&] { return sitzung.offen(); };
   std::optional<Fund> blatt;
-  auto oeffneBlatt = [&] {
+  auto oeffneBlatt = [&, fx = fx, fy = fy] {
     std::optional<std::pair<int, int>> knopf;
     ASSERT_TRUE(warteBis([&] { return (knopf = einsortierknopf(bildVon(c, *fenster))).has_value(); }, 20s))
         << "no filing button in the footer";

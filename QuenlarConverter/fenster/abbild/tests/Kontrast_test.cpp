@@ -40,11 +40,12 @@ std::string schwache(const std::vector<Abbildner::Textkontrast>& texte, double& 
   return aus;
 }
 
-class Kontrast : public FensterTest {};
+// (Not "Kontrast": that names the contrast functions of Stilfarben.h.)
+class Kontraste : public FensterTest {};
 
 }  // namespace
 
-TEST_F(Kontrast, JederTextDerBilderAufSeinemGrund) {
+TEST_F(Kontraste, JederTextDerBilderAufSeinemGrund) {
   for (Erscheinung e : {Erscheinung::hell, Erscheinung::dunkel}) {
     for (const Abbild::Szene& s : Abbild::szenen()) {
       std::vector<Abbildner::Textkontrast> texte;
@@ -79,7 +80,7 @@ TEST_F(Kontrast, JederTextDerBilderAufSeinemGrund) {
 // with no row under the pointer and then with each row under it in turn:
 // every text of the window at least 4.5:1 on its ground. The ratios of the
 // state words are printed per ground.
-TEST_F(Kontrast, ZustandswoerterAufKarteUndZeileUnterDemZeiger) {
+TEST_F(Kontraste, ZustandswoerterAufKarteUndZeileUnterDemZeiger) {
   const std::string a = "/home/demo/Musik/Album/";
   Postenliste l = {posten(a + "01.flac", Absicht::fehler), posten(a + "02.flac", Absicht::umrechnen),
                    posten(a + "03.flac", Absicht::umrechnen)};
