@@ -1,7 +1,8 @@
 # make deps: install the Debian packages the build, the tests and the demo need.
 # make test: install what is missing, build everything, run every test, then
-#            again under ASan/UBSan all but the slow end-to-end tests, then
-#            the fuzz targets for a bounded time.
+#            again under ASan/UBSan all but the slow end-to-end tests, build
+#            everything once more with clang (its tests are not run again),
+#            then the fuzz targets for a bounded time.
 # make demo: install, build the program alone, convert a small generated
 #            sample folder, print the report.
 # make bench: install, build, run every benchmark (bench/*.sh; they take a while and
@@ -9,12 +10,13 @@
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+CLANG_BUILD ?= build-clang
 CMAKE_FLAGS ?=
 # CI (set by .ci/run) reaches the tests: there a test that misses an outside
 # tool fails instead of being skipped.
 export CI
 
-.PHONY: deps configure build build-asan test test-unit test-asan demo bench clean
+.PHONY: deps configure build build-asan build-clang test test-unit test-asan demo bench clean
 
 deps:
 	bash scripts/install-deps
@@ -31,13 +33,19 @@ build-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUENLAR_SANITIZE=ON -DQUENLAR_NUR_PROGRAMM=OFF $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
+# The tree compiles with clang as well as with GCC; unoptimised, since only
+# whether it compiles is asked here.
+build-clang: deps
+	CC=clang CXX=clang++ cmake -S . -B $(CLANG_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUENLAR_NUR_PROGRAMM=OFF $(CMAKE_FLAGS)
+	cmake --build $(CLANG_BUILD) -j $(JOBS)
+
 test-unit: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) </dev/null
 
 test-asan: build-asan
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 QUENLAR_SANITIZED=1 ctest --output-on-failure -j $(JOBS) -LE e2e </dev/null
 
-test: test-unit test-asan
+test: test-unit test-asan build-clang
 	bash scripts/fuzz-run $(BUILD)
 
 # The demo runs the program alone: only it is built (with what it finds at
@@ -52,4 +60,4 @@ bench: build
 	done; exit $$status
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(CLANG_BUILD)
