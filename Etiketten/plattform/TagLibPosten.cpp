@@ -12,6 +12,7 @@
 #include <taglib/mp4file.h>
 #include <taglib/mp4tag.h>
 #include <taglib/mpegfile.h>
+#include <taglib/tbytevectorstream.h>
 #include <taglib/tdebuglistener.h>
 #include <taglib/textidentificationframe.h>
 #include <taglib/tfilestream.h>
@@ -442,11 +443,26 @@ std::optional<std::vector<Metadatenposten>> posten(const std::string& pfad, bool
         break;
       }
       case Art::mp4: {
+        // A damaged item list loses items without a word from the library
+        // (stray bytes at its end make it refuse the whole file): the items
+        // are read from a copy of the list as far as it can be followed.
+        const bool heil = M4aKisten::postenlisteHeil(datei.get());
+        if (beschaedigt && !heil) *beschaedigt = true;
+        std::optional<std::vector<uint8_t>> kopie;
+        if (!heil) kopie = M4aKisten::lesbarePostenliste(datei.get());
+        if (kopie) {
+          const TagLib::ByteVector roh(reinterpret_cast<const char*>(kopie->data()),
+                                       static_cast<unsigned int>(kopie->size()));
+          TagLib::ByteVectorStream liste(roh);
+          TagLib::MP4::File d(&liste, false);
+          if (d.isOpen() && d.isValid()) {
+            mp4Posten(d.tag(), aus);
+            break;
+          }
+        }
         TagLib::MP4::File d(s.get(), false);
         if (!d.isOpen() || !d.isValid()) return std::nullopt;
         mp4Posten(d.tag(), aus);
-        // A damaged item list loses items without a word from the library.
-        if (beschaedigt && !M4aKisten::postenlisteHeil(datei.get())) *beschaedigt = true;
         break;
       }
       case Art::flac: {

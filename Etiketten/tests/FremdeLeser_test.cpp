@@ -10,6 +10,7 @@
 #include "Etiketten/tests/FremdTestHilfe.h"
 #include "Etiketten/FremdeEtiketten.h"
 #include "Etiketten/Metadaten.h"
+#include "Etiketten/flac/FlacTexte.h"
 #include "TovraneCore/Utf8.h"
 
 using namespace fremdtest;
@@ -244,6 +245,96 @@ TEST_F(FremdeLeser, BeschaedigteM4aPostenlisteWirdGemeldet) {
       EXPECT_NE(u.hinweis.value_or("").find(note), std::string::npos) << ziel << ": " << u.hinweis.value_or("");
       EXPECT_EQ(Metadaten::herkunft(*o / ziel), "M") << ziel;
     }
+  }
+}
+
+TEST_F(FremdeLeser, M4aPostenVorUndHinterSchaden) {
+  // Damage in an item list that ends the file (as ffmpeg writes M4A files)
+  // which a reader can step over, as ffprobe and mediainfo do: stray bytes
+  // at the list's end, too few for a box; a last item whose size runs past
+  // the list; an item whose value is damaged. Every other item and the
+  // cover are read, with the note, and reach a FLAC result.
+  TESTHILFE_BRAUCHT_WERKZEUGE("mediainfo");
+  const auto be = [](const Bytes& b, size_t p) {
+    return (uint32_t{b[p]} << 24) | (uint32_t{b[p + 1]} << 16) | (uint32_t{b[p + 2]} << 8) | b[p + 3];
+  };
+  const auto setzeBe = [](Bytes& b, size_t p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[p + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (24 - 8 * i));
+  };
+  // The boxes moov, udta, meta and ilst, walked here longhand.
+  Bytes heil = lies(*o / "s.m4a");
+  const auto kind = [&](size_t ab, size_t bis, const char* typ) {
+    for (size_t p = ab; p + 8 <= bis && be(heil, p) >= 8; p += be(heil, p))
+      if (std::memcmp(heil.data() + p + 4, typ, 4) == 0) return p;
+    return bis;
+  };
+  const size_t moov = kind(0, heil.size(), "moov");
+  const size_t udta = kind(moov + 8, moov + be(heil, moov), "udta");
+  const size_t meta = kind(udta + 8, udta + be(heil, udta), "meta");
+  const size_t ilst = kind(meta + 12, meta + be(heil, meta), "ilst");
+  ASSERT_LT(ilst, heil.size());
+  const size_t listenEnde = ilst + be(heil, ilst);
+  // mutagen leaves free space behind the list, at the end of the file: it goes.
+  ASSERT_EQ(meta + be(heil, meta), heil.size());
+  ASSERT_EQ(udta + be(heil, udta), heil.size());
+  ASSERT_EQ(moov + be(heil, moov), heil.size());
+  const auto frei = static_cast<uint32_t>(heil.size() - listenEnde);
+  heil.resize(listenEnde);
+  for (size_t k : {moov, udta, meta}) setzeBe(heil, k, be(heil, k) - frei);
+
+  std::vector<size_t> posten;
+  for (size_t p = ilst + 8; p < listenEnde; p += be(heil, p)) posten.push_back(p);
+  size_t kuenstler = 0;
+  for (size_t p : posten)
+    if (std::memcmp(heil.data() + p + 4, "\xA9" "ART", 4) == 0) kuenstler = p;
+  ASSERT_NE(kuenstler, 0u);
+
+  Bytes streu3 = heil, streu7 = heil, zuLang = heil, wertKaputt = heil;
+  for (auto [b, dazu] : {std::pair{&streu3, Bytes{0, 0, 0}}, std::pair{&streu7, Bytes{0xFF, 0x13, 0, 0, 7, 'x', 0}}}) {
+    b->insert(b->end(), dazu.begin(), dazu.end());
+    for (size_t k : {moov, udta, meta, ilst}) setzeBe(*b, k, be(*b, k) + static_cast<uint32_t>(dazu.size()));
+  }
+  setzeBe(zuLang, posten.back(), be(zuLang, posten.back()) + 100);
+  setzeBe(wertKaputt, kuenstler + 8, 3);  // the value's box: size 3
+
+  std::map<std::string, std::string> ohneKuenstler = erwartet;
+  ohneKuenstler.erase("ARTIST");
+  struct Fall {
+    const char* was;
+    const Bytes& datei;
+    const std::map<std::string, std::string>& soll;
+  };
+  const Fall faelle[] = {
+      {"drei Streubytes", streu3, erwartet},
+      {"sieben Streubytes", streu7, erwartet},
+      {"letzter Posten zu lang", zuLang, erwartet},
+      {"Wert des Künstlers kaputt", wertKaputt, ohneKuenstler},
+  };
+  muss("flac -s -f -o " + q(*o / "r.flac") + " " + q(*o / "a.wav"));
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.was);
+    const std::string p = *o / "schaden.m4a";
+    schreibe(p, f.datei);
+    // What the common readers make of it.
+    EXPECT_EQ(muss("ffprobe -v error -show_entries format_tags=title,album -of csv=p=0 " + q(p)),
+              erwartet.at("TITLE") + "," + erwartet.at("ALBUM") + "\n");
+    EXPECT_EQ(muss("mediainfo --Inform='General;%Album%|%Cover%' " + q(p)), erwartet.at("ALBUM") + "|Yes / Yes\n");
+
+    const FremdeEtiketten::Gelesen g = FremdeEtiketten::lies(p);
+    EXPECT_EQ(g.etiketten, f.soll);
+    EXPECT_TRUE(g.bild);
+    if (g.bild) {
+      EXPECT_EQ(g.bild->daten, lies(*o / "andere.jpg"));
+    }
+    EXPECT_TRUE(g.unlesbar);
+
+    const Metadaten::Uebernahme u = Metadaten::uebertrage(p, *o / "r.flac", "M", std::nullopt);
+    EXPECT_EQ(u.bilder, 1);
+    EXPECT_NE(u.hinweis.value_or("").find(Metadaten::text("hinweis.quelleUnlesbar")), std::string::npos)
+        << u.hinweis.value_or("");
+    const std::string tags = muss("metaflac --export-tags-to=- " + q(*o / "r.flac"));
+    for (const auto& [name, wert] : f.soll)
+      EXPECT_NE(tags.find(name + "=" + wert + "\n"), std::string::npos) << name << "\n" << tags;
   }
 }
 
