@@ -138,6 +138,50 @@ TEST_F(FremdeLeser, Id3v1UndGenreNummern) {
   EXPECT_EQ(FremdeEtiketten::lies(*o / "v23.mp3").etiketten.at("GENRE"), "Rock");
 }
 
+TEST_F(FremdeLeser, Apev2EinesMp3) {
+  // An APEv2 tag in an MP3 (foobar2000, mp3gain) is read as an ID3 tag is,
+  // cover and all. Beside an ID3v2 tag, ID3v2's value of a field wins; beside
+  // an ID3v1 tag (30 Latin-1 bytes a field), APEv2's: the tags' order in
+  // the file.
+  struct Fall {
+    const char* name;
+    std::string vorher;  // tags the file has before its APEv2 tag, by ffmpeg
+    std::string danach;  // tags written after it
+    std::map<std::string, std::string> anders;
+  };
+  const std::vector<Fall> faelle = {
+      {"nur-ape.mp3", "", "", {}},
+      {"id3v2-ape.mp3", "-metadata title='ID3 Titel' -id3v2_version 4", "", {{"TITLE", "ID3 Titel"}}},
+      {"ape-id3v1.mp3", "", "eyeD3 -Q --to-v1.1 -t 'Alt Titel' -a 'Alt Kunst' -Y 1987", {}},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    const std::string p = *o / f.name;
+    muss("ffmpeg -v error -y -i " + q(*o / "a.wav") + " -c:a libmp3lame " +
+         (f.vorher.empty() ? "-id3v2_version 0" : f.vorher) + " " + q(p));
+    muss(werkzeug() + " ape " + q(p) + " " + q(*o / "vorn.png"));
+    if (!f.danach.empty()) muss(f.danach + " " + q(p));
+    std::map<std::string, std::string> soll = erwartet;
+    for (const auto& [name, wert] : f.anders) soll[name] = wert;
+    const FremdeEtiketten::Gelesen g = FremdeEtiketten::lies(p);
+    EXPECT_EQ(g.etiketten, soll);
+    EXPECT_FALSE(g.unlesbar);
+    EXPECT_TRUE(g.bild);
+    if (g.bild) {
+      EXPECT_EQ(g.bild->daten, lies(*o / "vorn.png"));
+      EXPECT_EQ(g.bild->mime, "image/png");
+    }
+
+    muss("flac -s -f -o " + q(*o / "r.flac") + " " + q(*o / "a.wav"));
+    const Metadaten::Uebernahme u = Metadaten::uebertrage(p, *o / "r.flac", "M", std::nullopt);
+    EXPECT_TRUE(u.tagsUebernommen);
+    EXPECT_EQ(u.bilder, 1);
+    const std::string tags = muss("metaflac --export-tags-to=- " + q(*o / "r.flac"));
+    for (const char* name : {"TITLE", "ARTIST", "ALBUM"})
+      EXPECT_NE(tags.find(std::string(name) + "=" + soll.at(name) + "\n"), std::string::npos) << tags;
+  }
+}
+
 // What any read of any bytes must give: names and values of valid UTF-8,
 // names that are not empty, nothing larger than the file could hold (a genre
 // number may grow into its name), a cover only with bytes and a MIME type.
