@@ -21,13 +21,14 @@ bool lueckenlos(const std::string& pfad);
 // also when there is no list at all.
 bool postenlisteHeil(int fd);
 
-// For a damaged item list: a small MPEG-4 file for a reader of items (the
-// file's "ftyp", then moov/udta/meta/ilst) whose list holds the file's items
-// as a reader that steps over damage finds them: every item whose size fits
-// the list, in order, up to where the list's sizes can no longer be followed
-// (stray bytes too few for a box end it; an item of size 0, or one running
-// past the list, is taken to the list's end, as MPEG-4 readers take it).
-// None when the file has no item list or nothing of it can be read.
+// For a damaged item list: a small MPEG-4 file for a reader of items (an
+// "ftyp", then moov/udta/meta/ilst and nothing else) whose list holds the
+// file's items as a reader that steps over damage finds them: every item
+// whose size fits the list, in order, up to where the list's sizes can no
+// longer be followed (stray bytes too few for a box end it; an item of
+// size 0, or one running past the list, is taken to the list's end, as
+// MPEG-4 readers take it). None when the file has no item list or nothing
+// of it can be read.
 std::optional<std::vector<uint8_t>> lesbarePostenliste(int fd);
 
 }  // namespace M4aKisten
