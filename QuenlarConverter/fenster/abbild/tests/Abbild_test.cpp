@@ -303,10 +303,13 @@ TEST_F(Bilder, EinsortierblattInSeinerGroesseOhneEtwasZuSpeichern) {
     EXPECT_EQ(aus.back(), pfad + "  (" + std::to_string(std::filesystem::file_size(pfad) / 1000) + " kB)");
   }
   EXPECT_LT(hoehen[0], hoehen[1]);  // replacing hides the pattern
-  // A folder that does not exist: false, and nothing said.
+  // A folder that does not exist: false, and the path and the reason said.
   EXPECT_FALSE(Abbild::zeichneBlatt(t / "fehlt", "blatt", true, Erscheinung::hell, ausgaben));
   EXPECT_EQ(aus.size(), 2u);
-  EXPECT_TRUE(fehler.empty());
+  ASSERT_EQ(fehler.size(), 1u);
+  const std::string anfang = t / "fehlt/blatt.png: ";
+  EXPECT_EQ(fehler[0].rfind(anfang, 0), 0u) << fehler[0];
+  EXPECT_GT(fehler[0].size(), anfang.size()) << "no reason: " << fehler[0];
   EXPECT_EQ(testhilfe::liesText(datei), vorher);
 }
 
