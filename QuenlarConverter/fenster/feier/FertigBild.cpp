@@ -374,7 +374,7 @@ bool FertigBild::event(QEvent* e) {
 std::vector<Knopf*> FertigBild::knoepfe() const {
   std::vector<Knopf*> k;
   for (Knopf* b : {berichtKnopf_, weiterKnopf_})
-    if (b && b->focusPolicy() != Qt::NoFocus) k.push_back(b);
+    if (b && b->isEnabled() && b->focusPolicy() != Qt::NoFocus) k.push_back(b);
   return k;
 }
 
@@ -400,7 +400,8 @@ void FertigBild::wechsleFokus(bool vor) {
 
 bool FertigBild::focusNextPrevChild(bool vor) {
   // Tab and Backtab go round the screen's own buttons, never to what lies
-  // beneath it.
+  // beneath it (a screen that leaves has none to take them).
+  if (knoepfe().empty()) return QWidget::focusNextPrevChild(vor);
   wechsleFokus(vor);
   return true;
 }

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "QuenlarConverter/fenster/bausteine/Fensterfarben.h"
@@ -313,11 +314,14 @@ TEST(FertigBild, JederTextLiestAufDemGlanzBisInSeineMitte) {
       if (h.bild->konfetti()) h.bild->konfetti()->hide();
       const std::vector<Abbildner::Textkontrast> texte = Abbildner::kontraste(h.fenster, e, 2);
       EXPECT_GE(texte.size(), 7u) << fall.name;
+      double tiefster = 21;
       for (const Abbildner::Textkontrast& t : texte) {
         if (!t.aktiv) continue;
+        tiefster = std::min(tiefster, t.schwaechster);
         EXPECT_GE(t.schwaechster, 4.5) << Erscheinungen::name(e) << " " << fall.name << ": "
                                        << t.text.toStdString() << " on " << t.schwaechsterGrund.name().toStdString();
       }
+      std::printf("%-7s %-11s niedrigster %5.2f:1\n", std::string(Erscheinungen::name(e)).c_str(), fall.name, tiefster);
     }
   }
 }
