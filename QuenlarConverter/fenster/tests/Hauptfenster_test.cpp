@@ -475,7 +475,9 @@ TEST(Zustandswoerter, EinWortJeZustandInJederSprache) {
     auto wort = [](const char* k) { return QuenlarConverter::lok(k); };
     for (const auto& [fuss, zeile, reihe] : zustaende) {
       EXPECT_EQ(wort(fuss), wort(zeile)) << sprache << ": " << fuss << " / " << zeile;
-      if (*reihe) EXPECT_EQ(wort(reihe), wort(zeile)) << sprache << ": " << reihe << " / " << zeile;
+      if (*reihe) {
+        EXPECT_EQ(wort(reihe), wort(zeile)) << sprache << ": " << reihe << " / " << zeile;
+      }
     }
     EXPECT_NE(wort("stueck.umgestimmt"), wort("kurz.umgestimmt")) << sprache;
   }
