@@ -121,7 +121,7 @@ int lauf(const Anfrage& anfrage, const Umgebung& umgebung) {
     fehlerZeile(lok("umwandeln.zweiSammlungen", zeige(*anfrage.einpflegenNach), zeige(*anfrage.ersetzenIn)));
     return 2;
   }
-  Auftrag::Einstellungen einstellungen(anfrage.zielA4, 1.0, {}, anfrage.probelauf, anfrage.zielName,
+  Auftrag::Einstellungen einstellungen(anfrage.zielA4, 1.0, {}, anfrage.zielName,
                                        anfrage.quelleVonHand);
   einstellungen.einpflegenNach = anfrage.ersetzenIn ? anfrage.ersetzenIn : anfrage.einpflegenNach;
   einstellungen.einpflegenMuster = anfrage.muster;

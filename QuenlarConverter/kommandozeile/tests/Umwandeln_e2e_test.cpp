@@ -380,6 +380,36 @@ TEST(Umwandeln, ProbelaufZeigtWasDerLaufTut) {
   EXPECT_TRUE(enthaelt(lauf.fehler, "  ersetzt: 1, liegengeblieben: 0\n")) << lauf.fehler;
 }
 
+// Two targets that round to the same whole number give two results: a run
+// at 433.4 Hz after one at 432.6 Hz converts again, and its result's name,
+// the report's headline, the marker's text (as metaflac reads it) and the
+// library folder name the target as it was given.
+TEST(Umwandeln, ZielMitNachkommastellen) {
+  TESTHILFE_BRAUCHT_WERKZEUGE("metaflac");
+  TempOrdner t;
+  const std::string quelle = ordner(t / "Quelle");
+  const std::string sammlung = ordner(t / "Sammlung");
+  musik(quelle + "/Lied.flac", 440.0, 2.0);
+  const Lauf erster = starte({"--umwandeln", quelle, "432.6"});
+  ASSERT_EQ(erster.code, 0) << erster.fehler;
+  ASSERT_TRUE(gibtEs(quelle + "/Lied (432.6 Hz).flac")) << ::testing::PrintToString(inhalt(quelle));
+  EXPECT_TRUE(enthaelt(erster.aus, "Zielstimmung: 432.6 Hz\n")) << erster.aus;
+
+  const Lauf zweiter = starte({"--umwandeln", quelle, "433.4", "--einpflegen", sammlung});
+  EXPECT_EQ(zweiter.code, 0) << zweiter.fehler;
+  EXPECT_TRUE(enthaelt(zweiter.fehler, "  Lied.flac …\n")) << zweiter.fehler;
+  EXPECT_TRUE(enthaelt(zweiter.aus, "Zielstimmung: 433.4 Hz\n")) << zweiter.aus;
+  EXPECT_FALSE(enthaelt(zweiter.aus, "Ziel schon vorhanden")) << zweiter.aus;
+  std::string gefunden;
+  for (const std::string& n : inhalt(sammlung))
+    if (n.ends_with("/Lied.flac")) gefunden = sammlung + "/" + n;
+  ASSERT_FALSE(gefunden.empty()) << ::testing::PrintToString(inhalt(sammlung));
+  EXPECT_TRUE(enthaelt(gefunden, "/Quelle (433.4 Hz)/")) << gefunden;
+  EXPECT_NEAR(Messung::miss(gefunden).a4Hz, 433.4, 0.5);
+  const std::string marke = testhilfe::sh("metaflac --show-tag=QUENLAR_UMGESTIMMT " + testhilfe::zitiere(gefunden));
+  EXPECT_TRUE(enthaelt(marke, "(433.4-Hz-Stimmung)")) << marke;
+}
+
 // A folder the result cannot be written into fails at decision time, before
 // anything is converted (the child runs as "nobody" when the test runs as root).
 TEST(Umwandeln, UnbeschreibbarerOrdnerFaelltGleichAuf) {
