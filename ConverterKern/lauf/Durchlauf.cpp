@@ -115,8 +115,9 @@ bool Fahrt::pruefeWurzeln() {
   return true;
 }
 
-// Every file found decided one after the other; false when nothing was
-// found because a root could not be read. A sub-folder that cannot be read
+// Every file found decided one after the other (a second file that wants
+// the result name of an earlier one marked as the run marks it); false
+// when nothing was found because a root could not be read. A sub-folder that cannot be read
 // is an error item (so that the inbox keeps the entry that holds it). After
 // a stop, the files not measured yet are listed as not examined.
 bool Fahrt::entscheideAlle() {
@@ -134,6 +135,9 @@ bool Fahrt::entscheideAlle() {
   const int n = static_cast<int>(sammlung.eintraege.size());
   if (n == 0 && !posten_.empty()) melde([&] { b_.aufgenommen(posten_, 0, 0); });
   posten_.reserve(posten_.size() + sammlung.eintraege.size());
+  // A result name wanted twice is marked as the file is decided, so that
+  // the dry run's list and counts are the run's.
+  Zielvergabe vergabe(plan_.einstellungen);
   for (int i = 0; i < n; ++i) {
     const size_t vorher = i == 0 ? 0 : posten_.size();
     if (halt()) {
@@ -143,8 +147,10 @@ bool Fahrt::entscheideAlle() {
       break;
     }
     const Eintrag& e = sammlung.eintraege[static_cast<size_t>(i)];
-    posten_.push_back(plan_.messer ? entscheide(e, plan_.einstellungen, LokalerOrdner(), plan_.messer)
-                                   : entscheide(e, plan_.einstellungen, LokalerOrdner()));
+    Posten p = plan_.messer ? entscheide(e, plan_.einstellungen, LokalerOrdner(), plan_.messer)
+                            : entscheide(e, plan_.einstellungen, LokalerOrdner());
+    vergabe.markiere(p);
+    posten_.push_back(std::move(p));
     melde([&] { b_.gemessen(i + 1, n); });
     melde([&] { b_.aufgenommen({posten_.begin() + static_cast<std::ptrdiff_t>(vorher), posten_.end()}, i + 1, n); });
   }

@@ -11,7 +11,8 @@
 //
 // A dry run is the same road up to the decision, then the report: it finds
 // and decides exactly what the run would (unreadable sub-folders as error
-// items, the backup roots left out, the same refusals) and writes nothing.
+// items, the backup roots left out, a result name wanted twice, the same
+// refusals) and writes nothing.
 //
 // The observer hears of every step as it happens, on the thread that does
 // it (the conversion's events come from its worker threads, concurrently).

@@ -410,6 +410,33 @@ TEST(Umwandeln, ZielMitNachkommastellen) {
   EXPECT_TRUE(enthaelt(marke, "(433.4-Hz-Stimmung)")) << marke;
 }
 
+// Two sources that want one result name ("Lied.flac" and "Lied.wav" both
+// give "Lied (432 Hz).flac"): the dry run counts and decides them as the run
+// does, one to be converted and the other with its target taken.
+TEST(Umwandeln, ProbelaufMarktDoppelteZiele) {
+  TempOrdner t;
+  const std::string quelle = ordner(t / "Quelle");
+  musik(quelle + "/Lied.flac", 440.0, 2.0);
+  musik(quelle + "/Lied.wav", 440.0, 2.0);
+  const Lauf probe = starte({"--probelauf", quelle});
+  const Lauf lauf = starte({"--umwandeln", quelle});
+  EXPECT_EQ(probe.code, 0) << probe.fehler;
+  EXPECT_EQ(lauf.code, 0) << lauf.fehler;
+  EXPECT_TRUE(enthaelt(probe.aus, "  würden umgerechnet                   1\n")) << probe.aus;
+  EXPECT_TRUE(enthaelt(lauf.aus, "  umgerechnet                          1\n")) << lauf.aus;
+  // The same file keeps its target, and the same one is told it is taken.
+  const auto entscheidung = [](const std::string& bericht, const std::string& datei) {
+    const size_t block = bericht.find("\n" + datei + "\n");
+    if (block == std::string::npos) return std::string();
+    const size_t ab = bericht.find("→ ", block), bis = bericht.find(':', ab);
+    return bericht.substr(ab, bis - ab);
+  };
+  EXPECT_EQ(entscheidung(probe.aus, "Lied.flac"), "→ Umrechnen") << probe.aus;
+  EXPECT_EQ(entscheidung(probe.aus, "Lied.wav"), "→ Ziel vorhanden") << probe.aus;
+  for (const char* datei : {"Lied.flac", "Lied.wav"})
+    EXPECT_EQ(entscheidung(probe.aus, datei), entscheidung(lauf.aus, datei)) << datei << "\n" << lauf.aus;
+}
+
 // A folder the result cannot be written into fails at decision time, before
 // anything is converted (the child runs as "nobody" when the test runs as root).
 TEST(Umwandeln, UnbeschreibbarerOrdnerFaelltGleichAuf) {
