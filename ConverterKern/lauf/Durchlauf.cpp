@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
 #include <mutex>
 #include <thread>
 
@@ -32,30 +33,37 @@ class Fahrt {
   Durchlaufergebnis fahre();
 
  private:
-  // A listener that throws changes nothing.
+  // A listener that throws does not stop the run: the first failure is
+  // kept and makes the outcome a failure of the run. (Also from the
+  // conversion's workers; the listener is never called under a lock.)
   template <class F>
   void melde(F&& f) {
     try {
       f();
+    } catch (const std::exception& e) {
+      merkeVersagen(e.what());
     } catch (...) {
+      merkeVersagen(lok("fehler.unbekannt"));
     }
+  }
+  void merkeVersagen(const std::string& was) {
+    std::lock_guard<std::mutex> g(versagtSchloss_);
+    if (!beobachterVersagt_) beobachterVersagt_ = lok("lauf.beobachterVersagt", was);
   }
   // A stop request that cannot be read counts as one.
   bool halt() {
-    try {
-      return b_.halt();
-    } catch (...) {
-      return true;
-    }
+    bool ja = true;
+    melde([&] { ja = b_.halt(); });
+    return ja;
   }
   bool aufgeben() {
     if (!halt()) return false;
-    try {
-      return b_.aufgeben();
-    } catch (...) {
-      return true;
-    }
+    bool ja = true;
+    melde([&] { ja = b_.aufgeben(); });
+    return ja;
   }
+
+  void fahreAb();
 
   bool pruefeWurzeln();
   bool entscheideAlle();
@@ -83,6 +91,8 @@ class Fahrt {
   // their inbox entry meanwhile (under schloss_).
   std::vector<Deskriptor> ergebnissperren_;
   Signalvorrat vorrat_;  // the album pass's signals
+  std::mutex versagtSchloss_;
+  std::optional<std::string> beobachterVersagt_;  // the first listener that threw (under versagtSchloss_)
   Durchlaufergebnis ergebnis_;
 };
 
@@ -351,17 +361,17 @@ void Fahrt::zieheNach() {
   }
 }
 
-Durchlaufergebnis Fahrt::fahre() {
-  if (!pruefeWurzeln()) return std::move(ergebnis_);
+void Fahrt::fahreAb() {
+  if (!pruefeWurzeln()) return;
   if (!entscheideAlle()) {
     ergebnis_.ordnerUnlesbar = true;
-    return std::move(ergebnis_);
+    return;
   }
   melde([&] { b_.entschieden(posten_); });
   if (plan_.probelauf) {
     ergebnis_.bericht = Bericht::text(posten_, plan_.einstellungen, plan_.ordner, true);
     ergebnis_.posten = std::move(posten_);
-    return std::move(ergebnis_);
+    return;
   }
   if (halt()) {
     if (std::any_of(posten_.begin(), posten_.end(), [](const Posten& p) { return p.absicht == Absicht::umrechnen; }))
@@ -369,14 +379,24 @@ Durchlaufergebnis Fahrt::fahre() {
   } else {
     rechneUm();
     if (sicherung_) {
-      std::lock_guard<std::mutex> g(schloss_);
-      const int a = ersetzt_, l = liegengeblieben_;
+      int a, l;
+      {
+        std::lock_guard<std::mutex> g(schloss_);
+        a = ersetzt_;
+        l = liegengeblieben_;
+      }
       melde([&] { b_.ersetzungen(a, l, *sicherung_); });
     }
   }
   zieheNach();
   ergebnis_.bericht = Bericht::text(posten_, plan_.einstellungen, plan_.ordner, false);
   ergebnis_.posten = std::move(posten_);
+}
+
+Durchlaufergebnis Fahrt::fahre() {
+  fahreAb();
+  std::lock_guard<std::mutex> g(versagtSchloss_);
+  ergebnis_.versagt = beobachterVersagt_;
   return std::move(ergebnis_);
 }
 
@@ -396,23 +416,26 @@ Ablage::Wurzelpruefung pruefeWurzeln(const Durchlaufplan& plan) {
 }
 
 bool Durchlaufergebnis::fehlgeschlagen() const {
-  if (gescheitert > 0) return true;
+  if (gescheitert > 0 || versagt) return true;
   for (const Posten& p : posten)
     if (p.absicht == Absicht::fehler) return true;
   return false;
 }
 
 Durchlaufergebnis durchlaufe(const Durchlaufplan& plan, Laufbeobachter& beobachter) {
+  // Every step folds the failures of a file into its item; what is left
+  // (no memory, a fault of the program) ends the run as a failure that
+  // says what it was.
+  Durchlaufergebnis e;
   try {
     return Fahrt(plan, beobachter).fahre();
+  } catch (const std::exception& x) {
+    e.versagt = lok("lauf.versagt", std::string(x.what()));
   } catch (...) {
-    // Every step folds its failures into the items; what is left (no memory)
-    // ends the run with what it has.
-    Durchlaufergebnis e;
-    e.posten = plan.posten.value_or(std::vector<Posten>{});
-    e.angehalten = true;
-    return e;
+    e.versagt = lok("lauf.versagt", lok("fehler.unbekannt"));
   }
+  e.posten = plan.posten.value_or(std::vector<Posten>{});
+  return e;
 }
 
 }  // namespace Auftrag

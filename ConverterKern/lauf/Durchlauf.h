@@ -64,8 +64,10 @@ Ablage::Wurzelpruefung pruefeWurzeln(const Durchlaufplan& plan);
 // Hears of a run. Every member has an empty default; a front end overrides
 // what it shows. The conversion's events (albumpass, weichtAus, beginnt,
 // fortschritt, beendet, ersetzt) come from worker threads, concurrently; all
-// others from the thread that called durchlaufe. A listener that throws
-// changes nothing.
+// others from the thread that called durchlaufe, never under a lock of the
+// run. A listener that throws does not stop the run, but the run fails
+// (Durchlaufergebnis::versagt names the first such failure); a stop request
+// that throws counts as a stop.
 class Laufbeobachter {
  public:
   virtual ~Laufbeobachter() = default;
@@ -123,17 +125,23 @@ struct Durchlaufergebnis {
   // The roots, the pattern or the target name refused (Ablage::pruefeWurzeln):
   // nothing was read or changed. The German reason.
   std::optional<std::string> abgelehnt;
-  std::string bericht;               // the report text (of a dry run, with `probelauf`)
+  std::string bericht;               // the report text (of a dry run, with `probelauf`); empty when `versagt` ended the run
+  // The run failed inside, not at a file: a step threw what no step folds
+  // into an item (the run ended there, with no report), or a listener threw
+  // (the run went on). The German line that names it.
+  std::optional<std::string> versagt;
 
   // The run failed for the user: an item ended with `fehler` (a file, or a
-  // folder that could not be read), or a replacement, a filing or a move out
-  // of the inbox failed. Exit code 1 of the command line, for a dry run too.
+  // folder that could not be read), a replacement, a filing or a move out
+  // of the inbox failed, or the run failed inside (`versagt`). Exit code 1
+  // of the command line, for a dry run too.
   bool fehlgeschlagen() const;
 };
 
 // Runs the job the plan describes (with `probelauf`, up to the decision),
 // every root (the folder, the library, the backup, inbox and done folders)
-// taken absolute and normalised first. Never throws.
+// taken absolute and normalised first. Never throws: a failure inside is
+// the outcome's `versagt`.
 Durchlaufergebnis durchlaufe(const Durchlaufplan& plan, Laufbeobachter& beobachter);
 
 }  // namespace Auftrag

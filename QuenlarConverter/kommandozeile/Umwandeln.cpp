@@ -165,7 +165,9 @@ int lauf(const Anfrage& anfrage, const Umgebung& umgebung) {
                     geschrieben));
     if (e.aufbewahrt > 0) fehlerZeile(lok("umwandeln.aufbewahrt", e.aufbewahrt));
   }
-  Ausgabe::ausZeile(e.bericht);
+  // A run that failed inside has no report; it says what failed.
+  if (!e.bericht.empty()) Ausgabe::ausZeile(e.bericht);
+  if (e.versagt) fehlerZeile("✘ " + zeige(*e.versagt));
   if (signal != 0) return Unterbrechung::code(signal);
   // A file that could not be replaced, filed or moved out of the inbox is a
   // failure of the run as much as one that could not be converted.

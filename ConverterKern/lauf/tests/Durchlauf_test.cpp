@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <limits>
 #include <mutex>
+#include <stdexcept>
 #include <utility>
 
+#include "ConverterKern/ablage/AblageProbe.h"
 #include "ConverterKern/allgemein/Sprache.h"
 #include "ConverterKern/lauf/AuftragLauf.h"
 #include "ConverterKern/testhilfe/AblageTestHilfe.h"
@@ -194,5 +196,66 @@ TEST_F(Durchlaeufe, HaltVorDemEingangHeisstAngehalten) {
     const bool verschoben = fahre(ab, angehalten).first;
     EXPECT_EQ(angehalten, !verschoben);
   }
+}
+
+// A listener that throws does not stop the run (every file is converted),
+// but the run fails and says what went wrong: on the calling thread
+// (entschieden) or on a worker's (beendet).
+TEST_F(Durchlaeufe, WerfenderBeobachterIstEinFehlschlag) {
+  class Wirft : public Protokoll {
+   public:
+    explicit Wirft(bool aufArbeiter) : aufArbeiter_(aufArbeiter) {}
+    void entschieden(const std::vector<Posten>&) override {
+      if (!aufArbeiter_) throw std::runtime_error("Anzeige kaputt");
+    }
+    void beendet(int, int, const Posten&) override {
+      if (aufArbeiter_) throw std::runtime_error("Anzeige kaputt");
+    }
+
+   private:
+    const bool aufArbeiter_;
+  };
+  for (const bool aufArbeiter : {false, true}) {
+    SCOPED_TRACE(aufArbeiter);
+    TempOrdner o;
+    for (const char* n : {"a.flac", "b.flac"}) ton(o / n, 0.3);
+    Durchlaufplan p = plan();
+    p.ordner = o.pfad();
+    Wirft w(aufArbeiter);
+    const Durchlaufergebnis e = durchlaufe(p, w);
+    ASSERT_EQ(e.posten.size(), 2u);
+    for (const Posten& q : e.posten) EXPECT_TRUE(istUmgerechnet(q)) << q.name;
+    EXPECT_EQ(e.versagt, lok("lauf.beobachterVersagt", std::string("Anzeige kaputt")));
+    EXPECT_TRUE(e.fehlgeschlagen());
+    EXPECT_FALSE(e.bericht.empty());
+  }
+}
+
+// A failure inside the run that no step turns into an item's error (here
+// thrown from the seam of the filing, after the original at the target went
+// into the backup) ends the run as a failure that names it, never as a stop
+// with nothing to report.
+TEST_F(Durchlaeufe, InnererFehlerIstEinFehlschlag) {
+  struct Probe {
+    Probe() { AblageProbe::nachSicherung = [](const std::string&) { throw std::runtime_error("Probe versagt"); }; }
+    ~Probe() { AblageProbe::nachSicherung = nullptr; }
+  } probe;
+  // The backup goes beside the library's parent: inside the test's folder.
+  const std::string quelle = ordner_ / "Eingang", sammlung = ordner_ / "Musik/Sammlung";
+  std::filesystem::create_directories(quelle);
+  std::filesystem::create_directories(sammlung);
+  ton(quelle + "/a.flac", 0.3);
+  ton(sammlung + "/a.flac", 0.3);  // an unconverted original where the result goes
+  Durchlaufplan p = plan();
+  p.ordner = quelle;
+  p.einstellungen.einpflegenNach = sammlung;
+  p.einstellungen.einpflegenMuster = "{titel}.{endung}";
+  Protokoll b;
+  const Durchlaufergebnis e = durchlaufe(p, b);
+  EXPECT_EQ(e.versagt, lok("lauf.versagt", std::string("Probe versagt")));
+  EXPECT_FALSE(e.angehalten);
+  EXPECT_TRUE(e.fehlgeschlagen());
+  EXPECT_TRUE(e.bericht.empty());
+  EXPECT_TRUE(lauftest::da(ordner_ / "Originale vor 432/a.flac"));  // the seam threw after the backup
 }
 }  // namespace
