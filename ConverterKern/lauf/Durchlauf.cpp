@@ -18,8 +18,10 @@
 #include "ConverterKern/bericht/Bericht.h"
 #include "ConverterKern/lauf/AuftragReste.h"
 #include "ConverterKern/lauf/Signalvorrat.h"
+#include "ConverterKern/umrechnung/Umrechnung.h"
 #include "TovraneCore/Dateien.h"
 #include "TovraneCore/plattform/Deskriptor.h"
+#include "TovraneStretch/TovraneStretch.h"
 
 namespace Auftrag {
 
@@ -402,9 +404,24 @@ Durchlaufergebnis Fahrt::fahre() {
 
 }  // namespace
 
+namespace {
+
+// A pitch given by hand for the sources that no conversion could honour:
+// the factor to the target lies beyond what the stretcher applies (which
+// would clamp it, and the result would not be at the target). The reason,
+// or none.
+std::optional<std::string> quelleUnerreichbar(const Einstellungen& e) {
+  if (!e.quelleVonHandHz) return std::nullopt;
+  const double faktor = e.zielA4 / *e.quelleVonHandHz;
+  if (Umrechnung::faktorUmsetzbar(faktor)) return std::nullopt;
+  return lok("fehler.quelleZuWeit", *e.quelleVonHandHz, e.zielA4, faktor, TN_STRETCH_FACTOR_MIN, TN_STRETCH_FACTOR_MAX);
+}
+
+}  // namespace
+
 Ablage::Wurzelpruefung pruefeWurzeln(const Durchlaufplan& plan) {
   const std::optional<std::string>& sammlung = plan.einstellungen.einpflegenNach;
-  return Ablage::pruefeWurzeln({.quellen = plan.quellen.empty() ? std::vector<std::string>{plan.ordner} : plan.quellen,
+  Ablage::Wurzelpruefung p = Ablage::pruefeWurzeln({.quellen = plan.quellen.empty() ? std::vector<std::string>{plan.ordner} : plan.quellen,
                                 .sammlung = plan.ersetzen ? std::nullopt : sammlung,
                                 .ersetzenIn = plan.ersetzen ? sammlung : std::nullopt,
                                 .sicherung = plan.ersetzen ? plan.sicherung : std::nullopt,
@@ -413,6 +430,8 @@ Ablage::Wurzelpruefung pruefeWurzeln(const Durchlaufplan& plan) {
                                 .muster = plan.einstellungen.einpflegenMuster,
                                 .zielName = plan.einstellungen.zielName,
                                 .zielAnzeige = plan.einstellungen.zielAnzeige()});
+  if (!p.nein) p.nein = quelleUnerreichbar(plan.einstellungen);
+  return p;
 }
 
 bool Durchlaufergebnis::fehlgeschlagen() const {

@@ -57,8 +57,10 @@ struct Durchlaufplan {
 
 // The roots of the plan as the steps use them (Ablage::pruefeWurzeln): the
 // library as the filing or the replacing library, the backup root only with
-// `ersetzen`, the done folder only with an inbox. Reads the file system,
-// changes nothing; the window asks it before it starts a run.
+// `ersetzen`, the done folder only with an inbox. Also refused: a pitch
+// given by hand for the sources (quelleVonHandHz) whose factor to the
+// target the stretcher cannot apply (Umrechnung::faktorUmsetzbar). Reads the
+// file system, changes nothing; the window asks it before it starts a run.
 Ablage::Wurzelpruefung pruefeWurzeln(const Durchlaufplan& plan);
 
 // Hears of a run. Every member has an empty default; a front end overrides
@@ -122,8 +124,8 @@ struct Durchlaufergebnis {
   int aufbewahrt = 0;                // files whose stretch waits for the next run (a stop mid-album)
   bool ordnerUnlesbar = false;       // the job's folder could not be read and nothing was found: nothing was done
   std::string unlesbar;              // then the first place that could not be read
-  // The roots, the pattern or the target name refused (Ablage::pruefeWurzeln):
-  // nothing was read or changed. The German reason.
+  // The roots, the pattern, the target name or the pitch given by hand
+  // refused (pruefeWurzeln): nothing was read or changed. The German reason.
   std::optional<std::string> abgelehnt;
   std::string bericht;               // the report text (of a dry run, with `probelauf`); empty when `versagt` ended the run
   // The run failed inside, not at a file: a step threw what no step folds

@@ -258,4 +258,43 @@ TEST_F(Durchlaeufe, InnererFehlerIstEinFehlschlag) {
   EXPECT_TRUE(e.bericht.empty());
   EXPECT_TRUE(lauftest::da(ordner_ / "Originale vor 432/a.flac"));  // the seam threw after the backup
 }
+
+// A pitch given by hand whose factor to the target the stretcher would
+// clamp is refused before anything is read: an unsure file is never
+// converted at a factor it was not, and reported as converted. A hand-given
+// pitch within reach is used.
+TEST_F(Durchlaeufe, UnerreichbareQuelleVonHandAbgelehnt) {
+  ton(ordner_ / "a.flac", 0.3);
+  const auto unsicher = [](const std::string&, double) { return Messung::Ergebnis(440.0, 0.0, 0.1, 0.6, 10.0); };
+  const struct {
+    double quelle;
+    bool abgelehnt;
+  } faelle[] = {{2000.0, true}, {100.0, true}, {1728.0, false}, {440.0, false}};
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.quelle);
+    Durchlaufplan p = plan();
+    p.messer = unsicher;
+    p.einstellungen.quelleVonHandHz = f.quelle;
+    p.probelauf = true;
+    EXPECT_EQ(pruefeWurzeln(p).nein.has_value(), f.abgelehnt);
+    Protokoll b;
+    const Durchlaufergebnis e = durchlaufe(p, b);
+    EXPECT_EQ(e.abgelehnt.has_value(), f.abgelehnt);
+    if (f.abgelehnt) {
+      EXPECT_EQ(e.abgelehnt, lok("fehler.quelleZuWeit", f.quelle, 432.0, 432.0 / f.quelle, 0.25, 4.0));
+      EXPECT_TRUE(e.posten.empty());
+      EXPECT_EQ(b.anzahl("gemessen"), 0u);
+    } else {
+      ASSERT_EQ(e.posten.size(), 1u);
+      EXPECT_EQ(e.posten[0].absicht, Absicht::umrechnen);
+    }
+  }
+  // The run itself: refused, nothing written.
+  Durchlaufplan p = plan();
+  p.messer = unsicher;
+  p.einstellungen.quelleVonHandHz = 2000.0;
+  Protokoll b;
+  EXPECT_TRUE(durchlaufe(p, b).abgelehnt);
+  EXPECT_FALSE(lauftest::da(ordner_ / "a (432 Hz).flac"));
+}
 }  // namespace

@@ -410,6 +410,23 @@ TEST(Umwandeln, ZielMitNachkommastellen) {
   EXPECT_TRUE(enthaelt(marke, "(433.4-Hz-Stimmung)")) << marke;
 }
 
+// A source pitch given by hand that the target cannot be reached from (the
+// stretcher would clamp the factor 0.216) is refused, by the dry run as by
+// the run, before anything is measured or written.
+TEST(Umwandeln, QuelleVonHandAusserReichweite) {
+  TempOrdner t;
+  const std::string quelle = ordner(t / "Quelle");
+  musik(quelle + "/Lied.flac", 440.0, 1.0);
+  for (const char* werkzeug : {"--probelauf", "--umwandeln"}) {
+    const Lauf l = starte({werkzeug, quelle, "--quelle", "2000"});
+    EXPECT_EQ(l.code, 2) << werkzeug << l.fehler;
+    EXPECT_TRUE(enthaelt(l.fehler, "✘ Die angegebene Stimmung der Quellen (2000.0 Hz) liegt zu weit vom Ziel (432.0 Hz)"))
+        << l.fehler;
+    EXPECT_EQ(l.aus, "");
+  }
+  EXPECT_EQ(inhalt(quelle), std::vector<std::string>{"Lied.flac"});
+}
+
 // Two sources that want one result name ("Lied.flac" and "Lied.wav" both
 // give "Lied (432 Hz).flac"): the dry run counts and decides them as the run
 // does, one to be converted and the other with its target taken.
