@@ -238,6 +238,10 @@ std::string ergebnisName(std::string_view stamm, const Einstellungen& einstellun
 // the result name.
 std::string zielFuer(const Posten& posten, const Einstellungen& einstellungen);
 
+// The result an earlier run (or another run) left beside the item's source:
+// a regular file carrying the provenance marker at zielFuer; none else.
+std::optional<std::string> ergebnisDaneben(const Posten& posten, const Einstellungen& einstellungen);
+
 // "flac" for a lossy source or a wav/wave/aif/aiff source (any case), else
 // the source's own extension as written.
 std::string zielendung(const Posten& posten, const std::string& quellweg);

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <exception>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "ConverterKern/ablage/Meldung.h"
@@ -74,6 +75,7 @@ class Fahrt {
   Posten ersetze(const Posten& p);
   void halteFest(const Posten& p);
   void rechneUm();
+  std::optional<std::string> liegengelassen(const Posten& p, const std::set<std::string>& eigene) const;
   void pflegeEin();
   void meldeNeueDateien();
   void zieheNach();
@@ -276,16 +278,36 @@ void Fahrt::rechneUm() {
     if (p.absicht == Absicht::umrechnen && !p.ergebnisPfad) ergebnis_.angehalten = true;
 }
 
+// The result another run left beside the source of an item this run found
+// done (zielVorhanden: that run converted the file while this one gave way,
+// or before this one decided it) and did not file -- it was stopped, or it
+// files nothing. This run files it, as a run after it would. None for a
+// result that is an item of this run itself (filed as such), and for one
+// that another run holds (its own, which it is about to file).
+std::optional<std::string> Fahrt::liegengelassen(const Posten& p, const std::set<std::string>& eigene) const {
+  if (p.absicht != Absicht::zielVorhanden || p.ergebnisPfad) return std::nullopt;
+  const std::optional<std::string> e = ergebnisDaneben(p, plan_.einstellungen);
+  if (!e || eigene.count(Pfad::standardisiert(*e)) || Dateien::gesperrt(*e)) return std::nullopt;
+  return e;
+}
+
 // Files every result (and every original that needs no conversion) into the
-// library by the pattern; a stop lets the file in hand finish.
+// library by the pattern, and the results other runs left beside their
+// sources; a stop lets the file in hand finish.
 void Fahrt::pflegeEin() {
   const std::string& wurzel = *einpflegenIn_;
   if (const std::optional<std::string> w = Einpflegen::warnungFuer(wurzel, {})) melde([&] { b_.warnung(*w); });
   const std::string muster = plan_.einstellungen.einpflegenMuster.value_or(Einpflegen::musterVorgabe);
+  std::set<std::string> eigene;
+  for (const Posten& p : posten_) eigene.insert(Pfad::standardisiert(p.pfad));
   Einpflegen::Lauf pass;
   int eingepflegt = 0, uebersprungen = 0;
   for (Posten& p : posten_) {
-    if (!Einpflegen::darfEinsortiertWerden(p)) continue;
+    // Taken up, the result is the item's: until it is filed, its entry of
+    // the inbox is not finished.
+    const std::optional<std::string> fremd = liegengelassen(p, eigene);
+    if (fremd) p.ergebnisPfad = *fremd;
+    if (!fremd && !Einpflegen::darfEinsortiertWerden(p)) continue;
     if (halt()) {
       ergebnis_.angehalten = true;
       break;

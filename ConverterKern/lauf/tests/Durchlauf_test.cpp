@@ -2,6 +2,8 @@
 // them, what a stop while measuring reports, and a stop between albums.
 #include "ConverterKern/lauf/Durchlauf.h"
 
+#include <sys/file.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include "ConverterKern/lauf/AuftragLauf.h"
 #include "ConverterKern/testhilfe/AblageTestHilfe.h"
 #include "ConverterKern/testhilfe/LaufTestHilfe.h"
+#include "TovraneCore/plattform/Deskriptor.h"
 #include "TovraneCore/Texte.h"
 
 namespace {
@@ -296,5 +299,59 @@ TEST_F(Durchlaeufe, UnerreichbareQuelleVonHandAbgelehnt) {
   Protokoll b;
   EXPECT_TRUE(durchlaufe(p, b).abgelehnt);
   EXPECT_FALSE(lauftest::da(ordner_ / "a (432 Hz).flac"));
+}
+
+// The album of an inbox that another run converted while this filing run
+// waited for it (its items decided before the results were there), and did
+// not file (it died, or it files nothing): this run takes those results up,
+// files them and moves the sources alone into the done folder. A result
+// another run still holds (locked: its own, about to be filed) is left to
+// it, and so is the album's entry.
+TEST_F(Durchlaeufe, LiegengelasseneErgebnisseWerdenEingepflegt) {
+  for (const bool gehalten : {false, true}) {
+    SCOPED_TRACE(gehalten);
+    TempOrdner o;
+    const std::string eingang = o / "Eingang", album = eingang + "/Platte", erledigt = o / "Erledigt",
+                      sammlung = o / "Musik/Sammlung";
+    std::filesystem::create_directories(album);
+    std::filesystem::create_directories(sammlung);
+    std::vector<Posten> entschieden;
+    for (const char* n : {"01 a", "02 b"}) {
+      ton(album + "/" + n + ".flac", 0.3, 0.5, {{"ALBUM", "Platte"}, {"TITLE", n}});
+      entschieden.push_back(lauftest::posten(album + "/" + n + ".flac"));
+      ablagetest::flac(album + "/" + n + " (432 Hz).flac", true, {{"ALBUM", "Platte"}, {"TITLE", n}});
+    }
+    Deskriptor halter;
+    if (gehalten) {
+      halter = Deskriptor(::open((album + "/02 b (432 Hz).flac").c_str(), O_RDONLY | O_CLOEXEC));
+      ASSERT_EQ(::flock(halter.get(), LOCK_EX), 0);
+    }
+    Durchlaufplan p = plan();
+    p.ordner = eingang;
+    p.posten = entschieden;
+    p.einstellungen.einpflegenNach = sammlung;
+    p.einstellungen.einpflegenMuster = "{album}/{titel}.{endung}";
+    p.eingang = eingang;
+    p.erledigt = erledigt;
+    Protokoll b;
+    const Durchlaufergebnis e = durchlaufe(p, b);
+    EXPECT_EQ(e.gescheitert, 0);
+    EXPECT_FALSE(e.fehlgeschlagen());
+    ASSERT_EQ(e.posten.size(), 2u);
+    EXPECT_EQ(e.posten[0].absicht, Absicht::zielVorhanden);
+    EXPECT_EQ(e.posten[0].ergebnisPfad, sammlung + "/Platte/01 a.flac");
+    EXPECT_TRUE(Metadaten::herkunft(sammlung + "/Platte/01 a.flac"));
+    if (!gehalten) {
+      EXPECT_EQ(e.posten[1].ergebnisPfad, sammlung + "/Platte/02 b.flac");
+      EXPECT_EQ(ablagetest::namen(erledigt + "/Platte"), (std::vector<std::string>{"01 a.flac", "02 b.flac"}));
+      EXPECT_FALSE(lauftest::da(album));
+    } else {
+      EXPECT_FALSE(e.posten[1].ergebnisPfad);
+      EXPECT_TRUE(lauftest::da(album + "/02 b (432 Hz).flac"));
+      EXPECT_FALSE(lauftest::da(erledigt + "/Platte"));
+      ASSERT_EQ(e.geraeumt.size(), 1u);
+      EXPECT_EQ(e.geraeumt[0].grund, lok("eingang.andererLauf"));
+    }
+  }
 }
 }  // namespace
