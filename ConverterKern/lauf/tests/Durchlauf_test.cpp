@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <limits>
 #include <mutex>
@@ -353,5 +354,46 @@ TEST_F(Durchlaeufe, LiegengelasseneErgebnisseWerdenEingepflegt) {
       EXPECT_EQ(e.geraeumt[0].grund, lok("eingang.andererLauf"));
     }
   }
+}
+
+// A folder of the job reached through a link that is pointed elsewhere while
+// a result is being written: the item fails with the true reason (no other
+// run is at work), and the run's hidden files -- the intermediate and the
+// album pass's kept stretch -- go from the folder they were made in; the
+// folder the link leads to now is left as it was.
+TEST_F(Durchlaeufe, UmgebogenerLinkBeimSchreiben) {
+  const std::string lauf = ordner_ / "Lauf", alt = ordner_ / "alt", neu = ordner_ / "neu";
+  for (const std::string& o : {lauf, alt, neu}) std::filesystem::create_directories(o);
+  ton(alt + "/a.flac", 4.0);
+  ton(neu + "/a.flac", 4.0, 0.3);
+  std::filesystem::create_directory_symlink(alt, lauf + "/Bib");
+  // Points the link at the other folder at the first progress of the
+  // writing pass (beyond the stretch's share).
+  class Umbieger : public Protokoll {
+   public:
+    Umbieger(std::string link, std::string ziel) : link_(std::move(link)), ziel_(std::move(ziel)) {}
+    void fortschritt(const Kennung&, double anteil) override {
+      if (getan_ || anteil <= 0.9) return;
+      getan_ = true;
+      std::filesystem::create_directory_symlink(ziel_, link_ + ".neu");
+      std::filesystem::rename(link_ + ".neu", link_);
+    }
+    bool getan() const { return getan_; }
+
+   private:
+    const std::string link_, ziel_;
+    std::atomic<bool> getan_{false};
+  } b(lauf + "/Bib", neu);
+  Durchlaufplan p = plan();
+  p.ordner = lauf;
+  const std::string vorher = *ablagetest::lies(neu + "/a.flac");
+  const Durchlaufergebnis e = durchlaufe(p, b);
+  ASSERT_TRUE(b.getan());
+  ASSERT_EQ(e.posten.size(), 1u);
+  EXPECT_EQ(e.posten[0].absicht, Absicht::fehler);
+  EXPECT_EQ(e.posten[0].bemerkung, lok("fehler.ordnerGewechselt", std::string("a (432 Hz).flac"), std::string("Bib")));
+  EXPECT_EQ(ablagetest::namen(alt), std::vector<std::string>{"a.flac"});
+  EXPECT_EQ(ablagetest::namen(neu), std::vector<std::string>{"a.flac"});
+  EXPECT_EQ(ablagetest::lies(neu + "/a.flac"), vorher);
 }
 }  // namespace
