@@ -169,6 +169,11 @@ int lauf(const Anfrage& anfrage, const Umgebung& umgebung) {
   if (!e.bericht.empty()) Ausgabe::ausZeile(e.bericht);
   if (e.versagt) fehlerZeile("✘ " + zeige(*e.versagt));
   if (signal != 0) return Unterbrechung::code(signal);
+  // A run that failed inside failed, a dry run too.
+  if (e.versagt) return 1;
+  // The dry run reports what it found; a file it could not read is in the
+  // report, not in the exit code.
+  if (anfrage.probelauf) return 0;
   // A file that could not be replaced, filed or moved out of the inbox is a
   // failure of the run as much as one that could not be converted.
   return e.fehlgeschlagen() ? 1 : 0;
