@@ -623,7 +623,9 @@ TEST(Wiederaufnahme, ErgebnisseEinesGestorbenenLaufsWerdenEingepflegt) {
     for (const char* n : {"01 Erstes.flac", "02 Zweites.flac"}) {
       const bool da = Metadaten::herkunft(ziel + "/" + n).has_value();
       EXPECT_TRUE(da) << n << ::testing::PrintToString(inhalt(e.sammlung));
-      if (da) EXPECT_NEAR(Messung::miss(ziel + "/" + n).a4Hz, 432.0, 1.0) << n;
+      if (da) {
+        EXPECT_NEAR(Messung::miss(ziel + "/" + n).a4Hz, 432.0, 1.0) << n;
+      }
     }
     EXPECT_EQ(TempOrdner::namenIn(e.erledigt + "/Platte"), (std::vector<std::string>{"01 a.flac", "02 b.flac"}))
         << ::testing::PrintToString(inhalt(e.t.pfad()));
