@@ -351,9 +351,9 @@ const std::map<std::string, Textname>& textnamen() {
   return t;
 }
 
-void textPosten(const std::string& pfad, Etikettenblock::Behaelter art, std::vector<Posten>& aus) {
+void textPosten(int fd, Etikettenblock::Behaelter art, std::vector<Posten>& aus) {
   const std::string raum = art == Etikettenblock::Behaelter::riff ? "riff/" : "aiff/";
-  for (const Etikettenblock::Textstueck& s : Etikettenblock::textstuecke(pfad, art)) {
+  for (const Etikettenblock::Textstueck& s : Etikettenblock::textstuecke(fd, art)) {
     Posten p;
     if (auto n = textnamen().find(s.info ? s.id : "form:" + s.id); n != textnamen().end()) {
       p.key = n->second.key;
@@ -422,16 +422,21 @@ std::string prozentKodiert(std::string_view text) {
 
 std::optional<std::vector<Metadatenposten>> posten(const std::string& pfad, bool* beschaedigt) {
   if (beschaedigt) *beschaedigt = false;
-  ruhigStellen();
   // Only a regular file, told on the descriptor opened without blocking;
   // TagLib reads that very file.
   const Deskriptor datei(Dateien::oeffneDatei(pfad));
   if (!datei.offen()) return std::nullopt;
-  const std::optional<Art> art = artVon(datei.get());
+  return posten(datei.get(), beschaedigt);
+}
+
+std::optional<std::vector<Metadatenposten>> posten(int fd, bool* beschaedigt) {
+  if (beschaedigt) *beschaedigt = false;
+  ruhigStellen();
+  const std::optional<Art> art = artVon(fd);
   if (!art) return std::nullopt;
   std::vector<Metadatenposten> aus;
   try {
-    const std::unique_ptr<TagLib::FileStream> s = strom(datei.get());
+    const std::unique_ptr<TagLib::FileStream> s = strom(fd);
     if (!s) return std::nullopt;
     switch (*art) {
       case Art::mpeg: {
@@ -446,7 +451,7 @@ std::optional<std::vector<Metadatenposten>> posten(const std::string& pfad, bool
         if (!d.isOpen() || !d.isValid()) return std::nullopt;
         mp4Posten(d.tag(), aus);
         // A damaged item list loses items without a word from the library.
-        if (beschaedigt && !M4aKisten::postenlisteHeil(datei.get())) *beschaedigt = true;
+        if (beschaedigt && !M4aKisten::postenlisteHeil(fd)) *beschaedigt = true;
         break;
       }
       case Art::flac: {
@@ -460,7 +465,7 @@ std::optional<std::vector<Metadatenposten>> posten(const std::string& pfad, bool
           TagLib::RIFF::WAV::File d(s.get(), false);
           if (d.isOpen() && d.isValid() && d.hasID3v2Tag()) id3v2Posten(d.ID3v2Tag(), aus);
         }
-        textPosten(pfad, Etikettenblock::Behaelter::riff, aus);
+        textPosten(fd, Etikettenblock::Behaelter::riff, aus);
         break;
       }
       case Art::aiff: {
@@ -468,7 +473,7 @@ std::optional<std::vector<Metadatenposten>> posten(const std::string& pfad, bool
           TagLib::RIFF::AIFF::File d(s.get(), false);
           if (d.isOpen() && d.isValid() && d.hasID3v2Tag()) id3v2Posten(d.tag(), aus);
         }
-        textPosten(pfad, Etikettenblock::Behaelter::form, aus);
+        textPosten(fd, Etikettenblock::Behaelter::form, aus);
         break;
       }
     }
