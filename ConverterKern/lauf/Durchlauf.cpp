@@ -143,8 +143,7 @@ bool Fahrt::entscheideAlle() {
       break;
     }
     const Eintrag& e = sammlung.eintraege[static_cast<size_t>(i)];
-    posten_.push_back(plan_.messer ? entscheide(e, plan_.einstellungen, LokalerOrdner(), plan_.messer)
-                                   : entscheide(e, plan_.einstellungen, LokalerOrdner()));
+    posten_.push_back(entscheide(e, plan_.einstellungen, plan_.messer));
     melde([&] { b_.gemessen(i + 1, n); });
     melde([&] { b_.aufgenommen({posten_.begin() + static_cast<std::ptrdiff_t>(vorher), posten_.end()}, i + 1, n); });
   }
