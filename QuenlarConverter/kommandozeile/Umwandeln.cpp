@@ -167,6 +167,9 @@ int lauf(const Anfrage& anfrage, const Umgebung& umgebung) {
   }
   Ausgabe::ausZeile(e.bericht);
   if (signal != 0) return Unterbrechung::code(signal);
+  // The dry run reports what it found; a file it could not read is in the
+  // report, not in the exit code.
+  if (anfrage.probelauf) return 0;
   // A file that could not be replaced, filed or moved out of the inbox is a
   // failure of the run as much as one that could not be converted.
   return e.fehlgeschlagen() ? 1 : 0;

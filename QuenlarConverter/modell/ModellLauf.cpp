@@ -218,7 +218,9 @@ void Modell::schliesseLaufAb(std::shared_ptr<const Laufbild> bild, Postenliste e
   int64_t stuecke = 0, passtSchon = 0, fehler = gescheitert;
   for (const Posten& p : ergebnis) {
     if (Auftrag::istUmgerechnet(p)) ++stuecke;
-    if (p.absicht == Absicht::bereitsUmgestimmt || p.absicht == Absicht::schonAmZiel) ++passtSchon;
+    if (p.absicht == Absicht::bereitsUmgestimmt || p.absicht == Absicht::schonAmZiel ||
+        p.absicht == Absicht::zielVorhanden)
+      ++passtSchon;
     if (p.absicht == Absicht::fehler) ++fehler;
   }
   const auto alben = static_cast<int64_t>(ergebnisordner(ergebnis, true).size());

@@ -342,9 +342,10 @@ TEST(Umwandeln, UnlesbarerUnterordnerBleibtImEingang) {
 }
 
 // The dry run shows what the run does, for another user too (the child runs
-// as "nobody" when the test runs as root): a sub-folder that cannot be read
-// is listed as an error in both, the backup of the replaced library is
-// entered by neither, and both end with exit code 1.
+// as "nobody" when the test runs as root): a file and a sub-folder that
+// cannot be read are listed as errors in both, and the backup of the
+// replaced library is entered by neither. The run ends with exit code 1 for
+// them; the dry run only reports and ends with 0.
 TEST(Umwandeln, ProbelaufZeigtWasDerLaufTut) {
   TempOrdner t;
   const std::string musik_ = ordner(t / "Musik");
@@ -353,6 +354,8 @@ TEST(Umwandeln, ProbelaufZeigtWasDerLaufTut) {
   const std::string geheim = ordner(sammlung + "/Geheim");
   const std::string sicherung = ordner(musik_ + "/Sicherung/Alt");
   musik(album + "/a.flac", 440.0, 2.0, tags("Erstes", "1"));
+  musik(album + "/b.flac", 440.0, 2.0, tags("Zweites", "2"));
+  ::chmod((album + "/b.flac").c_str(), 0);
   musik(geheim + "/x.flac", 440.0, 2.0);
   musik(sicherung + "/z.flac", 440.0, 2.0, tags("Erstes", "1"));
   const Optionen als = ohneLeserecht(t, {musik_, sammlung, album, musik_ + "/Sicherung", sicherung}, geheim);
@@ -366,17 +369,21 @@ TEST(Umwandeln, ProbelaufZeigtWasDerLaufTut) {
   const auto vorher = inhalt(album);
   const Lauf lauf = starte(umwandeln, als);
   ::chmod(geheim.c_str(), 0755);
+  EXPECT_EQ(probe.code, 0) << probe.fehler << probe.aus;
+  EXPECT_EQ(lauf.code, 1) << lauf.fehler << lauf.aus;
   for (const Lauf* l : {&probe, &lauf}) {
-    EXPECT_EQ(l->code, 1) << l->fehler << l->aus;
-    EXPECT_TRUE(enthaelt(l->aus, "  Dateien gefunden                     2\n")) << l->aus;
+    EXPECT_TRUE(enthaelt(l->aus, "  Dateien gefunden                     3\n")) << l->aus;
     EXPECT_TRUE(enthaelt(l->aus, "Sammlung/Geheim\n        nicht gemessen\n   → Fehler: Der Ordner „Geheim“ lässt sich "
                                  "nicht lesen.\n"))
+        << l->aus;
+    EXPECT_TRUE(enthaelt(l->aus, "b.flac\n   FLAC nicht gemessen\n   → Fehler: „b.flac“ ist nicht lesbar: kein "
+                                 "Leserecht für diese Datei\n"))
         << l->aus;
     EXPECT_TRUE(enthaelt(l->aus, "Sammlung/Album/a.flac\n")) << l->aus;
     EXPECT_FALSE(enthaelt(l->aus, "Sicherung/Alt")) << l->aus;
   }
   EXPECT_TRUE(enthaelt(probe.aus, "  würden umgerechnet                   1\n")) << probe.aus;
-  EXPECT_EQ(vorher, std::vector<std::string>{"a.flac"});  // the dry run wrote nothing
+  EXPECT_EQ(vorher, (std::vector<std::string>{"a.flac", "b.flac"}));  // the dry run wrote nothing
   EXPECT_TRUE(enthaelt(lauf.fehler, "  ersetzt: 1, liegengeblieben: 0\n")) << lauf.fehler;
 }
 
