@@ -45,7 +45,9 @@ struct Umgebung {
 // nothing is filed (as in the window). Each long phase shows its progress on
 // standard error. Returns 0; 1 when an item ended with `fehler` or a
 // replacement, a filing or a move out of the inbox failed (never for a dry
-// run, which ends with 0 whatever its files' outcomes); 2 when the folder
+// run, which ends with 0 whatever its files' outcomes), and when the run --
+// a dry run too -- failed inside (a "✘ " line names it; a run that ended on
+// it prints no report); 2 when the folder
 // cannot be read, when the two libraries are not one folder, or when
 // Ablage::pruefeWurzeln refuses the roots, the pattern or the target name
 // (before anything is read or changed). Every root is used absolute and
