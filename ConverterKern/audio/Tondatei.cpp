@@ -110,6 +110,19 @@ std::string nameVon(const std::string& pfad) { return Pfadteile::name(pfad); }
 Kopf kopfAus(const Eigenschaften& e, Format format) {
   return Kopf(e.abtastrate, e.kanalzahl, format, e.bitsProKanal == 0 ? 16 : e.bitsProKanal, e.laenge, e.anordnungRoh);
 }
+
+std::optional<Ablehnung> ablehnungAus(const Eigenschaften& e) {
+  const std::string kern = kennung(e.formatKennung);
+  const int n = e.kanalzahl;
+  if (n <= 0 || n > hoechsteKanalzahl) return Ablehnung::zuVieleKanaele(n, kern);
+  if (n >= 3 && !anordnung(n)) return Ablehnung::zuVieleKanaele(n, kern);
+  return std::nullopt;
+}
+
+bool verlustbehaftet(const Eigenschaften& e) {
+  const uint32_t k = e.formatKennung;
+  return !(k == vierZeichen("flac") || k == vierZeichen("alac") || k == vierZeichen("lpcm"));
+}
 }  // namespace detail
 
 Kopf kopf(const std::string& pfad) {
@@ -127,12 +140,7 @@ std::optional<Ablehnung> pruefe(const std::string& pfad) {
     if (!format) return std::nullopt;
     auto quelle = detail::oeffne(pfad, *format);
     if (!quelle) return std::nullopt;
-    const auto& e = quelle->eigenschaften();
-    const std::string kern = kennung(e.formatKennung);
-    const int n = e.kanalzahl;
-    if (n <= 0 || n > hoechsteKanalzahl) return Ablehnung::zuVieleKanaele(n, kern);
-    if (n >= 3 && !anordnung(n)) return Ablehnung::zuVieleKanaele(n, kern);
-    return std::nullopt;
+    return detail::ablehnungAus(quelle->eigenschaften());
   } catch (...) {
     return std::nullopt;
   }
@@ -183,11 +191,12 @@ std::optional<std::string> echterKern(const std::string& pfad) {
 bool istVerlustbehaftet(const std::string& pfad) {
   const auto e = eigenschaftenVon(pfad);
   if (!e) return false;
-  const uint32_t k = e->formatKennung;
-  return !(k == detail::vierZeichen("flac") || k == detail::vierZeichen("alac") || k == detail::vierZeichen("lpcm"));
+  return detail::verlustbehaftet(*e);
 }
 
-std::string warumNicht(const std::string& pfad) {
+std::string warumNicht(const std::string& pfad) { return detail::warumNicht(pfad, -1); }
+
+std::string detail::warumNicht(const std::string& pfad, int fd) {
   struct stat st {};
   if (::stat(pfad.c_str(), &st) != 0) return lok("grund.gibtEsNicht");
   if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return lok("grund.keineDatei");
@@ -196,7 +205,8 @@ std::string warumNicht(const std::string& pfad) {
   if (groesse == 0) return lok("grund.leereDatei");
   const std::string e = klein(endungVon(pfad));
   if (groesse >= 1024) {
-    if (const auto art = anhandDerBytes(pfad)) return lok("grund.falscheEndung", e, *art);
+    if (const auto art = fd >= 0 ? anhandDerBytes(fd, pfad) : Tondatei::anhandDerBytes(pfad))
+      return lok("grund.falscheEndung", e, *art);
     return lok("grund.keinTon", e);
   }
   return lok("grund.nurBytes", int(groesse));

@@ -189,7 +189,23 @@ int verlustfreiBitTiefe(Format format, int bitTiefe);
 namespace detail {
 class Quelle;
 class Ziel;
+struct Eigenschaften;
+
+// What the header operations above answer from a source the audio-file
+// service opened (plattform/Klangdatei.h), for the readers of this module.
+Kopf kopfAus(const Eigenschaften& e, Format format);
+std::optional<Ablehnung> ablehnungAus(const Eigenschaften& e);
+bool verlustbehaftet(const Eigenschaften& e);
+// endeLesbar of an opened source whose header is `kopf` (it reads near the
+// end: the next read starts wherever this one stopped).
+bool endeLesbar(Quelle& quelle, const Kopf& kopf);
+// The file name of a path, for the messages.
+std::string nameVon(const std::string& pfad);
+// warumNicht, with the content of the file open as `fd` when it is (-1: the
+// file is opened for it when needed).
+std::string warumNicht(const std::string& pfad, int fd);
 }  // namespace detail
+class Quelldatei;
 
 // ---------------------------------------------------------------------------
 // Block reader
@@ -197,8 +213,13 @@ class Ziel;
 class Leser {
  public:
   // Opens `pfad` with a buffer of `block` frames (positive, fits in 32 bits).
-  // Throws Fehler (header) or Plattformfehler (opening).
+  // Throws Fehler: what kopf() throws, or nichtLesbar for the block.
   Leser(const std::string& pfad, int block);
+  // Reads the source opened once (Quelldatei.h), which must outlive the
+  // reader: through its decoder (from where that stands) when the codec is
+  // lossless, else through a new one. Throws as above, and Plattformfehler
+  // when a new decoder does not open.
+  Leser(Quelldatei& quelle, int block);
   ~Leser();
   Leser(const Leser&) = delete;
   Leser& operator=(const Leser&) = delete;
@@ -230,8 +251,11 @@ class Leser {
   void zurueckAnDenAnfang();
 
  private:
+  void richteEin(detail::Quelle* datei, int block);
+
   Kopf kopf_;
-  std::unique_ptr<detail::Quelle> datei_;
+  std::unique_ptr<detail::Quelle> eigene_;  // the reader's own decoder, when it opened one
+  detail::Quelle* datei_ = nullptr;
   int block_ = 0;
   int64_t gelesen_ = 0;
   bool gestolpert_ = false;

@@ -67,9 +67,14 @@ std::string endungVon(const std::string& pfad) {
 }
 
 std::optional<std::string> anhandDerBytes(const std::string& pfad) {
-  const std::optional<std::string> anfang = Dateien::liesAnfang(pfad, 12);
-  if (!anfang || anfang->size() < 12) return std::nullopt;
-  const auto* b = reinterpret_cast<const unsigned char*>(anfang->data());
+  const Deskriptor datei(Dateien::oeffneDatei(pfad));
+  if (!datei.offen()) return std::nullopt;
+  return detail::anhandDerBytes(datei.get(), pfad);
+}
+
+std::optional<std::string> detail::anhandDerBytes(int fd, const std::string& pfad) {
+  unsigned char b[12];
+  if (Bytefolge::liesAb(fd, 0, b, sizeof b) != ssize_t(sizeof b)) return std::nullopt;
 
   auto ist = [&](size_t ab, const char* s) { return std::memcmp(b + ab, s, std::strlen(s)) == 0; };
   std::string art;
@@ -88,11 +93,9 @@ std::optional<std::string> anhandDerBytes(const std::string& pfad) {
     // A tagger may put an ID3v2 tag in front of any stream: what follows it
     // decides.
     art = "MP3", passend = {"mp3"};
-    const Deskriptor datei(Dateien::oeffneDatei(pfad));
     const std::optional<uint64_t> tag = Bytefolge::id3v2Laenge(Bytefolge::Sicht(b, 10));
     uint8_t dahinter[4];
-    if (datei.offen() && tag && Bytefolge::liesAb(datei.get(), *tag, dahinter, 4) == 4 &&
-        std::memcmp(dahinter, "fLaC", 4) == 0)
+    if (tag && Bytefolge::liesAb(fd, *tag, dahinter, 4) == 4 && std::memcmp(dahinter, "fLaC", 4) == 0)
       art = "FLAC", passend = {"flac"};
   } else if (b[0] == 0xFF && b[1] >= 0xE0) {
     art = "MP3", passend = {"mp3"};

@@ -47,6 +47,12 @@ inline constexpr int hoechsteKanalzahl = 8;
 // kind that contradicts the extension; none otherwise. Never throws.
 std::optional<std::string> anhandDerBytes(const std::string& pfad);
 
+namespace detail {
+// anhandDerBytes of the regular file open as `fd` (read with pread), the
+// file at `pfad`.
+std::optional<std::string> anhandDerBytes(int fd, const std::string& pfad);
+}  // namespace detail
+
 // ---------------------------------------------------------------------------
 // Channel layouts
 

@@ -112,6 +112,14 @@ class Ziel {
 // blocking and checked on the opened descriptor, and the library reads that
 // descriptor, so a FIFO or device named like a music file is refused at once.
 std::unique_ptr<Quelle> oeffne(const std::string& pfad, Format format, std::string* grund = nullptr);
+// The same on the regular file open as `fd` (the file at `pfad`): the
+// library reads a copy of the descriptor, which shares its offset, so
+// nothing else may read from that offset while the source is in use.
+std::unique_ptr<Quelle> oeffne(int fd, const std::string& pfad, Format format, std::string* grund = nullptr);
+
+// What the header operations answer from an opened source, the content of
+// an open file and the reason why it does not open: Tondatei.h and
+// Tonformat.h (their namespace detail).
 
 // The back-ends, each on the descriptor of a regular file it takes over.
 std::unique_ptr<Quelle> oeffneFlac(Deskriptor datei, std::string* grund);
