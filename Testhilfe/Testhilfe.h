@@ -119,14 +119,13 @@ inline std::string sh(const std::string& befehl, int* rc = nullptr) {
   return aus;
 }
 
-namespace detail {
-// Whether a program of that name is on the PATH. A test asks through
-// TESTHILFE_BRAUCHT_WERKZEUGE, never this alone: a check left out in
-// silence where a tool is missing would pass in CI as well.
+// Whether a program of that name is on the PATH. A test that needs one asks
+// through TESTHILFE_BRAUCHT_WERKZEUGE: a check merely left out where the
+// tool is missing would pass in CI as well. This alone serves preparations
+// that cannot fail a test (a suite's set-up), whose tests then ask.
 inline bool werkzeugDa(const std::string& name) {
   return fuehreAus("command -v " + zitiere(name) + " >/dev/null") == 0;
 }
-}  // namespace detail
 
 // Whether this run is the project's CI (the environment variable CI set and
 // not "false"): there the install script has installed every tool, so a
@@ -196,7 +195,7 @@ inline void alsNiemand(std::initializer_list<std::string> eigene, const std::fun
 // The first of the tools that is missing, or none.
 inline std::optional<std::string> fehlendesWerkzeug(std::initializer_list<const char*> namen) {
   for (const char* n : namen)
-    if (!detail::werkzeugDa(n)) return std::string(n);
+    if (!werkzeugDa(n)) return std::string(n);
   return std::nullopt;
 }
 

@@ -25,6 +25,7 @@ using testhilfe::fuehreAus;
 using testhilfe::liesBytes;
 using testhilfe::schreibeBytes;
 using testhilfe::TempOrdner;
+using testhilfe::werkzeugDa;
 using testhilfe::zitiere;
 
 // A quantised test signal: a different tone per channel plus a little
