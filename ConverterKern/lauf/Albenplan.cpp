@@ -19,10 +19,13 @@ constexpr int kNochmalMs = 150;
 
 }  // namespace
 
-Albenplan::Albenplan(std::vector<Posten> liste, std::vector<Posten> posten, std::vector<Einheit> einheiten)
+Albenplan::Albenplan(std::vector<Posten> liste, std::vector<Posten> posten, std::vector<Einheit> einheiten,
+                     uint64_t grenze)
     : liste_(std::move(liste)),
       posten_(std::move(posten)),
       erledigt_(liste_.size(), 0),
+      ohnePlatz_(liste_.size(), 0),
+      grenze_(grenze),
       zufall_(static_cast<unsigned>(Uhr::now().time_since_epoch().count())) {
   einheiten_.reserve(einheiten.size());
   for (Einheit& e : einheiten) {
@@ -77,6 +80,7 @@ std::optional<Albenplan::Aufgabe> Albenplan::nimmSchreiben() {
     a.ausSignalen = !a.sagtBeginn;
     a.gain = s.einheit.frueher ? s.einheit.frueher
                                : (s.mitSpitze ? std::optional(Umrechnung::daempfungFuer(s.spitze)) : std::nullopt);
+    a.ohnePlatz = ohnePlatz_[a.index];
     return a;
   }
   return std::nullopt;
@@ -95,11 +99,11 @@ std::optional<Albenplan::Aufgabe> Albenplan::nimmDehnen() {
   return std::nullopt;
 }
 
-std::optional<Albenplan::Aufgabe> Albenplan::beginne(Uhr::time_point jetzt,
+std::optional<Albenplan::Aufgabe> Albenplan::beginne(Uhr::time_point jetzt, uint64_t behalten,
                                                       std::optional<Uhr::time_point>& frueheste) {
-  int halten = 0;
-  for (const Stand& s : einheiten_) halten += haeltSignale(s);
-  if (halten > 1) return std::nullopt;
+  if (behalten >= grenze_ && std::any_of(einheiten_.begin(), einheiten_.end(),
+                                         [this](const Stand& s) { return haeltSignale(s); }))
+    return std::nullopt;
   for (size_t u = 0; u < einheiten_.size(); ++u) {
     Stand& s = einheiten_[u];
     if (s.phase != Phase::wartet) continue;
@@ -118,14 +122,14 @@ std::optional<Albenplan::Aufgabe> Albenplan::beginne(Uhr::time_point jetzt,
   return std::nullopt;
 }
 
-Albenplan::Zug Albenplan::naechste(bool halt) {
+Albenplan::Zug Albenplan::naechste(bool halt, uint64_t behalten) {
   std::unique_lock<std::mutex> h(schloss_);
   if (halt) angehalten_ = true;
   std::optional<Aufgabe> a = nimmSchreiben();
   const Uhr::time_point jetzt = Uhr::now();
   std::optional<Uhr::time_point> frueheste;
   if (!a && !angehalten_) a = nimmDehnen();
-  if (!a && !angehalten_) a = beginne(jetzt, frueheste);
+  if (!a && !angehalten_) a = beginne(jetzt, behalten, frueheste);
   if (a) return Zug{Zug::Art::aufgabe, std::move(*a)};
 
   // Tasks may still come from a unit whose tasks are in work, or from one
@@ -170,12 +174,13 @@ bool Albenplan::genommen(size_t einheit, Nahme nahme) {
   return sagen;
 }
 
-int Albenplan::gedehnt(size_t einheit, std::optional<float> spitze, bool aufgegeben) {
+int Albenplan::gedehnt(size_t einheit, size_t index, std::optional<float> spitze, bool aufgegeben, bool ohnePlatz) {
   int zahl = 0;
   {
     std::lock_guard<std::mutex> h(schloss_);
     Stand& s = einheiten_[einheit];
     --s.offen;
+    if (ohnePlatz) ohnePlatz_[index] = 1;
     if (aufgegeben) {
       // The stop came in the middle of this file: what the unit stretched
       // before stays, the unit is not written.

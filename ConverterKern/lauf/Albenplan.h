@@ -13,12 +13,24 @@
 //   schreiben  its results are written with the album's gain
 //   fertig
 // A unit with results of an earlier run in place (`frueher`) has no pass:
-// it goes from nehmen straight to schreiben. Writing comes first: it frees
-// disk and brings results. A new unit is begun only while at most one other
-// holds signals, so the disk holds the signals of two units at most. After a
-// stop no unit is begun and nothing more stretched; a unit in its writing
-// phase is still written, a unit stopped in its pass keeps what it stretched
-// (liegengeblieben).
+// it goes from nehmen straight to schreiben.
+//
+// Who gets which task: writing comes first (it frees disk and brings
+// results), then the stretches of the units under way, in the units' order;
+// a worker that finds neither begins the next unit. So units run side by
+// side as far as the workers go, a folder of single files as much as one
+// large album: a unit is begun exactly when a worker would idle otherwise.
+// What bounds the signals kept on disk is their bytes, not the number of
+// units: a new unit is begun only while the signals kept take less than
+// `grenze` bytes, or while no unit holds any (one unit is always under
+// way); the stretches in work when the bound is reached still come in. An
+// album's gain comes from all its tracks: its results are handed out once
+// every file of its pass is stretched, all of them ahead of every stretch
+// not yet begun, so that an album is written together.
+//
+// After a stop no unit is begun and nothing more stretched; a unit in its
+// writing phase is still written, a unit stopped in its pass keeps what it
+// stretched (liegengeblieben).
 //
 // Two runs of one job never wait on each other: a run holds the sources of a
 // unit from its take-up until each file's result is stored, takes them
@@ -31,8 +43,10 @@
 // listener is called or a file is opened, locked or removed, and no other
 // lock is taken while it is held. (Source locks are taken by the worker
 // before it reports a take-up; released locks are handed back to the worker,
-// which closes them.) Everything the plan holds is read and changed under
-// that lock only; a task carries copies of what it needs.
+// which closes them. The bytes of the kept signals come with the worker's
+// question, read from the Signalvorrat before it.) Everything the plan holds
+// is read and changed under that lock only; a task carries copies of what
+// it needs.
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -71,6 +85,9 @@ class Albenplan {
     bool sagtBeginn = false;       // this task begins the file's work
     std::optional<float> gain;     // schreiben: the album's gain
     bool ausSignalen = false;      // schreiben: from the signals of the pass (finished work: never given up)
+    // schreiben: its signal was not kept for want of room on its file system
+    // (it is stretched again).
+    bool ohnePlatz = false;
   };
 
   // What a worker gets when it asks: a task, nothing yet (ask again after
@@ -90,20 +107,29 @@ class Albenplan {
 
   // `liste`: the job as the run returns it unless a file is stored
   // (duplicates marked); `posten`: the job as decided; the units in the
-  // order they are begun.
-  Albenplan(std::vector<Posten> liste, std::vector<Posten> posten, std::vector<Einheit> einheiten);
+  // order they are begun; `grenze`: the bytes of kept signals from which no
+  // further unit is begun while another holds signals.
+  Albenplan(std::vector<Posten> liste, std::vector<Posten> posten, std::vector<Einheit> einheiten,
+            uint64_t grenze = signalGrenze);
+
+  // The bound of fuehreAlbenweiseAus: 4 GiB of kept signals (the file
+  // system's own room is the Signalvorrat's to watch).
+  static constexpr uint64_t signalGrenze = uint64_t(4) << 30;
 
   // The next task. `halt`: a stop was asked for (from now on nothing is
-  // begun or stretched). Waits a little when there is nothing to do yet.
-  Zug naechste(bool halt);
+  // begun or stretched). `behalten`: the bytes of the signals the run keeps
+  // now (Signalvorrat::Stand::bytes; asked before, not under the plan's
+  // lock). Waits a little when there is nothing to do yet.
+  Zug naechste(bool halt, uint64_t behalten = 0);
 
   // A take-up is over. True when the unit gave way for the first time (the
   // run says so once).
   bool genommen(size_t einheit, Nahme nahme);
   // A file of the pass is done: its peak (none when it could not be
-  // measured), or given up. The number of files the pass has examined so
-  // far (0 for one given up).
-  int gedehnt(size_t einheit, std::optional<float> spitze, bool aufgegeben);
+  // measured), or given up; `ohnePlatz`: its signal was not kept for want of
+  // room. The number of files the pass has examined so far (0 for one given
+  // up).
+  int gedehnt(size_t einheit, size_t index, std::optional<float> spitze, bool aufgegeben, bool ohnePlatz = false);
   // Stores a file's outcome in the job list; the running count of files
   // finished.
   int speichere(size_t index, const Posten& ergebnis);
@@ -135,7 +161,7 @@ class Albenplan {
 
   std::optional<Aufgabe> nimmSchreiben();
   std::optional<Aufgabe> nimmDehnen();
-  std::optional<Aufgabe> beginne(std::chrono::steady_clock::time_point jetzt,
+  std::optional<Aufgabe> beginne(std::chrono::steady_clock::time_point jetzt, uint64_t behalten,
                                  std::optional<std::chrono::steady_clock::time_point>& frueheste);
   void schreibphase(Stand& s);
   // Skips the files settled at the take-up; true when every file of the
@@ -151,7 +177,9 @@ class Albenplan {
   std::vector<Posten> liste_;
   const std::vector<Posten> posten_;
   std::vector<Stand> einheiten_;
-  std::vector<char> erledigt_;  // by index: settled at the take-up
+  std::vector<char> erledigt_;   // by index: settled at the take-up
+  std::vector<char> ohnePlatz_;  // by index: its signal was not kept for want of room
+  const uint64_t grenze_;
   bool angehalten_ = false;
   int gepasst_ = 0;
   int fertigGezaehlt_ = 0;

@@ -1,5 +1,5 @@
-// The parallel run of a job, one conversion, and the per-album attenuation
-// pass: before the run, or album by album with it.
+// The run of a job album by album, one conversion, and the per-album
+// attenuation on its own.
 #include "ConverterKern/lauf/AuftragLauf.h"
 
 #include <fcntl.h>
@@ -10,18 +10,19 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <ctime>
 #include <exception>
 #include <mutex>
-#include <set>
 #include <system_error>
 #include <thread>
 
 #include "ConverterKern/lauf/Albenplan.h"
 #include "ConverterKern/lauf/Signalvorrat.h"
 #include "ConverterKern/lauf/Zwischenhalt.h"
+#include "ConverterKern/lauf/plattform/Vorrang.h"
 #include "Etiketten/Hersteller.h"
 #include "ConverterKern/ablage/Einpflegen.h"
 #include "ConverterKern/ablage/Ersetzen.h"
@@ -343,8 +344,8 @@ Posten wandle(const Posten& posten, const Einstellungen& einstellungen, std::opt
 
 }  // namespace
 
-Posten fuehreAus(const Posten& posten, const Einstellungen& einstellungen, const Datenquelle& /*quelle*/,
-                 std::optional<float> daempfung, const Fortschritt& fortschritt) {
+Posten fuehreAus(const Posten& posten, const Einstellungen& einstellungen, std::optional<float> daempfung,
+                 const Fortschritt& fortschritt) {
   return wandle(posten, einstellungen, daempfung, fortschritt, {}, nullptr, nullptr);
 }
 
@@ -373,27 +374,19 @@ void sageBeendet(const Beendet& beendet, int zahl, const Posten& ergebnis) {
   }
 }
 
-// Stores an item's outcome into its slot under the lock, counts it, and
-// tells `beendet` outside the lock.
-void speichere(std::mutex& schloss, std::vector<Posten>& liste, size_t index, const Posten& ergebnis, int& gezaehlt,
-               const Beendet& beendet) {
-  int zahl;
-  {
-    std::lock_guard<std::mutex> h(schloss);
-    liste[index] = ergebnis;
-    zahl = ++gezaehlt;
-  }
-  sageBeendet(beendet, zahl, ergebnis);
-}
-
-// Runs `arbeit` on `anzahl` threads and waits for all of them. When threads
-// cannot be started the calling thread does the work itself.
-void aufArbeitern(int anzahl, const std::function<void()>& arbeit) {
+// Runs `arbeit` on `anzahl` threads and waits for all of them; with
+// `nachrangig` below the caller's priority. When threads cannot be started
+// the calling thread does the work itself (at its own priority).
+void aufArbeitern(int anzahl, const std::function<void()>& arbeit, bool nachrangig = false) {
   std::vector<std::thread> arbeiter;
   arbeiter.reserve(static_cast<size_t>(anzahl));
+  const std::function<void()> faden = [&arbeit, nachrangig] {
+    if (nachrangig) Vorrang::senkeDiesenFaden();
+    arbeit();
+  };
   for (int i = 0; i < anzahl; ++i) {
     try {
-      arbeiter.emplace_back(arbeit);
+      arbeiter.emplace_back(faden);
     } catch (const std::system_error&) {
       break;
     }
@@ -403,82 +396,6 @@ void aufArbeitern(int anzahl, const std::function<void()>& arbeit) {
 }
 
 }  // namespace
-
-std::vector<Posten> fuehreAlleAus(std::vector<Posten> posten, const Einstellungen& einstellungen,
-                                  const Datenquelle& /*quelle*/, const Daempfungen& daempfungen,
-                                  const Laufoptionen& optionen) {
-  const auto& gleichzeitig = optionen.gleichzeitig;
-  const auto& beginnt = optionen.beginnt;
-  const auto& beendet = optionen.beendet;
-  const auto& nachbehandlung = optionen.nachbehandlung;
-  const auto& fortschrittJe = optionen.fortschrittJe;
-  const auto& abbrechen = optionen.abbrechen;
-  const auto& aufgeben = optionen.aufgeben;
-  Signalvorrat* const vorrat = optionen.vorrat;
-  // Signals of items that were not taken (a stop) or not converted go when
-  // the run returns.
-  struct Leeren {
-    Signalvorrat* vorrat;
-    ~Leeren() {
-      if (vorrat) vorrat->gibAllesFrei();
-    }
-  } leeren{vorrat};
-  std::vector<Posten> liste = markiereDoppelteZiele(std::move(posten), einstellungen);
-  std::vector<size_t> arbeit;
-  for (size_t i = 0; i < liste.size(); ++i)
-    if (liste[i].absicht == Absicht::umrechnen) arbeit.push_back(i);
-  if (arbeit.empty()) return liste;
-
-  setzeKennung();
-  int n = gleichzeitig ? *gleichzeitig : empfohleneGleichzeitigkeit();
-  n = std::max(1, std::min<int>(n, static_cast<int>(arbeit.size())));
-
-  std::mutex schloss;
-  size_t naechsterPlatz = 0;
-  int fertigGezaehlt = 0;
-
-  const auto arbeiter = [&]() {
-    for (;;) {
-      if (soll(abbrechen)) return;
-
-      size_t index = 0;
-      std::optional<Posten> genommen;
-      {
-        std::lock_guard<std::mutex> h(schloss);
-        if (naechsterPlatz >= arbeit.size()) return;
-        index = arbeit[naechsterPlatz++];
-        genommen = liste[index];
-      }
-      const Posten& eintrag = *genommen;
-
-      Posten ergebnis = eintrag;
-      bool aufgegeben = false;
-      try {
-        if (beginnt) beginnt(eintrag);
-        const std::optional<float> gain = daempfung(eintrag, daempfungen);
-        Fortschritt fortschritt;
-        if (fortschrittJe) {
-          const Kennung id = eintrag.id();
-          fortschritt = [&fortschrittJe, id](double f) { fortschrittJe(id, f); };
-        }
-        ergebnis = wandle(eintrag, einstellungen, gain, fortschritt, aufgeben, &aufgegeben, vorrat);
-        if (vorrat) vorrat->gibFrei(eintrag.pfad);
-        if (aufgegeben) return;  // the item stays as it is in the list; this worker takes no more
-        if (nachbehandlung) ergebnis = nachbehandlung(ergebnis);
-      } catch (const std::exception& e) {
-        ergebnis.absicht = Absicht::fehler;
-        ergebnis.bemerkung = e.what();
-      } catch (...) {
-        ergebnis.absicht = Absicht::fehler;
-        ergebnis.bemerkung = lok("fehler.unbekannt");
-      }
-
-      speichere(schloss, liste, index, ergebnis, fertigGezaehlt, beendet);
-    }
-  };
-  aufArbeitern(n, arbeiter);
-  return liste;
-}
 
 // ---------------------------------------------------------------------------
 // Per-album attenuation
@@ -492,19 +409,11 @@ std::optional<float> daempfung(const Posten& fuer, const Daempfungen& aus) {
 
 namespace {
 
-// The sources whose signal the album pass keeps: the items the run will
-// convert, duplicate targets left out.
-std::set<std::string> zuBehalten(const std::vector<Posten>& posten, const Einstellungen& einstellungen) {
-  std::set<std::string> pfade;
-  for (const Posten& p : markiereDoppelteZiele(posten, einstellungen))
-    if (p.absicht == Absicht::umrechnen) pfade.insert(p.pfad);
-  return pfade;
-}
-
 // The album pass over one item: its measure-only conversion, keeping the
-// shifted signal for the run when asked to.
+// shifted signal for the run when asked to (`ohnePlatz`: see
+// Signalvorrat::missUndBehalte).
 Umrechnung::Ergebnis spitzeFuer(const Posten& p, const Einstellungen& einstellungen, double faktor,
-                                const Fortschritt& fortschritt, Signalvorrat* vorrat) {
+                                const Fortschritt& fortschritt, Signalvorrat* vorrat, bool* ohnePlatz) {
   std::optional<std::string> ziel;
   if (vorrat) {
     try {
@@ -513,7 +422,7 @@ Umrechnung::Ergebnis spitzeFuer(const Posten& p, const Einstellungen& einstellun
       // No result location: the peak alone.
     }
   }
-  if (ziel) return vorrat->missUndBehalte(p.pfad, *ziel, faktor, fortschritt);
+  if (ziel) return vorrat->missUndBehalte(p.pfad, *ziel, faktor, fortschritt, ohnePlatz);
   return Umrechnung::rechne(p.pfad, std::string(), faktor, std::nullopt, true, std::nullopt, fortschritt);
 }
 
@@ -565,19 +474,15 @@ Daempfungen fruehereAlbumDaempfungen(const std::vector<Posten>& posten, const Ei
   return aus;
 }
 
-// `aufgeben` (the command line's Ctrl-C) is also asked while an entry is
-// measured, and gives that entry up at once (its signal, when one was being
-// kept, goes).
 Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellungen& einstellungen,
                              const DaempfungsFortschritt& fortschritt, std::optional<int> gleichzeitig,
-                             const Abbrechen& abbrechen, Signalvorrat* vorrat, const Abbrechen& aufgeben) {
+                             const Abbrechen& abbrechen) {
   // An album that has results in place keeps their attenuation; its other
-  // tracks need no peak pass (and keep no signal: the run stretches them).
+  // tracks need no peak pass.
   const Daempfungen frueher = fruehereAlbumDaempfungen(posten, einstellungen);
   std::vector<const Posten*> arbeit;
   for (const Posten& p : posten)
     if (p.absicht == Absicht::umrechnen && (frueher.empty() || !frueher.count(albumkennung(p)))) arbeit.push_back(&p);
-  const std::set<std::string> behalten = vorrat ? zuBehalten(posten, einstellungen) : std::set<std::string>();
 
   setzeKennung();
   const int gesamt = static_cast<int>(arbeit.size());
@@ -589,7 +494,6 @@ Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellun
   size_t naechsterPlatz = 0;
   int fertigGezaehlt = 0;
 
-  const Fortschritt messfortschritt = mitAufgeben(aufgeben, {});
   aufArbeitern(n, [&]() {
     for (;;) {
       if (soll(abbrechen)) return;
@@ -602,8 +506,8 @@ Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellun
       try {
         const std::optional<double> q = p->quelleZumRechnen();
         if (q && std::isfinite(*q) && *q > 0) {
-          const Umrechnung::Ergebnis e = spitzeFuer(*p, einstellungen, einstellungen.zielA4 / *q, messfortschritt,
-                                                    behalten.count(p->pfad) ? vorrat : nullptr);
+          const Umrechnung::Ergebnis e =
+              Umrechnung::rechne(p->pfad, std::string(), einstellungen.zielA4 / *q, std::nullopt, true, std::nullopt);
           const std::string schluessel = albumkennung(*p);
           std::lock_guard<std::mutex> h(schloss);
           float& s = spitzen[schluessel];
@@ -612,7 +516,6 @@ Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellun
       } catch (...) {
         // A file that cannot be measured contributes no peak.
       }
-      if (soll(aufgeben)) return;  // given up: not counted as examined
       int zahl;
       {
         std::lock_guard<std::mutex> h(schloss);
@@ -742,7 +645,8 @@ class Albenarbeit {
   // One worker: tasks until the plan has none left for it.
   void arbeite() {
     for (;;) {
-      Albenplan::Zug z = plan_.naechste(soll(o_.abbrechen));
+      const bool halt = soll(o_.abbrechen);
+      Albenplan::Zug z = plan_.naechste(halt, vorrat_.stand().bytes);
       if (z.art == Albenplan::Zug::Art::ende) return;
       if (z.art == Albenplan::Zug::Art::warten) continue;
       switch (z.aufgabe.art) {
@@ -827,7 +731,7 @@ class Albenarbeit {
   void dehne(const Albenplan::Aufgabe& a) {
     const Posten& p = a.posten;
     std::optional<float> spitze;
-    bool aufgegeben = false;
+    bool aufgegeben = false, ohnePlatz = false;
     try {
       if (a.sagtBeginn && o_.beginnt) o_.beginnt(p);
       const std::optional<double> q = p.quelleZumRechnen();
@@ -841,7 +745,8 @@ class Albenarbeit {
             const Kennung id = p.id();
             f = [this, id](double x) { o_.fortschrittJe(id, x * anteilStretch); };
           }
-          r = spitzeFuer(p, e_, faktor, mitAufgeben(o_.aufgeben, std::move(f)), a.wirdGeschrieben ? &vorrat_ : nullptr);
+          r = spitzeFuer(p, e_, faktor, mitAufgeben(o_.aufgeben, std::move(f)), a.wirdGeschrieben ? &vorrat_ : nullptr,
+                         &ohnePlatz);
         }
         spitze = r->spitzeNachher;
       }
@@ -850,7 +755,7 @@ class Albenarbeit {
     } catch (...) {
       // A file that cannot be measured contributes no peak.
     }
-    const int zahl = plan_.gedehnt(a.einheit, spitze, aufgegeben);
+    const int zahl = plan_.gedehnt(a.einheit, a.index, spitze, aufgegeben, ohnePlatz);
     if (zahl > 0 && o_.albumpass) {
       try {
         o_.albumpass(zahl, gesamtPass_);
@@ -876,6 +781,10 @@ class Albenarbeit {
       }
       ergebnis = wandle(eintrag, e_, a.gain, f, a.ausSignalen ? Abbrechen() : o_.aufgeben, &aufgegeben, &vorrat_);
       vorrat_.gibFrei(eintrag.pfad);
+      // The first result stretched twice for want of room says so, once in
+      // the run.
+      if (a.ohnePlatz && istUmgerechnet(ergebnis) && !ohnePlatzGesagt_.exchange(true))
+        ergebnis.haengeBemerkungAn(lok("hinweis.zweimalGestreckt"));
       if (!aufgegeben && o_.nachbehandlung) ergebnis = o_.nachbehandlung(ergebnis);
     } catch (const std::exception& ex) {
       ergebnis.absicht = Absicht::fehler;
@@ -895,12 +804,13 @@ class Albenarbeit {
   const Laufoptionen& o_;
   Signalvorrat& vorrat_;
   const int gesamtPass_;
+  std::atomic<bool> ohnePlatzGesagt_{false};
 };
 
 // The run's units in the order they are begun: by their first file in the
 // job, except that a unit with signals an earlier, stopped run kept for it
-// comes first (so that the disk still holds the signals of two units at
-// most). Counts the files the album pass examines and those converted.
+// comes first (its signals lie on the disk already and go once it is
+// written). Counts the files the album pass examines and those converted.
 std::vector<Albenplan::Einheit> bildeEinheiten(const std::vector<Posten>& posten, const std::vector<Posten>& liste,
                                                const Einstellungen& einstellungen, const Daempfungen& frueher,
                                                int& gesamtPass, size_t& gesamtSchreiben) {
@@ -963,7 +873,7 @@ std::vector<Posten> fuehreAlbenweiseAus(std::vector<Posten> posten, const Einste
 
   Albenplan plan(std::move(liste), posten, std::move(einheiten));
   Albenarbeit arbeit(plan, einstellungen, optionen, vorrat, gesamtPass);
-  aufArbeitern(n, [&arbeit] { arbeit.arbeite(); });
+  aufArbeitern(n, [&arbeit] { arbeit.arbeite(); }, optionen.nachrangig);
   // Stopped in the middle of an album: what it stretched waits for the next
   // run (Signalvorrat::bewahreAuf); every other signal goes with `leeren`.
   for (size_t i : plan.liegengeblieben()) vorrat.bewahreAuf(posten[i].pfad);

@@ -237,6 +237,7 @@ void Fahrt::rechneUm() {
   posten_ = fuehreAlbenweiseAus(
       std::move(posten_), plan_.einstellungen,
       {.gleichzeitig = plan_.gleichzeitig,
+       .nachrangig = plan_.nachrangig,
        .beginnt = [this](const Posten& p) { melde([&] { b_.beginnt(p); }); },
        .beendet = [this, gesamt](int fertig, const Posten& p) { melde([&] { b_.beendet(fertig, gesamt, p); }); },
        .nachbehandlung =

@@ -51,6 +51,7 @@ struct Durchlaufplan {
   std::optional<std::string> eingang{};       // inbox emptied into `erledigt` after the run
   std::optional<std::string> erledigt{};
   std::optional<int> gleichzeitig{};          // workers; none: empfohleneGleichzeitigkeit()
+  bool nachrangig = false;                    // the conversion's workers below the caller's priority (a window)
   bool probelauf = false;                     // scan and decide only, then the dry run's report
 };
 

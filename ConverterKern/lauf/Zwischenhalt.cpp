@@ -73,7 +73,6 @@ void Zwischenhalt::beanspruche(const std::string& ergebnis) {
   }
   schliesse();
   fd_ = fd;
-  if (vermerk_ == 0) vermerk_ = Zwischenregister::melde(pfad_);
   // The audio writer and the tag rewrites put new files under the name;
   // their locks come over to this holder.
   if (!erwartet_) {
@@ -110,11 +109,7 @@ bool Zwischenhalt::halte() {
   return true;
 }
 
-bool Zwischenhalt::uebernimm() {
-  if (!halte()) return false;
-  if (vermerk_ == 0) vermerk_ = Zwischenregister::melde(pfad_);
-  return true;
-}
+bool Zwischenhalt::uebernimm() { return halte(); }
 
 void Zwischenhalt::entferne() {
   if (!aufgegeben_ && halte()) (void)::unlink(pfad_.c_str());
@@ -139,8 +134,6 @@ bool Zwischenhalt::haeltDatei(const struct stat& benannt) const {
 }
 
 void Zwischenhalt::vergiss() {
-  Zwischenregister::vergiss(vermerk_);
-  vermerk_ = 0;
   if (erwartet_) Zwischendatei::vergiss(pfad_);
   erwartet_ = false;
 }

@@ -86,6 +86,9 @@ void Modell::wandle() {
   // files are refused before anything changes (the core asks the same again).
   auto bild = std::make_shared<Laufbild>();
   bild->plan = plan();
+  // The conversion works below the window's thread, which stays quick
+  // while every processor converts.
+  bild->plan.nachrangig = true;
   const Ablage::Wurzelpruefung wurzeln = Auftrag::pruefeWurzeln(bild->plan);
   if (wurzeln.nein) {
     setzeStand(alsAblehnung(text(*wurzeln.nein)));

@@ -701,8 +701,8 @@ TEST(Wiederaufnahme, ZweitesErsetzenZaehltDasErsteAlsFertig) {
 // so far wait hidden for the next run (the lines say so), and the next run
 // stretches only the other seven and writes the album as one uninterrupted
 // run does, leaving nothing hidden. A stretch is kept only where its file
-// system keeps 1 GiB (or a twentieth of it) free besides: the albums lie on
-// a file system of their own, not on the machine's disk, however full that is.
+// system has room for it, its result and 1 GiB besides: the albums lie on a
+// file system of their own, not on the machine's disk, however full that is.
 TEST(Wiederaufnahme, AngehaltenesAlbumGehtWeiter) {
   TempOrdner t;
   Tmpfs d(t.pfad(), "2g");
