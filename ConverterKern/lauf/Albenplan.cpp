@@ -24,6 +24,7 @@ Albenplan::Albenplan(std::vector<Posten> liste, std::vector<Posten> posten, std:
     : liste_(std::move(liste)),
       posten_(std::move(posten)),
       erledigt_(liste_.size(), 0),
+      quellstaende_(liste_.size()),
       ohnePlatz_(liste_.size(), 0),
       grenze_(grenze),
       zufall_(static_cast<unsigned>(Uhr::now().time_since_epoch().count())) {
@@ -62,6 +63,7 @@ Albenplan::Aufgabe Albenplan::gibAus(Stand& s, size_t einheit, const std::vector
   a.art = art;
   a.einheit = einheit;
   a.index = dateien[s.naechster++];
+  a.quellstand = quellstaende_[a.index];
   ++s.offen;
   return a;
 }
@@ -145,8 +147,8 @@ Albenplan::Zug Albenplan::naechste(bool halt, uint64_t behalten) {
   return Zug{Zug::Art::warten, {}};
 }
 
-bool Albenplan::genommen(size_t einheit, Nahme nahme) {
-  bool sagen = false;
+Albenplan::Genommen Albenplan::genommen(size_t einheit, Nahme nahme) {
+  Genommen g;
   {
     std::lock_guard<std::mutex> h(schloss_);
     Stand& s = einheiten_[einheit];
@@ -154,9 +156,15 @@ bool Albenplan::genommen(size_t einheit, Nahme nahme) {
     if (nahme.ausgewichen) {
       s.phase = Phase::wartet;
       s.nochmalAb = Uhr::now() + std::chrono::milliseconds(kNochmalMs + static_cast<int>(zufall_() % (kNochmalMs + 1)));
-      sagen = !s.gewichen;
+      g.erstesAusweichen = !s.gewichen;
       s.gewichen = true;
+      // Nothing left but units another run holds: the run waits for it.
+      const bool nurWarten = std::all_of(einheiten_.begin(), einheiten_.end(), [](const Stand& e) {
+        return e.phase == Phase::fertig || e.phase == Phase::liegt || (e.phase == Phase::wartet && e.gewichen);
+      });
+      if (nurWarten && !angehalten_ && !wartenGesagt_) g.wartetNur = wartenGesagt_ = true;
     } else {
+      for (auto& [i, stand] : nahme.quellstaende) quellstaende_[i] = stand;
       for (size_t i : nahme.erledigt) erledigt_[i] = 1;
       for (auto& sperre : nahme.sperren) s.sperren.push_back(std::move(sperre));
       if (s.einheit.frueher || s.einheit.pass.empty()) {
@@ -171,7 +179,24 @@ bool Albenplan::genommen(size_t einheit, Nahme nahme) {
     }
   }
   weiter_.notify_all();
-  return sagen;
+  return g;
+}
+
+Deskriptor Albenplan::erledige(size_t einheit, size_t index) {
+  std::lock_guard<std::mutex> h(schloss_);
+  erledigt_[index] = 1;
+  return gibSperre(einheiten_[einheit], index);
+}
+
+Deskriptor Albenplan::gibSperre(Stand& s, size_t index) {
+  Deskriptor sperre;
+  for (auto it = s.sperren.begin(); it != s.sperren.end(); ++it) {
+    if (it->first != index) continue;
+    sperre = std::move(it->second);
+    s.sperren.erase(it);
+    break;
+  }
+  return sperre;
 }
 
 int Albenplan::gedehnt(size_t einheit, size_t index, std::optional<float> spitze, bool aufgegeben, bool ohnePlatz) {
@@ -211,12 +236,7 @@ Deskriptor Albenplan::geschrieben(size_t einheit, size_t index, bool aufgegeben)
     std::lock_guard<std::mutex> h(schloss_);
     Stand& s = einheiten_[einheit];
     --s.offen;
-    for (auto it = s.sperren.begin(); it != s.sperren.end(); ++it) {
-      if (it->first != index) continue;
-      sperre = std::move(it->second);
-      s.sperren.erase(it);
-      break;
-    }
+    sperre = gibSperre(s, index);
     if (aufgegeben) {
       // A unit that stretches as it writes (no pass) stops with the file it
       // gave up; a unit written from its pass is never given up.

@@ -9,7 +9,9 @@
 //   wartet   not begun; or it gave way to another run and is tried again later
 //   nehmen   a worker takes up the sources of all its files together (or,
 //            when another run holds one of them, none: the unit gives way)
-//   dehnen   its files are stretched, their signals kept (the album pass)
+//   dehnen   its files are stretched, their signals kept (the album pass);
+//            a file whose source is not what was decided any more is
+//            settled then (erledige) and not written
 //   schreiben  its results are written with the album's gain
 //   fertig
 // A unit with results of an earlier run in place (`frueher`) has no pass:
@@ -36,7 +38,8 @@
 // unit from its take-up until each file's result is stored, takes them
 // without waiting and in one order (by path), and never waits for anything
 // while it holds them; a unit that finds one of them held gives way and
-// comes back later.
+// comes back later. When nothing but such units is left, the run only
+// waits (said once).
 //
 // Lock order: the plan's lock is the innermost lock of the run. It is held
 // only inside the member functions below, never while a task runs, a
@@ -83,6 +86,10 @@ class Albenplan {
     Posten posten;                // dehnen: as decided; schreiben: as it stands in the job now
     bool wirdGeschrieben = false;  // dehnen: the file gets a result (it is no duplicate target)
     bool sagtBeginn = false;       // this task begins the file's work
+    // dehnen, schreiben: the source as the run took it on (as decided, or as
+    // it lay at the take-up when the decision noted nothing): a source that
+    // is not so any more is not converted.
+    std::optional<Dateistand> quellstand;
     std::optional<float> gain;     // schreiben: the album's gain
     bool ausSignalen = false;      // schreiben: from the signals of the pass (finished work: never given up)
     // schreiben: its signal was not kept for want of room on its file system
@@ -103,6 +110,14 @@ class Albenplan {
     bool ausgewichen = false;  // another run holds a source: nothing is held, the unit gives way
     std::vector<size_t> erledigt;  // files settled at the take-up (stored by the worker): not converted
     std::vector<std::pair<size_t, Deskriptor>> sperren;  // locks now held on the other files' sources
+    std::vector<std::pair<size_t, Dateistand>> quellstaende;  // the other files' sources as taken on
+  };
+  // What a take-up tells the worker.
+  struct Genommen {
+    bool erstesAusweichen = false;  // the unit gave way for the first time (said once)
+    // Every unit left gave way to another run: the run only waits now (said
+    // once in the run).
+    bool wartetNur = false;
   };
 
   // `liste`: the job as the run returns it unless a file is stored
@@ -122,9 +137,12 @@ class Albenplan {
   // lock). Waits a little when there is nothing to do yet.
   Zug naechste(bool halt, uint64_t behalten = 0);
 
-  // A take-up is over. True when the unit gave way for the first time (the
-  // run says so once).
-  bool genommen(size_t einheit, Nahme nahme);
+  // A take-up is over.
+  Genommen genommen(size_t einheit, Nahme nahme);
+  // A file of the pass is settled while its unit is stretched (its source
+  // changed): its outcome is stored by the worker first, it is not written,
+  // and the lock on its source comes back for the worker to release.
+  Deskriptor erledige(size_t einheit, size_t index);
   // A file of the pass is done: its peak (none when it could not be
   // measured), or given up; `ohnePlatz`: its signal was not kept for want of
   // room. The number of files the pass has examined so far (0 for one given
@@ -168,8 +186,10 @@ class Albenplan {
   // list is handed out.
   bool alleVergeben(Stand& s, const std::vector<size_t>& dateien) const;
   // The list's next file as a task of the unit.
-  static Aufgabe gibAus(Stand& s, size_t einheit, const std::vector<size_t>& dateien, Aufgabe::Art art);
+  Aufgabe gibAus(Stand& s, size_t einheit, const std::vector<size_t>& dateien, Aufgabe::Art art);
   bool haeltSignale(const Stand& s) const;
+  // Takes the lock on the file's source out of the unit.
+  static Deskriptor gibSperre(Stand& s, size_t index);
   bool inArbeit(const Stand& s) const;
 
   std::mutex schloss_;
@@ -177,10 +197,12 @@ class Albenplan {
   std::vector<Posten> liste_;
   const std::vector<Posten> posten_;
   std::vector<Stand> einheiten_;
-  std::vector<char> erledigt_;   // by index: settled at the take-up
+  std::vector<char> erledigt_;   // by index: settled at the take-up or in the pass
+  std::vector<std::optional<Dateistand>> quellstaende_;  // by index: the source as taken on
   std::vector<char> ohnePlatz_;  // by index: its signal was not kept for want of room
   const uint64_t grenze_;
   bool angehalten_ = false;
+  bool wartenGesagt_ = false;
   int gepasst_ = 0;
   int fertigGezaehlt_ = 0;
   std::minstd_rand zufall_;

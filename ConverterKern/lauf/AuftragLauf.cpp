@@ -198,14 +198,33 @@ Umrechnung::Ergebnis schreibpass(const std::string& quelle, const std::string& z
   return Umrechnung::rechne(quelle, zwischen, faktor, daempfung, false, format, mitAufgeben(aufgeben, fortschritt));
 }
 
+// Whether the source is not the file the run took on any more (changed in
+// place, another file put under its name, or gone); never without a state
+// to compare with.
+bool geaendert(const std::string& quelle, const std::optional<Dateistand>& stand) {
+  return stand && Dateistand::von(quelle) != stand;
+}
+
+// The item of a source that is not what was measured and decided: it fails,
+// and is not converted with the decision made for what it was.
+Posten alsGeaendert(const Posten& p) {
+  Posten anders = p;
+  anders.grundbemerkung = p.grund();
+  anders.absicht = Absicht::fehler;
+  anders.bemerkung = lok("fehler.quelleGeaendert", p.name);
+  return anders;
+}
+
 // One conversion; `aufgegeben` (when given) is set when `aufgeben` gave the
 // item up while it was stretched, which then comes back unchanged with its
 // intermediate removed. `vorrat` (when given) holds the signals the album
 // pass kept; with an album gain, one an earlier run kept for the item is
-// taken up there and serves too.
+// taken up there and serves too. `quellstand` (when known) is the source as
+// it was measured: a source that is not so any more, before the writing pass
+// or when the result is about to take its place, is not converted.
 Posten wandle(const Posten& posten, const Einstellungen& einstellungen, std::optional<float> daempfung,
               const Fortschritt& fortschritt, const Abbrechen& aufgeben, bool* aufgegebenVonAussen,
-              Signalvorrat* vorrat) {
+              Signalvorrat* vorrat, const std::optional<Dateistand>& quellstand) {
   setzeKennung();
   Posten r = posten;
   r.grundbemerkung = posten.grund();
@@ -232,6 +251,7 @@ Posten wandle(const Posten& posten, const Einstellungen& einstellungen, std::opt
 
     const std::optional<Tondatei::Format> format =
         zielendung(r, r.pfad) == "flac" ? std::optional(Tondatei::Format::flac) : std::nullopt;
+    if (geaendert(r.pfad, quellstand)) throw std::runtime_error(lok("fehler.quelleGeaendert", r.name));
     const Umrechnung::Ergebnis erg =
         schreibpass(r.pfad, *zwischen, faktor, daempfung, format, fortschritt, aufgeben, vorrat);
     r.gedaempftUm = erg.gedaempftUm;
@@ -283,6 +303,10 @@ Posten wandle(const Posten& posten, const Einstellungen& einstellungen, std::opt
       (void)::futimens(halt.fd(), zeiten);
     }
 
+    // Everything is read from the source now: the result takes its place
+    // only when it is still the file that was measured (and so converted by
+    // the right factor).
+    if (geaendert(r.pfad, quellstand)) throw std::runtime_error(lok("fehler.quelleGeaendert", r.name));
     bool abgelegt = false;
     try {
       abgelegt = legeAb(halt, ziel);
@@ -346,7 +370,7 @@ Posten wandle(const Posten& posten, const Einstellungen& einstellungen, std::opt
 
 Posten fuehreAus(const Posten& posten, const Einstellungen& einstellungen, std::optional<float> daempfung,
                  const Fortschritt& fortschritt) {
-  return wandle(posten, einstellungen, daempfung, fortschritt, {}, nullptr, nullptr);
+  return wandle(posten, einstellungen, daempfung, fortschritt, {}, nullptr, nullptr, posten.quellstand);
 }
 
 // ---------------------------------------------------------------------------
@@ -628,9 +652,7 @@ std::optional<Posten> nichtMehrZuTun(const Posten& p, const Einstellungen& einst
     }
   }
   if (!quelle.offen()) return std::nullopt;
-  anders.absicht = Absicht::fehler;
-  anders.bemerkung = lok("fehler.quelleGeaendert", p.name);
-  return anders;
+  return alsGeaendert(p);
 }
 
 // The tasks of the album-by-album run, done by its workers. All they share
@@ -696,10 +718,17 @@ class Albenarbeit {
     }
     if (nahme.ausgewichen) {
       quellen.clear();  // the locks taken so far go
-      if (plan_.genommen(a.einheit, std::move(nahme)) && o_.weichtAus && !a.dateien.empty()) {
+      const Albenplan::Genommen g = plan_.genommen(a.einheit, std::move(nahme));
+      if (g.erstesAusweichen && o_.weichtAus && !a.dateien.empty()) {
         const Posten& erstes = a.dateien.front().second;
         try {
           o_.weichtAus(stehtFuerSich(erstes) ? erstes.name : albumname(erstes).value_or(erstes.name));
+        } catch (...) {
+        }
+      }
+      if (g.wartetNur && o_.wartet) {
+        try {
+          o_.wartet();
         } catch (...) {
         }
       }
@@ -716,9 +745,14 @@ class Albenarbeit {
       if (anders) {
         nahme.erledigt.push_back(q.index);
         erledigt.emplace_back(q.index, std::move(*anders));
-      } else if (q.fd.offen()) {
-        nahme.sperren.emplace_back(q.index, std::move(q.fd));
+        continue;
       }
+      // What the run goes by from now on: the source as decided (which it is
+      // still), or as it lies now when the decision noted nothing.
+      std::optional<Dateistand> stand = q.posten->quellstand;
+      if (!stand) stand = Dateistand::von(q.posten->pfad);
+      if (stand) nahme.quellstaende.emplace_back(q.index, *stand);
+      if (q.fd.offen()) nahme.sperren.emplace_back(q.index, std::move(q.fd));
     }
     // A settled file is stored before its lock goes (with `quellen`).
     for (const auto& [i, p] : erledigt) speichere(i, p);
@@ -731,10 +765,14 @@ class Albenarbeit {
   void dehne(const Albenplan::Aufgabe& a) {
     const Posten& p = a.posten;
     std::optional<float> spitze;
-    bool aufgegeben = false, ohnePlatz = false;
+    bool aufgegeben = false, ohnePlatz = false, anders = false;
     try {
       if (a.sagtBeginn && o_.beginnt) o_.beginnt(p);
-      const std::optional<double> q = p.quelleZumRechnen();
+      // A file that is not what was measured any more is not stretched; one
+      // that changed while it was, neither counts for the album nor keeps
+      // what was stretched.
+      anders = a.wirdGeschrieben && geaendert(p.pfad, a.quellstand);
+      const std::optional<double> q = anders ? std::nullopt : p.quelleZumRechnen();
       if (q && std::isfinite(*q) && *q > 0) {
         const double faktor = e_.zielA4 / *q;
         std::optional<Umrechnung::Ergebnis> r;
@@ -749,11 +787,18 @@ class Albenarbeit {
                          &ohnePlatz);
         }
         spitze = r->spitzeNachher;
+        anders = a.wirdGeschrieben && geaendert(p.pfad, a.quellstand);
       }
     } catch (const Aufgegeben&) {
       aufgegeben = true;  // its stretch goes; what was stretched before stays
     } catch (...) {
       // A file that cannot be measured contributes no peak.
+    }
+    if (anders && !aufgegeben) {
+      vorrat_.gibFrei(p.pfad);
+      spitze.reset();
+      speichere(a.index, alsGeaendert(p));
+      const Deskriptor sperre = plan_.erledige(a.einheit, a.index);  // released once stored
     }
     const int zahl = plan_.gedehnt(a.einheit, a.index, spitze, aufgegeben, ohnePlatz);
     if (zahl > 0 && o_.albumpass) {
@@ -779,7 +824,8 @@ class Albenarbeit {
         const double ab = a.ausSignalen ? anteilStretch : 0.0;
         f = [this, id, ab](double x) { o_.fortschrittJe(id, ab + (1.0 - ab) * x); };
       }
-      ergebnis = wandle(eintrag, e_, a.gain, f, a.ausSignalen ? Abbrechen() : o_.aufgeben, &aufgegeben, &vorrat_);
+      ergebnis = wandle(eintrag, e_, a.gain, f, a.ausSignalen ? Abbrechen() : o_.aufgeben, &aufgegeben, &vorrat_,
+                        a.quellstand);
       vorrat_.gibFrei(eintrag.pfad);
       // The first result stretched twice for want of room says so, once in
       // the run.

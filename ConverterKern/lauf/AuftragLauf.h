@@ -122,6 +122,10 @@ struct Laufoptionen {
   // Another run works on files of this album (its name; a file's name when
   // it has none), so the run takes it up later. Said once per album.
   std::function<void(const std::string& album)> weichtAus{};
+  // Every album left is held by another run (one at work, or one that stands
+  // still): the run waits, taking them up again every little while, and
+  // goes on as soon as they are free. Said once in the run.
+  std::function<void()> wartet{};
   // The inbox the job empties. A source another run has moved out of it with
   // its entry, its result filed, counts as done by that run.
   std::optional<Eingangsweg> eingangsweg{};
@@ -147,8 +151,14 @@ struct Laufoptionen {
 // The sources of an album's files are taken up together, without waiting:
 // when another run (of the same job, say) holds one of them, the album gives
 // way (`weichtAus`) and is taken up again later, so that two runs never wait
-// on each other; a file another run has finished meanwhile is stored as not
-// to be converted (zielVorhanden, also when that run replaced it in place).
+// on each other (once nothing but such albums is left, the run says that it
+// waits, `wartet`); a file another run has finished meanwhile is stored as
+// not to be converted (zielVorhanden, also when that run replaced it in
+// place). A source that is not what was decided any more (its state noted
+// by the decision, else as the take-up found it) is not converted with that
+// decision: checked at the take-up, before and after its stretch, before
+// its writing pass and before its result takes its place, it fails with
+// fehler.quelleGeaendert, and what was stretched of it goes.
 // Signals an earlier, stopped run kept (Signalvorrat::uebernimm) are used
 // instead of stretching those files again, and their albums come first.
 //
@@ -163,7 +173,9 @@ std::vector<Posten> fuehreAlbenweiseAus(std::vector<Posten> posten, const Einste
 
 // Converts one item into its result beside the source (through a hidden
 // intermediate file) and returns the updated item: umrechnen with
-// ergebnisPfad, or fehler / zielVorhanden with the reason. Never throws.
+// ergebnisPfad, or fehler / zielVorhanden with the reason (also fehler when
+// the source is not as the item's quellstand says, before the conversion
+// or once it is done). Never throws.
 Posten fuehreAus(const Posten& posten, const Einstellungen& einstellungen,
                  std::optional<float> daempfung = std::nullopt, const Fortschritt& fortschritt = {});
 

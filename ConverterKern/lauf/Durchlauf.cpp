@@ -252,6 +252,7 @@ void Fahrt::rechneUm() {
        .vorrat = &vorrat_,
        .albumpass = [this](int fertig, int gesamt) { melde([&] { b_.albumpass(fertig, gesamt); }); },
        .weichtAus = [this](const std::string& album) { melde([&] { b_.weichtAus(album); }); },
+       .wartet = [this] { melde([&] { b_.wartetAufAnderenLauf(); }); },
        .eingangsweg = plan_.eingang && plan_.erledigt ? std::optional(Eingangsweg{*plan_.eingang, *plan_.erledigt})
                                                       : std::nullopt});
   ergebnis_.aufbewahrt = vorrat_.stand().aufbewahrt;

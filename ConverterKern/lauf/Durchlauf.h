@@ -62,10 +62,10 @@ struct Durchlaufplan {
 Ablage::Wurzelpruefung pruefeWurzeln(const Durchlaufplan& plan);
 
 // Hears of a run. Every member has an empty default; a front end overrides
-// what it shows. The conversion's events (albumpass, weichtAus, beginnt,
-// fortschritt, beendet, ersetzt) come from worker threads, concurrently; all
-// others from the thread that called durchlaufe. A listener that throws
-// changes nothing.
+// what it shows. The conversion's events (albumpass, weichtAus,
+// wartetAufAnderenLauf, beginnt, fortschritt, beendet, ersetzt) come from
+// worker threads, concurrently; all others from the thread that called
+// durchlaufe. A listener that throws changes nothing.
 class Laufbeobachter {
  public:
   virtual ~Laufbeobachter() = default;
@@ -91,6 +91,9 @@ class Laufbeobachter {
   // Another run works on files of this album (its name, or a file's name),
   // so this run takes it up later.
   virtual void weichtAus(const std::string& /*album*/) {}
+  // Every album left is held by another run: this run waits for it, and
+  // goes on once they are free. Once in a run.
+  virtual void wartetAufAnderenLauf() {}
   virtual void umrechnenBeginnt(int /*gesamt*/) {}                    // the conversion begins; items to convert
   virtual void beginnt(const Posten& /*posten*/) {}
   virtual void fortschritt(const Kennung& /*id*/, double /*anteil*/) {}

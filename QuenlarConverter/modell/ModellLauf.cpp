@@ -146,6 +146,11 @@ class Modell::Laufmelder : public Auftrag::Laufbeobachter {
   void weichtAus(const std::string& album) override {
     m_.schicke([&m = m_, zeile = text(QuenlarConverter::lok("stand.weichtAus", album))] { m.setzeStand(zeile); });
   }
+  // Nothing left but what another run holds: the status line says so until
+  // the next file begins.
+  void wartetAufAnderenLauf() override {
+    m_.schicke([&m = m_, zeile = text(QuenlarConverter::lok("stand.wartet"))] { m.setzeStand(zeile); });
+  }
   void beginnt(const Posten& p) override {
     m_.schicke([&m = m_, id = p.id(), name = text(p.name)] {
       m.inArbeit_.insert(id);

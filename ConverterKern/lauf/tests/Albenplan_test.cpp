@@ -27,7 +27,7 @@ Plan plan(size_t dateien, const std::vector<std::vector<size_t>>& einheiten) {
   for (size_t i = 0; i < dateien; ++i)
     p.posten.push_back(
         Posten{.pfad = "/M/" + std::to_string(i) + ".flac", .name = std::to_string(i), .absicht = Absicht::umrechnen});
-  for (const std::vector<size_t>& e : einheiten) p.einheiten.push_back({.pass = e, .schreiben = e});
+  for (const std::vector<size_t>& e : einheiten) p.einheiten.push_back({.pass = e, .schreiben = e, .frueher = {}});
   return p;
 }
 

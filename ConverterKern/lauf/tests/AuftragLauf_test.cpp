@@ -865,6 +865,115 @@ TEST_F(Lauf, WeichtEinemAnderenLaufAusUndKommtWieder) {
   EXPECT_TRUE(zwischendateien(ordner_.pfad()).empty());
 }
 
+// Nothing is left but an album another run holds (one that stands still,
+// say): the run says once that it waits, takes the album up again every
+// little while meanwhile, and converts it as soon as it is free.
+TEST_F(Lauf, WartetAufEinenAnderenLaufUndGehtWeiter) {
+  std::vector<Posten> liste;
+  for (const char* name : {"e1.flac", "e2.flac"}) {
+    ton(ordner_ / name, 0.3, 0.5, {{"ALBUM", "Eins"}, {"ARTIST", "Anna"}});
+    liste.push_back(posten(ordner_ / name));
+  }
+  int fremd = ::open((ordner_ / "e2.flac").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fremd, 0);
+  ASSERT_EQ(::flock(fremd, LOCK_EX), 0);
+
+  std::mutex m;
+  std::vector<std::string> reihe;
+  const auto notiere = [&](const std::string& was) {
+    std::lock_guard<std::mutex> h(m);
+    reihe.push_back(was);
+  };
+  std::thread freigabe;
+  const auto start = std::chrono::steady_clock::now();
+  const std::vector<Posten> r = fuehreAlbenweiseAus(
+      liste, einstellungen(),
+      {.gleichzeitig = 1,
+       .beendet = [&](int, const Posten& p) { notiere("e " + p.name); },
+       // Bounded: a run that never goes on is stopped.
+       .abbrechen = [&] { return std::chrono::steady_clock::now() - start > std::chrono::seconds(30); },
+       .weichtAus = [&](const std::string& album) { notiere("w " + album); },
+       .wartet =
+           [&] {
+             notiere("warten");
+             // The other run lets go a while later, after several tries.
+             freigabe = std::thread([&fremd] {
+               std::this_thread::sleep_for(std::chrono::milliseconds(800));
+               ::close(fremd);
+               fremd = -1;
+             });
+           }});
+  if (freigabe.joinable()) freigabe.join();
+  if (fremd >= 0) ::close(fremd);
+  EXPECT_EQ(reihe, (std::vector<std::string>{"w Eins", "warten", "e e1.flac", "e e2.flac"}));
+  for (const Posten& p : r) EXPECT_TRUE(istUmgerechnet(p)) << p.name << ": " << p.bemerkung.value_or("");
+  EXPECT_TRUE(zwischendateien(ordner_.pfad()).empty());
+}
+
+// A source that changes while its album is converted (music of another kind
+// put in its place, written into the file or renamed over it), while it is
+// stretched or while its result is written: it is not converted with the
+// decision made for what it was -- it fails, nothing lies at its result's
+// place and nothing of it stays hidden; the album's other track is
+// converted.
+TEST_F(Lauf, GeaenderteQuelleWirdNichtMitDerAltenMessungUmgerechnet) {
+  struct Fall {
+    const char* name;
+    bool beimSchreiben;  // else while it is stretched
+    bool umbenannt;      // else written into the file
+  };
+  const Fall faelle[] = {
+      {"beim Strecken ueberschrieben", false, false},
+      {"beim Strecken umbenannt", false, true},
+      {"beim Schreiben ueberschrieben", true, false},
+      {"beim Schreiben umbenannt", true, true},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    TempOrdner o;
+    std::vector<Posten> liste;
+    for (const char* name : {"01.flac", "02.flac"}) {
+      // Long enough for progress reports while stretched and written.
+      ton(o / name, 3.2, 0.5, {{"ALBUM", "Eins"}, {"ARTIST", "Anna"}});
+      Posten p = posten(o / name);
+      p.quellstand = Dateistand::von(p.pfad);  // as the decision notes it
+      liste.push_back(p);
+    }
+    const std::string q = liste[0].pfad;
+    const std::string anders = o / "anders.flac";
+    ton(anders, 3.2, 0.3, {{"ALBUM", "Eins"}, {"ARTIST", "Anna"}});
+    struct stat vorher {};
+    ASSERT_EQ(::stat(q.c_str(), &vorher), 0);
+    std::atomic<bool> getan{false};
+    const auto aendere = [&] {
+      if (f.umbenannt) {
+        std::filesystem::rename(anders, q);
+      } else {
+        tontest::schreibeBytes(q, liesBytes(anders));
+      }
+    };
+    const std::vector<Posten> r =
+        fuehreAlbenweiseAus(liste, einstellungen(),
+                            {.gleichzeitig = 1, .fortschrittJe = [&](const Kennung& id, double anteil) {
+                               // The stretch covers up to 0.9 of an item's progress.
+                               if (id != liste[0].id() || (anteil > 0.9) != f.beimSchreiben || getan.exchange(true))
+                                 return;
+                               aendere();
+                             }});
+    ASSERT_TRUE(getan.load());
+    struct stat nachher {};
+    ASSERT_EQ(::stat(q.c_str(), &nachher), 0);
+    EXPECT_EQ(nachher.st_ino == vorher.st_ino, !f.umbenannt);
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].absicht, Absicht::fehler);
+    EXPECT_EQ(r[0].bemerkung, lok("fehler.quelleGeaendert", std::string("01.flac")));
+    EXPECT_FALSE(r[0].ergebnisPfad);
+    EXPECT_FALSE(lauftest::da(o / "01 (432 Hz).flac"));
+    EXPECT_TRUE(istUmgerechnet(r[1])) << r[1].bemerkung.value_or("");
+    EXPECT_TRUE(zwischendateien(o.pfad()).empty()) << ::testing::PrintToString(zwischendateien(o.pfad()));
+  }
+}
+
 // A file that another run finished after the decision is done by that run:
 // a WAV original it replaced in place by its FLAC result (stored with where
 // the result lies), or an inbox file it converted, filed and moved with its

@@ -359,13 +359,16 @@ TEST_F(Signalvorraete, SignaleGehenAufJedemWeg) {
   EXPECT_TRUE(signale(ordner_.pfad()).empty());
 }
 
-TEST_F(Signalvorraete, VeraenderteQuelleOderBeschaedigtesSignalWirdNeuGestreckt) {
+// Once the album is stretched, its first source gets other audio (and
+// another length) and its third track's signal loses its end: the changed
+// source is not converted with the measurement of what it was (it fails,
+// its kept signal goes), the damaged signal is stretched again; every other
+// result is as ever.
+TEST_F(Signalvorraete, VeraenderteQuelleScheitertBeschaedigtesSignalWirdNeuGestreckt) {
   std::vector<Posten> liste = legeAn();
   liste.pop_back();
   const Ausgang bezugVorher = zweimalGestreckt(liste);
 
-  // Once the album is stretched, the first source gets other audio (and
-  // another length), and the third track's signal loses its end.
   Signalvorrat vorrat(vielPlatz());
   Ausgang a;
   a.posten = fuehreAlbenweiseAus(liste, einstellungen(),
@@ -376,15 +379,17 @@ TEST_F(Signalvorraete, VeraenderteQuelleOderBeschaedigtesSignalWirdNeuGestreckt)
                                     std::filesystem::resize_file(s, std::filesystem::file_size(s) - 4096);
                                   }});
   nimmErgebnisse(a);
-  EXPECT_EQ(vorrat.stand().benutzt, 2);
+  EXPECT_EQ(vorrat.stand().benutzt, 2);  // the second track and the WAV
   EXPECT_TRUE(zwischendateien(ordner_.pfad()).empty());
-  // Every other file as before; the changed one is the conversion of what it
-  // holds now, with the album's gain.
-  for (size_t i = 1; i < liste.size(); ++i) EXPECT_TRUE(a.ton[liste[i].pfad] == bezugVorher.ton.at(liste[i].pfad));
-  const Posten neu = fuehreAus(liste[0], einstellungen(), 1.0f - bezugVorher.posten[1].gedaempftUm);
-  ASSERT_TRUE(istUmgerechnet(neu));
-  EXPECT_TRUE(Tondatei::lies(*neu.ergebnisPfad).kanaele == a.ton[liste[0].pfad]);
-  EXPECT_EQ(a.ton[liste[0].pfad][0].size(), static_cast<size_t>(0.25 * 22050));
+  EXPECT_EQ(a.posten[0].absicht, Absicht::fehler);
+  EXPECT_EQ(a.posten[0].bemerkung, lok("fehler.quelleGeaendert", std::string("01.flac")));
+  EXPECT_FALSE(da(zielFuer(liste[0], einstellungen())));
+  EXPECT_EQ(a.ton.count(liste[0].pfad), 0u);
+  for (size_t i = 1; i < liste.size(); ++i) {
+    SCOPED_TRACE(liste[i].name);
+    EXPECT_EQ(a.posten[i].bemerkung, bezugVorher.posten[i].bemerkung);
+    EXPECT_TRUE(a.ton[liste[i].pfad] == bezugVorher.ton.at(liste[i].pfad));
+  }
 }
 
 // Album by album, stretching once, gives what stretching every file twice

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <QPointer>
+#include <QTimer>
 
 #include <cmath>
 #include <iterator>
@@ -348,23 +349,29 @@ TEST_F(Lauf, AnhaltenNachDemLetztenStueckIstFertig) {
 
 TEST_F(Lauf, AnderemLaufAusweichenStehtInDerStatuszeile) {
   // Another run holds a track of the album: the status line says that the
-  // run waits for it, and once the track is free the album is converted.
+  // run gives way, then (nothing else being left) that it waits for the
+  // other run; once the track is free the album is converted.
   const std::string album = einAlbum(2);
   Modell m;
   ASSERT_NO_FATAL_FAILURE(einzeln(m, album, 2));
   int fremd = ::open((album + "/02.flac").c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(fremd, 0);
   ASSERT_EQ(::flock(fremd, LOCK_EX), 0);
-  const QString wartet = q(QuenlarConverter::lok("stand.weichtAus", std::string("Reise")));
-  bool gesehen = false;
+  const QString weicht = q(QuenlarConverter::lok("stand.weichtAus", std::string("Reise")));
+  const QString wartet = q(QuenlarConverter::lok("stand.wartet"));
+  bool gewichen = false, gesehen = false;
   QObject::connect(&m, &Modell::standGeaendert, [&] {
+    gewichen = gewichen || m.stand() == weicht;
     if (m.stand() != wartet || gesehen) return;
     gesehen = true;
     ::close(fremd);
     fremd = -1;
   });
+  // Bounded: a run that never says it waits is stopped.
+  QTimer::singleShot(60000, &m, [&m] { m.halteAn(); });
   ASSERT_TRUE(laufBisZumEnde(m, 120));
   if (fremd >= 0) ::close(fremd);
+  EXPECT_TRUE(gewichen);
   EXPECT_TRUE(gesehen);
   ASSERT_TRUE(m.feier());
   EXPECT_EQ(m.feier()->stuecke, 2);
