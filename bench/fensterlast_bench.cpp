@@ -3,9 +3,9 @@
 //
 //   fensterlast-bench <scratch folder> <tracks> <seconds>
 //
-// <tracks> generated music files of <seconds> each (no album tags: every
-// file a unit of its own, so every worker converts) are dropped on the
-// window, its dry run fills the list, and its run converts them while a
+// An album of <tracks> generated music files of <seconds> each (every
+// worker stretches, then writes) is dropped on the window, its dry run
+// fills the list, and its run converts it while a
 // thread pings the main thread every 10 ms, as the desktop does to learn
 // whether a window answers: a queued call, and the time from when it was
 // due until the main thread runs it (a ping the sending thread itself sent
@@ -17,6 +17,8 @@
 // many took over 50 ms, and the same over five idle seconds before, in one
 // "ERGEBNIS" line. Target: the 99th percentile during the run at most
 // 50 ms; exit code 1 when it is missed (or a file is not converted).
+#include <time.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -39,6 +41,13 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// CPU seconds of the calling thread.
+double fadenSekunden() {
+  struct timespec t {};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
 
 void ruhe(int msLang) {
   QEventLoop schleife;
@@ -116,7 +125,7 @@ int main(int argc, char** argv) {
 
   const std::string ordner = wurzel + "/Stuecke";
   fs::create_directories(ordner);
-  clitest::musik(ordner + "/00001 Stueck.flac", 440.0, sekunden);
+  clitest::musik(ordner + "/00001 Stueck.flac", 440.0, sekunden, {{"ALBUM", "Probe"}, {"ARTIST", "Bank"}});
   for (int i = 2; i <= stuecke; ++i) {
     char name[64];
     std::snprintf(name, sizeof name, "/%05d Stueck.flac", i);
@@ -140,17 +149,19 @@ int main(int argc, char** argv) {
 
   QElapsedTimer uhr;
   uhr.start();
+  const double cpu0 = fadenSekunden();
   ping.start();
   m.wandle();
   warteBisRuhe(m);
   const Pings lauf = zaehle(ping.stop());
+  const double hauptfaden = fadenSekunden() - cpu0;
   const long umgerechnet = m.feier() ? long(m.feier()->stuecke) : -1;
 
   std::printf("Leerlauf 5 s: %zu Pings, 99 %% bis %.1f ms, laengster %.1f ms\n", leer.anzahl, leer.p99, leer.laengster);
   std::printf("Lauf ueber %d Stuecke zu %.0f s: %.1f s, %ld umgerechnet; %zu Pings, 99 %% bis %.1f ms, laengster "
-              "%.1f ms, %zu ueber 50 ms\n",
+              "%.1f ms, %zu ueber 50 ms; der Hauptfaden rechnete %.1f s davon\n",
               stuecke, sekunden, double(uhr.elapsed()) / 1000, umgerechnet, lauf.anzahl, lauf.p99, lauf.laengster,
-              lauf.ueber50);
+              lauf.ueber50, hauptfaden);
   std::printf("ERGEBNIS ping_p99_leer_ms=%.1f ping_p99_ms=%.1f ping_max_ms=%.1f ping_ueber50=%zu pings=%zu\n", leer.p99,
               lauf.p99, lauf.laengster, lauf.ueber50, lauf.anzahl);
   int status = 0;
