@@ -117,9 +117,11 @@ Uebernahme flacNachFlac(const std::vector<Block>& quelle, const std::string& nac
       ++(b.typ == rawValue(Blocktyp::picture) ? bilderWeg : andereWeg);
       continue;
     }
+    // A picture goes as the bytes it is, whatever its label says, unless its
+    // block does not hold together or the image is plainly damaged.
     if (b.typ == rawValue(Blocktyp::picture)) {
       const std::optional<Bildangaben> bild = bildAngaben(b.inhalt);
-      if (!bild || !stimmtBild(bild->daten, bild->mime)) {
+      if (!bild || bildBeschaedigt(bild->daten)) {
         ++bilderUnlesbar;
         continue;
       }

@@ -66,8 +66,8 @@ constexpr double kMinRate = 8000.0;
 constexpr double kMaxRate = 768000.0;
 constexpr unsigned kMaxKanaele = 8;
 constexpr unsigned kMaxBlock = 4194304;
-constexpr double kMinFaktor = 0.25;
-constexpr double kMaxFaktor = 4.0;
+constexpr double kMinFaktor = TN_STRETCH_FACTOR_MIN;
+constexpr double kMaxFaktor = TN_STRETCH_FACTOR_MAX;
 // Factors at which the largest lags are probed (largest at the ends).
 constexpr double kFaktorProben[] = {kMinFaktor, 0.5, 1.0, 2.0, kMaxFaktor};
 // Largest piece handed to the engine in one process() call.

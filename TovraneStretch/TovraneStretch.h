@@ -10,8 +10,8 @@
 // Every function validates its arguments: creation returns null on a bad
 // parameter, tn_stretch_set_factor and tn_stretch_process return -1 (the
 // latter also once the engine failed), and every other call ignores a null
-// handle. Factors are clamped to 0.25 ... 4; non-finite samples are
-// replaced by 0 on the way in and on the way out.
+// handle. Factors are clamped to 0.25 ... 4 (TN_STRETCH_FACTOR_MIN, _MAX);
+// non-finite samples are replaced by 0 on the way in and on the way out.
 //
 // Output runs in lockstep with the input: every call writes exactly as many
 // frames as it reads, delayed by the constant tn_stretch_latency_frames().
@@ -27,6 +27,10 @@ extern "C" {
 #endif
 
 typedef struct TNStretch TNStretch;
+
+// The factors the stretcher applies as asked; it clamps any other.
+#define TN_STRETCH_FACTOR_MIN 0.25
+#define TN_STRETCH_FACTOR_MAX 4.0
 
 // New stretcher for `channels` channels (1 ... 8), requests of at most
 // `max_block_frames` frames per library call (1 ... 4194304), at

@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
     const Tondatei::Kopf k = Tondatei::kopf(d);
     floatbytes += static_cast<uint64_t>(k.laenge) * static_cast<uint64_t>(k.kanalzahl) * 4;
   }
-  const Auftrag::Einstellungen einstellungen(432.0, 1.0, {}, false, std::nullopt, std::nullopt);
+  const Auftrag::Einstellungen einstellungen(432.0, 1.0, {}, std::nullopt, std::nullopt);
 
   const auto start = std::chrono::steady_clock::now();
   const auto seit = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };

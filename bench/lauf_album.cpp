@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
     posten.push_back({.pfad = d, .name = Pfadteile::name(d), .format = "FLAC", .gemessenHz = 440.0, .sicherheit = 0.9,
                       .absicht = Auftrag::Absicht::umrechnen, .bemerkung = "440.0 \xE2\x86\x92 432.0 Hz"});
   const int n = static_cast<int>(posten.size());
-  const Auftrag::Einstellungen einstellungen(432.0, 1.0, {}, false, std::nullopt, std::nullopt);
+  const Auftrag::Einstellungen einstellungen(432.0, 1.0, {}, std::nullopt, std::nullopt);
   double minuten = 0;
   for (const std::string& d : dateien) {
     const Tondatei::Kopf k = Tondatei::kopf(d);

@@ -14,7 +14,6 @@
 #include "ConverterKern/ablage/Verschieben.h"
 #include "ConverterKern/audio/Tondatei.h"
 #include "ConverterKern/auftrag/Auftrag.h"
-#include "Etiketten/Metadaten.h"
 #include "TovraneCore/Dateien.h"
 
 namespace AblageProbe {
@@ -134,15 +133,6 @@ std::optional<Getauscht> tausche(const Auftrag::Posten& posten, const std::strin
 
 namespace {
 
-// The result of `posten` that an earlier run left beside it: a marked file at
-// its result's place.
-std::optional<std::string> ergebnisDaneben(const Auftrag::Posten& posten, const Auftrag::Einstellungen& einstellungen) {
-  const std::string e = Auftrag::zielFuer(posten, einstellungen);
-  struct stat st {};
-  if (::lstat(e.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !Metadaten::herkunft(e)) return std::nullopt;
-  return e;
-}
-
 // The original in the backup of which the result `e` (lying in the library
 // folder `ordner`) was made: the one file of the matching backup folder
 // whose result would carry e's name, while neither the original's place nor
@@ -186,7 +176,7 @@ std::optional<Getauscht> nachholen(const Auftrag::Posten& posten, const Auftrag:
   if (ws.empty() || qs.size() <= praefix.size() || qs.compare(0, praefix.size(), praefix) != 0) return std::nullopt;
   if (posten.absicht == Absicht::zielVorhanden) {
     // The original with its result beside it, not swapped.
-    const std::optional<std::string> e = ergebnisDaneben(posten, einstellungen);
+    const std::optional<std::string> e = Auftrag::ergebnisDaneben(posten, einstellungen);
     if (!e) return std::nullopt;
     if (!Auftrag::ergebnisPlausibel(posten.pfad, *e)) return abgelehnt(posten.pfad, lok("ersetzen.unplausibel"));
     Auftrag::Posten mitErgebnis = posten;

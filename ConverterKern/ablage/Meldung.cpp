@@ -112,9 +112,10 @@ std::optional<std::string> schreibe(const std::vector<std::string>& pfade, const
       if (ausgelassen) ausgelassen->push_back(p);
       continue;
     }
-    const std::string n = Pfad::nfc(s);
-    if (!gesehen.insert(n).second) continue;
-    neu.push_back(n);
+    // As the names are on disk: a name stored decomposed stays so, or the
+    // line would name a file that does not exist.
+    if (!gesehen.insert(s).second) continue;
+    neu.push_back(s);
   }
   if (neu.empty()) return std::nullopt;
   const std::string ordnerPfad = Pfad::verbinde(in, verzeichnis);

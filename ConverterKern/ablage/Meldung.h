@@ -32,8 +32,8 @@ bool passtInZeile(const std::string& pfad);
 std::string hinweisAusgelassen(const std::string& pfad);
 
 // Writes (or extends) the notice file of `zeitpunkt` in the folder
-// `verzeichnis` of the library `in`: every path standardised, in NFC, empty
-// ones and repeats dropped. Returns the file's path, or none when nothing
+// `verzeichnis` of the library `in`: every path standardised (its names as
+// they are on disk, not recomposed), empty ones and repeats dropped. Returns the file's path, or none when nothing
 // was written. Paths left out because they cannot stand on one line are
 // appended to `ausgelassen` when given.
 std::optional<std::string> schreibe(const std::vector<std::string>& pfade, const std::string& in,

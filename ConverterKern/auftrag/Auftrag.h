@@ -54,20 +54,20 @@ struct Einstellungen {
   double zielA4 = 432.0;     // target concert pitch in Hz
   double toleranzHz = 1.0;   // |source - target| <= this counts as equal (inclusive)
   std::vector<double> ausnehmen;  // source pitches left untouched, checked in order
-  bool nurBerichten = true;  // report-only flag, set by callers; read by no operation here
   std::optional<std::string> zielName;         // display name of the target, instead of the number
   std::optional<std::string> einpflegenNach;   // the job's library: filed into, or its filed originals replaced
   std::optional<std::string> einpflegenMuster; // filing pattern; absent: Einpflegen::musterVorgabe
   std::optional<double> quelleVonHandHz;       // source pitch given by hand (uncertain measurements only)
 
   Einstellungen() = default;
-  // All six explicit; einpflegenNach and einpflegenMuster start absent.
-  Einstellungen(double zielA4, double toleranzHz, std::vector<double> ausnehmen, bool nurBerichten,
-                std::optional<std::string> zielName, std::optional<double> quelleVonHandHz);
+  // All five explicit; einpflegenNach and einpflegenMuster start absent.
+  Einstellungen(double zielA4, double toleranzHz, std::vector<double> ausnehmen, std::optional<std::string> zielName,
+                std::optional<double> quelleVonHandHz);
 
-  // The target as shown in names, notes, filing paths and backup folder
-  // names: zielName when present (as it stands, even when empty), else
-  // zielA4 with "%.0f" ("432").
+  // The target as shown in names, notes, filing paths, backup folder names
+  // and the report: zielName when present (as it stands, even when empty),
+  // else a whole zielA4 as "432" and any other in its shortest exact
+  // decimal form ("433.5", "432.25"), so that no two targets share a name.
   std::string zielAnzeige() const;
 
   bool operator==(const Einstellungen&) const = default;
@@ -237,6 +237,10 @@ std::string ergebnisName(std::string_view stamm, const Einstellungen& einstellun
 // Absolute location of the item's result: the source's folder joined with
 // the result name.
 std::string zielFuer(const Posten& posten, const Einstellungen& einstellungen);
+
+// The result an earlier run (or another run) left beside the item's source:
+// a regular file carrying the provenance marker at zielFuer; none else.
+std::optional<std::string> ergebnisDaneben(const Posten& posten, const Einstellungen& einstellungen);
 
 // "flac" for a lossy source or a wav/wave/aif/aiff source (any case), else
 // the source's own extension as written.

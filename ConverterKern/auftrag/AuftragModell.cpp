@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 #include <uuid/uuid.h>
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 
 #include "ConverterKern/auftrag/Auftrag.h"
@@ -23,12 +25,11 @@ std::string Kennung::text() const {
   return puffer;
 }
 
-Einstellungen::Einstellungen(double zielA4, double toleranzHz, std::vector<double> ausnehmen, bool nurBerichten,
+Einstellungen::Einstellungen(double zielA4, double toleranzHz, std::vector<double> ausnehmen,
                              std::optional<std::string> zielName, std::optional<double> quelleVonHandHz)
     : zielA4(zielA4),
       toleranzHz(toleranzHz),
       ausnehmen(std::move(ausnehmen)),
-      nurBerichten(nurBerichten),
       zielName(std::move(zielName)),
       quelleVonHandHz(quelleVonHandHz) {}
 
@@ -39,6 +40,13 @@ const std::string& programmkennung() {
 
 std::string Einstellungen::zielAnzeige() const {
   if (zielName) return *zielName;
+  // A target that is not whole keeps its decimals, as many as tell it from
+  // every other target: two targets never share a result name.
+  if (std::isfinite(zielA4) && zielA4 != std::floor(zielA4)) {
+    char puffer[32];
+    const std::to_chars_result r = std::to_chars(puffer, puffer + sizeof puffer, zielA4);
+    if (r.ec == std::errc()) return std::string(puffer, r.ptr);
+  }
   return Texte::formatiere("%.0f", zielA4);
 }
 

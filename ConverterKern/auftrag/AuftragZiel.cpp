@@ -1,11 +1,14 @@
 // Names and checks of results that the decision, the run and filing share:
 // the result's name and location, name limits, and whether an intermediate
 // is a usable conversion.
+#include <sys/stat.h>
+
 #include <cstdlib>
 
 #include "ConverterKern/auftrag/Auftrag.h"
 #include "ConverterKern/allgemein/Pfad.h"
 #include "ConverterKern/audio/Tondatei.h"
+#include "Etiketten/Metadaten.h"
 #include "TovraneCore/Pfadteile.h"
 
 namespace Auftrag {
@@ -34,6 +37,13 @@ std::string zielFuer(const Posten& posten, const Einstellungen& einstellungen) {
   const std::string name = ergebnisName(Pfadteile::stamm(Pfadteile::name(posten.pfad)), einstellungen,
                                         zielendung(posten, posten.pfad));
   return Pfad::verbinde(ordner, name);
+}
+
+std::optional<std::string> ergebnisDaneben(const Posten& posten, const Einstellungen& einstellungen) {
+  const std::string e = zielFuer(posten, einstellungen);
+  struct stat st {};
+  if (::lstat(e.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !Metadaten::herkunft(e)) return std::nullopt;
+  return e;
 }
 
 bool ergebnisPlausibel(const std::string& quelle, const std::string& ergebnis) {

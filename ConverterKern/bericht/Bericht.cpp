@@ -147,8 +147,7 @@ std::string text(const std::vector<Posten>& posten, const Auftrag::Einstellungen
 
   // The settings of the run: folder, target, tolerance, time, program.
   t += lok("bericht.ordner") + "      " + Schrift::sichtbar(ordner) + "\n";
-  t += lok("bericht.zielstimmung") + " " +
-       (einstellungen.zielName ? Schrift::sichtbar(*einstellungen.zielName) : fmt1("%.0f", einstellungen.zielA4)) + " Hz";
+  t += lok("bericht.zielstimmung") + " " + Schrift::sichtbar(einstellungen.zielAnzeige()) + " Hz";
   if (einstellungen.zielName) t += fmt1("  (A4 = %.2f Hz)", einstellungen.zielA4);
   t += "\n";
   t += lok("bericht.toleranz", einstellungen.toleranzHz);

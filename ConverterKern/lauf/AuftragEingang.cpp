@@ -176,7 +176,11 @@ std::optional<std::string> nichtFertig(const std::vector<const Posten*>& gruppe,
 
 bool istFertig(const Posten& posten, const std::optional<std::string>& sammlung) {
   switch (posten.absicht) {
-    case Absicht::zielVorhanden: return true;
+    case Absicht::zielVorhanden:
+      // Its target was there already; a result another run left beside it,
+      // which this run took up, is finished once it lies in the library.
+      if (!posten.ergebnisPfad || !sammlung || sammlung->empty()) return true;
+      [[fallthrough]];
     case Absicht::umrechnen:
     case Absicht::schonAmZiel:
     case Absicht::sprache:

@@ -24,9 +24,11 @@ struct Geraeumt {
   bool operator==(const Geraeumt&) const = default;
 };
 
-// Whether an item counts as finished for the inbox (its result lies in the
+// Whether an item counts as finished for the inbox: its result lies in the
 // library or, for a playlist track, in the playlists folder beside it; or
-// its target was there already).
+// its target was there already -- with a library, unless it has a result
+// (another run's, left beside its source and taken up) that does not lie
+// there.
 bool istFertig(const Posten& posten, const std::optional<std::string>& sammlung);
 
 // Whether the path is a folder that holds, at any depth, nothing but

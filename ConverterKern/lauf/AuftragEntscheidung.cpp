@@ -224,19 +224,20 @@ Posten entscheide(const Eintrag& eintrag, const Einstellungen& einstellungen, co
   return p;
 }
 
+void Zielvergabe::markiere(Posten& p) {
+  if (p.absicht != Absicht::umrechnen) return;
+  // Names as the file system tells them apart.
+  const std::string ziel = zielFuer(p, einstellungen_);
+  const auto [it, neu] = erste_.emplace(Pfad::namensform(ziel), p.name);
+  if (neu) return;
+  p.absicht = Absicht::zielVorhanden;
+  p.bemerkung = lok("grund.zielDoppelt", Pfadteile::name(ziel), it->second);
+  p.grundbemerkung = p.bemerkung;
+}
+
 std::vector<Posten> markiereDoppelteZiele(std::vector<Posten> posten, const Einstellungen& einstellungen) {
-  // Names as the file system tells them apart -> name of the first claimant.
-  std::unordered_map<std::string, std::string> erste;
-  for (Posten& p : posten) {
-    if (p.absicht != Absicht::umrechnen) continue;
-    const std::string ziel = zielFuer(p, einstellungen);
-    const std::string schluessel = Pfad::namensform(ziel);
-    const auto [it, neu] = erste.emplace(schluessel, p.name);
-    if (neu) continue;
-    p.absicht = Absicht::zielVorhanden;
-    p.bemerkung = lok("grund.zielDoppelt", Pfadteile::name(ziel), it->second);
-    p.grundbemerkung = p.bemerkung;
-  }
+  Zielvergabe vergabe(einstellungen);
+  for (Posten& p : posten) vergabe.markiere(p);
   return posten;
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ConverterKern/auftrag/Auftrag.h"
@@ -39,5 +40,19 @@ std::optional<std::string> ergebnisSchonDa(const Posten& posten, const std::stri
 // an earlier umrechnen item claimed (names compared as the file system
 // compares them: Pfad::namensform) becomes zielVorhanden.
 std::vector<Posten> markiereDoppelteZiele(std::vector<Posten> posten, const Einstellungen& einstellungen);
+
+// markiereDoppelteZiele one item at a time, for a list that grows item by
+// item (the decision of a whole job): the result locations claimed so far.
+class Zielvergabe {
+ public:
+  explicit Zielvergabe(const Einstellungen& einstellungen) : einstellungen_(einstellungen) {}
+  // An umrechnen item whose result location an earlier one claimed becomes
+  // zielVorhanden; any other umrechnen item claims its own.
+  void markiere(Posten& posten);
+
+ private:
+  Einstellungen einstellungen_;
+  std::unordered_map<std::string, std::string> erste_;  // name form of the location -> the first claimant's name
+};
 
 }  // namespace Auftrag

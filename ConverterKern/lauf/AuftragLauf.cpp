@@ -256,7 +256,7 @@ Posten wandle(const Posten& posten, const Einstellungen& einstellungen, std::opt
         schreibpass(r.pfad, *zwischen, faktor, daempfung, format, fortschritt, aufgeben, vorrat);
     r.gedaempftUm = erg.gedaempftUm;
     r.begrenzt = erg.begrenzt;
-    if (!halt.halte()) belegt(ziel);
+    if (!halt.halte()) halt.verloren(ziel);
 
     if (!ergebnisPlausibel(r.pfad, *zwischen)) throw Tondatei::Fehler::ergebnisUnbrauchbar(Pfadteile::name(ziel));
 
@@ -275,12 +275,12 @@ Posten wandle(const Posten& posten, const Einstellungen& einstellungen, std::opt
     const std::string daten = Metadaten::herkunftsDaten(quelleHz, zielHz, jetztIso(), programmkennung(),
                                                         daempfung && !fuerSich ? daempfung : std::nullopt);
     const Metadaten::Uebernahme uebernahme = Tondatei::uebertrageEtiketten(r.pfad, *zwischen, zeile, daten);
-    if (!halt.halte()) belegt(ziel);
+    if (!halt.halte()) halt.verloren(ziel);
 
     if (einstellungen.einpflegenNach) {
       const Labelwerk::Ergebnis label =
           Labelwerk::anreichern(*zwischen, Labelwerk::ordner(*einstellungen.einpflegenNach), std::nullopt, false);
-      if (!halt.halte()) belegt(ziel);
+      if (!halt.halte()) halt.verloren(ziel);
       if (label.hinweis && *label.hinweis != "nurFlac") {
         hinweise.push_back(lok("label.nichtGeschrieben", *label.hinweis));
       } else if (label.label) {

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "ConverterKern/ablage/Meldung.h"
@@ -17,8 +19,10 @@
 #include "ConverterKern/bericht/Bericht.h"
 #include "ConverterKern/lauf/AuftragReste.h"
 #include "ConverterKern/lauf/Signalvorrat.h"
+#include "ConverterKern/umrechnung/Umrechnung.h"
 #include "TovraneCore/Dateien.h"
 #include "TovraneCore/plattform/Deskriptor.h"
+#include "TovraneStretch/TovraneStretch.h"
 
 namespace Auftrag {
 
@@ -32,30 +36,37 @@ class Fahrt {
   Durchlaufergebnis fahre();
 
  private:
-  // A listener that throws changes nothing.
+  // A listener that throws does not stop the run: the first failure is
+  // kept and makes the outcome a failure of the run. (Also from the
+  // conversion's workers; the listener is never called under a lock.)
   template <class F>
   void melde(F&& f) {
     try {
       f();
+    } catch (const std::exception& e) {
+      merkeVersagen(e.what());
     } catch (...) {
+      merkeVersagen(lok("fehler.unbekannt"));
     }
+  }
+  void merkeVersagen(const std::string& was) {
+    std::lock_guard<std::mutex> g(versagtSchloss_);
+    if (!beobachterVersagt_) beobachterVersagt_ = lok("lauf.beobachterVersagt", was);
   }
   // A stop request that cannot be read counts as one.
   bool halt() {
-    try {
-      return b_.halt();
-    } catch (...) {
-      return true;
-    }
+    bool ja = true;
+    melde([&] { ja = b_.halt(); });
+    return ja;
   }
   bool aufgeben() {
     if (!halt()) return false;
-    try {
-      return b_.aufgeben();
-    } catch (...) {
-      return true;
-    }
+    bool ja = true;
+    melde([&] { ja = b_.aufgeben(); });
+    return ja;
   }
+
+  void fahreAb();
 
   bool pruefeWurzeln();
   bool entscheideAlle();
@@ -64,6 +75,7 @@ class Fahrt {
   Posten ersetze(const Posten& p);
   void halteFest(const Posten& p);
   void rechneUm();
+  std::optional<std::string> liegengelassen(const Posten& p, const std::set<std::string>& eigene) const;
   void pflegeEin();
   void meldeNeueDateien();
   void zieheNach();
@@ -83,6 +95,8 @@ class Fahrt {
   // their inbox entry meanwhile (under schloss_).
   std::vector<Deskriptor> ergebnissperren_;
   Signalvorrat vorrat_;  // the album pass's signals
+  std::mutex versagtSchloss_;
+  std::optional<std::string> beobachterVersagt_;  // the first listener that threw (under versagtSchloss_)
   Durchlaufergebnis ergebnis_;
 };
 
@@ -115,8 +129,9 @@ bool Fahrt::pruefeWurzeln() {
   return true;
 }
 
-// Every file found decided one after the other; false when nothing was
-// found because a root could not be read. A sub-folder that cannot be read
+// Every file found decided one after the other (a second file that wants
+// the result name of an earlier one marked as the run marks it); false
+// when nothing was found because a root could not be read. A sub-folder that cannot be read
 // is an error item (so that the inbox keeps the entry that holds it). After
 // a stop, the files not measured yet are listed as not examined.
 bool Fahrt::entscheideAlle() {
@@ -134,6 +149,9 @@ bool Fahrt::entscheideAlle() {
   const int n = static_cast<int>(sammlung.eintraege.size());
   if (n == 0 && !posten_.empty()) melde([&] { b_.aufgenommen(posten_, 0, 0); });
   posten_.reserve(posten_.size() + sammlung.eintraege.size());
+  // A result name wanted twice is marked as the file is decided, so that
+  // the dry run's list and counts are the run's.
+  Zielvergabe vergabe(plan_.einstellungen);
   for (int i = 0; i < n; ++i) {
     const size_t vorher = i == 0 ? 0 : posten_.size();
     if (halt()) {
@@ -143,8 +161,10 @@ bool Fahrt::entscheideAlle() {
       break;
     }
     const Eintrag& e = sammlung.eintraege[static_cast<size_t>(i)];
-    posten_.push_back(plan_.messer ? entscheide(e, plan_.einstellungen, LokalerOrdner(), plan_.messer)
-                                   : entscheide(e, plan_.einstellungen, LokalerOrdner()));
+    Posten p = plan_.messer ? entscheide(e, plan_.einstellungen, LokalerOrdner(), plan_.messer)
+                            : entscheide(e, plan_.einstellungen, LokalerOrdner());
+    vergabe.markiere(p);
+    posten_.push_back(std::move(p));
     melde([&] { b_.gemessen(i + 1, n); });
     melde([&] { b_.aufgenommen({posten_.begin() + static_cast<std::ptrdiff_t>(vorher), posten_.end()}, i + 1, n); });
   }
@@ -260,16 +280,36 @@ void Fahrt::rechneUm() {
     if (p.absicht == Absicht::umrechnen && !p.ergebnisPfad) ergebnis_.angehalten = true;
 }
 
+// The result another run left beside the source of an item this run found
+// done (zielVorhanden: that run converted the file while this one gave way,
+// or before this one decided it) and did not file -- it was stopped, or it
+// files nothing. This run files it, as a run after it would. None for a
+// result that is an item of this run itself (filed as such), and for one
+// that another run holds (its own, which it is about to file).
+std::optional<std::string> Fahrt::liegengelassen(const Posten& p, const std::set<std::string>& eigene) const {
+  if (p.absicht != Absicht::zielVorhanden || p.ergebnisPfad) return std::nullopt;
+  const std::optional<std::string> e = ergebnisDaneben(p, plan_.einstellungen);
+  if (!e || eigene.count(Pfad::standardisiert(*e)) || Dateien::gesperrt(*e)) return std::nullopt;
+  return e;
+}
+
 // Files every result (and every original that needs no conversion) into the
-// library by the pattern; a stop lets the file in hand finish.
+// library by the pattern, and the results other runs left beside their
+// sources; a stop lets the file in hand finish.
 void Fahrt::pflegeEin() {
   const std::string& wurzel = *einpflegenIn_;
   if (const std::optional<std::string> w = Einpflegen::warnungFuer(wurzel, {})) melde([&] { b_.warnung(*w); });
   const std::string muster = plan_.einstellungen.einpflegenMuster.value_or(Einpflegen::musterVorgabe);
+  std::set<std::string> eigene;
+  for (const Posten& p : posten_) eigene.insert(Pfad::standardisiert(p.pfad));
   Einpflegen::Lauf pass;
   int eingepflegt = 0, uebersprungen = 0;
   for (Posten& p : posten_) {
-    if (!Einpflegen::darfEinsortiertWerden(p)) continue;
+    // Taken up, the result is the item's: until it is filed, its entry of
+    // the inbox is not finished.
+    const std::optional<std::string> fremd = liegengelassen(p, eigene);
+    if (fremd) p.ergebnisPfad = *fremd;
+    if (!fremd && !Einpflegen::darfEinsortiertWerden(p)) continue;
     if (halt()) {
       ergebnis_.angehalten = true;
       break;
@@ -347,17 +387,17 @@ void Fahrt::zieheNach() {
   }
 }
 
-Durchlaufergebnis Fahrt::fahre() {
-  if (!pruefeWurzeln()) return std::move(ergebnis_);
+void Fahrt::fahreAb() {
+  if (!pruefeWurzeln()) return;
   if (!entscheideAlle()) {
     ergebnis_.ordnerUnlesbar = true;
-    return std::move(ergebnis_);
+    return;
   }
   melde([&] { b_.entschieden(posten_); });
   if (plan_.probelauf) {
     ergebnis_.bericht = Bericht::text(posten_, plan_.einstellungen, plan_.ordner, true);
     ergebnis_.posten = std::move(posten_);
-    return std::move(ergebnis_);
+    return;
   }
   if (halt()) {
     if (std::any_of(posten_.begin(), posten_.end(), [](const Posten& p) { return p.absicht == Absicht::umrechnen; }))
@@ -365,22 +405,47 @@ Durchlaufergebnis Fahrt::fahre() {
   } else {
     rechneUm();
     if (sicherung_) {
-      std::lock_guard<std::mutex> g(schloss_);
-      const int a = ersetzt_, l = liegengeblieben_;
+      int a, l;
+      {
+        std::lock_guard<std::mutex> g(schloss_);
+        a = ersetzt_;
+        l = liegengeblieben_;
+      }
       melde([&] { b_.ersetzungen(a, l, *sicherung_); });
     }
   }
   zieheNach();
   ergebnis_.bericht = Bericht::text(posten_, plan_.einstellungen, plan_.ordner, false);
   ergebnis_.posten = std::move(posten_);
+}
+
+Durchlaufergebnis Fahrt::fahre() {
+  fahreAb();
+  std::lock_guard<std::mutex> g(versagtSchloss_);
+  ergebnis_.versagt = beobachterVersagt_;
   return std::move(ergebnis_);
+}
+
+}  // namespace
+
+namespace {
+
+// A pitch given by hand for the sources that no conversion could honour:
+// the factor to the target lies beyond what the stretcher applies (which
+// would clamp it, and the result would not be at the target). The reason,
+// or none.
+std::optional<std::string> quelleUnerreichbar(const Einstellungen& e) {
+  if (!e.quelleVonHandHz) return std::nullopt;
+  const double faktor = e.zielA4 / *e.quelleVonHandHz;
+  if (Umrechnung::faktorUmsetzbar(faktor)) return std::nullopt;
+  return lok("fehler.quelleZuWeit", *e.quelleVonHandHz, e.zielA4, faktor, TN_STRETCH_FACTOR_MIN, TN_STRETCH_FACTOR_MAX);
 }
 
 }  // namespace
 
 Ablage::Wurzelpruefung pruefeWurzeln(const Durchlaufplan& plan) {
   const std::optional<std::string>& sammlung = plan.einstellungen.einpflegenNach;
-  return Ablage::pruefeWurzeln({.quellen = plan.quellen.empty() ? std::vector<std::string>{plan.ordner} : plan.quellen,
+  Ablage::Wurzelpruefung p = Ablage::pruefeWurzeln({.quellen = plan.quellen.empty() ? std::vector<std::string>{plan.ordner} : plan.quellen,
                                 .sammlung = plan.ersetzen ? std::nullopt : sammlung,
                                 .ersetzenIn = plan.ersetzen ? sammlung : std::nullopt,
                                 .sicherung = plan.ersetzen ? plan.sicherung : std::nullopt,
@@ -389,26 +454,31 @@ Ablage::Wurzelpruefung pruefeWurzeln(const Durchlaufplan& plan) {
                                 .muster = plan.einstellungen.einpflegenMuster,
                                 .zielName = plan.einstellungen.zielName,
                                 .zielAnzeige = plan.einstellungen.zielAnzeige()});
+  if (!p.nein) p.nein = quelleUnerreichbar(plan.einstellungen);
+  return p;
 }
 
 bool Durchlaufergebnis::fehlgeschlagen() const {
-  if (gescheitert > 0) return true;
+  if (gescheitert > 0 || versagt) return true;
   for (const Posten& p : posten)
     if (p.absicht == Absicht::fehler) return true;
   return false;
 }
 
 Durchlaufergebnis durchlaufe(const Durchlaufplan& plan, Laufbeobachter& beobachter) {
+  // Every step folds the failures of a file into its item; what is left
+  // (no memory, a fault of the program) ends the run as a failure that
+  // says what it was.
+  Durchlaufergebnis e;
   try {
     return Fahrt(plan, beobachter).fahre();
+  } catch (const std::exception& x) {
+    e.versagt = lok("lauf.versagt", std::string(x.what()));
   } catch (...) {
-    // Every step folds its failures into the items; what is left (no memory)
-    // ends the run with what it has.
-    Durchlaufergebnis e;
-    e.posten = plan.posten.value_or(std::vector<Posten>{});
-    e.angehalten = true;
-    return e;
+    e.versagt = lok("lauf.versagt", lok("fehler.unbekannt"));
   }
+  e.posten = plan.posten.value_or(std::vector<Posten>{});
+  return e;
 }
 
 }  // namespace Auftrag

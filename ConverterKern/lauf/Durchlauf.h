@@ -11,7 +11,8 @@
 //
 // A dry run is the same road up to the decision, then the report: it finds
 // and decides exactly what the run would (unreadable sub-folders as error
-// items, the backup roots left out, the same refusals) and writes nothing.
+// items, the backup roots left out, a result name wanted twice, the same
+// refusals) and writes nothing.
 //
 // The observer hears of every step as it happens, on the thread that does
 // it (the conversion's events come from its worker threads, concurrently).
@@ -57,15 +58,19 @@ struct Durchlaufplan {
 
 // The roots of the plan as the steps use them (Ablage::pruefeWurzeln): the
 // library as the filing or the replacing library, the backup root only with
-// `ersetzen`, the done folder only with an inbox. Reads the file system,
-// changes nothing; the window asks it before it starts a run.
+// `ersetzen`, the done folder only with an inbox. Also refused: a pitch
+// given by hand for the sources (quelleVonHandHz) whose factor to the
+// target the stretcher cannot apply (Umrechnung::faktorUmsetzbar). Reads the
+// file system, changes nothing; the window asks it before it starts a run.
 Ablage::Wurzelpruefung pruefeWurzeln(const Durchlaufplan& plan);
 
 // Hears of a run. Every member has an empty default; a front end overrides
 // what it shows. The conversion's events (albumpass, weichtAus,
 // wartetAufAnderenLauf, beginnt, fortschritt, beendet, ersetzt) come from
 // worker threads, concurrently; all others from the thread that called
-// durchlaufe. A listener that throws changes nothing.
+// durchlaufe, never under a lock of the run. A listener that throws does not
+// stop the run, but the run fails (Durchlaufergebnis::versagt names the
+// first such failure); a stop request that throws counts as a stop.
 class Laufbeobachter {
  public:
   virtual ~Laufbeobachter() = default;
@@ -123,20 +128,26 @@ struct Durchlaufergebnis {
   int aufbewahrt = 0;                // files whose stretch waits for the next run (a stop mid-album)
   bool ordnerUnlesbar = false;       // the job's folder could not be read and nothing was found: nothing was done
   std::string unlesbar;              // then the first place that could not be read
-  // The roots, the pattern or the target name refused (Ablage::pruefeWurzeln):
-  // nothing was read or changed. The German reason.
+  // The roots, the pattern, the target name or the pitch given by hand
+  // refused (pruefeWurzeln): nothing was read or changed. The German reason.
   std::optional<std::string> abgelehnt;
-  std::string bericht;               // the report text (of a dry run, with `probelauf`)
+  std::string bericht;               // the report text (of a dry run, with `probelauf`); empty when `versagt` ended the run
+  // The run failed inside, not at a file: a step threw what no step folds
+  // into an item (the run ended there, with no report), or a listener threw
+  // (the run went on). The German line that names it.
+  std::optional<std::string> versagt;
 
   // The run failed for the user: an item ended with `fehler` (a file, or a
-  // folder that could not be read), or a replacement, a filing or a move out
-  // of the inbox failed. Exit code 1 of the command line, for a dry run too.
+  // folder that could not be read), a replacement, a filing or a move out
+  // of the inbox failed, or the run failed inside (`versagt`). Exit code 1
+  // of the command line, for a dry run too.
   bool fehlgeschlagen() const;
 };
 
 // Runs the job the plan describes (with `probelauf`, up to the decision),
 // every root (the folder, the library, the backup, inbox and done folders)
-// taken absolute and normalised first. Never throws.
+// taken absolute and normalised first. Never throws: a failure inside is
+// the outcome's `versagt`.
 Durchlaufergebnis durchlaufe(const Durchlaufplan& plan, Laufbeobachter& beobachter);
 
 }  // namespace Auftrag

@@ -73,6 +73,7 @@ void Zwischenhalt::beanspruche(const std::string& ergebnis) {
   }
   schliesse();
   fd_ = fd;
+  merkeOrdner();
   // The audio writer and the tag rewrites put new files under the name;
   // their locks come over to this holder.
   if (!erwartet_) {
@@ -109,12 +110,76 @@ bool Zwischenhalt::halte() {
   return true;
 }
 
-bool Zwischenhalt::uebernimm() { return halte(); }
+bool Zwischenhalt::uebernimm() {
+  if (!halte()) return false;
+  merkeOrdner();
+  return true;
+}
 
 void Zwischenhalt::entferne() {
-  if (!aufgegeben_ && halte()) (void)::unlink(pfad_.c_str());
+  if (!aufgegeben_) {
+    if (ordnerGewechselt())
+      entferneImOrdner();
+    else if (halte())
+      (void)::unlink(pfad_.c_str());
+  }
   schliesse();
   vergiss();
+}
+
+void Zwischenhalt::verloren(const std::string& ergebnis) {
+  if (!ordnerGewechselt()) belegt(ergebnis);
+  entferneImOrdner();
+  // What lies under the name now is not ours.
+  gibAuf();
+  throw Ablagefehler(lok("fehler.ordnerGewechselt", Pfadteile::name(ergebnis),
+                         Pfadteile::name(Pfadteile::ohneName(ergebnis))));
+}
+
+void Zwischenhalt::merkeOrdner() {
+  if (ordner_.offen()) return;
+  const std::string ordner = Pfadteile::ohneName(pfad_);
+  ordner_ = Deskriptor(::open(ordner.empty() ? "." : ordner.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+}
+
+// The name's folder leads elsewhere now, or nowhere.
+bool Zwischenhalt::ordnerGewechselt() const {
+  if (!ordner_.offen()) return false;
+  const std::string ordner = Pfadteile::ohneName(pfad_);
+  struct stat damals {}, jetzt {};
+  if (::fstat(ordner_.get(), &damals) != 0) return false;
+  return ::stat(ordner.empty() ? "." : ordner.c_str(), &jetzt) != 0 || !Dateien::gleicheDatei(damals, jetzt);
+}
+
+// Our file, removed from the folder the name was taken in, looked at through
+// that folder itself: the file we hold, one a writer of this process handed
+// over, or one nobody holds (a writer's file whose hand-over a failure cut
+// short). A file another writer holds stays.
+void Zwischenhalt::entferneImOrdner() {
+  const std::string name = Pfadteile::name(pfad_);
+  struct stat dort {};
+  if (!ordner_.offen() || ::fstatat(ordner_.get(), name.c_str(), &dort, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !S_ISREG(dort.st_mode))
+    return;
+  if (!haeltDatei(dort) && erwartet_) {
+    const int uebergeben = Zwischendatei::uebernimm(pfad_);
+    if (uebergeben >= 0) {
+      schliesse();
+      fd_ = uebergeben;
+    }
+  }
+  if (!haeltDatei(dort)) {
+    const int fd = ::openat(ordner_.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat offen {};
+    if (fd < 0) return;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &offen) != 0 || !Dateien::gleicheDatei(offen, dort)) {
+      ::close(fd);
+      return;
+    }
+    schliesse();
+    fd_ = fd;
+  }
+  (void)::unlinkat(ordner_.get(), name.c_str(), 0);
 }
 
 void Zwischenhalt::gibAuf() {

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "TovraneCore/plattform/Deskriptor.h"
+
 namespace Auftrag {
 
 // Error of one item that is not an audio, conversion or tag error: the move
@@ -74,8 +76,17 @@ class Zwischenhalt {
   bool uebernimm();
 
   // Removes the file under the name when it is ours (held, or free and
-  // relockable); a file another writer holds stays. Never throws.
+  // relockable); a file another writer holds stays. When the name's folder
+  // is another one now than the one the name was taken in (a link on the way
+  // points elsewhere), it is removed from the folder it was taken in. Never
+  // throws.
   void entferne();
+
+  // The name is no longer ours (halte failed): throws Belegt when another
+  // writer has it, or -- when its folder is another one now than the one the
+  // name was taken in -- removes our file from that folder and throws
+  // Ablagefehler saying so (texts for the result `ergebnis`).
+  [[noreturn]] void verloren(const std::string& ergebnis);
 
   // What lies under the name now is not ours to remove (a file swapped in
   // that could not be swapped back): entferne leaves it.
@@ -86,10 +97,14 @@ class Zwischenhalt {
 
  private:
   bool haeltDatei(const struct stat& benannt) const;
+  void merkeOrdner();
+  bool ordnerGewechselt() const;
+  void entferneImOrdner();
   void vergiss();
 
   std::string pfad_;
   int fd_ = -1;
+  Deskriptor ordner_;  // the folder the name was taken in (O_PATH), for a link that changes meanwhile
   bool aufgegeben_ = false;
   bool erwartet_ = false;  // announced to the writers' hand-over
 };

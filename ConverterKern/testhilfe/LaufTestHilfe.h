@@ -47,7 +47,7 @@ inline Auftrag::Posten posten(const std::string& pfad, double hz = 440.0) {
 }
 
 inline Auftrag::Einstellungen einstellungen(double ziel = 432.0) {
-  return Auftrag::Einstellungen(ziel, 1.0, {}, false, std::nullopt, std::nullopt);
+  return Auftrag::Einstellungen(ziel, 1.0, {}, std::nullopt, std::nullopt);
 }
 
 // Hidden intermediate files in the folder (names beginning "." with ".teil.").

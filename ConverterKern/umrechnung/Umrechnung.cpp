@@ -191,6 +191,10 @@ class Schreibende {
 
 }  // namespace
 
+bool faktorUmsetzbar(double faktor) {
+  return std::isfinite(faktor) && faktor >= TN_STRETCH_FACTOR_MIN && faktor <= TN_STRETCH_FACTOR_MAX;
+}
+
 Fehler::Fehler(Fall fall, double wert, const std::string& beschreibung)
     : std::runtime_error(beschreibung), fall_(fall), wert_(wert) {}
 

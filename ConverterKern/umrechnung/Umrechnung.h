@@ -51,6 +51,11 @@ struct Ergebnis {
   bool quelleUnvollstaendig() const { return quelleFehlend > 0 || quelleGestolpert; }
 };
 
+// Whether the stretcher shifts by `faktor` as it is: finite and within
+// TN_STRETCH_FACTOR_MIN ... TN_STRETCH_FACTOR_MAX (0.25 ... 4); it clamps
+// any other factor above 0.
+bool faktorUmsetzbar(double faktor);
+
 // Errors of the conversion itself; what() is the localised description.
 class Fehler : public std::runtime_error {
  public:

@@ -63,6 +63,10 @@ bool stimmtBild(std::span<const uint8_t> daten, std::string_view mime) {
   return behauptet == FremdeEtiketten::mimeTyp(daten);
 }
 
+bool bildBeschaedigt(std::span<const uint8_t> daten) {
+  return FremdPlattform::bekannteArt(daten) && !FremdPlattform::bildkopf(daten);
+}
+
 std::vector<Bytes> alsTitelbild(std::vector<Bytes> bilder) {
   for (const Bytes& b : bilder)
     if (bildArt(b) == 3u) return bilder;

@@ -37,6 +37,11 @@ std::optional<Bildangaben> bildAngaben(BytesSicht inhalt);
 // link "-->" always passes).
 bool stimmtBild(std::span<const uint8_t> daten, std::string_view mime);
 
+// Whether image bytes are a damaged picture: they begin like a picture of a
+// format whose header can be read, and that header does not read. Bytes of
+// any other kind are not judged; the label does not count.
+bool bildBeschaedigt(std::span<const uint8_t> daten);
+
 // When no picture is a front cover (type 3), the first type-0 picture becomes
 // one; everything else stays. Pictures shorter than 4 bytes are ignored.
 std::vector<Bytes> alsTitelbild(std::vector<Bytes> bilder);

@@ -144,15 +144,32 @@ std::optional<Bildkopf> webp(Sicht d) {
   return std::nullopt;
 }
 
+enum class Art { png, jpeg, gif, webp, bmp };
+
+std::optional<Art> artVon(Sicht d) {
+  if (d.size() >= 8 && std::memcmp(d.data(), "\x89PNG\r\n\x1a\n", 8) == 0) return Art::png;
+  if (d.size() >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF) return Art::jpeg;
+  if (gleich(d, 0, "GIF8")) return Art::gif;
+  if (gleich(d, 0, "RIFF") && gleich(d, 8, "WEBP")) return Art::webp;
+  if (gleich(d, 0, "BM")) return Art::bmp;
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<Bildkopf> bildkopf(std::span<const uint8_t> d) {
-  if (d.size() >= 8 && std::memcmp(d.data(), "\x89PNG\r\n\x1a\n", 8) == 0) return png(d);
-  if (d.size() >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF) return jpeg(d);
-  if (gleich(d, 0, "GIF8")) return gif(d);
-  if (gleich(d, 0, "RIFF") && gleich(d, 8, "WEBP")) return webp(d);
-  if (gleich(d, 0, "BM")) return bmp(d);
+  const std::optional<Art> art = artVon(d);
+  if (!art) return std::nullopt;
+  switch (*art) {
+    case Art::png: return png(d);
+    case Art::jpeg: return jpeg(d);
+    case Art::gif: return gif(d);
+    case Art::webp: return webp(d);
+    case Art::bmp: return bmp(d);
+  }
   return std::nullopt;
 }
+
+bool bekannteArt(std::span<const uint8_t> d) { return artVon(d).has_value(); }
 
 }  // namespace FremdPlattform

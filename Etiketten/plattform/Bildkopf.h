@@ -19,4 +19,8 @@ struct Bildkopf {
 // off or damaged.
 std::optional<Bildkopf> bildkopf(std::span<const uint8_t> daten);
 
+// Whether the bytes begin with the signature of one of those formats (what
+// bildkopf then reads, or finds damaged).
+bool bekannteArt(std::span<const uint8_t> daten);
+
 }  // namespace FremdPlattform

@@ -3,11 +3,12 @@
 // reads them: an optional common key, an identifier "key space/key" (bytes
 // outside printable ASCII, and "%" and "/" inside a key, percent-encoded), a
 // key, a text or byte value and extra attributes. Built on TagLib for ID3v2
-// frames (MP3, and the "id3 "/"ID3 " chunk of WAV and AIFF), ID3v1, M4A items
-// (freeform "----" items and covers among them) and FLAC Vorbis comments and
-// pictures, and on our own chunk walk for RIFF INFO and AIFF text chunks.
-// After the items of an ID3v2 tag or M4A item list come the fields of its
-// TagLib property map ("eigenschaft/<NAME>", the name as key).
+// frames (MP3, and the "id3 "/"ID3 " chunk of WAV and AIFF), the APEv2 and
+// ID3v1 tags of MP3, M4A items (freeform "----" items and covers among them)
+// and FLAC Vorbis comments and pictures, and on our own chunk walk for RIFF
+// INFO and AIFF text chunks.
+// After the items of an ID3v2 tag, APEv2 tag or M4A item list come the
+// fields of its TagLib property map ("eigenschaft/<NAME>", the name as key).
 // The kind of file is told by its first bytes, not its name.
 // Internal to the tags module.
 #include <cstdint>
@@ -42,7 +43,8 @@ inline constexpr std::string_view eigenschaftAttribut = "property";
 inline constexpr std::string_view bildartAttribut = "pictureType";
 
 // Every item of the file in the order the layer meets them: ID3v2 frames in
-// tag order, then ID3v1 fields, then text chunks in file order; M4A items and
+// tag order, then the items of an APEv2 tag, then ID3v1 fields (the tags'
+// order in an MP3 file), then text chunks in file order; M4A items and
 // Vorbis comments in key order. None when the file cannot be opened or is of no known kind.
 // `beschaedigt` (when given) is set when the items were read from a damaged
 // item list, so that some may be missing.

@@ -1,6 +1,9 @@
 // The metadata items of MP3, M4A, WAV and AIFF files, read with TagLib (ID3
-// tags, M4A items) and our own chunk walk (RIFF INFO, AIFF text chunks).
+// and APEv2 tags, M4A items) and our own chunk walk (RIFF INFO, AIFF text
+// chunks).
 #include <taglib/aifffile.h>
+#include <taglib/apeitem.h>
+#include <taglib/apetag.h>
 #include <taglib/attachedpictureframe.h>
 #include <taglib/commentsframe.h>
 #include <taglib/flacfile.h>
@@ -12,6 +15,7 @@
 #include <taglib/mp4file.h>
 #include <taglib/mp4tag.h>
 #include <taglib/mpegfile.h>
+#include <taglib/tbytevectorstream.h>
 #include <taglib/tdebuglistener.h>
 #include <taglib/textidentificationframe.h>
 #include <taglib/tfilestream.h>
@@ -228,6 +232,29 @@ void id3v1Posten(const TagLib::ID3v1::Tag* tag, std::vector<Posten>& aus) {
   text("TCON", "type", utf8(tag->genre()));
 }
 
+// An APEv2 tag (of an MP3, behind the audio and before an ID3v1 tag): its
+// text items under the names of TagLib's property map (TRACK is TRACKNUMBER,
+// YEAR is DATE, ...), and its pictures ("Cover Art (Front)", ...: a
+// description, a zero byte, the image).
+void apePosten(const TagLib::APE::Tag* tag, std::vector<Posten>& aus) {
+  if (!tag) return;
+  for (const auto& [schluessel, eintrag] : tag->itemListMap()) {
+    const std::string name = utf8(schluessel);  // upper case in the library's map
+    if (eintrag.type() != TagLib::APE::Item::Binary || name.rfind("COVER ART", 0) != 0) continue;
+    const TagLib::ByteVector roh = eintrag.binaryData();
+    const int ende = roh.find('\0');
+    if (ende < 0) continue;
+    Posten p;
+    p.identifier = "ape/" + prozentKodiert(name);
+    p.commonKey = "artwork";
+    p.dataValue = bytes(roh.mid(static_cast<unsigned int>(ende) + 1));
+    p.extraAttributes = std::map<std::string, std::string>{
+        {std::string(bildartAttribut), name == "COVER ART (FRONT)" ? "Front Cover" : "Other"}};
+    aus.push_back(std::move(p));
+  }
+  eigenschaftsPosten(tag->properties(), aus);
+}
+
 // M4A item key -> common key.
 const std::map<std::string, std::string>& mp4Common() {
   static const std::map<std::string, std::string> t = {
@@ -437,16 +464,33 @@ std::optional<std::vector<Metadatenposten>> posten(const std::string& pfad, bool
       case Art::mpeg: {
         TagLib::MPEG::File d(s.get(), TagLib::ID3v2::FrameFactory::instance(), false);
         if (!d.isOpen()) return std::nullopt;
+        // In file order: an APEv2 tag stands behind the audio, before an ID3v1 tag.
         if (d.hasID3v2Tag()) id3v2Posten(d.ID3v2Tag(false), aus);
+        if (d.hasAPETag()) apePosten(d.APETag(false), aus);
         if (d.hasID3v1Tag()) id3v1Posten(d.ID3v1Tag(false), aus);
         break;
       }
       case Art::mp4: {
+        // A damaged item list loses items without a word from the library
+        // (stray bytes at its end make it refuse the whole file): the items
+        // are read from a copy of the list as far as it can be followed.
+        const bool heil = M4aKisten::postenlisteHeil(datei.get());
+        if (beschaedigt && !heil) *beschaedigt = true;
+        std::optional<std::vector<uint8_t>> kopie;
+        if (!heil) kopie = M4aKisten::lesbarePostenliste(datei.get());
+        if (kopie) {
+          const TagLib::ByteVector roh(reinterpret_cast<const char*>(kopie->data()),
+                                       static_cast<unsigned int>(kopie->size()));
+          TagLib::ByteVectorStream liste(roh);
+          TagLib::MP4::File d(&liste, false);
+          if (d.isOpen() && d.isValid()) {
+            mp4Posten(d.tag(), aus);
+            break;
+          }
+        }
         TagLib::MP4::File d(s.get(), false);
         if (!d.isOpen() || !d.isValid()) return std::nullopt;
         mp4Posten(d.tag(), aus);
-        // A damaged item list loses items without a word from the library.
-        if (beschaedigt && !M4aKisten::postenlisteHeil(datei.get())) *beschaedigt = true;
         break;
       }
       case Art::flac: {

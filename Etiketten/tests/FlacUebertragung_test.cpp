@@ -261,6 +261,54 @@ TEST_F(Uebertragung, UnlesbaresBildBleibtDraussen) {
   EXPECT_EQ(flactest::bildTypen(ziel), (std::vector<int>{3}));
 }
 
+TEST_F(Uebertragung, BilderGehenWieSieSindWasImmerSieSagen) {
+  // Pictures whose label is not their format (a PNG labelled JPEG), of a
+  // format the program does not read (TIFF), or that label nothing: each
+  // block comes over as it was, type, label and bytes, beside the cover.
+  const std::string tiff = o / "a.tiff";
+  flactest::machPng(tiff, 3, 2);  // ffmpeg writes what the extension says
+  const Bytes tiffBytes = flactest::lies(tiff);
+  ASSERT_EQ(Bytes(tiffBytes.begin(), tiffBytes.begin() + 4), (Bytes{'I', 'I', '*', 0}));
+  const auto bildBlock = [](uint32_t art, const std::string& mime, const Bytes& daten) {
+    Bytes b;
+    const auto be32 = [&b](uint32_t v) {
+      for (int i = 3; i >= 0; --i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    be32(art);
+    be32(static_cast<uint32_t>(mime.size()));
+    b.insert(b.end(), mime.begin(), mime.end());
+    be32(0);
+    for (uint32_t v : {2u, 2u, 24u, 0u}) be32(v);
+    be32(static_cast<uint32_t>(daten.size()));
+    b.insert(b.end(), daten.begin(), daten.end());
+    return b;
+  };
+  const std::vector<Bytes> fremde = {
+      bildBlock(4, "image/jpeg", flactest::lies(png)),
+      bildBlock(0, "image/tiff", tiffBytes),
+      bildBlock(8, "", tiffBytes),
+  };
+  const std::string quelle = o / "bilder.flac";
+  flactest::machFlac(quelle, "-T TITLE=x" + bild(3));
+  for (size_t i = 0; i < fremde.size(); ++i) flactest::fuegeBlockEin(quelle, 3 + i, 6, fremde[i]);
+  std::vector<Bytes> vorher;
+  for (const auto& b : flactest::rohBloecke(flactest::lies(quelle)))
+    if (b.typ == 6) vorher.push_back(b.inhalt);
+  ASSERT_EQ(vorher.size(), 4u);
+
+  const std::string ziel = ergebnis();
+  const Metadaten::Uebernahme u = Metadaten::uebertrage(quelle, ziel, "M", std::nullopt);
+  EXPECT_EQ(u.bilder, 4);
+  EXPECT_EQ(u.hinweis, std::nullopt);
+  std::vector<Bytes> nachher;
+  for (const auto& b : flactest::rohBloecke(flactest::lies(ziel)))
+    if (b.typ == 6) nachher.push_back(b.inhalt);
+  EXPECT_EQ(nachher, vorher);
+  const std::string liste = flactest::sh("metaflac --list --block-type=PICTURE " + q(ziel));
+  EXPECT_NE(liste.find("MIME type: image/tiff"), std::string::npos) << liste;
+  EXPECT_TRUE(flactest::flacTestBestanden(ziel));
+}
+
 TEST_F(Uebertragung, MehrereDateienZugleich) {
   // Workers of the run call the transfer for different files at once.
   std::vector<std::string> quellen, ziele;

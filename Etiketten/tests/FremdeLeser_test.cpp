@@ -10,6 +10,7 @@
 #include "Etiketten/tests/FremdTestHilfe.h"
 #include "Etiketten/FremdeEtiketten.h"
 #include "Etiketten/Metadaten.h"
+#include "Etiketten/flac/FlacTexte.h"
 #include "TovraneCore/Utf8.h"
 
 using namespace fremdtest;
@@ -137,6 +138,50 @@ TEST_F(FremdeLeser, Id3v1UndGenreNummern) {
   EXPECT_EQ(FremdeEtiketten::lies(*o / "v23.mp3").etiketten.at("GENRE"), "Rock");
 }
 
+TEST_F(FremdeLeser, Apev2EinesMp3) {
+  // An APEv2 tag in an MP3 (foobar2000, mp3gain) is read as an ID3 tag is,
+  // cover and all. Beside an ID3v2 tag, ID3v2's value of a field wins; beside
+  // an ID3v1 tag (30 Latin-1 bytes a field), APEv2's: the tags' order in
+  // the file.
+  struct Fall {
+    const char* name;
+    std::string vorher;  // tags the file has before its APEv2 tag, by ffmpeg
+    std::string danach;  // tags written after it
+    std::map<std::string, std::string> anders;
+  };
+  const std::vector<Fall> faelle = {
+      {"nur-ape.mp3", "", "", {}},
+      {"id3v2-ape.mp3", "-metadata title='ID3 Titel' -id3v2_version 4", "", {{"TITLE", "ID3 Titel"}}},
+      {"ape-id3v1.mp3", "", "eyeD3 -Q --to-v1.1 -t 'Alt Titel' -a 'Alt Kunst' -Y 1987", {}},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    const std::string p = *o / f.name;
+    muss("ffmpeg -v error -y -i " + q(*o / "a.wav") + " -c:a libmp3lame " +
+         (f.vorher.empty() ? "-id3v2_version 0" : f.vorher) + " " + q(p));
+    muss(werkzeug() + " ape " + q(p) + " " + q(*o / "vorn.png"));
+    if (!f.danach.empty()) muss(f.danach + " " + q(p));
+    std::map<std::string, std::string> soll = erwartet;
+    for (const auto& [name, wert] : f.anders) soll[name] = wert;
+    const FremdeEtiketten::Gelesen g = FremdeEtiketten::lies(p);
+    EXPECT_EQ(g.etiketten, soll);
+    EXPECT_FALSE(g.unlesbar);
+    EXPECT_TRUE(g.bild);
+    if (g.bild) {
+      EXPECT_EQ(g.bild->daten, lies(*o / "vorn.png"));
+      EXPECT_EQ(g.bild->mime, "image/png");
+    }
+
+    muss("flac -s -f -o " + q(*o / "r.flac") + " " + q(*o / "a.wav"));
+    const Metadaten::Uebernahme u = Metadaten::uebertrage(p, *o / "r.flac", "M", std::nullopt);
+    EXPECT_TRUE(u.tagsUebernommen);
+    EXPECT_EQ(u.bilder, 1);
+    const std::string tags = muss("metaflac --export-tags-to=- " + q(*o / "r.flac"));
+    for (const char* name : {"TITLE", "ARTIST", "ALBUM"})
+      EXPECT_NE(tags.find(std::string(name) + "=" + soll.at(name) + "\n"), std::string::npos) << tags;
+  }
+}
+
 // What any read of any bytes must give: names and values of valid UTF-8,
 // names that are not empty, nothing larger than the file could hold (a genre
 // number may grow into its name), a cover only with bytes and a MIME type.
@@ -244,6 +289,96 @@ TEST_F(FremdeLeser, BeschaedigteM4aPostenlisteWirdGemeldet) {
       EXPECT_NE(u.hinweis.value_or("").find(note), std::string::npos) << ziel << ": " << u.hinweis.value_or("");
       EXPECT_EQ(Metadaten::herkunft(*o / ziel), "M") << ziel;
     }
+  }
+}
+
+TEST_F(FremdeLeser, M4aPostenVorUndHinterSchaden) {
+  // Damage in an item list that ends the file (as ffmpeg writes M4A files)
+  // which a reader can step over, as ffprobe and mediainfo do: stray bytes
+  // at the list's end, too few for a box; a last item whose size runs past
+  // the list; an item whose value is damaged. Every other item and the
+  // cover are read, with the note, and reach a FLAC result.
+  TESTHILFE_BRAUCHT_WERKZEUGE("mediainfo");
+  const auto be = [](const Bytes& b, size_t p) {
+    return (uint32_t{b[p]} << 24) | (uint32_t{b[p + 1]} << 16) | (uint32_t{b[p + 2]} << 8) | b[p + 3];
+  };
+  const auto setzeBe = [](Bytes& b, size_t p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[p + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (24 - 8 * i));
+  };
+  // The boxes moov, udta, meta and ilst, walked here longhand.
+  Bytes heil = lies(*o / "s.m4a");
+  const auto kind = [&](size_t ab, size_t bis, const char* typ) {
+    for (size_t p = ab; p + 8 <= bis && be(heil, p) >= 8; p += be(heil, p))
+      if (std::memcmp(heil.data() + p + 4, typ, 4) == 0) return p;
+    return bis;
+  };
+  const size_t moov = kind(0, heil.size(), "moov");
+  const size_t udta = kind(moov + 8, moov + be(heil, moov), "udta");
+  const size_t meta = kind(udta + 8, udta + be(heil, udta), "meta");
+  const size_t ilst = kind(meta + 12, meta + be(heil, meta), "ilst");
+  ASSERT_LT(ilst, heil.size());
+  const size_t listenEnde = ilst + be(heil, ilst);
+  // mutagen leaves free space behind the list, at the end of the file: it goes.
+  ASSERT_EQ(meta + be(heil, meta), heil.size());
+  ASSERT_EQ(udta + be(heil, udta), heil.size());
+  ASSERT_EQ(moov + be(heil, moov), heil.size());
+  const auto frei = static_cast<uint32_t>(heil.size() - listenEnde);
+  heil.resize(listenEnde);
+  for (size_t k : {moov, udta, meta}) setzeBe(heil, k, be(heil, k) - frei);
+
+  std::vector<size_t> posten;
+  for (size_t p = ilst + 8; p < listenEnde; p += be(heil, p)) posten.push_back(p);
+  size_t kuenstler = 0;
+  for (size_t p : posten)
+    if (std::memcmp(heil.data() + p + 4, "\xA9" "ART", 4) == 0) kuenstler = p;
+  ASSERT_NE(kuenstler, 0u);
+
+  Bytes streu3 = heil, streu7 = heil, zuLang = heil, wertKaputt = heil;
+  for (auto [b, dazu] : {std::pair{&streu3, Bytes{0, 0, 0}}, std::pair{&streu7, Bytes{0xFF, 0x13, 0, 0, 7, 'x', 0}}}) {
+    b->insert(b->end(), dazu.begin(), dazu.end());
+    for (size_t k : {moov, udta, meta, ilst}) setzeBe(*b, k, be(*b, k) + static_cast<uint32_t>(dazu.size()));
+  }
+  setzeBe(zuLang, posten.back(), be(zuLang, posten.back()) + 100);
+  setzeBe(wertKaputt, kuenstler + 8, 3);  // the value's box: size 3
+
+  std::map<std::string, std::string> ohneKuenstler = erwartet;
+  ohneKuenstler.erase("ARTIST");
+  struct Fall {
+    const char* was;
+    const Bytes& datei;
+    const std::map<std::string, std::string>& soll;
+  };
+  const Fall faelle[] = {
+      {"drei Streubytes", streu3, erwartet},
+      {"sieben Streubytes", streu7, erwartet},
+      {"letzter Posten zu lang", zuLang, erwartet},
+      {"Wert des Künstlers kaputt", wertKaputt, ohneKuenstler},
+  };
+  muss("flac -s -f -o " + q(*o / "r.flac") + " " + q(*o / "a.wav"));
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.was);
+    const std::string p = *o / "schaden.m4a";
+    schreibe(p, f.datei);
+    // What the common readers make of it.
+    EXPECT_EQ(muss("ffprobe -v error -show_entries format_tags=title,album -of csv=p=0 " + q(p)),
+              erwartet.at("TITLE") + "," + erwartet.at("ALBUM") + "\n");
+    EXPECT_EQ(muss("mediainfo --Inform='General;%Album%|%Cover%' " + q(p)), erwartet.at("ALBUM") + "|Yes / Yes\n");
+
+    const FremdeEtiketten::Gelesen g = FremdeEtiketten::lies(p);
+    EXPECT_EQ(g.etiketten, f.soll);
+    EXPECT_TRUE(g.bild);
+    if (g.bild) {
+      EXPECT_EQ(g.bild->daten, lies(*o / "andere.jpg"));
+    }
+    EXPECT_TRUE(g.unlesbar);
+
+    const Metadaten::Uebernahme u = Metadaten::uebertrage(p, *o / "r.flac", "M", std::nullopt);
+    EXPECT_EQ(u.bilder, 1);
+    EXPECT_NE(u.hinweis.value_or("").find(Metadaten::text("hinweis.quelleUnlesbar")), std::string::npos)
+        << u.hinweis.value_or("");
+    const std::string tags = muss("metaflac --export-tags-to=- " + q(*o / "r.flac"));
+    for (const auto& [name, wert] : f.soll)
+      EXPECT_NE(tags.find(name + "=" + wert + "\n"), std::string::npos) << name << "\n" << tags;
   }
 }
 

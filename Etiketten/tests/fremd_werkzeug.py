@@ -12,6 +12,10 @@ python3 with mutagen).
       writes fields of several values: two artists, two genres and two
       MusicBrainz artist ids (ID3v2.4 frames, M4A items of several data
       atoms, repeated Vorbis comments).
+  fremd_werkzeug.py ape <datei> [<titelbild>]
+      appends an APEv2 tag (as foobar2000 and mp3gain write them into MP3
+      files, in front of an ID3v1 tag) with the fixed set under APE's item
+      names, and the picture as "Cover Art (Front)".
   fremd_werkzeug.py zeige <datei>
       prints the file's tags as JSON, as mutagen sees them (a file ending in
       .id3 is read as a bare ID3 tag).
@@ -197,6 +201,24 @@ def mehrfach(pfad):
     f.save(v2_version=4)
 
 
+APE_NAMEN = {
+    "TITLE": "Title", "ARTIST": "Artist", "ALBUM": "Album", "ALBUMARTIST": "Album Artist",
+    "GENRE": "Genre", "DATE": "Year", "COMPOSER": "Composer", "COMMENT": "Comment",
+    "COPYRIGHT": "Copyright", "TRACKNUMBER": "Track", "DISCNUMBER": "Disc", "BPM": "BPM",
+    "MOOD": "Mood",
+}
+
+
+def ape(pfad, titelbild=None):
+    from mutagen.apev2 import APEv2, APEValue, BINARY
+    t = APEv2()
+    for name, wert in TAGS.items():
+        t[APE_NAMEN[name]] = wert
+    if titelbild:
+        t["Cover Art (Front)"] = APEValue(b"vorn.png\0" + lies(titelbild), BINARY)
+    t.save(pfad)
+
+
 class _RohesId3:
     def __init__(self, pfad):
         self.tags = id3.ID3(pfad)
@@ -242,6 +264,8 @@ if __name__ == "__main__":
         reich(sys.argv[2])
     elif len(sys.argv) == 3 and sys.argv[1] == "mehrfach":
         mehrfach(sys.argv[2])
+    elif len(sys.argv) in (3, 4) and sys.argv[1] == "ape":
+        ape(*sys.argv[2:])
     elif len(sys.argv) == 3 and sys.argv[1] == "zeige":
         zeige(sys.argv[2])
     else:

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QIcon>
-#include <QPixmap>
 
 #include <cstdio>
 
@@ -12,15 +11,18 @@
 #include "QuenlarVersion.h"
 #include "TovraneCore/Texte.h"
 #include "TovraneCore/Stil/Erscheinung.h"
-#include "TovraneCore/Stil/Marke.h"
 #include "TovraneCore/Stil/Schriften.h"
+
+// The window's icon, compiled in (fenstersymbol.qrc); a resource of a
+// static library is registered by hand, from outside any namespace.
+static void ladeFenstersymbol() { Q_INIT_RESOURCE(fenstersymbol); }
 
 namespace Fensterstart {
 
 namespace {
 
 // The sizes of the window's own icon, in pixels.
-constexpr int symbolgroessen[] = {16, 24, 32, 48, 64, 128, 256};
+constexpr int symbolgroessen[] = {16, 32, 48, 64, 128, 256};
 
 }  // namespace
 
@@ -40,17 +42,13 @@ void richteEin(QApplication& anwendung) {
   // pictures set the same palette on what they draw.
   QApplication::setPalette(Erscheinungen::palette(Erscheinungen::standard()));
   // The installed application icon; where the icon theme lacks it (a program
-  // run from the build tree, a prefix outside XDG_DATA_DIRS) the ring of the
-  // brand mark, as the installed icon is cut from it, at the sizes a
-  // desktop's panels and switchers ask for (the whole wide mark would be a
-  // single icon of 2048 × 545 pixels: not square, and 4.4 MB in the window's
-  // icon property).
+  // run from the build tree, a copy moved elsewhere, a prefix outside
+  // XDG_DATA_DIRS) the ring of the brand mark compiled into the program, as
+  // the installed icon is cut from it, at the sizes a desktop's panels and
+  // switchers ask for.
+  ladeFenstersymbol();
   QIcon ring;
-  const QImage marke = Marke::bildGross();
-  for (const int seite : symbolgroessen) {
-    const QImage bild = Marke::ring(marke, seite);
-    if (!bild.isNull()) ring.addPixmap(QPixmap::fromImage(bild));
-  }
+  for (const int seite : symbolgroessen) ring.addFile(QStringLiteral(":/fenstersymbol/%1.png").arg(seite));
   QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(QUENLAR_ANWENDUNG), ring));
 }
 

@@ -247,6 +247,9 @@ void Hauptfenster::zeigeFeier() {
     QWidget* alt = deckel_;
     deckel_ = nullptr;
     fertigBild_ = nullptr;
+    // Leaving, it takes no key and no click any more (the focus on its
+    // button goes).
+    alt->setEnabled(false);
     blende(alt, 1, 0, [alt] { alt->deleteLater(); });
   }
   if (!feier) return;
@@ -342,12 +345,27 @@ void Hauptfenster::keyPressEvent(QKeyEvent* e) {
     modell_->setzeFeier(std::nullopt);
     return;
   }
+  // The completion screen has the keys while it is shown: Return and Enter
+  // go on there, wherever they come from.
+  if (fertigBild_ && Tasten::gehoertDemFenster(*e)) {
+    fertigBild_->weiter();
+    return;
+  }
   // Return and Enter come here from wherever the focus is (no button takes
   // them): at rest they press the main button.
   if (Tasten::gehoertDemFenster(*e) && !deckel_ &&
       !nimmtEingabe(QApplication::focusWidget()) && fusszeile_->druckeHauptknopf())
     return;
   QWidget::keyPressEvent(e);
+}
+
+bool Hauptfenster::focusNextPrevChild(bool vor) {
+  // Tab never leaves the completion screen for what lies beneath it.
+  if (fertigBild_) {
+    fertigBild_->wechsleFokus(vor);
+    return true;
+  }
+  return QWidget::focusNextPrevChild(vor);
 }
 
 void Hauptfenster::closeEvent(QCloseEvent* e) {

@@ -9,8 +9,10 @@
 //
 // Keys: Return and Enter press the footer's main button wherever the focus
 // is (no button of the window takes them; a text field does), never the
-// stop button; Space presses the focused button; Escape closes the
-// completion screen.
+// stop button; Space presses the focused button. While the completion
+// screen is shown it has the keys: Tab goes round its buttons only, Return
+// and Enter press its continue button, Escape closes it; nothing beneath
+// it takes a key.
 //
 // Closing the window during a dry run or run stops it: the window stays,
 // its strip saying that it stops, until the task has ended, then closes.
@@ -76,6 +78,7 @@ class Hauptfenster : public QWidget {
   void dragLeaveEvent(QDragLeaveEvent*) override;
   void dropEvent(QDropEvent*) override;
   void keyPressEvent(QKeyEvent*) override;
+  bool focusNextPrevChild(bool vor) override;
   void closeEvent(QCloseEvent*) override;
 
  private:

@@ -114,7 +114,7 @@ int lauf(const std::string& ordner, long long anzahl) {
     Ausgabe::fehlerZeile(QuenlarConverter::lok("speicher.keinArbeitsordner"));
     return 2;
   }
-  const Auftrag::Einstellungen einstellungen(432.0, 1.0, {}, false, std::nullopt, std::nullopt);
+  const Auftrag::Einstellungen einstellungen(432.0, 1.0, {}, std::nullopt, std::nullopt);
 
   bool ohneWert = false;
   auto stand = [&] {

@@ -26,7 +26,7 @@ std::string namensspalte(const std::string& name) { return Ausgabe::spalte(Schri
 
 int lauf(const std::string& ordner, double zielA4) {
   using Ausgabe::ausZeile;
-  const Auftrag::Einstellungen einstellungen(zielA4, 1.0, {}, true, std::nullopt, std::nullopt);
+  const Auftrag::Einstellungen einstellungen(zielA4, 1.0, {}, std::nullopt, std::nullopt);
   const Auftrag::Sammlung sammlung = Auftrag::sammleGenau({ordner}, LokalerOrdner());
   if (sammlung.wurzelUnlesbar) {
     Ausgabe::fehlerZeile(QuenlarConverter::lok("ordner.unlesbar", Schrift::sichtbar(ordner)));

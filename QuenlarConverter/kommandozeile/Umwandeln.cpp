@@ -122,7 +122,7 @@ int lauf(const Anfrage& anfrage, const Umgebung& umgebung) {
     fehlerZeile(lok("umwandeln.zweiSammlungen", zeige(*anfrage.einpflegenNach), zeige(*anfrage.ersetzenIn)));
     return 2;
   }
-  Auftrag::Einstellungen einstellungen(anfrage.zielA4, 1.0, {}, anfrage.probelauf, anfrage.zielName,
+  Auftrag::Einstellungen einstellungen(anfrage.zielA4, 1.0, {}, anfrage.zielName,
                                        anfrage.quelleVonHand);
   einstellungen.einpflegenNach = anfrage.ersetzenIn ? anfrage.ersetzenIn : anfrage.einpflegenNach;
   einstellungen.einpflegenMuster = anfrage.muster;
@@ -166,8 +166,15 @@ int lauf(const Anfrage& anfrage, const Umgebung& umgebung) {
                     geschrieben));
     if (e.aufbewahrt > 0) fehlerZeile(lok("umwandeln.aufbewahrt", e.aufbewahrt));
   }
-  Ausgabe::ausZeile(e.bericht);
+  // A run that failed inside has no report; it says what failed.
+  if (!e.bericht.empty()) Ausgabe::ausZeile(e.bericht);
+  if (e.versagt) fehlerZeile("✘ " + zeige(*e.versagt));
   if (signal != 0) return Unterbrechung::code(signal);
+  // A run that failed inside failed, a dry run too.
+  if (e.versagt) return 1;
+  // The dry run reports what it found; a file it could not read is in the
+  // report, not in the exit code.
+  if (anfrage.probelauf) return 0;
   // A file that could not be replaced, filed or moved out of the inbox is a
   // failure of the run as much as one that could not be converted.
   return e.fehlgeschlagen() ? 1 : 0;

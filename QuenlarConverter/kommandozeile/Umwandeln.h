@@ -39,15 +39,18 @@ struct Umgebung {
 // Scans, measures and decides, converts (replacing filed originals when
 // asked), files, rewrites cue sheets, copies companion pictures, empties the
 // inbox and prints the report. A dry run (`probelauf`) scans and decides
-// exactly as the run would, with the same options, refusals and exit codes,
-// prints the dry run's report and writes nothing. With both a filing and a
-// replacing library, they must be one folder: its filed originals are
-// replaced and nothing is filed (as in the window). Each long phase shows
-// its progress on standard error. Returns 0; 1 when an item ended with
-// `fehler` or a replacement, a filing or a move out of the inbox failed; 2
-// when the folder cannot be read, when the two libraries are not one folder,
-// or when Ablage::pruefeWurzeln refuses the roots, the pattern or the target
-// name (before anything is read or changed). Every root is used absolute and
+// exactly as the run would, with the same options and refusals, prints the
+// dry run's report and writes nothing. With both a filing and a replacing
+// library, they must be one folder: its filed originals are replaced and
+// nothing is filed (as in the window). Each long phase shows its progress on
+// standard error. Returns 0; 1 when an item ended with `fehler` or a
+// replacement, a filing or a move out of the inbox failed (never for a dry
+// run, which ends with 0 whatever its files' outcomes), and when the run --
+// a dry run too -- failed inside (a "✘ " line names it; a run that ended on
+// it prints no report); 2 when the folder
+// cannot be read, when the two libraries are not one folder, or when
+// Ablage::pruefeWurzeln refuses the roots, the pattern or the target name
+// (before anything is read or changed). Every root is used absolute and
 // normalised.
 //
 // The steps are those of Auftrag::durchlaufe; this prints its events.

@@ -16,7 +16,9 @@
 struct Feier {
   int64_t stuecke = 0;     // files converted: items decided umrechnen that have a result
   int64_t alben = 0;       // distinct folders holding those converted files
-  int64_t passtSchon = 0;  // items decided schonAmZiel or bereitsUmgestimmt
+  int64_t passtSchon = 0;  // items that needed no conversion: decided schonAmZiel,
+                           // bereitsUmgestimmt or zielVorhanden (their result
+                           // was there already)
   double dauer = 0;        // seconds the run took (0 when its start is unknown)
   QString zielName;        // the target as written in file names ("432")
   bool angehalten = false; // the user's stop left something undone

@@ -250,7 +250,7 @@ Zielstimmung Modell::ziel() const {
 
 Auftrag::Einstellungen Modell::einstellungen() const {
   const Zielstimmung z = ziel();
-  Auftrag::Einstellungen e(z.a4Hz, 1.0, {}, true, z.name, std::nullopt);
+  Auftrag::Einstellungen e(z.a4Hz, 1.0, {}, z.name, std::nullopt);
   if (einpflegen_ || ersetzen_) e.einpflegenNach = Pfadtext::roh(einpflegenOrdner_);
   if (einpflegen_) e.einpflegenMuster = Pfadtext::roh(muster_);
   return e;

@@ -194,6 +194,8 @@ std::function<void()> Modell::laufe(std::shared_ptr<const Laufbild> bild) {
   // Refused by the core after all (a library gone since the window checked
   // it): nothing was read or changed; the status line says why.
   if (e.abgelehnt) return endeMit(alsAblehnung(text(*e.abgelehnt)));
+  // Failed inside before its end: no report and no outcome to show, only why.
+  if (e.versagt && e.bericht.empty()) return endeMit(text(*e.versagt));
 
   // The report is written here rather than on the main thread, so that the
   // window never waits for the disk; it is the report of exactly this list.
@@ -208,9 +210,13 @@ std::function<void()> Modell::laufe(std::shared_ptr<const Laufbild> bild) {
   // std::function needs a copyable step: the lists travel in a shared record.
   auto ende = std::make_shared<std::tuple<Postenliste, CueErgebnisse, Raeumungen>>(
       std::move(e.posten), std::move(e.cues), std::move(e.geraeumt));
-  return [this, bild, ende, bericht, gescheitert = e.gescheitert, angehalten = e.angehalten, aufbewahrt = e.aufbewahrt] {
+  // A listener that failed while the run went on is a failure of the run,
+  // named on the status line.
+  return [this, bild, ende, bericht, gescheitert = e.gescheitert + (e.versagt ? 1 : 0), angehalten = e.angehalten,
+          aufbewahrt = e.aufbewahrt, versagt = e.versagt] {
     auto& [liste, c, g] = *ende;
     schliesseLaufAb(bild, std::move(liste), std::move(c), std::move(g), gescheitert, angehalten, aufbewahrt, bericht);
+    if (versagt) setzeStand(text(*versagt));
   };
 }
 
@@ -226,7 +232,9 @@ void Modell::schliesseLaufAb(std::shared_ptr<const Laufbild> bild, Postenliste e
   int64_t stuecke = 0, passtSchon = 0, fehler = gescheitert;
   for (const Posten& p : ergebnis) {
     if (Auftrag::istUmgerechnet(p)) ++stuecke;
-    if (p.absicht == Absicht::bereitsUmgestimmt || p.absicht == Absicht::schonAmZiel) ++passtSchon;
+    if (p.absicht == Absicht::bereitsUmgestimmt || p.absicht == Absicht::schonAmZiel ||
+        p.absicht == Absicht::zielVorhanden)
+      ++passtSchon;
     if (p.absicht == Absicht::fehler) ++fehler;
   }
   const auto alben = static_cast<int64_t>(ergebnisordner(ergebnis, true).size());

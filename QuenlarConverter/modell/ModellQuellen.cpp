@@ -139,6 +139,8 @@ std::function<void()> Modell::messeAlle(Auftrag::Durchlaufplan plan) {
   Probemelder melder(*this);
   const Auftrag::Durchlaufergebnis e = Auftrag::durchlaufe(plan, melder);
   if (e.abgelehnt) return endeMit(alsAblehnung(text(*e.abgelehnt)));
+  // Failed inside: the list may be short of items; the status line says why.
+  if (e.versagt) return endeMit(text(*e.versagt));
   if (e.ordnerUnlesbar) {
     const std::string erster = e.unlesbar.empty() ? std::string() : Pfadteile::name(e.unlesbar);
     return endeMit(text(QuenlarConverter::lok("stand.keinZugriff", erster)));

@@ -138,20 +138,19 @@ TEST_F(Bilder, ZwanzigFensterbilderInIhrerReihenfolgeUndEinZweiterLaufGleichAufs
   EXPECT_EQ(liesText(einstellungen), vorher);
 }
 
-TEST_F(Bilder, FehlenderOrdnerZwanzigFehlschlaegeSechzehnMeldungen) {
+TEST_F(Bilder, FehlenderOrdnerZwanzigFehlschlaegeZwanzigMeldungen) {
   TempOrdner t;
   const std::string fehlt = t / "gibt es nicht";
   const Lauf l = starte({"--abbild", fehlt}, ohneAnzeige());
   EXPECT_EQ(l.code, 1);
   EXPECT_EQ(l.aus, "");
   ASSERT_EQ(l.fehler.rfind(warnungAusserhalbText(), 0), 0u) << l.fehler;
-  // A line for every window picture, none for the two sheets of each appearance.
+  // A line for every picture, the filing sheets' among them, in picture order.
   std::vector<std::string> erwartet;
   for (const char* art : {"hell", "dunkel"})
-    for (const Bild& b : fensterbilder)
-      if (b.hoehe > 0) erwartet.push_back(fehlt + "/converter-" + b.name + "-" + art + ".png: ");
+    for (const Bild& b : fensterbilder) erwartet.push_back(fehlt + "/converter-" + b.name + "-" + art + ".png: ");
   const std::vector<std::string> meldungen = zeilen(l.fehler.substr(warnungAusserhalbText().size()));
-  ASSERT_EQ(meldungen.size(), 16u) << l.fehler;
+  ASSERT_EQ(meldungen.size(), 20u) << l.fehler;
   for (size_t i = 0; i < meldungen.size(); ++i) {
     EXPECT_EQ(meldungen[i].rfind(erwartet[i], 0), 0u) << meldungen[i];
     EXPECT_GT(meldungen[i].size(), erwartet[i].size()) << "no reason: " << meldungen[i];

@@ -6,17 +6,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
 
+#include "ConverterKern/ablage/Einpflegen.h"
+#include "ConverterKern/ablage/Meldung.h"
+#include "ConverterKern/audio/Tondatei.h"
+#include "ConverterKern/auftrag/Durchreise.h"
 #include "ConverterKern/ablage/Ersetzen.h"
 #include "ConverterKern/ablage/Ordnernamen.h"
 #include "QuenlarConverter/kommandozeile/App.h"
 #include "QuenlarConverter/testhilfe/CliTestHilfe.h"
 #include "QuenlarVersion.h"
+#include "TovraneCore/Paket.h"
 #include "TovraneCore/Pfadteile.h"
 
 using namespace clitest;
@@ -228,39 +234,120 @@ TEST_F(Installation, HandbuchseiteNenntWasDasProgrammNimmt) {
   EXPECT_EQ(warnungen, "");
 }
 
+// Text as one line: every run of white space one blank, none at the ends.
+std::string eineZeile(const std::string& text) {
+  std::string z;
+  for (char c : text) {
+    if (std::isspace(static_cast<unsigned char>(c))) {
+      if (!z.empty() && z.back() != ' ') z += ' ';
+    } else {
+      z += c;
+    }
+  }
+  if (!z.empty() && z.back() == ' ') z.pop_back();
+  return z;
+}
+
+// The text of an option's entry (its tag line at a margin of 7 or 14
+// blanks, the text below it up to the next empty line), as one line.
+std::string eintrag(const std::string& text, const std::string& option) {
+  for (const char* rand : {"\n       ", "\n              "}) {
+    const std::string anfang = rand + option;
+    for (size_t von = text.find(anfang); von != std::string::npos; von = text.find(anfang, von + 1)) {
+      const char danach = text[von + anfang.size()];
+      if (danach != ' ' && danach != '\n' && danach != ',') continue;
+      const size_t zeile = text.find('\n', von + 1);
+      const size_t ende = text.find("\n\n", zeile);
+      return eineZeile(text.substr(zeile, ende == std::string::npos ? std::string::npos : ende - zeile));
+    }
+  }
+  return {};
+}
+
+// The entries of the exit statuses: code -> its text as one line.
+std::map<int, std::string> endcodes(const std::string& text) {
+  std::map<int, std::string> e;
+  const std::string teil = abschnitt(text, "EXIT STATUS");
+  static const std::regex code(R"(\n {7}([0-9]+) +([^\n]*(?:\n {14}[^\n]*)*))");
+  for (std::sregex_iterator it(teil.begin(), teil.end(), code), ende; it != ende; ++it)
+    e[std::stoi((*it)[1])] = eineZeile((*it)[2]);
+  return e;
+}
+
 // Every exit status the page lists, and none more, is what the installed
-// program ends with in a case of its description.
+// program ends with in each case the page's entry names for it.
 TEST_F(Installation, HandbuchseiteNenntDieEndcodesDesProgramms) {
   TESTHILFE_BRAUCHT_WERKZEUGE("man");
   std::string text;
   ASSERT_EQ(handbuch(share() + "/man/man1/quenlar-converter.1", &text), "");
-  std::set<int> genannt;
-  const std::string codes = abschnitt(text, "EXIT STATUS");
-  static const std::regex zeile(R"(\n {7}([0-9]+) )");
-  for (std::sregex_iterator it(codes.begin(), codes.end(), zeile), ende; it != ende; ++it)
-    genannt.insert(std::stoi((*it)[1]));
+  const std::map<int, std::string> genannt = endcodes(text);
 
   TempOrdner t("quenlar-endcodes");
+  ::chmod(t.pfad().c_str(), 0755);  // for the runs as "nobody"
   const std::string quelle = ordner(t / "Quelle");
   musik(quelle + "/a.flac", 440.0, 10.0);
   musik(quelle + "/b.flac", 440.0, 10.0);
+  // A file nobody may read beside one to convert.
+  const std::string teils = ordner(t / "Teils");
+  musik(teils + "/a.flac", 440.0, 1.0);
+  musik(teils + "/b.flac", 440.0, 1.0);
+  ::chmod((teils + "/b.flac").c_str(), 0);
+  ::chmod(teils.c_str(), 0777);
+  const std::string zu = ordner(t / "Zu");
+  ::chmod(zu.c_str(), 0);
+  const std::string umgewandelt = ordner(t / "Umgewandelt");
+  musik(umgewandelt + "/a (432 Hz).flac", 432.0, 1.0);
+  const std::string leer = ordner(t / "Leer");
+  const std::string eingang = ordner(t / "Eingang");
+  ordner(eingang + "/Sammlung");
+  stille(t / "stille.flac", 2.0);
+  testhilfe::schreibeText(t / "datei", "keine Tondatei");
+
+  Optionen niemand = installiert_;
+  niemand.alsNiemand = true;
+  Optionen vollerDatentraeger = installiert_;
+  vollerDatentraeger.ausNach = "/dev/full";
+  Optionen ohneAnzeige = installiert_;
+  ohneAnzeige.umgebung = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}};
   struct Fall {
     int code;
     std::vector<std::string> argumente;
+    std::string beschrieben;  // what the entry of the code says of the case
+    const Optionen* als = nullptr;
     int signal = 0;  // sent once the run measures
   } faelle[] = {
-      {0, {"--hilfe"}},
-      {1, {"--ausschnitt", t / "fehlt-kopf.flac", t / "fehlt-mitte.flac"}},  // an error as JSON
-      {2, {"--gibtsnicht"}},
-      {129, {"--umwandeln", quelle}, SIGHUP},
-      {130, {"--umwandeln", quelle}, SIGINT},
-      {143, {"--umwandeln", quelle}, SIGTERM},
+      {0, {"--hilfe"}, "after the help text"},
+      {0, {"--probelauf", teils}, "after a dry run, whatever its files' outcomes", &niemand},
+      {1, {"--umwandeln", teils}, "with --umwandeln, a file could not be converted", &niemand},
+      {1, {"--abbild-store", t / "datei/Bilder"}, "a picture could not be written"},
+      {1, {"--ausschnitt", t / "fehlt-kopf.flac", t / "fehlt-mitte.flac"}, "an error was reported as JSON"},
+      {1, {"--abgeschnitten", quelle}, "a tool's output could not be written to standard output", &vollerDatentraeger},
+      {2, {"--gibtsnicht"}, "an unknown option"},
+      {2, {"--umwandeln"}, "a tool without its required arguments"},
+      {2, {"--umwandeln", t / "fehlt"}, "a folder that does not exist"},
+      {2, {"--probelauf", zu}, "a folder that does not exist or cannot be read", &niemand},
+      {2, {"--umwandeln", quelle, "471"}, "a value out of range"},
+      {2, {"--umwandeln", eingang, "--einpflegen", eingang + "/Sammlung", "--eingang-leeren", t / "Erledigt"},
+       "a library that is the inbox or lies inside it"},
+      {2, {"--messen", t / "fehlt.flac"}, "--messen on a file that does not exist"},
+      {2, {"--messen", quelle}, "--messen on a file that does not exist, a folder"},
+      {2, {"--messen", t / "datei"}, "a file it cannot read as audio"},
+      {2, {"--messen", t / "stille.flac"}, "audio in which no way finds a tone (silence)"},
+      {2, {"--umschau", umgewandelt}, "--umschau without a file that does not look converted already"},
+      {2, {"--speicherprobe", leer}, "--speicherprobe without files"},
+      {2, {"--speicherprobe", teils, "1"}, "or with fewer than two converted"},
+      {2, {}, "a window start without a graphical display", &ohneAnzeige},
+      {129, {"--umwandeln", quelle}, "--umwandeln was stopped by a closed terminal (SIGHUP)", nullptr, SIGHUP},
+      {130, {"--umwandeln", quelle}, "--umwandeln was stopped with Ctrl-C (SIGINT)", nullptr, SIGINT},
+      {143, {"--umwandeln", quelle}, "--umwandeln was stopped with SIGTERM", nullptr, SIGTERM},
   };
   std::set<int> geprueft;
   for (const Fall& f : faelle) {
-    SCOPED_TRACE(f.code);
+    SCOPED_TRACE(std::to_string(f.code) + " " + ::testing::PrintToString(f.argumente));
     geprueft.insert(f.code);
-    Hintergrund lauf(f.argumente, installiert_);
+    ASSERT_TRUE(genannt.count(f.code)) << abschnitt(text, "EXIT STATUS");
+    EXPECT_TRUE(enthaelt(genannt.at(f.code), f.beschrieben)) << genannt.at(f.code);
+    Hintergrund lauf(f.argumente, f.als ? *f.als : installiert_);
     if (f.signal) {
       ASSERT_TRUE(lauf.wartetAuf("  Messen 1/2")) << lauf.fehlerBisher();
       lauf.signal(f.signal);
@@ -268,7 +355,75 @@ TEST_F(Installation, HandbuchseiteNenntDieEndcodesDesProgramms) {
     const Lauf l = lauf.ende();
     EXPECT_EQ(l.code, f.code) << l.fehler << l.aus;
   }
-  EXPECT_EQ(genannt, geprueft) << codes;
+  ::chmod(zu.c_str(), 0755);
+  std::set<int> alle;
+  for (const auto& [code, _] : genannt) alle.insert(code);
+  EXPECT_EQ(alle, geprueft) << abschnitt(text, "EXIT STATUS");
+}
+
+// What the page's entries say a run and a tool do, they do: the names of the
+// results with and without a name, the default pattern, a hand-given source
+// pitch that never outweighs a confident measurement, the inventory that
+// measures, and the memory check that takes a file again to reach its count.
+TEST_F(Installation, HandbuchseiteSagtWasDieWerkzeugeTun) {
+  TESTHILFE_BRAUCHT_WERKZEUGE("man");
+  std::string text;
+  ASSERT_EQ(handbuch(share() + "/man/man1/quenlar-converter.1", &text), "");
+  TempOrdner t("quenlar-handbuch");
+
+  // The names of the results, as the entry shows them.
+  const std::string umwandeln = eintrag(text, "--umwandeln");
+  for (const auto& [name, ergebnis] : std::vector<std::pair<std::string, std::string>>{
+           {"", "Lied (432 Hz).flac"}, {"Kammerton", "Lied (Kammerton Hz).flac"}}) {
+    SCOPED_TRACE(ergebnis);
+    const std::string d = ordner(t / ("Album" + name));
+    musik(d + "/Lied.flac", 436.0, 2.0);
+    std::vector<std::string> argumente{"--umwandeln", d};
+    if (!name.empty()) argumente.insert(argumente.end(), {"440", name});
+    const Lauf l = starte(argumente, installiert_);
+    ASSERT_EQ(l.code, 0) << l.fehler;
+    EXPECT_EQ(inhalt(d), (std::vector<std::string>{ergebnis, "Lied.flac"}));
+    EXPECT_TRUE(enthaelt(umwandeln, ergebnis)) << umwandeln;
+  }
+  EXPECT_TRUE(enthaelt(eintrag(text, "--muster"), "the default is " + Einpflegen::musterVorgabe + "."))
+      << eintrag(text, "--muster");
+
+  // A hand-given source pitch serves the uncertain measurement (one second
+  // of sound); the confident one (two seconds) wins over it.
+  const std::string gemischt = ordner(t / "Gemischt");
+  musik(gemischt + "/sicher.flac", 436.0, 2.0);
+  musik(gemischt + "/unsicher.flac", 436.0, 1.0);
+  const Lauf probe = starte({"--probelauf", gemischt, "--quelle", "444"}, installiert_);
+  ASSERT_EQ(probe.code, 0) << probe.fehler;
+  EXPECT_TRUE(std::regex_search(probe.aus, std::regex("\nsicher\\.flac\n[^\n]*\n   → Umrechnen: 436\\.0 → 432\\.0 Hz\n")))
+      << probe.aus;
+  EXPECT_TRUE(std::regex_search(probe.aus, std::regex("unsicher\\.flac\n[^\n]*\n   → Umrechnen: Gemessen 436\\.0 Hz bei "
+                                                      "[0-9]+ % Sicherheit – umgerechnet ab den angegebenen 444\\.0 Hz")))
+      << probe.aus;
+  const std::string quelle = eintrag(text, "--quelle");
+  EXPECT_TRUE(enthaelt(quelle, "a file whose measurement is uncertain")) << quelle;
+  EXPECT_TRUE(enthaelt(quelle, "a confident measurement always wins")) << quelle;
+
+  // The inventory measures every file.
+  const std::string sammlung = ordner(t / "Sammlung/Platte");
+  for (int i = 1; i <= 4; ++i) musik(sammlung + "/" + std::to_string(i) + ".flac", 436.0 + i, 1.0);
+  const Lauf umschau = starte({"--umschau", t / "Sammlung"}, installiert_);
+  ASSERT_EQ(umschau.code, 0) << umschau.fehler;
+  for (int i = 1; i <= 4; ++i)
+    EXPECT_TRUE(std::regex_search(umschau.aus, std::regex("\n    " + std::to_string(i) + "\\.flac +4[0-9]{2}\\.[0-9]{2} Hz ")))
+        << umschau.aus;
+  EXPECT_TRUE(enthaelt(eintrag(text, "--umschau"), "measures every file")) << eintrag(text, "--umschau");
+
+  // The memory check converts its count, a folder's one file again and again.
+  const std::string eine = ordner(t / "Eine");
+  musik(eine + "/a.flac", 436.0, 2.0);
+  const Lauf speicher = starte({"--speicherprobe", eine, "3"}, installiert_);
+  EXPECT_TRUE(enthaelt(speicher.aus, "Dateien umgerechnet:   3\n")) << speicher.aus;
+  for (const char* nr : {"1", "2", "3"})
+    EXPECT_TRUE(std::regex_search(speicher.aus, std::regex(std::string("\n +") + nr + "  a\\.flac "))) << speicher.aus;
+  const std::string speicherprobe = eintrag(text, "--speicherprobe");
+  EXPECT_TRUE(enthaelt(speicherprobe, "Converts n files (100 when absent)")) << speicherprobe;
+  EXPECT_TRUE(enthaelt(speicherprobe, "taking the folder's files again")) << speicherprobe;
 }
 
 // What the page says of the program's files is what the program does: the
@@ -380,6 +535,30 @@ TEST_F(Installation, ReadmeSagtWasIst) {
   ASSERT_FALSE(mitSanitizern.empty());
   const std::string makeTest = zeileMit(readme, "    make test ");
   EXPECT_EQ(enthaelt(makeTest, "end-to-end"), enthaelt(mitSanitizern, "-LE e2e")) << makeTest;
+  // ... and the fuzz targets, when its test target runs them.
+  EXPECT_EQ(enthaelt(makeTest, "fuzz targets"), enthaelt(makefile, "\tbash scripts/fuzz-run")) << makeTest;
+
+  // The resource folders in the order the program searches them; the last,
+  // in the program's own folder, has the program's own name, so only a copy
+  // under another name can have it.
+  const std::string programm = praefix() + "/bin/quenlar-converter";
+  const std::vector<std::string> wurzeln = Ressourcenordner::kandidaten(programm);
+  ASSERT_EQ(wurzeln.size(), 3u) << ::testing::PrintToString(wurzeln);
+  EXPECT_EQ(wurzeln[0], share() + "/quenlar-converter");
+  EXPECT_EQ(wurzeln[1], QUENLAR_INSTALL_DATADIR);
+  EXPECT_EQ(wurzeln[2], programm);
+  const size_t ressourcen = readme.find("The program looks for its resources");
+  ASSERT_NE(ressourcen, std::string::npos);
+  const std::string suche = eineZeile(readme.substr(ressourcen, readme.find("\n\n", ressourcen) - ressourcen));
+  EXPECT_TRUE(enthaelt(suche, "in `../share/quenlar-converter/` seen from its own folder first")) << suche;
+  EXPECT_TRUE(enthaelt(suche, "then in `share/quenlar-converter/` of the configured prefix")) << suche;
+  EXPECT_TRUE(enthaelt(suche, "then in a folder `quenlar-converter/` in its own folder, which can be there only for a "
+                              "copy of the program under another name"))
+      << suche;
+
+  // The hidden files a filing run leaves for other programs are named.
+  EXPECT_TRUE(enthaelt(readme, "`" + Meldung::ordnername + "/<date>-<time>.txt`"));
+  EXPECT_TRUE(enthaelt(readme, "`" + Durchreise::markenname + "`"));
 
   // The module folders of the installed layout: those without files are
   // named as empty, the others as holding pictures.
@@ -410,6 +589,27 @@ TEST_F(Installation, ReadmeSagtWasIst) {
   ASSERT_TRUE(std::regex_search(konfiguration, m, option)) << konfiguration;
   const std::string cmakeLists = quelltext("CMakeLists.txt");
   EXPECT_TRUE(enthaelt(cmakeLists, "option(" + m[1].str() + " \"Build only the program")) << m[1];
+}
+
+// The bit depth of a result, as the README tells it: a 32-bit source, of
+// integers or of floats, gives a 24-bit FLAC result.
+TEST_F(Installation, ReadmeNenntDieBittiefeDerErgebnisse) {
+  TESTHILFE_BRAUCHT_WERKZEUGE("sox");
+  const std::string readme = eineZeile(quelltext("README.md"));
+  EXPECT_TRUE(enthaelt(readme, "so a 32-bit or floating-point source gives a 24-bit result")) << readme.substr(0, 200);
+  TempOrdner t("quenlar-bittiefe");
+  const std::string d = ordner(t / "Quellen");
+  for (const char* art : {"signed-integer", "floating-point"})
+    ASSERT_EQ(testhilfe::fuehreAus("sox -n -r 44100 -c 2 -b 32 -e " + std::string(art) + " " +
+                                   testhilfe::zitiere(d + "/" + art + ".wav") + " synth 3 pluck 436 vol 0.5"),
+              0);
+  const Lauf l = starte({"--umwandeln", d}, installiert_);
+  ASSERT_EQ(l.code, 0) << l.fehler << l.aus;
+  for (const char* art : {"signed-integer", "floating-point"}) {
+    SCOPED_TRACE(art);
+    EXPECT_EQ(Tondatei::kopf(d + "/" + art + ".wav").bitTiefe, 32);
+    EXPECT_EQ(Tondatei::kopf(d + "/" + art + " (432 Hz).flac").bitTiefe, 24);
+  }
 }
 
 // The README's uninstall, typed as it stands there, after an install into a

@@ -62,6 +62,9 @@ const std::set<std::string> namen = {
     "Front Cover", "Back Cover", "File Icon", "Other File Icon", "Leaflet Page", "Lead Artist",
     "Recording Location", "During Recording", "During Performance", "Movie Screen Capture", "Coloured Fish",
     "Band Logo", "Publisher Logo",
+    // The keys of pictures in an APEv2 tag, upper case as the tag library
+    // gives them: compared, not shown.
+    "COVER ART", "COVER ART (FRONT)",
     // Font families.
     "Noto Sans", "DejaVu Sans", "DejaVu Sans Mono", "Noto Sans CJK JP", "Noto Sans Mono CJK JP", "Noto Color Emoji",
     // Picture descriptions in tags, as other programs write them.

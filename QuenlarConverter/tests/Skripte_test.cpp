@@ -31,8 +31,10 @@ void ausfuehrbar(const std::string& pfad, const std::string& text) {
 // Stand-ins for the package tools: dpkg-query knows every package but those
 // in STUB_FEHLT; apt-get logs its arguments (STUB_LOG), answers like apt
 // when another package manager holds the lock for its first STUB_GESPERRT
-// calls (all of them with "immer"), fails otherwise with STUB_FEHLER, and
-// writes a line of its own to standard output; locale knows de_DE.
+// calls (all of them with "immer"), fails otherwise with STUB_FEHLER (only
+// in the call whose arguments hold the word STUB_SCHRITT, when set), and
+// writes a line of its own to standard output; locale knows de_DE unless
+// STUB_OHNE_DE is set; id answers STUB_UID (the real one when unset).
 void standIns(const std::string& bin) {
   ausfuehrbar(bin + "/dpkg-query", R"sh(p="${@: -1}"
 for f in $STUB_FEHLT; do [ "$f" = "$p" ] && exit 1; done
@@ -45,11 +47,14 @@ if [ "${STUB_GESPERRT:-0}" = immer ] || [ "$n" -le "${STUB_GESPERRT:-0}" ]; then
   echo "E: Unable to acquire the dpkg frontend lock (/var/lib/dpkg/lock-frontend), is another process using it?" >&2
   exit 100
 fi
-if [ -n "${STUB_FEHLER:-}" ]; then echo "E: Unable to locate package $STUB_FEHLER" >&2; exit 100; fi
+if [ -n "${STUB_FEHLER:-}" ] && { [ -z "${STUB_SCHRITT:-}" ] || [[ " $* " == *" $STUB_SCHRITT "* ]]; }; then
+  echo "E: Unable to locate package $STUB_FEHLER" >&2; exit 100
+fi
 echo "Stand-in apt-get: $*"
 )sh");
-  ausfuehrbar(bin + "/sudo", "exec \"$@\"\n");
-  ausfuehrbar(bin + "/locale", "echo C.utf8; echo de_DE.utf8\n");
+  ausfuehrbar(bin + "/sudo", "echo \"sudo $*\" >> \"$STUB_LOG\"\nexec \"$@\"\n");
+  ausfuehrbar(bin + "/locale", "echo C.utf8; [ -n \"${STUB_OHNE_DE:-}\" ] || echo de_DE.utf8\n");
+  ausfuehrbar(bin + "/id", "if [ -n \"${STUB_UID:-}\" ] && [ \"$1\" = -u ]; then echo \"$STUB_UID\"; else exec /usr/bin/id \"$@\"; fi\n");
 }
 
 // scripts/install-deps, with the stand-ins, within a time limit.
@@ -58,14 +63,15 @@ struct Installation {
   std::string ausgabe;                 // standard output and error
   std::vector<std::string> aufrufe;   // apt-get's arguments, one call each
 };
-Installation installiereMit(const TempOrdner& t, const std::string& umgebung) {
+// PATH is `pfad` (by default the stand-ins before the system's own).
+Installation installiereMit(const TempOrdner& t, const std::string& umgebung, std::string pfad = {}) {
   const std::string log = t / "apt-get.log";
   fs::remove(log);
   testhilfe::schreibeText(log, "");
+  if (pfad.empty()) pfad = zitiere(t / "bin") + ":\"$PATH\"";
   Installation i;
-  i.code = testhilfe::fuehreAus("cd " + zitiere(wurzel) + " && env PATH=" + zitiere(t / "bin") +
-                                    ":\"$PATH\" STUB_LOG=" + zitiere(log) + " " + umgebung +
-                                    " timeout 60 bash scripts/install-deps",
+  i.code = testhilfe::fuehreAus("cd " + zitiere(wurzel) + " && env PATH=" + pfad + " STUB_LOG=" + zitiere(log) + " " +
+                                    umgebung + " timeout 60 bash scripts/install-deps",
                                 &i.ausgabe);
   std::istringstream zeilen(testhilfe::liesText(log));
   for (std::string z; std::getline(zeilen, z);) i.aufrufe.push_back(z);
@@ -121,6 +127,82 @@ TEST(Skripte, InstallDepsZeigtWasEsTutUndWartetAufDieSperre) {
   EXPECT_EQ(i.aufrufe.size(), 1u) << i.ausgabe;
   EXPECT_TRUE(enthaelt(i.ausgabe, "E: Unable to locate package sox")) << i.ausgabe;
   EXPECT_FALSE(enthaelt(i.ausgabe, "waiting")) << i.ausgabe;
+}
+
+// A step that fails is named with its exit code. Not run as root, the
+// installer goes through sudo; where there is no sudo (a fresh Debian 12)
+// it changes nothing and says what to run as root instead, and only when
+// something needs root. (Locale steps with stand-ins for sed, tee and
+// locale-gen, so that nothing of the system's is written.)
+TEST(Skripte, InstallDepsNenntDenSchrittUndWasOhneSudoZuTunIst) {
+  TempOrdner t("quenlar-skripte");
+  fs::create_directories(t / "bin");
+  standIns(t / "bin");
+  // The same without sudo: the stand-ins and the system's tools the script
+  // and the stand-ins use, nothing else.
+  fs::create_directories(t / "ohne-sudo");
+  for (const auto& e : fs::directory_iterator(t / "bin"))
+    if (e.path().filename() != "sudo") fs::create_symlink(e.path(), fs::path(t / "ohne-sudo") / e.path().filename());
+  for (const char* w : {"bash", "timeout", "grep", "realpath", "mktemp", "tee", "rm", "sleep", "sed", "wc"}) {
+    const std::string pfad = testhilfe::sh(std::string("command -v ") + w);
+    ASSERT_FALSE(pfad.empty()) << w;
+    fs::create_symlink(pfad.substr(0, pfad.find('\n')), fs::path(t / "ohne-sudo") / w);
+  }
+  ASSERT_EQ(testhilfe::sh("PATH=" + zitiere(t / "ohne-sudo") + " command -v sudo || true"), "");
+  // Locale steps that write nothing.
+  fs::create_directories(t / "locale");
+  ausfuehrbar(t / "locale/sed", "echo \"sed $*\" >> \"$STUB_LOG\"\n");
+  ausfuehrbar(t / "locale/tee", "echo \"tee $*\" >> \"$STUB_LOG\"\n");
+  ausfuehrbar(t / "locale/locale-gen", "echo \"locale-gen\" >> \"$STUB_LOG\"\nexit \"${STUB_LOCALE_GEN:-0}\"\n");
+  const std::string ohneSudo = zitiere(t / "ohne-sudo");
+  const std::string mitSudo = zitiere(t / "bin") + ":\"$PATH\"";
+  const std::string localeOhneSudo = zitiere(t / "locale") + ":" + ohneSudo;
+  const std::string localeMitSudo = zitiere(t / "locale") + ":" + mitSudo;
+  const std::string skript = fs::canonical(wurzel + "/scripts/install-deps").string();
+  const std::string alsRoot = "\n    su -c 'bash " + skript + "'\n";
+
+  struct Fall {
+    const char* name;
+    std::string umgebung, pfad;
+    int code;                            // -1: any but 0
+    std::vector<std::string> zeilen;     // in the output
+    std::vector<std::string> aufrufe;    // apt-get's, sudo's and the locale stand-ins', in order
+  } faelle[] = {
+      {"Liste scheitert", "STUB_FEHLT=sox STUB_FEHLER=sox", mitSudo, 100,
+       {"install-deps: updating the package lists (apt-get update) failed (exit code 100, see above)\n"}, {}},
+      {"Installation scheitert", "STUB_FEHLT=sox STUB_FEHLER=sox STUB_SCHRITT=install", mitSudo, 100,
+       {"install-deps: installing the packages (apt-get install) failed (exit code 100, see above)\n"}, {}},
+      {"locale-gen scheitert", "STUB_OHNE_DE=1 STUB_LOCALE_GEN=3", localeMitSudo, 3,
+       {"install-deps: generating the locale (locale-gen) failed (exit code 3, see above)\n"}, {}},
+      {"ohne root mit sudo", "STUB_UID=1000 STUB_FEHLT=sox", mitSudo, 0, {"all packages are installed"},
+       {"sudo apt-get -o", "-o", "sudo apt-get -o", "-o"}},
+      {"ohne root ohne sudo, Pakete fehlen", "STUB_UID=1000 STUB_FEHLT=sox", ohneSudo, -1,
+       {"install-deps: installing packages needs root, and sudo is not installed", alsRoot}, {}},
+      {"ohne root ohne sudo, das Locale fehlt", "STUB_UID=1000 STUB_OHNE_DE=1", localeOhneSudo, -1,
+       {"install-deps: generating the locale needs root, and sudo is not installed", alsRoot}, {}},
+      {"ohne root ohne sudo, nichts fehlt", "STUB_UID=1000 STUB_FEHLT=", ohneSudo, 0, {}, {}},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    const Installation i = installiereMit(t, f.umgebung, f.pfad);
+    if (f.code < 0) {
+      EXPECT_NE(i.code, 0) << i.ausgabe;
+    } else {
+      EXPECT_EQ(i.code, f.code) << i.ausgabe;
+    }
+    for (const std::string& z : f.zeilen) EXPECT_TRUE(enthaelt(i.ausgabe, z)) << z << "\n" << i.ausgabe;
+    EXPECT_FALSE(enthaelt(i.ausgabe, "apt-get -q failed")) << i.ausgabe;
+    if (!f.aufrufe.empty()) {
+      ASSERT_EQ(i.aufrufe.size(), f.aufrufe.size()) << i.ausgabe;
+      for (size_t k = 0; k < f.aufrufe.size(); ++k) EXPECT_EQ(i.aufrufe[k].rfind(f.aufrufe[k] + " ", 0), 0u) << i.aufrufe[k];
+    }
+    if (f.pfad == ohneSudo || f.pfad == localeOhneSudo) {
+      EXPECT_TRUE(i.aufrufe.empty()) << i.ausgabe;  // nothing tried
+      if (f.code == 0) {
+        EXPECT_FALSE(enthaelt(i.ausgabe, "needs root")) << i.ausgabe;
+      }
+    }
+  }
 }
 
 // make demo builds what the demo runs, the program, and nothing else.

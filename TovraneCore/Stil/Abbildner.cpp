@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <cmath>
 #include <functional>
+#include <map>
 
 #include "TovraneCore/Stil/Malen.h"
 #include "TovraneCore/Stil/Stilfarben.h"
@@ -139,6 +140,7 @@ std::vector<Textkontrast> kontraste(QWidget& ansicht, Erscheinung erscheinung, d
     }
     double rot = 0, gruen = 0, blau = 0;
     bool veraendert = false;
+    std::map<QRgb, double> gesehen;  // the ratio on each ground colour of the box
     for (int y = r.top(); y <= r.bottom(); ++y) {
       const auto* zeileOhne = reinterpret_cast<const QRgb*>(ohne.constScanLine(y));
       const auto* zeileMit = reinterpret_cast<const QRgb*>(mit.constScanLine(y));
@@ -147,14 +149,24 @@ std::vector<Textkontrast> kontraste(QWidget& ansicht, Erscheinung erscheinung, d
         gruen += qGreen(zeileOhne[x]);
         blau += qBlue(zeileOhne[x]);
         veraendert = veraendert || zeileOhne[x] != zeileMit[x];
+        gesehen.emplace(zeileOhne[x] | 0xff000000u, 0.0);
       }
     }
     if (!veraendert) continue;
     const double n = double(r.width()) * r.height() * 255.0;
     const QColor grund = QColor::fromRgbF(float(rot / n), float(gruen / n), float(blau / n));
     const QColor schrift = daruber(t.farbe, grund);
-    aus.push_back({t.text, t.rahmen, schrift, grund, Kontrast::verhaeltnis(schrift, grund),
-                   !t.ansicht || t.ansicht->isEnabled()});
+    Textkontrast k{t.text, t.rahmen, schrift, grund, Kontrast::verhaeltnis(schrift, grund),
+                   !t.ansicht || t.ansicht->isEnabled(), grund, 21};
+    for (auto& [farbe, verhaeltnis] : gesehen) {
+      const QColor g = QColor::fromRgb(farbe);
+      verhaeltnis = Kontrast::verhaeltnis(daruber(t.farbe, g), g);
+      if (verhaeltnis < k.schwaechster) {
+        k.schwaechster = verhaeltnis;
+        k.schwaechsterGrund = g;
+      }
+    }
+    aus.push_back(k);
   }
   return aus;
 }

@@ -44,6 +44,10 @@ struct Textkontrast {
   QColor grund;    // the surface: the mean colour of its box with no text drawn
   double kontrast = 0;  // contrast ratio of the two (1 ... 21)
   bool aktiv = true;    // drawn by an enabled widget (a disabled one is faint on purpose)
+  // The pixel of its box, with no text drawn, on which the text reads
+  // worst (a ground that changes under it, a glow), and the ratio there.
+  QColor schwaechsterGrund;
+  double schwaechster = 0;
 };
 
 // Every text drawn through Malen::schreibe in the picture png() would make,

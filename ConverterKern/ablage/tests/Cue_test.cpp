@@ -336,7 +336,7 @@ TEST(Cue, NachEinemLauf) {
   // stays as it was.
   const auto anders = Auftrag::cuesNachziehen(
       {posten(t / "Quelle/1.flac", A::umrechnen, t / "Quelle/Ergebnis/1 (528 Hz).flac")},
-      Auftrag::Einstellungen(528, 1, {}, false, std::string("528"), std::nullopt));
+      Auftrag::Einstellungen(528, 1, {}, std::string("528"), std::nullopt));
   ASSERT_EQ(anders.size(), 1u);
   EXPECT_EQ(liesText(t / "Quelle/Ergebnis/Album (528 Hz).cue"),
             "FILE \"1 (528 Hz).flac\" WAVE\nFILE \"2.flac\" WAVE\nFILE \"3.flac\" WAVE\nFILE \"4.flac\" WAVE\n"
@@ -348,7 +348,7 @@ TEST(Cue, ZielnameKannDenOrdnerNichtVerlassen) {
   TempOrdner t;
   std::filesystem::create_directory(t / "A");
   schreibeText(t / "A/x.cue", "FILE \"x.flac\" WAVE\n");
-  const Auftrag::Einstellungen e(432, 1, {}, false, std::string("../../b"), std::nullopt);
+  const Auftrag::Einstellungen e(432, 1, {}, std::string("../../b"), std::nullopt);
   EXPECT_EQ(Cue::zusatz(e), "(..-..-b Hz)");
   const auto r = Auftrag::cuesNachziehen({posten(t / "A/x.flac", Auftrag::Absicht::umrechnen, t / "A/x (..-..-b Hz).flac")}, e);
   ASSERT_EQ(r.size(), 1u);

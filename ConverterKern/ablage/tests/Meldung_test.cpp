@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <sstream>
 
 #include "ConverterKern/testhilfe/AblageTestHilfe.h"
 #include "ConverterKern/auftrag/Durchreise.h"
@@ -51,9 +52,8 @@ TEST(Meldung, SchreibtEinenPfadJeZeile) {
   TempOrdner t;
   const Zone utc;
   const auto zeit = sekunden(1741944605);  // 2025-03-14 09:30:05 UTC
-  // "é" decomposed (e + U+0301) is written precomposed.
   const std::vector<std::string> pfade = {"/M/L/a.flac", "", "/M/L/./Anna/../Anna/01.flac", "/M/L/a.flac",
-                                          "/M/L/Caf" "e\xCC\x81.flac"};
+                                          "/M/L/Caf\xC3\xA9.flac"};
   const auto datei = Meldung::schreibe(pfade, t / "L", zeit, Meldung::ordnername);
   ASSERT_TRUE(datei);
   EXPECT_EQ(*datei, t / "L/.quenlar-neu/2025-03-14-093005.txt");
@@ -66,6 +66,21 @@ TEST(Meldung, SchreibtEinenPfadJeZeile) {
   const auto weg = Meldung::schreibeEntfernt({"/M/L/alt.flac"}, t / "L", zeit);
   ASSERT_TRUE(weg);
   EXPECT_EQ(*weg, t / "L/.quenlar-weg/2025-03-14-093005.txt");
+}
+
+// Every line names a file that is there: a name stored decomposed ("e" and
+// U+0301) is listed so, beside its precomposed twin, which on this file
+// system is another file.
+TEST(Meldung, ListetNamenWieSieAufDerPlatteStehen) {
+  TempOrdner t;
+  const std::string zerlegt = t / "L/Caf" "e\xCC\x81.flac", ganz = t / "L/Caf\xC3\xA9.flac";
+  schreibe(zerlegt, "a");
+  schreibe(ganz, "b");
+  const auto datei = Meldung::schreibe({zerlegt, ganz, zerlegt}, t / "L", sekunden(1741944605), Meldung::ordnername);
+  ASSERT_TRUE(datei);
+  EXPECT_EQ(lies(*datei), zerlegt + "\n" + ganz + "\n");
+  std::istringstream zeilen(lies(*datei).value_or(""));
+  for (std::string z; std::getline(zeilen, z);) EXPECT_TRUE(da(z)) << z;
 }
 
 TEST(Meldung, NichtsZuMeldenUndUnlesbareAlteDatei) {

@@ -20,7 +20,10 @@ std::optional<std::vector<uint8_t>> rohAusMaske(uint32_t maske, int kanalzahl) {
 }
 
 uint32_t flacStandardmaske(int kanalzahl) {
-  static const uint32_t masken[] = {0, 0x4, 0x3, 0x7, 0x33, 0x37, 0x3F, 0x70F, 0x63F};
+  // The FLAC format's channel assignment (libFLAC's decoder writes these
+  // masks into the WAV files it decodes): surrounds of five and six
+  // channels are side ones, of four and eight back ones.
+  static const uint32_t masken[] = {0, 0x4, 0x3, 0x7, 0x33, 0x607, 0x60F, 0x70F, 0x63F};
   return kanalzahl >= 1 && kanalzahl <= 8 ? masken[kanalzahl] : 0;
 }
 

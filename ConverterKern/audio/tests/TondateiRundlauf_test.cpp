@@ -3,6 +3,10 @@
 // written files accepted by independent tools.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdio>
+#include <optional>
+
 #include "ConverterKern/testhilfe/TonTestHilfe.h"
 #include "ConverterKern/audio/Tondatei.h"
 #include "Testhilfe/Testhilfe.h"
@@ -264,6 +268,160 @@ TEST(RundlaufFremd, AifcBleibtAifc) {
                                  &aus),
               0);
     EXPECT_EQ(aus, std::string(f.codec) + ",2\n");
+  }
+}
+
+// Copies a file's audio through the block reader and writer into a file of
+// `ziel`'s format, with the source's header (its layout among it).
+void kopiereTon(const std::string& quelle, const std::string& ziel, Format format) {
+  Kopf k = kopf(quelle);
+  k.format = format;
+  const Inhalt in = lies(quelle);
+  Schreiber s(ziel, k, 4096);
+  std::vector<const float*> z;
+  for (const auto& c : in.kanaele) z.push_back(c.data());
+  s.schreibeKanaele(z.data(), int64_t(in.kanaele[0].size()));
+  s.beende();
+}
+
+std::string anordnungLautFfprobe(const std::string& p) {
+  std::string aus;
+  tontest::fuehreAus("ffprobe -v error -show_entries stream=channel_layout -of csv=p=0 " + tontest::zitiere(p), &aus);
+  while (!aus.empty() && (aus.back() == '\n' || aus.back() == '\r')) aus.pop_back();
+  return aus;
+}
+
+// The standard layouts of three to eight channels (as ffmpeg names them),
+// with back and with side surrounds, and their channel masks.
+struct Standardanordnung {
+  const char* name;
+  uint32_t maske;
+};
+constexpr Standardanordnung standardanordnungen[] = {
+    {"2.1", 0x00B},        {"3.0", 0x007}, {"3.0(back)", 0x103}, {"3.1", 0x00F},        {"4.0", 0x107},
+    {"quad", 0x033},       {"quad(side)", 0x603}, {"4.1", 0x10F}, {"5.0", 0x037},       {"5.0(side)", 0x607},
+    {"5.1", 0x03F},        {"5.1(side)", 0x60F},  {"6.1", 0x70F}, {"6.1(back)", 0x13F}, {"7.1", 0x63F},
+    {"7.1(wide)", 0x0FF},
+};
+
+// A FLAC file that states no mask has the assignment of the FLAC format for
+// its channel count (what libFLAC's decoder writes into a WAV it decodes).
+uint32_t flacVorgabe(int kanaele) {
+  static constexpr uint32_t vorgabe[] = {0, 0x4, 0x3, 0x7, 0x33, 0x607, 0x60F, 0x70F, 0x63F};
+  return vorgabe[kanaele];
+}
+
+// 24-bit files of the layouts, made by ffmpeg in one run (a different level
+// per channel): `endung` wav or aiff; the file of layout i is q<i>.<endung>.
+std::vector<std::string> quellenIn(const TempOrdner& o, const std::vector<Standardanordnung>& anordnungen,
+                                   const std::string& endung) {
+  std::string filter = "[0]asplit=" + std::to_string(anordnungen.size());
+  for (size_t i = 0; i < anordnungen.size(); ++i) filter += "[s" + std::to_string(i) + "]";
+  std::string ausgaben;
+  std::vector<std::string> pfade;
+  for (size_t i = 0; i < anordnungen.size(); ++i) {
+    const Standardanordnung& a = anordnungen[i];
+    filter += ";[s" + std::to_string(i) + "]pan=" + a.name;
+    for (int c = 0; c < std::popcount(a.maske); ++c)
+      filter += "|c" + std::to_string(c) + "=" + std::to_string(0.1 * (c + 1)) + "*c0";
+    filter += "[a" + std::to_string(i) + "]";
+    pfade.push_back(o / ("q" + std::to_string(i) + "." + endung));
+    ausgaben += " -map [a" + std::to_string(i) + "] -c:a " + (endung == "wav" ? "pcm_s24le " : "pcm_s24be ") +
+                tontest::zitiere(pfade.back());
+  }
+  std::string aus;
+  EXPECT_EQ(tontest::fuehreAus("ffmpeg -v error -y -f lavfi -i sine=f=440:d=0.05:sample_rate=48000 -filter_complex \"" +
+                                   filter + "\"" + ausgaben,
+                               &aus),
+            0)
+      << aus;
+  return pfade;
+}
+
+// The channel mask of a WAVE_FORMAT_EXTENSIBLE file, read longhand.
+std::optional<uint32_t> wavMaske(const std::string& p) {
+  const std::vector<uint8_t> b = tontest::liesBytes(p);
+  const std::string text(b.begin(), b.end());
+  const size_t fmt = text.find("fmt ");
+  if (fmt == std::string::npos || b.size() < fmt + 32 || b[fmt + 8] != 0xFE || b[fmt + 9] != 0xFF) return std::nullopt;
+  return uint32_t(b[fmt + 28]) | uint32_t(b[fmt + 29]) << 8 | uint32_t(b[fmt + 30]) << 16 | uint32_t(b[fmt + 31]) << 24;
+}
+
+std::string maskenKommentar(const std::string& p) {
+  std::string aus;
+  tontest::fuehreAus("metaflac --show-tag=WAVEFORMATEXTENSIBLE_CHANNEL_MASK " + tontest::zitiere(p), &aus);
+  return aus;
+}
+
+std::string maskenZeile(uint32_t maske) {
+  char zeile[64];
+  std::snprintf(zeile, sizeof zeile, "WAVEFORMATEXTENSIBLE_CHANNEL_MASK=0x%04X\n", unsigned(maske));
+  return zeile;
+}
+
+// Every standard layout reaches a FLAC result as itself: ffprobe reads it
+// there, and the reference decoder writes its mask into the WAV it decodes.
+// The channel-mask comment is there exactly where the layout is not the one
+// FLAC implies for the channel count.
+TEST(RundlaufFremd, JedeStandardanordnungErreichtFlac) {
+  TESTHILFE_BRAUCHT_WERKZEUGE("ffmpeg", "ffprobe", "flac", "metaflac");
+  TempOrdner o;
+  const std::vector<Standardanordnung> alle(std::begin(standardanordnungen), std::end(standardanordnungen));
+  const std::vector<std::string> quellen = quellenIn(o, alle, "wav");
+  for (size_t i = 0; i < alle.size(); ++i) {
+    const Standardanordnung& a = alle[i];
+    SCOPED_TRACE(a.name);
+    ASSERT_EQ(kopf(quellen[i]).anordnung()->kanalmaske(), a.maske);
+    const std::string p = o / "aus.flac";
+    kopiereTon(quellen[i], p, Format::flac);
+
+    EXPECT_EQ(anordnungLautFfprobe(p), a.name);
+    const std::string wav = o / "flac-d.wav";
+    std::string aus;
+    ASSERT_EQ(tontest::fuehreAus("flac -s -d -f -o " + tontest::zitiere(wav) + " " + tontest::zitiere(p), &aus), 0)
+        << aus;
+    EXPECT_EQ(wavMaske(wav), a.maske);
+    EXPECT_EQ(maskenKommentar(p), a.maske == flacVorgabe(std::popcount(a.maske)) ? "" : maskenZeile(a.maske));
+    const Kopf zurueck = kopf(p);
+    ASSERT_TRUE(zurueck.anordnung());
+    EXPECT_EQ(zurueck.anordnung()->kanalmaske(), a.maske);
+  }
+}
+
+// AIFF channel chunks that state 5.1 and 5.0 with back surrounds, by a layout
+// tag (as ffmpeg writes them) or by a channel bitmap: the FLAC result states
+// its mask, and ffprobe reads it as the back layout.
+TEST(RundlaufFremd, AiffKanalstueckHintenErreichtFlac) {
+  TESTHILFE_BRAUCHT_WERKZEUGE("ffmpeg", "ffprobe", "metaflac");
+  TempOrdner o;
+  const std::vector<Standardanordnung> hinten = {{"5.0", 0x037}, {"5.1", 0x03F}};
+  const std::vector<std::string> quellen = quellenIn(o, hinten, "aiff");
+  for (size_t i = 0; i < hinten.size(); ++i) {
+    const Standardanordnung& a = hinten[i];
+    const std::vector<uint8_t> roh = tontest::liesBytes(quellen[i]);
+    const std::string text(roh.begin(), roh.end());
+    const size_t chan = text.find("CHAN");
+    ASSERT_NE(chan, std::string::npos);
+    const uint32_t tag = uint32_t(roh[chan + 8]) << 24 | uint32_t(roh[chan + 9]) << 16 | uint32_t(roh[chan + 10]) << 8 |
+                         roh[chan + 11];
+    // ffmpeg names these layouts by the MPEG tags L R C (LFE) Ls Rs.
+    ASSERT_EQ(tag, std::popcount(a.maske) == 6 ? Anordnung::tagMPEG_5_1_A : Anordnung::tagMPEG_5_0_A);
+    for (const bool bitmap : {false, true}) {
+      SCOPED_TRACE(std::string(a.name) + (bitmap ? ", bitmap" : ", layout tag"));
+      std::vector<uint8_t> b = roh;
+      if (bitmap) {
+        const uint8_t feld[8] = {0, 1, 0, 0, 0, 0, 0, uint8_t(a.maske)};  // UseChannelBitmap, the mask
+        std::copy(feld, feld + 8, b.begin() + long(chan) + 8);
+      }
+      const std::string quelle = o / "q.aiff";
+      tontest::schreibeBytes(quelle, b);
+      ASSERT_EQ(kopf(quelle).anordnung()->kanalmaske(), a.maske);
+
+      const std::string p = o / "aus.flac";
+      kopiereTon(quelle, p, Format::flac);
+      EXPECT_EQ(anordnungLautFfprobe(p), a.name);
+      EXPECT_EQ(maskenKommentar(p), maskenZeile(a.maske));
+    }
   }
 }
 

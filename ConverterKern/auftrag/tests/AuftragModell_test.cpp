@@ -14,7 +14,6 @@ TEST(Einstellungen, VorgabenUndAnzeige) {
   EXPECT_EQ(e.zielA4, 432.0);
   EXPECT_EQ(e.toleranzHz, 1.0);
   EXPECT_TRUE(e.ausnehmen.empty());
-  EXPECT_TRUE(e.nurBerichten);
   EXPECT_FALSE(e.zielName || e.einpflegenNach || e.einpflegenMuster || e.quelleVonHandHz);
   EXPECT_EQ(e.zielAnzeige(), "432");
 
@@ -22,13 +21,24 @@ TEST(Einstellungen, VorgabenUndAnzeige) {
     double a4;
     std::optional<std::string> name;
     const char* anzeige;
-  } faelle[] = {{432.0, {}, "432"}, {444.0, {}, "444"}, {432.4, {}, "432"},
+  } faelle[] = {{432.0, {}, "432"},          {444.0, {}, "444"},          {432.4, {}, "432.4"},
+                {433.5, {}, "433.5"},        {432.25, {}, "432.25"},      {439.9999, {}, "439.9999"},
                 {528.0, "Solfeggio", "Solfeggio"}, {440.0, "", ""}};
   for (const auto& f : faelle) {
-    const Einstellungen x(f.a4, 1.0, {}, false, f.name, std::nullopt);
-    EXPECT_EQ(x.zielAnzeige(), f.anzeige);
+    const Einstellungen x(f.a4, 1.0, {}, f.name, std::nullopt);
+    EXPECT_EQ(x.zielAnzeige(), f.anzeige) << f.a4;
     EXPECT_FALSE(x.einpflegenNach || x.einpflegenMuster);
   }
+}
+
+// Targets that round alike still name their results apart.
+TEST(Einstellungen, ZieleTeilenKeinenErgebnisnamen) {
+  std::set<std::string> namen;
+  for (double a4 : {432.0, 432.4, 432.6, 433.0, 433.4, 433.5, 432.45})
+    EXPECT_TRUE(namen.insert(ergebnisName("Lied", Einstellungen(a4, 1.0, {}, std::nullopt, std::nullopt), "flac")).second)
+        << a4;
+  EXPECT_EQ(ergebnisName("Lied", Einstellungen(433.5, 1.0, {}, std::nullopt, std::nullopt), "flac"),
+            "Lied (433.5 Hz).flac");
 }
 
 TEST(Einstellungen, ZielnameImDateinamen) {

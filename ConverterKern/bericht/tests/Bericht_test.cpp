@@ -26,7 +26,7 @@ Posten p(const std::string& pfad, Absicht a, std::optional<double> hz = std::nul
                 .absicht = a, .bemerkung = bemerkung, .ergebnisPfad = ergebnis, .grundbemerkung = bemerkung};
 }
 
-Einstellungen einstellungen() { return Einstellungen(432.0, 1.0, {}, false, std::nullopt, std::nullopt); }
+Einstellungen einstellungen() { return Einstellungen(432.0, 1.0, {}, std::nullopt, std::nullopt); }
 
 // The report with its one clock-dependent line taken out (checked on its own).
 std::string ohneZeit(const std::string& text) {
@@ -181,6 +181,17 @@ TEST_F(BerichtTest, LeererProbelaufMitNamenUndAusnahmen) {
                                  wiederhole("\xE2\x94\x80", 59) + "\nJEDE DATEI EINZELN\n\n" +
                                  wiederhole("\xE2\x94\x80", 59) + "\nDie anderen raten.";
   EXPECT_NE(text.find(uebersicht), std::string::npos) << text;
+}
+
+// A target that is not whole is named with its decimals, as in the names
+// of the results; a whole one as it always was.
+TEST_F(BerichtTest, ZielstimmungMitNachkommastellen) {
+  for (const auto& [a4, zeile] : {std::pair{433.5, "Zielstimmung: 433.5 Hz\n"}, std::pair{432.0, "Zielstimmung: 432 Hz\n"}}) {
+    Einstellungen e = einstellungen();
+    e.zielA4 = a4;
+    const std::string text = Bericht::text({}, e, "/R", false);
+    EXPECT_NE(text.find(zeile), std::string::npos) << text;
+  }
 }
 
 TEST_F(BerichtTest, WoDieErgebnisseLiegen) {

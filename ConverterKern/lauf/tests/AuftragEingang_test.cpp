@@ -65,6 +65,30 @@ TEST(AuftragEingang, Fertig) {
   }
 }
 
+// An item whose target was there already is finished -- but with a library
+// not while the result another run left beside it (taken up by this run)
+// lies anywhere but in the library.
+TEST(AuftragEingang, FremdesErgebnisIstErstImArchivFertig) {
+  Eingang g;
+  schreibe(g.e + "/A/01 (432 Hz).flac", "ergebnis");
+  schreibe(g.l + "/A/01.flac", "abgelegt");
+  const struct {
+    std::optional<std::string> ergebnis;
+    std::optional<std::string> sammlung;
+    bool fertig;
+  } faelle[] = {
+      {std::nullopt, g.l, true},                    // nothing taken up
+      {g.e + "/A/01 (432 Hz).flac", g.l, false},    // taken up, still beside its source
+      {g.l + "/A/01.flac", g.l, true},              // taken up and filed
+      {g.l + "/A/02.flac", g.l, false},             // filed, and gone since
+      {g.e + "/A/01 (432 Hz).flac", std::nullopt, true},  // no library: beside the source is its place
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.ergebnis.value_or("-"));
+    EXPECT_EQ(Auftrag::istFertig(posten(g.e + "/A/01.flac", Absicht::zielVorhanden, f.ergebnis), f.sammlung), f.fertig);
+  }
+}
+
 TEST(AuftragEingang, FertigesAlbumZiehtUm) {
   Eingang g;
   const std::vector<Auftrag::Posten> posten = {g.abgelegt("Album/01.flac"), g.abgelegt("Album/02.flac")};

@@ -44,7 +44,7 @@ class Entscheidung : public ::testing::Test {
  protected:
   TempOrdner t;
   LokalerOrdner quelle;
-  Einstellungen einst{432.0, 1.0, {}, false, std::nullopt, std::nullopt};
+  Einstellungen einst{432.0, 1.0, {}, std::nullopt, std::nullopt};
   Vorgabe mess{messung(440.6, 0.9, 0.9)};
 
   Posten entscheideDatei(const std::string& pfad) { return entscheide(eintrag(pfad), einst, quelle, mess.messer()); }

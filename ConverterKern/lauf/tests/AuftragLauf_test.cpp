@@ -768,7 +768,8 @@ TEST_F(Lauf, KanalanordnungErreichtDasErgebnis) {
       {"hinten.aiff", "3.0(back)", "pcm_s24be", "hinten (432 Hz).flac", "0x0103"},
       {"hinten.flac", "3.0(back)", "flac", "hinten (432 Hz).flac", "0x0103"},
       {"vorn.wav", "2.1", "pcm_s16le", "vorn (432 Hz).flac", "0x000B"},
-      {"seite.wav", "5.1(side)", "pcm_s24le", "seite (432 Hz).flac", "0x060F"},
+      {"seite.wav", "5.1(side)", "pcm_s24le", "seite (432 Hz).flac", ""},
+      {"hinten51.wav", "5.1", "pcm_s24le", "hinten51 (432 Hz).flac", "0x003F"},
       {"hinten.aifc", "3.0(back)", "pcm_s24be", "hinten (432 Hz).aifc", ""},
       {"raum.m4a", "5.1", "alac", "raum (432 Hz).m4a", ""},
   };

@@ -83,14 +83,14 @@ void fehler(const Ausgaben& a, const std::string& zeile) {
 
 // Writes the bytes to `pfad` (through a hidden file beside it, replacing a
 // picture of that name) and prints its line; the reason when that fails.
-bool lege(const QByteArray& png, const std::string& pfad, const Ausgaben& a, std::string* warum) {
+bool lege(const QByteArray& png, const std::string& pfad, const Ausgaben& a, std::string& warum) {
   try {
     LokalerOrdner().schreibe(pfad, std::vector<uint8_t>(png.begin(), png.end()));
   } catch (const std::system_error& e) {
-    if (warum) *warum = Systemfehler::text(e.code().value());
+    warum = Systemfehler::text(e.code().value());
     return false;
   } catch (const std::exception& e) {
-    if (warum) *warum = e.what();
+    warum = e.what();
     return false;
   }
   // One unit for every size the program shows: a kB is 1000 bytes.
@@ -98,26 +98,50 @@ bool lege(const QByteArray& png, const std::string& pfad, const Ausgaben& a, std
   return true;
 }
 
-// One window or chooser picture; false after its message on standard error.
+// Writes a picture drawn (or not) under `pfad`; false after its message on
+// standard error: that it could not be drawn, or its path and the reason
+// it could not be written.
+bool liefere(const std::optional<QByteArray>& png, const std::string& bildname, const std::string& pfad,
+             const Ausgaben& a) {
+  if (!png) {
+    fehler(a, QuenlarConverter::lok("abbild.nichtGezeichnet", bildname));
+    return false;
+  }
+  std::string warum;
+  if (lege(*png, pfad, a, warum)) return true;
+  fehler(a, Schrift::sichtbar(pfad) + ": " + warum);
+  return false;
+}
+
+// The filing sheet over a preview model of the sample items, filing and
+// emptying the inbox on; none when it cannot be drawn.
+std::optional<QByteArray> blattbild(bool ersetzen, Erscheinung e) {
+  // A preview model: none of these settings is stored.
+  Modell modell(beispielposten(), eingang());
+  modell.setzeEinpflegen(true);
+  modell.setzeErsetzen(ersetzen);
+  modell.setzeEinpflegenOrdner(sammlung());
+  modell.setzeEingangLeeren(true);
+  Einsortierblatt blatt(modell);
+  // The example and the warning come from the sheet's worker.
+  while (blatt.rechnet()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  return Abbildner::png(blatt, e, 2);
+}
+
+// One picture of a scene; false after its message on standard error.
 bool fensterbild(const std::string& nach, const std::string& bildname, const Szene& szene, Erscheinung e,
                  const Ausgaben& a) {
   std::optional<QByteArray> png;
   if (szene.art == Art::waehler) {
     const std::unique_ptr<Wahldialog> w = waehler();
     png = Abbildner::png(*w, e, 2);
+  } else if (szene.art == Art::blatt) {
+    png = blattbild(szene.ersetzen, e);
   } else {
     const std::unique_ptr<Vorschau> v = vorschau(szene);
     png = Abbildner::png(*v, e, 2);
   }
-  if (!png) {
-    fehler(a, QuenlarConverter::lok("abbild.nichtGezeichnet", bildname));
-    return false;
-  }
-  const std::string pfad = Pfad::verbinde(nach, "converter-" + bildname + ".png");
-  std::string warum;
-  if (lege(*png, pfad, a, &warum)) return true;
-  fehler(a, Schrift::sichtbar(pfad) + ": " + warum);
-  return false;
+  return liefere(png, bildname, Pfad::verbinde(nach, "converter-" + bildname + ".png"), a);
 }
 
 // The application, the warning, then the pictures of `bilder` in order.
@@ -234,21 +258,7 @@ std::unique_ptr<Vorschau> vorschau(const Szene& szene) {
 
 bool zeichneBlatt(const std::string& nach, const std::string& name, bool ersetzen, Erscheinung erscheinung,
                   const Ausgaben& ausgaben) {
-  std::optional<QByteArray> png;
-  {
-    // A preview model: none of these settings is stored.
-    Modell modell(beispielposten(), eingang());
-    modell.setzeEinpflegen(true);
-    modell.setzeErsetzen(ersetzen);
-    modell.setzeEinpflegenOrdner(sammlung());
-    modell.setzeEingangLeeren(true);
-    Einsortierblatt blatt(modell);
-    // The example and the warning come from the sheet's worker.
-    while (blatt.rechnet()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    png = Abbildner::png(blatt, erscheinung, 2);
-  }
-  if (!png) return false;
-  return lege(*png, Pfad::verbinde(nach, name + ".png"), ausgaben, nullptr);
+  return liefere(blattbild(ersetzen, erscheinung), name, Pfad::verbinde(nach, name + ".png"), ausgaben);
 }
 
 int schreibe(const std::string& nach, const Ausgaben& ausgaben) {
@@ -258,9 +268,7 @@ int schreibe(const std::string& nach, const Ausgaben& ausgaben) {
       const std::string art(Erscheinungen::name(e));
       for (const Szene& s : szenen()) {
         const std::string bildname = s.name + "-" + art;
-        const bool gut = s.art == Art::blatt ? zeichneBlatt(nach, "converter-" + bildname, s.ersetzen, e, ausgaben)
-                                             : fensterbild(nach, bildname, s, e, ausgaben);
-        if (!gut) ++fehlschlaege;
+        if (!fensterbild(nach, bildname, s, e, ausgaben)) ++fehlschlaege;
       }
     }
     return fehlschlaege;

@@ -23,10 +23,10 @@
 //
 // Every file written gets one line on standard output: its path, two
 // blanks and its size in kB of 1000 bytes ("…/converter-1-leer-hell.png  (61 kB)").
-// A window picture that cannot be drawn says "Konnte <picture> nicht
-// zeichnen" on standard error, one that cannot be written the path and the
-// reason; a filing-sheet picture that fails says nothing. Every picture is
-// tried; those written stay. The folder is not checked beforehand.
+// A picture that cannot be drawn says "Konnte <picture> nicht zeichnen" on
+// standard error, one that cannot be written its path and the reason. Every
+// picture is tried; those written stay. The folder is not checked
+// beforehand.
 //
 // The renderers run on the main thread before any window exists. Without a
 // Qt application they make their own, on Qt's offscreen platform unless
@@ -85,7 +85,7 @@ int schreibeStore(const std::string& nach, const Ausgaben& ausgaben = {});
 // One filing-sheet picture, `name` + ".png" in `nach`: the sheet over a
 // preview model of beispielposten() with filing and emptying the inbox on,
 // the collection on a network volume and `ersetzen` as given. True when it
-// was written (and its line printed); false, silently, otherwise.
+// was written (and its line printed); false after its message otherwise.
 bool zeichneBlatt(const std::string& nach, const std::string& name, bool ersetzen, Erscheinung erscheinung,
                   const Ausgaben& ausgaben = {});
 

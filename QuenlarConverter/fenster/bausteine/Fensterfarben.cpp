@@ -1,7 +1,10 @@
 #include "QuenlarConverter/fenster/bausteine/Fensterfarben.h"
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
+
+#include "TovraneCore/Leistenfarbe.h"
 
 
 namespace {
@@ -51,6 +54,20 @@ const Farbsatz& Farbsatz::von(const QWidget* ansicht) { return fuer(Erscheinunge
 QColor mitDeckkraft(QColor farbe, double deckkraft) {
   farbe.setAlphaF(static_cast<float>(std::clamp(farbe.alphaF() * deckkraft, 0.0, 1.0)));
   return farbe;
+}
+
+QColor lesbarAuf(const QColor& farbe, const QColor& grund) {
+  if (!farbe.isValid() || !grund.isValid()) return farbe;
+  const auto liest = [&](const QColor& f) {
+    return Kontrast::verhaeltnis(daruber(f, grund), grund) >= Leistenfarbe::mindestKontrast;
+  };
+  QColor f = farbe;
+  // In steps of 1/100 of opacity, from its own.
+  for (int n = static_cast<int>(std::ceil(farbe.alphaF() * 100)); n <= 100; ++n) {
+    f.setAlphaF(std::max(farbe.alphaF(), static_cast<float>(n) / 100.0f));
+    if (liest(f)) return f;
+  }
+  return Signalfarben::lesbarGemacht(f, grund);
 }
 
 namespace Farben {

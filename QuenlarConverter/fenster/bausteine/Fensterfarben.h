@@ -54,6 +54,12 @@ struct Farbsatz {
 // `farbe` with its opacity multiplied by `deckkraft`.
 QColor mitDeckkraft(QColor farbe, double deckkraft);
 
+// `farbe` made readable on the opaque `grund`, as it is seen there (laid
+// over it): itself when it reads at 4.5:1 already; a translucent colour
+// is made as much more opaque as it must (its hue kept); one that is still
+// too faint when opaque is made readable by Signalfarben::lesbarGemacht.
+QColor lesbarAuf(const QColor& farbe, const QColor& grund);
+
 // The colours of the appearance of the view that paints (the nearest
 // appearance set on it or a parent).
 namespace Farben {

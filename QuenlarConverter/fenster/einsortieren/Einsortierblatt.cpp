@@ -704,8 +704,13 @@ void Einsortierblatt::passeHoeheAn() {
   }
   QLayout* l = layout();
   l->invalidate();
-  const int hoehe = std::min(hoeheBeiBreite(*l), hoechstens());
+  const int voll = hoeheBeiBreite(*l);
+  const int hoehe = std::min(voll, hoechstens());
   const bool anders = hoehe != height();
+  // Rows that fit at the sheet's width get no scroll bar: one shown while
+  // the sheet was still lower would narrow them by its width, wrap a line
+  // more and so keep itself.
+  t_->rolle->setVerticalScrollBarPolicy(voll <= hoehe ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
   setFixedSize(breite, hoehe);
   l->activate();
   if (anders) legeUeberFenster();

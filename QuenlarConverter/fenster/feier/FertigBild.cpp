@@ -1,5 +1,6 @@
 #include "QuenlarConverter/fenster/feier/FertigBild.h"
 
+#include <QApplication>
 #include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
@@ -7,6 +8,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QRadialGradient>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -45,6 +47,9 @@ constexpr double titelLuecke = 6;
 constexpr double zahlenOben = 4, zahlenLuecke = 30, zahlWortLuecke = 2;
 constexpr double knoepfeOben = 8, knopfLuecke = 10;
 constexpr double glanzInnen = 10, glanzAussen = 360;
+// The subtitle's widest line: what the smallest window leaves inside the
+// column's margins; a longer text (where the report lies) wraps.
+constexpr double unterBreite = 720 - 2 * aussen;
 
 QFont titelSchrift() { return Schriften::system(36, G::schwer, A::gerundet); }
 QFont unterSchrift() { return Schriften::system(14, G::normal, A::gerundet); }
@@ -52,6 +57,24 @@ QFont zahlSchrift() { return Schriften::system(28, G::fett, A::gerundet); }
 QFont wortSchrift() { return Schriften::system(11, G::normal, A::gerundet); }
 
 double anteil(double z) { return std::clamp(z, 0.0, 1.0); }
+
+// `text` in lines of at most `breite` in `schrift`: broken between words,
+// or inside a word (a path) that is wider itself.
+std::vector<QString> umbrochen(const QString& text, const QFont& schrift, double breite) {
+  std::vector<QString> zeilen;
+  QTextLayout satz(text, schrift);
+  QTextOption art;
+  art.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  satz.setTextOption(art);
+  satz.beginLayout();
+  for (QTextLine z = satz.createLine(); z.isValid(); z = satz.createLine()) {
+    z.setLineWidth(breite);
+    zeilen.push_back(text.mid(z.textStart(), z.textLength()).trimmed());
+  }
+  satz.endLayout();
+  if (zeilen.empty()) zeilen.push_back(QString());
+  return zeilen;
+}
 
 // A layer that paints through a function and lets clicks through.
 class Ebene : public QWidget {
@@ -78,7 +101,9 @@ class Ebene : public QWidget {
 struct FertigBild::Masse {
   double breite = 0, hoehe = 0;
   double titelOben = 0, titelHoehe = 0;
-  double unterOben = 0, unterHoehe = 0;
+  double unterOben = 0, unterHoehe = 0;  // all of the subtitle's lines
+  std::vector<QString> unterZeilen;
+  double unterZeile = 0;  // the height of one of them
   double zahlenOben = 0, zahlHoehe = 0, wortHoehe = 0;
   std::vector<double> zahlBreiten;  // width of each figure
   double zahlenBreite = 0;
@@ -93,7 +118,9 @@ FertigBild::FertigBild(const Feier& feier, std::function<void()> weiter, QWidget
     Dateiansicht::zeige(datei, [ich = QPointer<FertigBild>(this), datei] {
       if (!ich) return;
       ich->hinweis_ = text(QuenlarConverter::lok("bericht.liegt", Pfadtext::roh(datei)));
-      ich->saeule_->update();
+      ich->updateGeometry();
+      ich->legeAus();
+      ich->update();
     });
   };
   setFocusPolicy(Qt::NoFocus);
@@ -186,7 +213,7 @@ double FertigBild::auftritt() const {
 void FertigBild::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   beginneAuftritt();
-  if (weiterKnopf_ && !weiterKnopf_->hasFocus()) weiterKnopf_->setFocus(Qt::OtherFocusReason);
+  nimmFokus();
 }
 
 void FertigBild::hideEvent(QHideEvent* e) {
@@ -237,10 +264,13 @@ FertigBild::Masse FertigBild::masse() const {
   Masse m;
   const QFontMetricsF titel(titelSchrift()), unter(unterSchrift()), zahl(zahlSchrift()), wort(wortSchrift());
   m.titelHoehe = titel.height();
-  m.unterHoehe = unter.height();
+  m.unterZeilen = umbrochen(untertitel(), unterSchrift(), unterBreite);
+  m.unterZeile = unter.height();
+  m.unterHoehe = m.unterZeile * static_cast<double>(m.unterZeilen.size());
   m.zahlHoehe = zahl.height();
   m.wortHoehe = wort.height();
-  double breite = std::max({scheibe, titel.horizontalAdvance(this->titel()), unter.horizontalAdvance(untertitel())});
+  double breite = std::max(scheibe, titel.horizontalAdvance(this->titel()));
+  for (const QString& z : m.unterZeilen) breite = std::max(breite, unter.horizontalAdvance(z));
 
   const std::vector<Kennzahl> zahlen = kennzahlen();
   for (const Kennzahl& k : zahlen) {
@@ -334,22 +364,62 @@ QColor FertigBild::akzent() const {
   return Signalfarben::gruen(Erscheinungen::von(this));
 }
 
+bool FertigBild::event(QEvent* e) {
+  // Placed into a picture (the flag set up its new parents): the button row
+  // stands in its end state before anything is drawn.
+  if (e->type() == QEvent::ParentChange) wende();
+  return QWidget::event(e);
+}
+
+std::vector<Knopf*> FertigBild::knoepfe() const {
+  std::vector<Knopf*> k;
+  for (Knopf* b : {berichtKnopf_, weiterKnopf_})
+    if (b && b->isEnabled() && b->focusPolicy() != Qt::NoFocus) k.push_back(b);
+  return k;
+}
+
+void FertigBild::nimmFokus() {
+  const std::vector<Knopf*> k = knoepfe();
+  if (std::find(k.begin(), k.end(), QApplication::focusWidget()) != k.end()) return;
+  if (weiterKnopf_) weiterKnopf_->setFocus(Qt::OtherFocusReason);
+}
+
+void FertigBild::wechsleFokus(bool vor) {
+  const std::vector<Knopf*> k = knoepfe();
+  if (k.empty()) return;
+  const auto hier = std::find(k.begin(), k.end(), QApplication::focusWidget());
+  size_t n = 0;
+  if (hier == k.end()) {
+    n = vor ? 0 : k.size() - 1;
+  } else {
+    const size_t i = static_cast<size_t>(hier - k.begin());
+    n = vor ? (i + 1) % k.size() : (i + k.size() - 1) % k.size();
+  }
+  k[n]->setFocus(vor ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+}
+
+bool FertigBild::focusNextPrevChild(bool vor) {
+  // Tab and Backtab go round the screen's own buttons, never to what lies
+  // beneath it (a screen that leaves has none to take them).
+  if (knoepfe().empty()) return QWidget::focusNextPrevChild(vor);
+  wechsleFokus(vor);
+  return true;
+}
+
+void FertigBild::weiter() {
+  if (weiterKnopf_) weiterKnopf_->click();
+}
+
 void FertigBild::keyPressEvent(QKeyEvent* e) {
   // Return and Enter go on, whichever button has the focus.
   if (Tasten::gehoertDemFenster(*e) && weiterKnopf_) {
-    weiterKnopf_->click();
+    weiter();
     return;
   }
   QWidget::keyPressEvent(e);
 }
 
 void FertigBild::paintEvent(QPaintEvent*) {
-  // The button row follows the entrance's value also when the screen is
-  // drawn without having been shown (a picture).
-  if (auto* w = qobject_cast<QGraphicsOpacityEffect*>(knopfzeile_->graphicsEffect());
-      w && w->isEnabled() != (anteil(auftritt()) < 1)) {
-    wende();
-  }
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.fillRect(rect(), Farben::grund(this));
@@ -416,20 +486,26 @@ void FertigBild::maleSaeule(QPainter& p) {
     p.restore();
   }
 
+  // Every text lies on the glow: each colour is made readable on the glow
+  // where it is strongest, its centre.
+  const QColor glanzGrund = daruber(mitDeckkraft(ak, 0.22), Farben::grund(this));
+  const QColor leise = lesbarAuf(Systemfarben::textLeise(e), glanzGrund);
+
   // The title block, coming up from 12 pixels below.
   {
     const double versatz = 12 * (1 - z);
     p.save();
     p.setOpacity(sichtbar);
     Malen::textMittig(p, QRectF(0, randY + m.titelOben + versatz, breite, m.titelHoehe), titel(), titelSchrift(),
-                      Systemfarben::text(e));
-    Malen::textMittig(p, QRectF(0, randY + m.unterOben + versatz, breite, m.unterHoehe), untertitel(), unterSchrift(),
-                      Systemfarben::textLeise(e));
+                      lesbarAuf(Systemfarben::text(e), glanzGrund));
+    for (size_t i = 0; i < m.unterZeilen.size(); ++i)
+      Malen::textMittig(p, QRectF(0, randY + m.unterOben + versatz + m.unterZeile * static_cast<double>(i), breite,
+                                  m.unterZeile),
+                        m.unterZeilen[i], unterSchrift(), leise);
     p.restore();
   }
 
-  // The figures, made readable on the glow where it is strongest.
-  const QColor glanzGrund = daruber(mitDeckkraft(ak, 0.22), Farben::grund(this));
+  // The figures.
   {
     p.save();
     p.setOpacity(sichtbar);
@@ -455,12 +531,12 @@ void FertigBild::maleSaeule(QPainter& p) {
           farbe = Signalfarben::rot(e);
           break;
       }
-      farbe = Signalfarben::lesbarGemacht(farbe, glanzGrund);
+      farbe = lesbarAuf(farbe, glanzGrund);
       const double b = m.zahlBreiten[i];
       const double oben = randY + m.zahlenOben;
       Malen::textMittig(p, QRectF(x, oben, b, m.zahlHoehe), k.zahl, zahlSchrift(), farbe);
       Malen::textMittig(p, QRectF(x, oben + m.zahlHoehe + zahlWortLuecke, b, m.wortHoehe), k.wort, wortSchrift(),
-                        Systemfarben::textLeise(e));
+                        leise);
       x += b + zahlenLuecke;
     }
     p.restore();

@@ -14,9 +14,12 @@
 // (Vorlage.h) everything stands in its end state at once.
 //
 // The screen paints its own opaque window background, so it hides whatever
-// lies beneath it. The continue button takes the keyboard focus when the
-// screen is shown: Space presses the focused button; Return and Enter go
-// on wherever the focus is.
+// lies beneath it, and it keeps the keyboard to itself: the continue button
+// takes the focus when the screen is shown, Tab and Backtab go round its
+// own buttons, Space presses the focused one, Return and Enter go on
+// (weiter()) wherever the focus is. A subtitle longer than the smallest
+// window's column (where the report lies, when nothing could show it)
+// wraps.
 #include <QColor>
 #include <QRectF>
 #include <QString>
@@ -89,15 +92,25 @@ class FertigBild : public QWidget {
   bool trittAuf() const { return anmeldung_ != 0; }
 
   // How the report is shown (default: Dateiansicht::zeige, the file
-  // selected in the file manager).
+  // selected in the file manager; when nothing shows it, the subtitle says
+  // where it lies).
   void setzeAnzeiger(std::function<void(const QString& datei)> anzeiger);
+
+  // The keyboard: the focus onto the continue button unless one of the
+  // screen's buttons has it; on to the next (or previous) of its buttons,
+  // round; the continue button pressed.
+  void nimmFokus();
+  void wechsleFokus(bool vor);
+  void weiter();
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 
  protected:
+  bool event(QEvent*) override;
   void paintEvent(QPaintEvent*) override;
   void keyPressEvent(QKeyEvent*) override;
+  bool focusNextPrevChild(bool vor) override;
   void resizeEvent(QResizeEvent*) override;
   void showEvent(QShowEvent*) override;
   void hideEvent(QHideEvent*) override;
@@ -109,6 +122,7 @@ class FertigBild : public QWidget {
   void beginneAuftritt();
   void wende();
   void maleSaeule(QPainter& p);
+  std::vector<Knopf*> knoepfe() const;
   QColor akzent() const;
 
   Feier feier_;

@@ -11,6 +11,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <array>
 #include <set>
 
 #include "ConverterKern/ablage/Wurzeln.h"
@@ -34,6 +35,7 @@
 #include "QuenlarConverter/fenster/testhilfe/FensterTestHilfe.h"
 #include "QuenlarConverter/gemeinsam/Programmtexte.h"
 #include "TovraneCore/Leistenfarbe.h"
+#include "TovraneCore/Texte.h"
 #include "TovraneCore/Stil/Stimmungswahl.h"
 
 using namespace fenstertest;
@@ -448,4 +450,42 @@ TEST_F(Fenster, EineDateiHeisstEineDatei) {
   EXPECT_EQ(f.auswahlzeile()->anzahl()->text(), datei);
   Hauptfenster zwei(Postenliste(alle.begin(), alle.begin() + 2), eingang);
   EXPECT_EQ(zwei.auswahlzeile()->anzahl()->text(), QStringLiteral("· 2 ") + lok("kurz.dateien"));
+}
+
+// One word per state in every language: the footer's summary and the
+// selection row count each decision with the same word, a row names it
+// with that word too, a row of a file retuned before never says what a
+// file converted now says, and a file is a "track" wherever the English
+// window counts one.
+TEST(Zustandswoerter, EinWortJeZustandInJederSprache) {
+  // {footer, selection row, row}; an empty key: that place has no word of its own.
+  const std::vector<std::array<const char*, 3>> zustaende = {
+      {"kurz.amZiel", "liste.zahl.amZiel", ""},
+      {"kurz.bereits", "liste.zahl.umgestimmt", "stueck.umgestimmt"},
+      {"kurz.unsicher", "liste.zahl.unsicher", "stueck.unsicher"},
+      {"kurz.sprache", "liste.zahl.sprache", "stueck.sprache"},
+      {"kurz.ausgenommen", "liste.zahl.ausgenommen", ""},
+      {"kurz.zielVorhanden", "liste.zahl.zielDa", ""},
+      {"kurz.fehler", "liste.zahl.fehler", ""},
+      {"kurz.umzurechnen", "liste.zahl.umrechnen", ""},
+      {"kurz.umgestimmt", "liste.zahl.fertig", ""},
+  };
+  for (const char* sprache : {"de", "en"}) {
+    Texte::setzeSprache(sprache);
+    auto wort = [](const char* k) { return QuenlarConverter::lok(k); };
+    for (const auto& [fuss, zeile, reihe] : zustaende) {
+      EXPECT_EQ(wort(fuss), wort(zeile)) << sprache << ": " << fuss << " / " << zeile;
+      if (*reihe) EXPECT_EQ(wort(reihe), wort(zeile)) << sprache << ": " << reihe << " / " << zeile;
+    }
+    EXPECT_NE(wort("stueck.umgestimmt"), wort("kurz.umgestimmt")) << sprache;
+  }
+  Texte::setzeSprache("en");
+  for (const auto& [k, zahl] : {std::pair{"abschluss.stueck", false}, {"abschluss.stuecke", true},
+                                {"karte.stuecke.eins", false}, {"karte.stuecke.mehrere", true},
+                                {"feier.stueck", false}, {"feier.stuecke", false}}) {
+    const std::string w = zahl ? QuenlarConverter::lok(k, 2) : QuenlarConverter::lok(k);
+    EXPECT_EQ(w.find("piece"), std::string::npos) << k << ": " << w;
+    EXPECT_NE(QString::fromStdString(w).toLower().indexOf("track"), -1) << k << ": " << w;
+  }
+  Texte::setzeSprache("");
 }

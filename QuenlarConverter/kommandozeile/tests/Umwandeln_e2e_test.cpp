@@ -342,9 +342,10 @@ TEST(Umwandeln, UnlesbarerUnterordnerBleibtImEingang) {
 }
 
 // The dry run shows what the run does, for another user too (the child runs
-// as "nobody" when the test runs as root): a sub-folder that cannot be read
-// is listed as an error in both, the backup of the replaced library is
-// entered by neither, and both end with exit code 1.
+// as "nobody" when the test runs as root): a file and a sub-folder that
+// cannot be read are listed as errors in both, and the backup of the
+// replaced library is entered by neither. The run ends with exit code 1 for
+// them; the dry run only reports and ends with 0.
 TEST(Umwandeln, ProbelaufZeigtWasDerLaufTut) {
   TempOrdner t;
   const std::string musik_ = ordner(t / "Musik");
@@ -353,6 +354,8 @@ TEST(Umwandeln, ProbelaufZeigtWasDerLaufTut) {
   const std::string geheim = ordner(sammlung + "/Geheim");
   const std::string sicherung = ordner(musik_ + "/Sicherung/Alt");
   musik(album + "/a.flac", 440.0, 2.0, tags("Erstes", "1"));
+  musik(album + "/b.flac", 440.0, 2.0, tags("Zweites", "2"));
+  ::chmod((album + "/b.flac").c_str(), 0);
   musik(geheim + "/x.flac", 440.0, 2.0);
   musik(sicherung + "/z.flac", 440.0, 2.0, tags("Erstes", "1"));
   const Optionen als = ohneLeserecht(t, {musik_, sammlung, album, musik_ + "/Sicherung", sicherung}, geheim);
@@ -366,18 +369,96 @@ TEST(Umwandeln, ProbelaufZeigtWasDerLaufTut) {
   const auto vorher = inhalt(album);
   const Lauf lauf = starte(umwandeln, als);
   ::chmod(geheim.c_str(), 0755);
+  EXPECT_EQ(probe.code, 0) << probe.fehler << probe.aus;
+  EXPECT_EQ(lauf.code, 1) << lauf.fehler << lauf.aus;
   for (const Lauf* l : {&probe, &lauf}) {
-    EXPECT_EQ(l->code, 1) << l->fehler << l->aus;
-    EXPECT_TRUE(enthaelt(l->aus, "  Dateien gefunden                     2\n")) << l->aus;
+    EXPECT_TRUE(enthaelt(l->aus, "  Dateien gefunden                     3\n")) << l->aus;
     EXPECT_TRUE(enthaelt(l->aus, "Sammlung/Geheim\n        nicht gemessen\n   → Fehler: Der Ordner „Geheim“ lässt sich "
                                  "nicht lesen.\n"))
+        << l->aus;
+    EXPECT_TRUE(enthaelt(l->aus, "b.flac\n   FLAC nicht gemessen\n   → Fehler: „b.flac“ ist nicht lesbar: kein "
+                                 "Leserecht für diese Datei\n"))
         << l->aus;
     EXPECT_TRUE(enthaelt(l->aus, "Sammlung/Album/a.flac\n")) << l->aus;
     EXPECT_FALSE(enthaelt(l->aus, "Sicherung/Alt")) << l->aus;
   }
   EXPECT_TRUE(enthaelt(probe.aus, "  würden umgerechnet                   1\n")) << probe.aus;
-  EXPECT_EQ(vorher, std::vector<std::string>{"a.flac"});  // the dry run wrote nothing
+  EXPECT_EQ(vorher, (std::vector<std::string>{"a.flac", "b.flac"}));  // the dry run wrote nothing
   EXPECT_TRUE(enthaelt(lauf.fehler, "  ersetzt: 1, liegengeblieben: 0\n")) << lauf.fehler;
+}
+
+// Two targets that round to the same whole number give two results: a run
+// at 433.4 Hz after one at 432.6 Hz converts again, and its result's name,
+// the report's headline, the marker's text (as metaflac reads it) and the
+// library folder name the target as it was given.
+TEST(Umwandeln, ZielMitNachkommastellen) {
+  TESTHILFE_BRAUCHT_WERKZEUGE("metaflac");
+  TempOrdner t;
+  const std::string quelle = ordner(t / "Quelle");
+  const std::string sammlung = ordner(t / "Sammlung");
+  musik(quelle + "/Lied.flac", 440.0, 2.0);
+  const Lauf erster = starte({"--umwandeln", quelle, "432.6"});
+  ASSERT_EQ(erster.code, 0) << erster.fehler;
+  ASSERT_TRUE(gibtEs(quelle + "/Lied (432.6 Hz).flac")) << ::testing::PrintToString(inhalt(quelle));
+  EXPECT_TRUE(enthaelt(erster.aus, "Zielstimmung: 432.6 Hz\n")) << erster.aus;
+
+  const Lauf zweiter = starte({"--umwandeln", quelle, "433.4", "--einpflegen", sammlung});
+  EXPECT_EQ(zweiter.code, 0) << zweiter.fehler;
+  EXPECT_TRUE(enthaelt(zweiter.fehler, "  Lied.flac …\n")) << zweiter.fehler;
+  EXPECT_TRUE(enthaelt(zweiter.aus, "Zielstimmung: 433.4 Hz\n")) << zweiter.aus;
+  EXPECT_FALSE(enthaelt(zweiter.aus, "Ziel schon vorhanden")) << zweiter.aus;
+  std::string gefunden;
+  for (const std::string& n : inhalt(sammlung))
+    if (n.ends_with("/Lied.flac")) gefunden = sammlung + "/" + n;
+  ASSERT_FALSE(gefunden.empty()) << ::testing::PrintToString(inhalt(sammlung));
+  EXPECT_TRUE(enthaelt(gefunden, "/Quelle (433.4 Hz)/")) << gefunden;
+  EXPECT_NEAR(Messung::miss(gefunden).a4Hz, 433.4, 0.5);
+  const std::string marke = testhilfe::sh("metaflac --show-tag=QUENLAR_UMGESTIMMT " + testhilfe::zitiere(gefunden));
+  EXPECT_TRUE(enthaelt(marke, "(433.4-Hz-Stimmung)")) << marke;
+}
+
+// A source pitch given by hand that the target cannot be reached from (the
+// stretcher would clamp the factor 0.216) is refused, by the dry run as by
+// the run, before anything is measured or written.
+TEST(Umwandeln, QuelleVonHandAusserReichweite) {
+  TempOrdner t;
+  const std::string quelle = ordner(t / "Quelle");
+  musik(quelle + "/Lied.flac", 440.0, 1.0);
+  for (const char* werkzeug : {"--probelauf", "--umwandeln"}) {
+    const Lauf l = starte({werkzeug, quelle, "--quelle", "2000"});
+    EXPECT_EQ(l.code, 2) << werkzeug << l.fehler;
+    EXPECT_TRUE(enthaelt(l.fehler, "✘ Die angegebene Stimmung der Quellen (2000.0 Hz) liegt zu weit vom Ziel (432.0 Hz)"))
+        << l.fehler;
+    EXPECT_EQ(l.aus, "");
+  }
+  EXPECT_EQ(inhalt(quelle), std::vector<std::string>{"Lied.flac"});
+}
+
+// Two sources that want one result name ("Lied.flac" and "Lied.wav" both
+// give "Lied (432 Hz).flac"): the dry run counts and decides them as the run
+// does, one to be converted and the other with its target taken.
+TEST(Umwandeln, ProbelaufMarktDoppelteZiele) {
+  TempOrdner t;
+  const std::string quelle = ordner(t / "Quelle");
+  musik(quelle + "/Lied.flac", 440.0, 2.0);
+  musik(quelle + "/Lied.wav", 440.0, 2.0);
+  const Lauf probe = starte({"--probelauf", quelle});
+  const Lauf lauf = starte({"--umwandeln", quelle});
+  EXPECT_EQ(probe.code, 0) << probe.fehler;
+  EXPECT_EQ(lauf.code, 0) << lauf.fehler;
+  EXPECT_TRUE(enthaelt(probe.aus, "  würden umgerechnet                   1\n")) << probe.aus;
+  EXPECT_TRUE(enthaelt(lauf.aus, "  umgerechnet                          1\n")) << lauf.aus;
+  // The same file keeps its target, and the same one is told it is taken.
+  const auto entscheidung = [](const std::string& bericht, const std::string& datei) {
+    const size_t block = bericht.find("\n" + datei + "\n");
+    if (block == std::string::npos) return std::string();
+    const size_t ab = bericht.find("→ ", block), bis = bericht.find(':', ab);
+    return bericht.substr(ab, bis - ab);
+  };
+  EXPECT_EQ(entscheidung(probe.aus, "Lied.flac"), "→ Umrechnen") << probe.aus;
+  EXPECT_EQ(entscheidung(probe.aus, "Lied.wav"), "→ Ziel vorhanden") << probe.aus;
+  for (const char* datei : {"Lied.flac", "Lied.wav"})
+    EXPECT_EQ(entscheidung(probe.aus, datei), entscheidung(lauf.aus, datei)) << datei << "\n" << lauf.aus;
 }
 
 // A folder the result cannot be written into fails at decision time, before

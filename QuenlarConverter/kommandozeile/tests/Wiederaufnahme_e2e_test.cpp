@@ -15,6 +15,7 @@
 
 #include "ConverterKern/allgemein/Sprache.h"
 #include "ConverterKern/audio/Tondatei.h"
+#include "ConverterKern/umrechnung/Messung.h"
 #include "ConverterKern/testhilfe/AblageTestHilfe.h"
 #include "Etiketten/Metadaten.h"
 #include "QuenlarConverter/gemeinsam/Programmtexte.h"
@@ -579,6 +580,58 @@ TEST(Wiederaufnahme, EingangWartetAufDasEinpflegenEinesAnderenLaufs) {
   EXPECT_FALSE(gibtEs(f.album)) << ::testing::PrintToString(inhalt(f.eingang));
   EXPECT_EQ(TempOrdner::namenIn(f.erledigt + "/Platte"), std::vector<std::string>{"01 a.flac"});
   EXPECT_EQ(TempOrdner::namenIn(f.sammlung + "/Kuenstlerin/Platte (432 Hz)"), std::vector<std::string>{"01 Erstes.flac"});
+}
+
+// Two runs of one filing job over an inbox: the second has decided the album
+// and stands still before it takes up its first file; the first converts the
+// album and dies (kill -9) at a step after it wrote results beside their
+// sources: after the first, after the last, after it filed the first, just
+// before its notice or its inbox step; or the first is a plain run that
+// files nothing. The second goes on, finds the results in place, files
+// every one the first left and moves the album's sources alone into the
+// done folder: the library gets the whole album, the done folder no result.
+TEST(Wiederaufnahme, ErgebnisseEinesGestorbenenLaufsWerdenEingepflegt) {
+  const struct {
+    const char* was;
+    const char* art;   // the kill point: the first such operation on a path holding `pfad`
+    const char* pfad;  // (none: the first run is a plain one, and ends by itself)
+    bool nach;
+  } faelle[] = {
+      {"nach dem ersten Ergebnis", "rename", "Platte/01 a (432 Hz).flac", true},
+      {"nach dem letzten Ergebnis", "rename", "Platte/02 b (432 Hz).flac", true},
+      {"nach dem ersten Einpflegen", "rename", "Platte (432 Hz)/01 Erstes.flac", true},
+      {"vor der Meldung", "rename", ".quenlar-neu/", false},
+      {"vor dem Eingang", "rename", "Erledigt/Platte", false},
+      {"ohne Einpflegen", nullptr, nullptr, false},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.was);
+    const Eingangslauf e(2);
+    const std::string protokoll = e.t / "protokoll";
+    Hintergrund zweiter(e.argumente, anhalten("flock", "Platte/01 a.flac", protokoll));
+    ASSERT_TRUE(stehtBei(protokoll, "Platte/01 a.flac")) << zweiter.fehlerBisher();
+    if (f.art) {
+      const Lauf erster = starte(e.argumente, abbruch(1, f.art, f.pfad, f.nach));
+      ASSERT_TRUE(erster.getoetet) << erster.fehler;
+    } else {
+      const Lauf erster = starte({"--umwandeln", e.eingang});
+      ASSERT_EQ(erster.code, 0) << erster.fehler;
+    }
+    zweiter.signal(SIGCONT);
+    const Lauf l = zweiter.ende();
+    EXPECT_EQ(l.code, 0) << l.fehler << l.aus;
+    const std::string ziel = e.sammlung + "/Kuenstlerin/Platte (432 Hz)";
+    for (const char* n : {"01 Erstes.flac", "02 Zweites.flac"}) {
+      const bool da = Metadaten::herkunft(ziel + "/" + n).has_value();
+      EXPECT_TRUE(da) << n << ::testing::PrintToString(inhalt(e.sammlung));
+      if (da) {
+        EXPECT_NEAR(Messung::miss(ziel + "/" + n).a4Hz, 432.0, 1.0) << n;
+      }
+    }
+    EXPECT_EQ(TempOrdner::namenIn(e.erledigt + "/Platte"), (std::vector<std::string>{"01 a.flac", "02 b.flac"}))
+        << ::testing::PrintToString(inhalt(e.t.pfad()));
+    EXPECT_FALSE(gibtEs(e.album)) << ::testing::PrintToString(inhalt(e.eingang));
+  }
 }
 
 // Every counted operation written to `protokoll`, nothing stopped.

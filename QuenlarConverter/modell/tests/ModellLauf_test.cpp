@@ -732,6 +732,23 @@ TEST_F(Lauf, LaufOhneErfolgZaehltDieFehlerUndIstEinBericht) {
   EXPECT_EQ(wieder->indexOf("QUENLAR-Probelauf-"), -1) << s(*wieder);
 }
 
+// Every result is there already when the run comes to it (another run made
+// them since the dry run): nothing needed converting, nothing failed, and
+// the record counts them among the files that needed nothing.
+TEST_F(Lauf, ErgebnisseSchonDaSindKeinFehlschlag) {
+  const std::string a = einAlbum(2);
+  Modell m;
+  einzeln(m, a, 2);
+  for (const char* n : {"01", "02"}) fs::copy_file(a + "/" + n + ".flac", a + "/" + n + " (432 Hz).flac");
+  ASSERT_TRUE(laufBisZumEnde(m));
+  ASSERT_TRUE(m.feier());
+  EXPECT_EQ(zaehle(m, Absicht::zielVorhanden), 2);
+  EXPECT_EQ(m.feier()->stuecke, 0);
+  EXPECT_EQ(m.feier()->fehler, 0);
+  EXPECT_EQ(m.feier()->passtSchon, 2);
+  EXPECT_FALSE(m.feier()->angehalten);
+}
+
 TEST_F(Lauf, BerichtAufKnopfdruck) {
   Modell m;
   EXPECT_FALSE(m.sichereBericht(false));  // no source folder: nothing

@@ -165,7 +165,6 @@ TEST_F(ModellGrundlagen, AuftragseinstellungenNurMitEinpflegenMitSammlung) {
   EXPECT_DOUBLE_EQ(e.zielA4, 432.0);
   EXPECT_DOUBLE_EQ(e.toleranzHz, 1.0);
   EXPECT_TRUE(e.ausnehmen.empty());
-  EXPECT_TRUE(e.nurBerichten);
   EXPECT_EQ(e.zielAnzeige(), "432");
   EXPECT_FALSE(e.quelleVonHandHz);
   EXPECT_FALSE(e.einpflegenNach);

@@ -2,7 +2,8 @@
 // under xvfb-run), from the build tree and from an installed copy: its window maps with the title "QUENLAR Converter" at
 // least 720 × 480 large, with the class of its launcher and an icon a
 // desktop shows (the ring of the brand mark, square, at small and large
-// sizes: neither copy lies where the icon theme looks), draws its header
+// sizes: no copy lies where the icon theme looks; a copy of the program
+// alone, outside its build tree, shows it too), draws its header
 // band and its background, and the program ends cleanly with code 0 when
 // the window is asked to close (the way a window manager does it:
 // WM_DELETE_WINDOW).
@@ -18,6 +19,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -157,6 +159,16 @@ void pruefeFenster(const std::string& p) {
 }
 
 TEST(Fensterstart, FensterErscheintZeichnetUndSchliesstSauber) { pruefeFenster(programm()); }
+
+// A copy of the program alone, moved out of its build tree (no resource
+// folder, no icon theme beside it): its window still carries the ring.
+TEST(Fensterstart, KopieAusserhalbDesBaums) {
+  TempOrdner t("quenlar-xvfb-kopie");
+  const std::string kopie = t / "bin/quenlar-converter";
+  std::filesystem::create_directories(t / "bin");
+  std::filesystem::copy_file(programm(), kopie);
+  pruefeFenster(kopie);
+}
 
 // The same from an installed copy (cmake --install into a fresh prefix),
 // started the way a desktop starts it: by the command of its launcher,

@@ -8,6 +8,9 @@
 // folder that does not exist.
 #include <QApplication>
 #include <QImage>
+#include <QLayout>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <set>
@@ -23,6 +26,7 @@
 #include "QuenlarConverter/fenster/bausteine/Knopf.h"
 #include "QuenlarConverter/fenster/bausteine/Schaltflaeche.h"
 #include "QuenlarConverter/fenster/bausteine/Textzeile.h"
+#include "QuenlarConverter/fenster/einsortieren/Einsortierblatt.h"
 #include "QuenlarConverter/fenster/feier/FertigBild.h"
 #include "QuenlarConverter/fenster/karten/Ergebnisliste.h"
 #include "QuenlarConverter/fenster/karten/StueckZeile.h"
@@ -303,11 +307,39 @@ TEST_F(Bilder, EinsortierblattInSeinerGroesseOhneEtwasZuSpeichern) {
     EXPECT_EQ(aus.back(), pfad + "  (" + std::to_string(std::filesystem::file_size(pfad) / 1000) + " kB)");
   }
   EXPECT_LT(hoehen[0], hoehen[1]);  // replacing hides the pattern
-  // A folder that does not exist: false, and nothing said.
+  // A folder that does not exist: false, and the path and the reason said.
   EXPECT_FALSE(Abbild::zeichneBlatt(t / "fehlt", "blatt", true, Erscheinung::hell, ausgaben));
   EXPECT_EQ(aus.size(), 2u);
-  EXPECT_TRUE(fehler.empty());
+  ASSERT_EQ(fehler.size(), 1u);
+  const std::string anfang = t / "fehlt/blatt.png: ";
+  EXPECT_EQ(fehler[0].rfind(anfang, 0), 0u) << fehler[0];
+  EXPECT_GT(fehler[0].size(), anfang.size()) << "no reason: " << fehler[0];
   EXPECT_EQ(testhilfe::liesText(datei), vorher);
+}
+
+// The sheet of the pictures in each language, replacing or filing by
+// pattern: all its rows in view at once, no scroll bar beside them.
+TEST_F(Bilder, EinsortierblattZeigtAlleZeilenInJederSprache) {
+  for (const char* sprache : {"de", "en"}) {
+    Texte::setzeSprache(sprache);
+    for (bool ersetzen : {true, false}) {
+      Modell modell(Abbild::beispielposten(), Abbild::eingang());
+      modell.setzeEinpflegen(true);
+      modell.setzeErsetzen(ersetzen);
+      modell.setzeEinpflegenOrdner(Abbild::sammlung());
+      modell.setzeEingangLeeren(true);
+      Einsortierblatt blatt(modell);
+      ASSERT_TRUE(warte([&] { return !blatt.rechnet(); }, 10));
+      const auto* rolle = blatt.findChild<QScrollArea*>(QStringLiteral("einstellungen"));
+      ASSERT_NE(rolle, nullptr);
+      ASSERT_TRUE(Abbildner::png(blatt, Erscheinung::hell, 2));  // laid out as the picture draws it
+      EXPECT_FALSE(rolle->verticalScrollBar()->isVisibleTo(&blatt)) << sprache << " ersetzen=" << ersetzen;
+      EXPECT_EQ(rolle->viewport()->width(), Einsortierblatt::breite) << sprache << " ersetzen=" << ersetzen;
+      EXPECT_LE(rolle->widget()->heightForWidth(rolle->viewport()->width()), rolle->viewport()->height())
+          << sprache << " ersetzen=" << ersetzen;
+    }
+  }
+  Texte::setzeSprache("");
 }
 
 TEST_F(Bilder, StorebilderFolgenDerSprache) {

@@ -4,10 +4,12 @@
 // state of a picture in the colours of a finished and a stopped run.
 #include <gtest/gtest.h>
 
+#include <QGraphicsOpacityEffect>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "QuenlarConverter/fenster/bausteine/Fensterfarben.h"
@@ -18,7 +20,9 @@
 #include "QuenlarConverter/fenster/bausteine/Vorlage.h"
 #include "QuenlarConverter/gemeinsam/Programmtexte.h"
 #include "QuenlarConverter/modell/Modell.h"
+#include "Testhilfe/Nachrichtenbus.h"
 #include "Testhilfe/QtTesthilfe.h"
+#include "Testhilfe/Testhilfe.h"
 
 namespace {
 
@@ -286,4 +290,96 @@ TEST(FertigBild, ImBildSofortImEndzustandInDerFarbeDesLaufs) {
       EXPECT_LT(qttest::abstand(qttest::punkt(bild, innen.x(), innen.y()), ende), 40) << Erscheinungen::name(e);
     }
   }
+}
+
+
+// Every text of the screen against every pixel of its box (the glow is
+// strongest under the subtitle and the figures), in both appearances and
+// in the accent of every kind of run: at least 4.5:1. The confetti strips,
+// which fly through for three seconds, are left out.
+TEST(FertigBild, JederTextLiestAufDemGlanzBisInSeineMitte) {
+  struct Fall {
+    const char* name;
+    Feier f;
+  };
+  const Fall faelle[] = {
+      {"fertig", feier(156, 12, 126, 2280, false, QStringLiteral("/tmp/b.txt"))},
+      {"teils", feier(4, 1, 2, 30, false, QStringLiteral("/tmp/b.txt"), 1)},
+      {"misslungen", feier(0, 0, 0, 5, false, QStringLiteral("/tmp/b.txt"), 3)},
+      {"angehalten", feier(3, 1, 4, 3725, true, QStringLiteral("/tmp/b.txt"))},
+  };
+  for (Erscheinung e : {Erscheinung::hell, Erscheinung::dunkel}) {
+    for (const Fall& fall : faelle) {
+      Huelle h(fall.f, [] {}, true);
+      if (h.bild->konfetti()) h.bild->konfetti()->hide();
+      const std::vector<Abbildner::Textkontrast> texte = Abbildner::kontraste(h.fenster, e, 2);
+      EXPECT_GE(texte.size(), 7u) << fall.name;
+      double tiefster = 21;
+      for (const Abbildner::Textkontrast& t : texte) {
+        if (!t.aktiv) continue;
+        tiefster = std::min(tiefster, t.schwaechster);
+        EXPECT_GE(t.schwaechster, 4.5) << Erscheinungen::name(e) << " " << fall.name << ": "
+                                       << t.text.toStdString() << " on " << t.schwaechsterGrund.name().toStdString();
+      }
+      std::printf("%-7s %-11s niedrigster %5.2f:1\n", std::string(Erscheinungen::name(e)).c_str(), fall.name, tiefster);
+    }
+  }
+}
+
+// Nothing could show the report: the subtitle says where it lies, on as
+// many lines as it takes, all of them inside the screen of the smallest
+// window, above the figures and the buttons.
+TEST(FertigBild, BerichtOhneDateimanagerSagtImBildWoErLiegt) {
+  // A session bus of the test's own, on which no file manager answers.
+  testhilfe::Nachrichtenbus bus;
+  TESTHILFE_BRAUCHT(bus.starte(), "dbus-daemon");
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.adresse().c_str(), 1);
+  const QString pfad = QStringLiteral(
+      "/home/anna-lena.musterfrau/Musik/Sammlung der klassischen Aufnahmen/QUENLAR-Berichte/"
+      "QUENLAR-Bericht-2024-01-01-120000.txt");
+  Huelle h(feier(1, 1, 0, 5, false, pfad));
+  h.fenster.resize(720, 462);
+  h.fenster.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&h.fenster));
+  const QString hinweis = QString::fromStdString(QuenlarConverter::lok("bericht.liegt", pfad.toStdString()));
+  Knopf* b = h.bild->berichtKnopf();
+  QTest::mouseClick(b, Qt::LeftButton, {}, b->kapsel().center().toPoint());
+  ASSERT_TRUE(warteBis([&] { return h.bild->untertitel() == hinweis; }, 40)) << h.bild->untertitel().toStdString();
+
+  const double breite = h.fenster.width() * 2.0;
+  QString gezeigt;
+  double unten = 0;
+  for (const Abbildner::Textkontrast& t : Abbildner::kontraste(h.fenster, Erscheinung::hell, 2)) {
+    if (!hinweis.contains(t.text) || t.text.size() < 8) continue;
+    gezeigt += (gezeigt.isEmpty() ? "" : " ") + t.text;
+    EXPECT_GE(t.rahmen.left(), 0) << t.text.toStdString();
+    EXPECT_LE(t.rahmen.right(), breite) << t.text.toStdString();
+    unten = std::max(unten, t.rahmen.bottom());
+  }
+  EXPECT_EQ(gezeigt.remove(' '), QString(hinweis).remove(' '));
+  // The buttons moved down below it.
+  EXPECT_LE(unten, b->mapTo(&h.fenster, QPoint(0, 0)).y() * 2.0);
+  ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+}
+
+// A screen made apart and then put into a picture stands in its end state
+// (its buttons at full opacity) before anything is drawn; drawing it
+// changes nothing.
+TEST(FertigBild, InsBildGelegtStehtEsVorDemMalenImEndzustand) {
+  QWidget fenster;
+  Vorlage::setze(&fenster, true);
+  auto* bild = new FertigBild(feier(2, 1, 0, 10, false, QStringLiteral("/tmp/b.txt")), [] {});
+  auto* zeile = bild->weiterKnopf()->parentWidget();
+  auto deckkraft = [&] {
+    auto* w = qobject_cast<QGraphicsOpacityEffect*>(zeile->graphicsEffect());
+    return !w || !w->isEnabled() ? 1.0 : w->opacity();
+  };
+  EXPECT_EQ(deckkraft(), 0.0);  // apart, the entrance has not begun
+  bild->setParent(&fenster);
+  EXPECT_EQ(deckkraft(), 1.0);
+  fenster.resize(760, 462);
+  bild->resize(760, 462);
+  const QImage vorher = qttest::bildVon(fenster, Erscheinung::hell);
+  EXPECT_EQ(deckkraft(), 1.0);
+  EXPECT_EQ(qttest::bildVon(fenster, Erscheinung::hell), vorher);
 }
