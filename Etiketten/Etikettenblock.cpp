@@ -74,18 +74,22 @@ std::optional<Behaelter> behaelterFuer(const std::string& pfad) {
 }
 
 std::vector<Textstueck> textstuecke(const std::string& pfad, Behaelter art) {
+  const Deskriptor datei(Dateien::oeffneDatei(pfad));
+  if (!datei.offen()) return {};
+  return textstuecke(datei.get(), art);
+}
+
+std::vector<Textstueck> textstuecke(int fd, Behaelter art) {
   std::vector<Textstueck> aus;
-  Deskriptor datei(Dateien::oeffneDatei(pfad));
-  if (!datei.offen()) return aus;
-  const std::optional<Stueckweg::Kopf> kopf = Stueckweg::kopf(datei.get(), art);
+  const std::optional<Stueckweg::Kopf> kopf = Stueckweg::kopf(fd, art);
   if (!kopf) return aus;
-  Stueckweg::durchlaufe(datei.get(), *kopf, [&](const Stueckweg::Stueck& s) {
+  Stueckweg::durchlaufe(fd, *kopf, [&](const Stueckweg::Stueck& s) {
     const std::string id(s.kennung());
     if (art == Behaelter::form && formNamen.count(id) && s.groesse <= hoechsteTextlaenge) {
-      if (const auto d = Bytefolge::genau(datei.get(), s.daten, s.groesse))
+      if (const auto d = Bytefolge::genau(fd, s.daten, s.groesse))
         aus.push_back({id, dekodiert(d->data(), d->size()), false});
     } else if (id == "LIST" && s.groesse >= 4 && s.groesse <= hoechsteTextlaenge) {
-      const auto d = Bytefolge::genau(datei.get(), s.daten, s.groesse);
+      const auto d = Bytefolge::genau(fd, s.daten, s.groesse);
       if (d && std::memcmp(d->data(), "INFO", 4) == 0) {
         size_t o = 4;
         while (o + 8 <= d->size()) {

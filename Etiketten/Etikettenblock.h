@@ -3,7 +3,8 @@
 // chunks of a source (RIFF LIST/INFO, AIFF NAME/AUTH/ANNO/"(c) ") into Vorbis
 // comment names, and appending a finished ID3v2.4 tag to a result as an
 // "id3 " (WAV) or "ID3 " (AIFF) chunk with the container size corrected.
-// Stateless; every call opens and closes its own file.
+// Stateless; every call opens and closes its own file, except those that
+// read a file already open.
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -73,5 +74,7 @@ struct Textstueck {
 // Every text chunk (AIFF) and INFO sub-chunk (both kinds) in file order,
 // whatever its id; the same walk and limits as infoAus. `art` is the kind.
 std::vector<Textstueck> textstuecke(const std::string& pfad, Behaelter art);
+// The same of the file open as `fd` (read with pread: its offset stays).
+std::vector<Textstueck> textstuecke(int fd, Behaelter art);
 
 }  // namespace Etikettenblock

@@ -244,6 +244,16 @@ Gelesen lies(const std::string& pfad) {
   return aus;
 }
 
+Gelesen lies(int fd) {
+  bool beschaedigt = false;
+  const std::optional<std::vector<Metadatenposten>> posten = FremdPlattform::posten(fd, &beschaedigt);
+  Gelesen aus;
+  if (posten) aus = ausPosten(*posten);
+  // The file is there (it is open): giving nothing is being unreadable.
+  aus.unlesbar = posten ? beschaedigt : true;
+  return aus;
+}
+
 std::future<Gelesen> liesAsync(const std::string& pfad) {
   return std::async(std::launch::async, [pfad] { return lies(pfad); });
 }

@@ -34,6 +34,9 @@ std::vector<std::string> hinweise(const Gelesen& gelesen);
 // Tags and cover of a file. Blocks until the read has finished; never fails
 // (a missing or foreign file gives the empty result).
 Gelesen lies(const std::string& pfad);
+// The same of the regular file open as `fd`; its offset is used (nothing
+// else may read from it meanwhile).
+Gelesen lies(int fd);
 // The same read on its own thread.
 std::future<Gelesen> liesAsync(const std::string& pfad);
 

@@ -85,14 +85,43 @@ std::optional<std::vector<Block>> flacKopf(const std::string& pfad) {
 }
 
 // Comments of the first VORBIS_COMMENT block that are valid UTF-8.
-std::vector<std::string> flacKommentare(const std::string& pfad) {
+std::vector<std::string> flacKommentare(const std::optional<std::vector<Block>>& kopfBloecke) {
   std::vector<std::string> aus;
-  const std::optional<std::vector<Block>> kopfBloecke = flacKopf(pfad);
   if (!kopfBloecke) return aus;
   const Block* vc = ersterBlock(*kopfBloecke, Blocktyp::vorbisComment);
   if (!vc) return aus;
   for (const Bytes& k : kommentare(vc->inhalt))
     if (istUtf8(k)) aus.emplace_back(alsText(k));
+  return aus;
+}
+
+std::vector<std::string> flacKommentare(const std::string& pfad) { return flacKommentare(flacKopf(pfad)); }
+
+// The value of the first comment named `feld` (any case).
+std::optional<std::string> kommentarfeld(const std::vector<std::string>& liste, std::string_view feld) {
+  for (const std::string& k : liste) {
+    const size_t gleich = k.find('=');
+    if (gleich == std::string::npos) continue;
+    if (grossGeschrieben(std::string_view(k).substr(0, gleich)) == feld) return k.substr(gleich + 1);
+  }
+  return std::nullopt;
+}
+
+// Upper-case name -> values in comment order.
+std::map<std::string, std::vector<std::string>> mehrfachAus(const std::vector<std::string>& liste) {
+  std::map<std::string, std::vector<std::string>> aus;
+  for (const std::string& k : liste) {
+    const size_t gleich = k.find('=');
+    if (gleich == std::string::npos) continue;
+    aus[grossGeschrieben(std::string_view(k).substr(0, gleich))].push_back(k.substr(gleich + 1));
+  }
+  return aus;
+}
+
+// Upper-case name -> first value.
+std::map<std::string, std::string> ersteWerte(std::map<std::string, std::vector<std::string>> mehrfach) {
+  std::map<std::string, std::string> aus;
+  for (auto& [name, werte] : mehrfach) aus.emplace(name, std::move(werte.front()));
   return aus;
 }
 
@@ -225,12 +254,7 @@ namespace {
 // The value of a provenance field, from the FLAC comments or the foreign tags.
 std::optional<std::string> herkunftsfeld(const std::string& von, std::string_view feld) {
   if (!endetAufFlac(von)) return MetadatenFremd::herkunftsfeld(von, feld);
-  for (const std::string& k : flacKommentare(von)) {
-    const size_t gleich = k.find('=');
-    if (gleich == std::string::npos) continue;
-    if (grossGeschrieben(std::string_view(k).substr(0, gleich)) == feld) return k.substr(gleich + 1);
-  }
-  return std::nullopt;
+  return kommentarfeld(flacKommentare(von), feld);
 }
 
 }  // namespace
@@ -240,20 +264,31 @@ std::optional<std::string> herkunft(const std::string& von) { return herkunftsfe
 std::optional<std::string> herkunftsDatenVon(const std::string& pfad) { return herkunftsfeld(pfad, herkunftsDatenFeld); }
 
 std::map<std::string, std::vector<std::string>> etikettenMehrfach(const std::string& von) {
-  std::map<std::string, std::vector<std::string>> aus;
-  for (const std::string& k : flacKommentare(von)) {
-    const size_t gleich = k.find('=');
-    if (gleich == std::string::npos) continue;
-    aus[grossGeschrieben(std::string_view(k).substr(0, gleich))].push_back(k.substr(gleich + 1));
-  }
-  return aus;
+  return mehrfachAus(flacKommentare(von));
 }
 
-std::map<std::string, std::string> etiketten(const std::string& von) {
-  std::map<std::string, std::string> aus;
-  for (auto& [name, werte] : etikettenMehrfach(von)) aus.emplace(name, std::move(werte.front()));
-  return aus;
+std::map<std::string, std::string> etiketten(const std::string& von) { return ersteWerte(etikettenMehrfach(von)); }
+
+Lesung Lesung::von(int fd, const std::string& pfad) {
+  Lesung l;
+  l.flac_ = endetAufFlac(pfad);
+  if (l.flac_) {
+    l.kommentare_ = flacKommentare(liesKopf(fd));
+    l.etiketten_ = ersteWerte(mehrfachAus(l.kommentare_));
+  } else {
+    l.fremd_ = FremdeEtiketten::lies(fd).etiketten;
+  }
+  return l;
 }
+
+const std::map<std::string, std::string>& Lesung::etiketten() const { return etiketten_; }
+
+std::optional<std::string> Lesung::herkunft() const {
+  if (!flac_) return MetadatenFremd::herkunftsfeld(fremd_, herkunftsFeld);
+  return kommentarfeld(kommentare_, herkunftsFeld);
+}
+
+const std::map<std::string, std::string>& Lesung::alle() const { return flac_ ? etiketten_ : fremd_; }
 
 int bilderAnzahl(const std::string& von) {
   const std::optional<std::vector<Block>> kopfBloecke = flacKopf(von);

@@ -61,6 +61,30 @@ std::optional<std::string> herkunft(const std::string& von);
 std::map<std::string, std::vector<std::string>> etikettenMehrfach(const std::string& von);
 // FLAC comments: upper-case name -> first value.
 std::map<std::string, std::string> etiketten(const std::string& von);
+// One reading of the tags of a source, for a caller that asks several of the
+// questions above of one file (the per-file decision): read once from the
+// regular file open as `fd`, at `pfad` (whose ending tells the kind, as
+// everywhere here), and answered from what was read. The foreign tags of a
+// file that is not FLAC are read through the descriptor's offset, which
+// nothing else may use meanwhile (FremdeEtiketten::lies).
+class Lesung {
+ public:
+  static Lesung von(int fd, const std::string& pfad);
+  // etiketten(pfad).
+  const std::map<std::string, std::string>& etiketten() const;
+  // herkunft(pfad).
+  std::optional<std::string> herkunft() const;
+  // The tags of any readable format: those of etiketten for a path ending in
+  // ".flac", the foreign tags (FremdeEtiketten::lies) of any other.
+  const std::map<std::string, std::string>& alle() const;
+
+ private:
+  bool flac_ = false;
+  std::vector<std::string> kommentare_;  // FLAC: the comments, in file order
+  std::map<std::string, std::string> etiketten_;
+  std::map<std::string, std::string> fremd_;  // not FLAC
+};
+
 // Number of PICTURE blocks of a FLAC file; 0 when none or unreadable.
 int bilderAnzahl(const std::string& von);
 // Total samples announced in STREAMINFO; none when 0 or unreadable.

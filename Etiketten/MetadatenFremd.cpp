@@ -96,7 +96,11 @@ Uebernahme ausFremdformat(const std::string& von, const std::string& nach, const
 std::optional<std::string> herkunftsfeld(const std::string& von, std::string_view feld) {
   struct stat st {};
   if (::stat(von.c_str(), &st) != 0) return std::nullopt;
-  for (const auto& [name, wert] : FremdeEtiketten::lies(von).etiketten)
+  return herkunftsfeld(FremdeEtiketten::lies(von).etiketten, feld);
+}
+
+std::optional<std::string> herkunftsfeld(const std::map<std::string, std::string>& etiketten, std::string_view feld) {
+  for (const auto& [name, wert] : etiketten)
     if (Metadaten::grossGeschrieben(name) == feld) return wert;
   return std::nullopt;
 }

@@ -6,6 +6,7 @@
 //   result ".m4a" (any case)             -> nachM4A
 //   result WAV/AIFF (istWavAiff)         -> nachWavAiff
 //   result FLAC, source not readable FLAC -> ausFremdformat
+#include <map>
 #include <optional>
 #include <string>
 
@@ -40,5 +41,7 @@ std::optional<std::string> herkunft(const std::string& von);
 // The value of one of the two provenance fields (Metadaten::herkunftsFeld,
 // Metadaten::herkunftsDatenFeld) of a non-FLAC file.
 std::optional<std::string> herkunftsfeld(const std::string& von, std::string_view feld);
+// The same from the foreign tags of such a file, read already.
+std::optional<std::string> herkunftsfeld(const std::map<std::string, std::string>& etiketten, std::string_view feld);
 
 }  // namespace MetadatenFremd

@@ -7,11 +7,19 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 
 namespace Dateien {
 
+namespace {
+std::atomic<Oeffnungszaehler> oeffnungszaehler{nullptr};
+}  // namespace
+
+void setzeOeffnungszaehlerFuerTests(Oeffnungszaehler zaehler) { oeffnungszaehler.store(zaehler); }
+
 int oeffneDatei(const std::string& pfad, int zugriff) {
+  if (const Oeffnungszaehler z = oeffnungszaehler.load(std::memory_order_relaxed)) z(pfad);
   const int fd = ::open(pfad.c_str(), zugriff | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return -1;
   struct stat st {};

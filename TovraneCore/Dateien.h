@@ -30,6 +30,12 @@ inline bool gleicheDatei(const struct stat& a, const struct stat& b) {
 // close-on-exec and blocking again; -1 with errno set on failure.
 int oeffneDatei(const std::string& pfad, int zugriff = O_RDONLY);
 
+// For tests and benchmarks that count how often files are opened: `zaehler`
+// (none: nullptr) hears the path of every open oeffneDatei attempts, from
+// whichever thread makes it.
+using Oeffnungszaehler = void (*)(const std::string& pfad);
+void setzeOeffnungszaehlerFuerTests(Oeffnungszaehler zaehler);
+
 // Advisory locks (flock) that other processes see, never waited for:
 // `sperre` opens the regular file and takes an exclusive lock without
 // blocking (the descriptor, which holds the lock until it is closed; -1 when

@@ -239,6 +239,19 @@ std::string nameVon(const std::string& pfad) { return Pfadteile::name(pfad); }
 Kopf kopfAus(const Eigenschaften& e, Format format) {
   return Kopf(e.abtastrate, e.kanalzahl, format, e.bitsProKanal == 0 ? 16 : e.bitsProKanal, e.laenge, e.anordnungRoh);
 }
+
+std::optional<Ablehnung> ablehnungAus(const Eigenschaften& e) {
+  const std::string kern = kennung(e.formatKennung);
+  const int n = e.kanalzahl;
+  if (n <= 0 || n > hoechsteKanalzahl) return Ablehnung::zuVieleKanaele(n, kern);
+  if (n >= 3 && !anordnung(n)) return Ablehnung::zuVieleKanaele(n, kern);
+  return std::nullopt;
+}
+
+bool verlustbehaftet(const Eigenschaften& e) {
+  const uint32_t k = e.formatKennung;
+  return !(k == vierZeichen("flac") || k == vierZeichen("alac") || k == vierZeichen("lpcm"));
+}
 }  // namespace detail
 
 Kopf kopf(const std::string& pfad) {
@@ -256,12 +269,7 @@ std::optional<Ablehnung> pruefe(const std::string& pfad) {
     if (!format) return std::nullopt;
     auto quelle = detail::oeffne(pfad, *format);
     if (!quelle) return std::nullopt;
-    const auto& e = quelle->eigenschaften();
-    const std::string kern = kennung(e.formatKennung);
-    const int n = e.kanalzahl;
-    if (n <= 0 || n > hoechsteKanalzahl) return Ablehnung::zuVieleKanaele(n, kern);
-    if (n >= 3 && !anordnung(n)) return Ablehnung::zuVieleKanaele(n, kern);
-    return std::nullopt;
+    return detail::ablehnungAus(quelle->eigenschaften());
   } catch (...) {
     return std::nullopt;
   }
@@ -312,14 +320,18 @@ std::optional<std::string> echterKern(const std::string& pfad) {
 bool istVerlustbehaftet(const std::string& pfad) {
   const auto e = eigenschaftenVon(pfad);
   if (!e) return false;
-  const uint32_t k = e->formatKennung;
-  return !(k == detail::vierZeichen("flac") || k == detail::vierZeichen("alac") || k == detail::vierZeichen("lpcm"));
+  return detail::verlustbehaftet(*e);
 }
 
 std::optional<std::string> anhandDerBytes(const std::string& pfad) {
-  const std::optional<std::string> anfang = Dateien::liesAnfang(pfad, 12);
-  if (!anfang || anfang->size() < 12) return std::nullopt;
-  const auto* b = reinterpret_cast<const unsigned char*>(anfang->data());
+  const Deskriptor datei(Dateien::oeffneDatei(pfad));
+  if (!datei.offen()) return std::nullopt;
+  return detail::anhandDerBytes(datei.get(), pfad);
+}
+
+std::optional<std::string> detail::anhandDerBytes(int fd, const std::string& pfad) {
+  unsigned char b[12];
+  if (Bytefolge::liesAb(fd, 0, b, sizeof b) != ssize_t(sizeof b)) return std::nullopt;
 
   auto ist = [&](size_t ab, const char* s) { return std::memcmp(b + ab, s, std::strlen(s)) == 0; };
   std::string art;
@@ -338,11 +350,9 @@ std::optional<std::string> anhandDerBytes(const std::string& pfad) {
     // A tagger may put an ID3v2 tag in front of any stream: what follows it
     // decides.
     art = "MP3", passend = {"mp3"};
-    const Deskriptor datei(Dateien::oeffneDatei(pfad));
     const std::optional<uint64_t> tag = Bytefolge::id3v2Laenge(Bytefolge::Sicht(b, 10));
     uint8_t dahinter[4];
-    if (datei.offen() && tag && Bytefolge::liesAb(datei.get(), *tag, dahinter, 4) == 4 &&
-        std::memcmp(dahinter, "fLaC", 4) == 0)
+    if (tag && Bytefolge::liesAb(fd, *tag, dahinter, 4) == 4 && std::memcmp(dahinter, "fLaC", 4) == 0)
       art = "FLAC", passend = {"flac"};
   } else if (b[0] == 0xFF && b[1] >= 0xE0) {
     art = "MP3", passend = {"mp3"};
@@ -354,7 +364,9 @@ std::optional<std::string> anhandDerBytes(const std::string& pfad) {
   return art;
 }
 
-std::string warumNicht(const std::string& pfad) {
+std::string warumNicht(const std::string& pfad) { return detail::warumNicht(pfad, -1); }
+
+std::string detail::warumNicht(const std::string& pfad, int fd) {
   struct stat st {};
   if (::stat(pfad.c_str(), &st) != 0) return lok("grund.gibtEsNicht");
   if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return lok("grund.keineDatei");
@@ -363,7 +375,8 @@ std::string warumNicht(const std::string& pfad) {
   if (groesse == 0) return lok("grund.leereDatei");
   const std::string e = klein(endungVon(pfad));
   if (groesse >= 1024) {
-    if (const auto art = anhandDerBytes(pfad)) return lok("grund.falscheEndung", e, *art);
+    if (const auto art = fd >= 0 ? anhandDerBytes(fd, pfad) : Tondatei::anhandDerBytes(pfad))
+      return lok("grund.falscheEndung", e, *art);
     return lok("grund.keinTon", e);
   }
   return lok("grund.nurBytes", int(groesse));

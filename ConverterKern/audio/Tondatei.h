@@ -286,6 +286,7 @@ namespace detail {
 class Quelle;
 class Ziel;
 }  // namespace detail
+class Quelldatei;
 
 // ---------------------------------------------------------------------------
 // Block reader
@@ -293,8 +294,13 @@ class Ziel;
 class Leser {
  public:
   // Opens `pfad` with a buffer of `block` frames (positive, fits in 32 bits).
-  // Throws Fehler (header) or Plattformfehler (opening).
+  // Throws Fehler: what kopf() throws, or nichtLesbar for the block.
   Leser(const std::string& pfad, int block);
+  // Reads the source opened once (Quelldatei.h), which must outlive the
+  // reader: through its decoder (from where that stands) when the codec is
+  // lossless, else through a new one. Throws as above, and Plattformfehler
+  // when a new decoder does not open.
+  Leser(Quelldatei& quelle, int block);
   ~Leser();
   Leser(const Leser&) = delete;
   Leser& operator=(const Leser&) = delete;
@@ -326,8 +332,11 @@ class Leser {
   void zurueckAnDenAnfang();
 
  private:
+  void richteEin(detail::Quelle* datei, int block);
+
   Kopf kopf_;
-  std::unique_ptr<detail::Quelle> datei_;
+  std::unique_ptr<detail::Quelle> eigene_;  // the reader's own decoder, when it opened one
+  detail::Quelle* datei_ = nullptr;
   int block_ = 0;
   int64_t gelesen_ = 0;
   bool gestolpert_ = false;

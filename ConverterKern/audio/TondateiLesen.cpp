@@ -6,14 +6,10 @@
 
 #include "ConverterKern/allgemein/Sprache.h"
 #include "ConverterKern/audio/Tondatei.h"
+#include "ConverterKern/audio/Quelldatei.h"
 #include "ConverterKern/audio/plattform/Klangdatei.h"
 
 namespace Tondatei {
-
-namespace detail {
-std::string nameVon(const std::string& pfad);
-Kopf kopfAus(const Eigenschaften& e, Format format);
-}  // namespace detail
 
 Inhalt::Inhalt(std::vector<std::vector<float>> kanaele, double abtastrate, Format format, int bitTiefe)
     : kanaele(std::move(kanaele)), abtastrate(abtastrate), format(format), bitTiefe(bitTiefe) {}
@@ -129,26 +125,31 @@ Inhalt liesAusschnitt(const std::string& pfad, double sekunden) {
 }
 
 bool endeLesbar(const std::string& pfad) {
-  Kopf k;
+  const auto format = formatVon(endungVon(pfad));
+  if (!format) return true;
+  std::unique_ptr<detail::Quelle> q;
   try {
-    k = kopf(pfad);
+    q = detail::oeffne(pfad, *format);
   } catch (...) {
-    return true;
   }
+  // A file whose header cannot be read is refused elsewhere.
+  if (!q) return true;
+  return detail::endeLesbar(*q, detail::kopfAus(q->eigenschaften(), *format));
+}
+
+bool detail::endeLesbar(Quelle& q, const Kopf& k) {
   if (k.laenge <= 0) return true;
   const int64_t sekunde = k.abtastrate > 0 && k.abtastrate < 1e12 ? int64_t(k.abtastrate) : 0;
   const int64_t m = std::min(k.laenge, sekunde);
   try {
-    auto q = detail::oeffne(pfad, k.format);
-    if (!q) return false;
-    if (!q->springeZu(k.laenge - m)) return false;
-    const int n = std::max(1, q->eigenschaften().kanalzahl);
+    if (!q.springeZu(k.laenge - m)) return false;
+    const int n = std::max(1, q.eigenschaften().kanalzahl);
     std::vector<std::vector<float>> puffer(size_t(n), std::vector<float>(4096));
     std::vector<float*> zeiger(static_cast<size_t>(n));
     for (int c = 0; c < n; ++c) zeiger[size_t(c)] = puffer[size_t(c)].data();
     int64_t gelesen = 0;
     while (gelesen < m) {
-      const int64_t r = q->lies(zeiger.data(), std::min<int64_t>(4096, m - gelesen));
+      const int64_t r = q.lies(zeiger.data(), std::min<int64_t>(4096, m - gelesen));
       if (r < 0) return false;
       if (r == 0) break;
       gelesen += r;
@@ -162,12 +163,26 @@ bool endeLesbar(const std::string& pfad) {
 // ---------------------------------------------------------------------------
 // Block reader
 
-Leser::Leser(const std::string& pfad, int block) : kopf_(Tondatei::kopf(pfad)) {
+Leser::Leser(const std::string& pfad, int block) {
+  // One decoder gives the header and the frames; it fails as kopf() does.
+  const std::string endung = endungVon(pfad);
+  const auto format = formatVon(endung);
+  if (!format) throw Fehler::unbekanntesFormat(endung);
+  eigene_ = detail::oeffne(pfad, *format);
+  if (!eigene_) throw Fehler::nichtLesbar(detail::nameVon(pfad), warumNicht(pfad));
+  kopf_ = detail::kopfAus(eigene_->eigenschaften(), *format);
   if (block < 1) throw Fehler::nichtLesbar(pfad, lok("grund.lesepufferFehlt"));
+  richteEin(eigene_.get(), block);
+}
+
+Leser::Leser(Quelldatei& quelle, int block) : kopf_(quelle.kopf()) {
+  if (block < 1) throw Fehler::nichtLesbar(quelle.pfad(), lok("grund.lesepufferFehlt"));
+  richteEin(quelle.tonFuerLeser(eigene_), block);
+}
+
+void Leser::richteEin(detail::Quelle* datei, int block) {
+  datei_ = datei;
   block_ = block;
-  std::string grund;
-  datei_ = detail::oeffne(pfad, kopf_.format, &grund);
-  if (!datei_) throw Plattformfehler(lok("fehler.nichtZuOeffnen", detail::nameVon(pfad), grund));
   // The back-ends decode straight into the caller's arrays; no buffer of
   // `block` frames is needed here beyond the pointer table.
   zeiger_.resize(size_t(std::max(1, datei_->eigenschaften().kanalzahl)));

@@ -130,6 +130,19 @@ struct Dateistand {
 };
 
 // ---------------------------------------------------------------------------
+// The album of a file as its tags name it, in every readable format: what
+// album identity (lauf/AuftragAlbum.h) goes by. The decision reads it with
+// the rest of the file's head, so that album identity need not read the
+// file again.
+
+struct Albumetiketten {
+  std::optional<std::string> album;  // ALBUM, trimmed; none when empty or missing
+  std::string kuenstler;             // ALBUMARTIST when present (even empty), else ARTIST; trimmed
+
+  bool operator==(const Albumetiketten&) const = default;
+};
+
+// ---------------------------------------------------------------------------
 // One audio file of a job.
 
 // A record made with designated initialisers, the fields it needs by name:
@@ -167,6 +180,9 @@ struct Posten {
   // Position in its playlist folder (Einpflegen::listenplatzFuer), set by
   // the window's dry run for an item in a playlist folder; none elsewhere.
   std::optional<int64_t> listenplatz{};
+  // The album tags of the source as the decision read them (none: not read;
+  // album identity then reads the file).
+  std::optional<Albumetiketten> albumetiketten{};
 
   const Kennung& id() const { return kennung; }
 

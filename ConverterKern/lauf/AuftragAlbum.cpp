@@ -11,33 +11,41 @@
 
 namespace Auftrag {
 
-// The tags of every readable format (FLAC blocks, and what the foreign-tags
-// reader finds in ALAC, MP3, WAV and AIFF files), so that an album keeps one
-// identity whatever its files are.
-std::string albumkennung(const Posten& posten) {
-  if (Einpflegen::listenordner(posten.pfad)) return "datei:" + posten.pfad;
-  const std::map<std::string, std::string> etiketten = Einpflegen::etikettenLesen(posten.pfad);
-  std::string album;
-  if (const auto it = etiketten.find("ALBUM"); it != etiketten.end()) album = Zuschnitt::ohneWeiss(it->second);
-  if (album.empty()) return "datei:" + posten.pfad;
-  std::string kuenstler;
-  if (const auto it = etiketten.find("ALBUMARTIST"); it != etiketten.end()) {
-    kuenstler = it->second;  // present, even when empty
-  } else if (const auto it2 = etiketten.find("ARTIST"); it2 != etiketten.end()) {
-    kuenstler = it2->second;
+Albumetiketten albumetikettenAus(const std::map<std::string, std::string>& etiketten) {
+  Albumetiketten a;
+  if (const auto it = etiketten.find("ALBUM"); it != etiketten.end()) {
+    std::string album = Zuschnitt::ohneWeiss(it->second);
+    if (!album.empty()) a.album = std::move(album);
   }
-  kuenstler = Zuschnitt::ohneWeiss(kuenstler);
-  return "album:" + Pfad::klein(kuenstler) + "|" + Pfad::klein(album);
+  if (const auto it = etiketten.find("ALBUMARTIST"); it != etiketten.end()) {
+    a.kuenstler = it->second;  // present, even when empty
+  } else if (const auto it2 = etiketten.find("ARTIST"); it2 != etiketten.end()) {
+    a.kuenstler = it2->second;
+  }
+  a.kuenstler = Zuschnitt::ohneWeiss(a.kuenstler);
+  return a;
 }
 
-std::optional<std::string> albumname(const Posten& posten) {
-  const std::map<std::string, std::string> etiketten = Einpflegen::etikettenLesen(posten.pfad);
-  const auto it = etiketten.find("ALBUM");
-  if (it == etiketten.end()) return std::nullopt;
-  std::string album = Zuschnitt::ohneWeiss(it->second);
-  if (album.empty()) return std::nullopt;
-  return album;
+namespace {
+
+// The tags of every readable format (FLAC blocks, and what the foreign-tags
+// reader finds in ALAC, MP3, WAV and AIFF files), so that an album keeps one
+// identity whatever its files are: as the decision read them, else read now.
+Albumetiketten albumetikettenVon(const Posten& posten) {
+  if (posten.albumetiketten) return *posten.albumetiketten;
+  return albumetikettenAus(Einpflegen::etikettenLesen(posten.pfad));
 }
+
+}  // namespace
+
+std::string albumkennung(const Posten& posten) {
+  if (Einpflegen::listenordner(posten.pfad)) return "datei:" + posten.pfad;
+  const Albumetiketten a = albumetikettenVon(posten);
+  if (!a.album) return "datei:" + posten.pfad;
+  return "album:" + Pfad::klein(a.kuenstler) + "|" + Pfad::klein(*a.album);
+}
+
+std::optional<std::string> albumname(const Posten& posten) { return albumetikettenVon(posten).album; }
 
 bool stehtFuerSich(const Posten& posten) { return albumkennung(posten).rfind("datei:", 0) == 0; }
 

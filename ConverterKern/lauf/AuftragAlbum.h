@@ -1,6 +1,7 @@
 #pragma once
 // Album identity and track order of items.
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,8 +12,12 @@ namespace Auftrag {
 
 // "album:" + artist + "|" + album (trimmed, lower-cased) for a file with an
 // ALBUM value outside playlist folders, whatever its format (the tags as
-// Einpflegen::etikettenLesen reads them); else "datei:" + pfad.
+// Einpflegen::etikettenLesen reads them, or as the decision read them:
+// Posten::albumetiketten); else "datei:" + pfad.
 std::string albumkennung(const Posten& posten);
+// The album tags in tags of any format (Einpflegen::etikettenLesen, or
+// Metadaten::Lesung::alle).
+Albumetiketten albumetikettenAus(const std::map<std::string, std::string>& etiketten);
 // The ALBUM value, trimmed, case kept; none when empty or missing.
 std::optional<std::string> albumname(const Posten& posten);
 // albumkennung begins with "datei:".

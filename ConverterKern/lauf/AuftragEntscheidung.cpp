@@ -17,11 +17,12 @@
 #include "Etiketten/Metadaten.h"
 #include "ConverterKern/allgemein/Pfad.h"
 #include "ConverterKern/allgemein/Sprache.h"
+#include "ConverterKern/audio/Quelldatei.h"
 #include "ConverterKern/audio/Tondatei.h"
+#include "ConverterKern/lauf/AuftragAlbum.h"
 #include "ConverterKern/allgemein/Zuschnitt.h"
 #include "TovraneCore/Utf8.h"
 #include "TovraneCore/Dateien.h"
-#include "TovraneCore/plattform/Deskriptor.h"
 
 namespace Auftrag {
 
@@ -34,16 +35,6 @@ std::optional<std::string> feld(const std::map<std::string, std::string>& etiket
   std::string w = Zuschnitt::ohneWeiss(it->second);
   if (w.empty()) return std::nullopt;
   return w;
-}
-
-Messung::Ergebnis missNormal(const std::string& datei, double sekunden) { return Messung::miss(datei, sekunden); }
-
-// False for a FIFO, a device or a link to one: told on the opened descriptor,
-// which is opened without blocking. (A file that cannot be opened for another
-// reason goes on to the checks that name that reason.)
-bool keineGewoehnlicheDatei(const std::string& pfad) {
-  Deskriptor datei(Dateien::oeffneDatei(pfad));
-  return !datei.offen() && errno == EINVAL;
 }
 
 // The name of a converted copy of the item (its result to be at `ziel`)
@@ -94,10 +85,6 @@ Posten entscheideMitQuelle(Posten posten, double quelleHz, const Einstellungen& 
   return posten;
 }
 
-Posten entscheide(const Eintrag& eintrag, const Einstellungen& einstellungen, const Datenquelle& quelle) {
-  return entscheide(eintrag, einstellungen, quelle, Messer(missNormal));
-}
-
 namespace {
 
 // An item to be converted whose result cannot be written where it goes (a
@@ -113,7 +100,7 @@ Posten mitPlatz(Posten p, const std::string& ziel) {
   return p;
 }
 
-Posten entscheideRoh(const Eintrag& eintrag, const Einstellungen& einstellungen, const Messer& messer) {
+Posten entscheideRoh(const Eintrag& eintrag, const Einstellungen& einstellungen, const Messer* messer) {
   // The item, undecided until a check decides it.
   const std::string endung = eintrag.endung();
   Posten p{.pfad = eintrag.pfad, .name = eintrag.name, .format = Utf8::gross(endung)};
@@ -127,12 +114,18 @@ Posten entscheideRoh(const Eintrag& eintrag, const Einstellungen& einstellungen,
   const std::optional<Tondatei::Format> format = Tondatei::formatVon(endung);
   if (!format) return mitGrund(Absicht::formatUnbekannt, lok("grund.korb1"));
 
+  // The file is opened once, and every check below reads it through that.
   // Only a regular file is opened as audio; anything else named like one
-  // is left alone with its reason, at once.
-  if (keineGewoehnlicheDatei(p.pfad)) return mitGrund(Absicht::formatUnbekannt, lok("grund.keineDatei"));
+  // is left alone with its reason, at once. (A file that cannot be opened
+  // for another reason goes on to the checks that name that reason.)
+  Tondatei::Quelldatei quelle(p.pfad);
+  if (quelle.keineDatei()) return mitGrund(Absicht::formatUnbekannt, lok("grund.keineDatei"));
 
-  // The tags that name the album, the track and the artists.
-  const std::map<std::string, std::string> etiketten = Metadaten::etiketten(p.pfad);
+  // The tags that name the album, the track and the artists (FLAC), and
+  // those album identity goes by (every format).
+  const Metadaten::Lesung& lesung = quelle.etiketten();
+  const std::map<std::string, std::string>& etiketten = lesung.etiketten();
+  p.albumetiketten = albumetikettenAus(lesung.alle());
   p.album = feld(etiketten, "ALBUM");
   p.albumkuenstler = feld(etiketten, "ALBUMARTIST");
   if (!p.albumkuenstler) p.albumkuenstler = feld(etiketten, "ARTIST");
@@ -143,7 +136,7 @@ Posten entscheideRoh(const Eintrag& eintrag, const Einstellungen& einstellungen,
   p.format = Tondatei::anzeigename(*format);
 
   // Refused by the audio engine: a foreign codec, too many channels.
-  if (const std::optional<Tondatei::Ablehnung> nein = Tondatei::pruefe(p.pfad)) {
+  if (const std::optional<Tondatei::Ablehnung> nein = quelle.pruefe()) {
     p.format = nein->kern;
     if (nein->fall == Tondatei::Ablehnung::Fall::zuVieleKanaele) {
       return mitGrund(Absicht::formatUnbekannt, lok("grund.zuVieleKanaele", static_cast<long long>(nein->anzahl),
@@ -153,16 +146,16 @@ Posten entscheideRoh(const Eintrag& eintrag, const Einstellungen& einstellungen,
   }
 
   // What the source is: lossy or not, its codec, its channels.
-  p.quelleVerlustbehaftet = Tondatei::istVerlustbehaftet(p.pfad);
-  if (const std::optional<std::string> kern = Tondatei::echterKern(p.pfad)) p.format = *kern;
+  p.quelleVerlustbehaftet = quelle.istVerlustbehaftet();
+  if (const std::optional<std::string> kern = quelle.echterKern()) p.format = *kern;
   try {
-    p.kanalzahl = Tondatei::kopf(p.pfad).kanalzahl;
+    p.kanalzahl = quelle.kopf().kanalzahl;
   } catch (...) {
     p.kanalzahl = 2;
   }
 
   // Converted by this program already (its provenance marker).
-  if (const std::optional<std::string> marke = Metadaten::herkunft(p.pfad))
+  if (const std::optional<std::string> marke = lesung.herkunft())
     return mitGrund(Absicht::bereitsUmgestimmt, *marke);
 
   // The result's name must fit the file systems.
@@ -178,16 +171,17 @@ Posten entscheideRoh(const Eintrag& eintrag, const Einstellungen& einstellungen,
     return mitGrund(Absicht::zielVorhanden, std::move(*grund));
 
   // A source whose end cannot be read is converted, and said to be cut off.
-  if (!Tondatei::endeLesbar(p.pfad)) p.quelleUnvollstaendig = true;
+  if (!quelle.endeLesbar()) p.quelleUnvollstaendig = true;
 
-  // The measurement; a failure of it is the item's error.
+  // The measurement, through the decoder the checks above read; a failure
+  // of it is the item's error.
   Messung::Ergebnis m;
   try {
-    m = messer(p.pfad, 90);
+    m = messer ? (*messer)(p.pfad, 90) : Messung::miss(quelle, 90);
   } catch (const std::exception& e) {
     return mitGrund(Absicht::fehler, e.what());
   } catch (...) {
-    return mitGrund(Absicht::fehler, Tondatei::warumNicht(p.pfad));
+    return mitGrund(Absicht::fehler, quelle.warumNicht());
   }
 
   // The decision from the figures: no sound, a sure pitch, speech, a pitch
@@ -213,10 +207,9 @@ Posten entscheideRoh(const Eintrag& eintrag, const Einstellungen& einstellungen,
 
 }  // namespace
 
-Posten entscheide(const Eintrag& eintrag, const Einstellungen& einstellungen, const Datenquelle&,
-                  const Messer& messer) {
+Posten entscheide(const Eintrag& eintrag, const Einstellungen& einstellungen, const Messer& messer) {
   const std::optional<Dateistand> stand = Dateistand::von(eintrag.pfad);
-  Posten p = entscheideRoh(eintrag, einstellungen, messer);
+  Posten p = entscheideRoh(eintrag, einstellungen, messer ? &messer : nullptr);
   // The decision's note stays with the item when the run replaces the note.
   p.grundbemerkung = p.bemerkung;
   // A file that changed while it was measured counts as changed.

@@ -15,15 +15,17 @@
 namespace Auftrag {
 
 // How a file is measured: the file's path and the seconds to read. The
-// decision uses Messung::miss unless a caller (a test, a tool) hands in
-// another.
+// decision measures with Messung::miss unless a caller (a test, a tool)
+// hands in another.
 using Messer = std::function<Messung::Ergebnis(const std::string& datei, double sekunden)>;
 
 // One item for one directory entry; never fails (every problem becomes the
-// item's absicht and bemerkung). `quelle` is accepted and not consulted.
-Posten entscheide(const Eintrag& eintrag, const Einstellungen& einstellungen, const Datenquelle& quelle);
-Posten entscheide(const Eintrag& eintrag, const Einstellungen& einstellungen, const Datenquelle& quelle,
-                  const Messer& messer);
+// item's absicht and bemerkung). The file is opened once: its tags, its
+// header, the checks and the measurement all read it through that one
+// opening (Tondatei::Quelldatei), and the item keeps the album tags for
+// album identity (Posten::albumetiketten). Without `messer` (empty) the
+// decision measures itself.
+Posten entscheide(const Eintrag& eintrag, const Einstellungen& einstellungen, const Messer& messer = {});
 // The item decided from a known source pitch: umrechnen, schonAmZiel or
 // ausgenommen, with its note.
 Posten entscheideMitQuelle(Posten posten, double quelleHz, const Einstellungen& einstellungen);

@@ -161,8 +161,7 @@ bool Fahrt::entscheideAlle() {
       break;
     }
     const Eintrag& e = sammlung.eintraege[static_cast<size_t>(i)];
-    Posten p = plan_.messer ? entscheide(e, plan_.einstellungen, LokalerOrdner(), plan_.messer)
-                            : entscheide(e, plan_.einstellungen, LokalerOrdner());
+    Posten p = entscheide(e, plan_.einstellungen, plan_.messer);
     vergabe.markiere(p);
     posten_.push_back(std::move(p));
     melde([&] { b_.gemessen(i + 1, n); });

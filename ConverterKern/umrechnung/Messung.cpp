@@ -12,6 +12,7 @@
 #include <limits>
 #include <memory>
 
+#include "ConverterKern/audio/Quelldatei.h"
 #include "TovraneCore/TuningAnalyzer.h"
 
 namespace Messung {
@@ -100,21 +101,10 @@ const char* rawValue(Ergebnis::Lage lage) {
   return "nichts";
 }
 
-Ergebnis miss(const std::string& datei, double sekunden) {
-  std::optional<Tondatei::Kopf> kopf;
-  try {
-    kopf = Tondatei::kopf(datei);
-  } catch (...) {
-    // A header that cannot be read sends the file to the single measurement,
-    // which reports the real reason when it cannot open the file either.
-  }
-  if (kopf && kopf->abtastrate > 0 && static_cast<double>(kopf->laenge) / kopf->abtastrate > mehrfachAb)
-    return missMehrfach(datei, *kopf, sekunden);
-  return missEinmal(datei, sekunden);
-}
+namespace {
 
-Ergebnis missEinmal(const std::string& pfad, double sekunden, std::optional<int64_t> abProbe) {
-  Tondatei::Leser leser(pfad, blockRahmen);
+// One excerpt through `leser`, which seeks to its start.
+Ergebnis einmal(Tondatei::Leser& leser, double sekunden, std::optional<int64_t> abProbe) {
   const double rate = leser.kopf().abtastrate;
   const int c = leser.kopf().kanalzahl;
   const int64_t l = leser.kopf().laenge;
@@ -156,7 +146,9 @@ Ergebnis missEinmal(const std::string& pfad, double sekunden, std::optional<int6
   return r;
 }
 
-Ergebnis missMehrfach(const std::string& pfad, const Tondatei::Kopf& kopf, double sekunden) {
+// The points of a long file, each read by a reader of its own (which shares
+// the source's decoder where that reads exactly as a new one would).
+Ergebnis mehrfach(Tondatei::Quelldatei& quelle, const Tondatei::Kopf& kopf, double sekunden) {
   const double rate = kopf.abtastrate;
   const int64_t laenge = kopf.laenge;
   const int stellen = stellenFuer(static_cast<double>(laenge) / rate / 3600.0);
@@ -169,13 +161,46 @@ Ergebnis missMehrfach(const std::string& pfad, const Tondatei::Kopf& kopf, doubl
   for (int i = 0; i < stellen; ++i) {
     const int64_t mitte = rahmenFuer((i + 0.5) / stellen, static_cast<double>(laenge));
     try {
-      punkte.push_back(missEinmal(pfad, jeStelle, mitte > halb ? mitte - halb : 0));
+      Tondatei::Leser leser(quelle, blockRahmen);
+      punkte.push_back(einmal(leser, jeStelle, mitte > halb ? mitte - halb : 0));
     } catch (const std::exception&) {
       // A point that cannot be measured is left out.
     }
   }
   if (!punkte.empty()) return zusammen(punkte);
-  return missEinmal(pfad, sekunden);
+  Tondatei::Leser leser(quelle, blockRahmen);
+  return einmal(leser, sekunden, std::nullopt);
+}
+
+}  // namespace
+
+Ergebnis miss(const std::string& datei, double sekunden) {
+  Tondatei::Quelldatei quelle(datei);
+  return miss(quelle, sekunden);
+}
+
+Ergebnis miss(Tondatei::Quelldatei& quelle, double sekunden) {
+  std::optional<Tondatei::Kopf> kopf;
+  try {
+    kopf = quelle.kopf();
+  } catch (...) {
+    // A header that cannot be read sends the file to the single measurement,
+    // which reports the real reason when it cannot open the file either.
+  }
+  if (kopf && kopf->abtastrate > 0 && static_cast<double>(kopf->laenge) / kopf->abtastrate > mehrfachAb)
+    return mehrfach(quelle, *kopf, sekunden);
+  Tondatei::Leser leser(quelle, blockRahmen);
+  return einmal(leser, sekunden, std::nullopt);
+}
+
+Ergebnis missEinmal(const std::string& pfad, double sekunden, std::optional<int64_t> abProbe) {
+  Tondatei::Leser leser(pfad, blockRahmen);
+  return einmal(leser, sekunden, abProbe);
+}
+
+Ergebnis missMehrfach(const std::string& pfad, const Tondatei::Kopf& kopf, double sekunden) {
+  Tondatei::Quelldatei quelle(pfad);
+  return mehrfach(quelle, kopf, sekunden);
 }
 
 int stellenFuer(double stunden) {

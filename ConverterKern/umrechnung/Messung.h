@@ -64,6 +64,10 @@ inline constexpr double einigkeitHz = 2;
 // header); longer than mehrfachAb seconds -> missMehrfach, else missEinmal
 // from the middle. Throws the reader's error when the file cannot be opened.
 Ergebnis miss(const std::string& datei, double sekunden = 90);
+// The same of a source opened once (Tondatei::Quelldatei), which the
+// path-based one opens: the excerpts are read as Tondatei::Leser on it reads
+// them, each as a new reader of the file would.
+Ergebnis miss(Tondatei::Quelldatei& quelle, double sekunden = 90);
 
 // One excerpt of `sekunden` seconds: centred without `abProbe`, else starting
 // at that frame. Throws when the file cannot be opened.

@@ -112,10 +112,15 @@ std::optional<uint64_t> stromAnfang(int fd) {
 
 std::optional<std::vector<Block>> liesKopf(const std::string& pfad) {
   const Deskriptor datei(Dateien::oeffneDatei(pfad));
+  if (!datei.offen()) return std::nullopt;
+  return liesKopf(datei.get());
+}
+
+std::optional<std::vector<Block>> liesKopf(int fd) {
   struct stat st {};
-  if (!datei.offen() || ::fstat(datei.get(), &st) != 0) return std::nullopt;
+  if (::fstat(fd, &st) != 0) return std::nullopt;
   const auto groesse = static_cast<uint64_t>(st.st_size);
-  const std::optional<uint64_t> anfang = stromAnfang(datei.get());
+  const std::optional<uint64_t> anfang = stromAnfang(fd);
   if (!anfang) return std::nullopt;
   std::vector<Block> liste;
   int64_t behalten = 0;
@@ -124,7 +129,7 @@ std::optional<std::vector<Block>> liesKopf(const std::string& pfad) {
   // and what is kept stays within hoechsterKopfinhalt.
   for (;;) {
     uint8_t h[4];
-    if (Bytefolge::liesAb(datei.get(), p, h, 4) != 4) return std::nullopt;
+    if (Bytefolge::liesAb(fd, p, h, 4) != 4) return std::nullopt;
     const uint64_t laenge = Bytefolge::be24(h + 1);
     const uint64_t e = p + 4 + laenge;
     if (e > groesse) return std::nullopt;
@@ -132,7 +137,7 @@ std::optional<std::vector<Block>> liesKopf(const std::string& pfad) {
     b.typ = h[0] & 0x7F;
     b.ende = static_cast<int64_t>(e);
     if (behalten + static_cast<int64_t>(laenge) <= hoechsterKopfinhalt) {
-      std::optional<Bytes> inhalt = Bytefolge::genau(datei.get(), p + 4, static_cast<size_t>(laenge));
+      std::optional<Bytes> inhalt = Bytefolge::genau(fd, p + 4, static_cast<size_t>(laenge));
       if (!inhalt) return std::nullopt;
       b.inhalt = std::move(*inhalt);
       behalten += static_cast<int64_t>(laenge);

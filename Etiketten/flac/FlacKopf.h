@@ -73,6 +73,8 @@ std::optional<uint64_t> stromAnfang(int fd);
 // the kept contents would pass hoechsterKopfinhalt, the further blocks come
 // `ausgelassen`, without content.
 std::optional<std::vector<Block>> liesKopf(const std::string& pfad);
+// The same of the file open as `fd` (read with pread: its offset stays).
+std::optional<std::vector<Block>> liesKopf(int fd);
 
 // STREAMINFO content: 34 bytes; the total number of samples is the 36-bit
 // field from the low half of byte 13 through byte 17, the MD5 of the audio

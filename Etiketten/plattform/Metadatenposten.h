@@ -49,6 +49,10 @@ inline constexpr std::string_view bildartAttribut = "pictureType";
 // `beschaedigt` (when given) is set when the items were read from a damaged
 // item list, so that some may be missing.
 std::optional<std::vector<Metadatenposten>> posten(const std::string& pfad, bool* beschaedigt = nullptr);
+// The same of the regular file open as `fd`. TagLib reads a copy of the
+// descriptor, which shares its offset: nothing else may read from that
+// offset meanwhile.
+std::optional<std::vector<Metadatenposten>> posten(int fd, bool* beschaedigt = nullptr);
 
 // "%XX" for every byte outside printable ASCII and for "%" and "/".
 std::string prozentKodiert(std::string_view bytes);

@@ -378,9 +378,9 @@ const std::map<std::string, Textname>& textnamen() {
   return t;
 }
 
-void textPosten(const std::string& pfad, Etikettenblock::Behaelter art, std::vector<Posten>& aus) {
+void textPosten(int fd, Etikettenblock::Behaelter art, std::vector<Posten>& aus) {
   const std::string raum = art == Etikettenblock::Behaelter::riff ? "riff/" : "aiff/";
-  for (const Etikettenblock::Textstueck& s : Etikettenblock::textstuecke(pfad, art)) {
+  for (const Etikettenblock::Textstueck& s : Etikettenblock::textstuecke(fd, art)) {
     Posten p;
     if (auto n = textnamen().find(s.info ? s.id : "form:" + s.id); n != textnamen().end()) {
       p.key = n->second.key;
@@ -449,16 +449,21 @@ std::string prozentKodiert(std::string_view text) {
 
 std::optional<std::vector<Metadatenposten>> posten(const std::string& pfad, bool* beschaedigt) {
   if (beschaedigt) *beschaedigt = false;
-  ruhigStellen();
   // Only a regular file, told on the descriptor opened without blocking;
   // TagLib reads that very file.
   const Deskriptor datei(Dateien::oeffneDatei(pfad));
   if (!datei.offen()) return std::nullopt;
-  const std::optional<Art> art = artVon(datei.get());
+  return posten(datei.get(), beschaedigt);
+}
+
+std::optional<std::vector<Metadatenposten>> posten(int fd, bool* beschaedigt) {
+  if (beschaedigt) *beschaedigt = false;
+  ruhigStellen();
+  const std::optional<Art> art = artVon(fd);
   if (!art) return std::nullopt;
   std::vector<Metadatenposten> aus;
   try {
-    const std::unique_ptr<TagLib::FileStream> s = strom(datei.get());
+    const std::unique_ptr<TagLib::FileStream> s = strom(fd);
     if (!s) return std::nullopt;
     switch (*art) {
       case Art::mpeg: {
@@ -474,10 +479,10 @@ std::optional<std::vector<Metadatenposten>> posten(const std::string& pfad, bool
         // A damaged item list loses items without a word from the library
         // (stray bytes at its end make it refuse the whole file): the items
         // are read from a copy of the list as far as it can be followed.
-        const bool heil = M4aKisten::postenlisteHeil(datei.get());
+        const bool heil = M4aKisten::postenlisteHeil(fd);
         if (beschaedigt && !heil) *beschaedigt = true;
         std::optional<std::vector<uint8_t>> kopie;
-        if (!heil) kopie = M4aKisten::lesbarePostenliste(datei.get());
+        if (!heil) kopie = M4aKisten::lesbarePostenliste(fd);
         if (kopie) {
           const TagLib::ByteVector roh(reinterpret_cast<const char*>(kopie->data()),
                                        static_cast<unsigned int>(kopie->size()));
@@ -504,7 +509,7 @@ std::optional<std::vector<Metadatenposten>> posten(const std::string& pfad, bool
           TagLib::RIFF::WAV::File d(s.get(), false);
           if (d.isOpen() && d.isValid() && d.hasID3v2Tag()) id3v2Posten(d.ID3v2Tag(), aus);
         }
-        textPosten(pfad, Etikettenblock::Behaelter::riff, aus);
+        textPosten(fd, Etikettenblock::Behaelter::riff, aus);
         break;
       }
       case Art::aiff: {
@@ -512,7 +517,7 @@ std::optional<std::vector<Metadatenposten>> posten(const std::string& pfad, bool
           TagLib::RIFF::AIFF::File d(s.get(), false);
           if (d.isOpen() && d.isValid() && d.hasID3v2Tag()) id3v2Posten(d.tag(), aus);
         }
-        textPosten(pfad, Etikettenblock::Behaelter::form, aus);
+        textPosten(fd, Etikettenblock::Behaelter::form, aus);
         break;
       }
     }

@@ -1,6 +1,5 @@
 #include "QuenlarConverter/kommandozeile/Messreihe.h"
 
-#include "ConverterKern/auftrag/Datenquelle.h"
 #include "QuenlarConverter/gemeinsam/Programmtexte.h"
 #include "QuenlarConverter/kommandozeile/Ausgabe.h"
 
@@ -11,7 +10,7 @@ std::vector<Auftrag::Posten> entscheide(const std::vector<Eintrag>& eintraege, c
   posten.reserve(eintraege.size());
   const int n = static_cast<int>(eintraege.size());
   for (int i = 0; i < n; ++i) {
-    posten.push_back(Auftrag::entscheide(eintraege[static_cast<size_t>(i)], einstellungen, LokalerOrdner()));
+    posten.push_back(Auftrag::entscheide(eintraege[static_cast<size_t>(i)], einstellungen));
     Ausgabe::stand(Ausgabe::zaehler(QuenlarConverter::lok("zaehler.messen"), i + 1, n));
   }
   Ausgabe::standEnde();

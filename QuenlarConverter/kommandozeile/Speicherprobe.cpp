@@ -147,7 +147,7 @@ int lauf(const std::string& ordner, long long anzahl) {
     if (::link(e.pfad.c_str(), link.c_str()) != 0) kopiere(e.pfad, link);
     Eintrag verlinkt = e;
     verlinkt.pfad = link;
-    Auftrag::Posten p = Auftrag::entscheide(verlinkt, einstellungen, LokalerOrdner());
+    Auftrag::Posten p = Auftrag::entscheide(verlinkt, einstellungen);
     const double gemessen = stand();
     if (p.absicht != Auftrag::Absicht::umrechnen) {
       if (uebergangen.size() < 5) {

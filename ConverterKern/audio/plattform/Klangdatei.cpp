@@ -2,6 +2,9 @@
 // the back-ends.
 #include "ConverterKern/audio/plattform/Klangdatei.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -48,21 +51,19 @@ int64_t ausPuffer(const std::vector<std::vector<float>>& puf, int64_t& pos, int6
   return m;
 }
 
-std::unique_ptr<Quelle> oeffne(const std::string& pfad, Format format, std::string* grund) {
+namespace {
+
+// The library for the format, on `datei` (taken over) at the file's start.
+std::unique_ptr<Quelle> oeffneAuf(Deskriptor datei, const std::string& pfad, Format format, std::string* grund) {
   // The extension picks the library; content of another kind (a FLAC stream
   // named .mp3, say) is not handed to a library made for something else.
-  const auto art = anhandDerBytes(pfad);
+  const auto art = anhandDerBytes(datei.get(), pfad);
   auto familieStimmt = [&](std::initializer_list<const char*> arten) {
     if (!art) return true;
     for (const char* a : arten)
       if (*art == a) return true;
     return false;
   };
-  Deskriptor datei(Dateien::oeffneDatei(pfad));
-  if (!datei.offen()) {
-    if (grund) *grund = errno == EINVAL ? lok("grund.keineDatei") : Systemfehler::text(errno);
-    return nullptr;
-  }
   try {
     switch (format) {
       case Format::flac:
@@ -83,6 +84,28 @@ std::unique_ptr<Quelle> oeffne(const std::string& pfad, Format format, std::stri
   }
   if (grund && grund->empty()) *grund = lok("grund.inhaltPasstNicht");
   return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<Quelle> oeffne(const std::string& pfad, Format format, std::string* grund) {
+  Deskriptor datei(Dateien::oeffneDatei(pfad));
+  if (!datei.offen()) {
+    if (grund) *grund = errno == EINVAL ? lok("grund.keineDatei") : Systemfehler::text(errno);
+    return nullptr;
+  }
+  return oeffneAuf(std::move(datei), pfad, format, grund);
+}
+
+std::unique_ptr<Quelle> oeffne(int fd, const std::string& pfad, Format format, std::string* grund) {
+  // The libraries read from the descriptor's offset (libsndfile even takes
+  // it for the start of the file): their copy starts at 0.
+  Deskriptor kopie(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+  if (!kopie.offen() || ::lseek(kopie.get(), 0, SEEK_SET) != 0) {
+    if (grund) *grund = Systemfehler::text(errno);
+    return nullptr;
+  }
+  return oeffneAuf(std::move(kopie), pfad, format, grund);
 }
 
 std::unique_ptr<Ziel> erzeuge(const std::string& pfad, const Zielvorgabe& vorgabe) {

@@ -112,6 +112,27 @@ class Ziel {
 // blocking and checked on the opened descriptor, and the library reads that
 // descriptor, so a FIFO or device named like a music file is refused at once.
 std::unique_ptr<Quelle> oeffne(const std::string& pfad, Format format, std::string* grund = nullptr);
+// The same on the regular file open as `fd` (the file at `pfad`): the
+// library reads a copy of the descriptor, which shares its offset, so
+// nothing else may read from that offset while the source is in use.
+std::unique_ptr<Quelle> oeffne(int fd, const std::string& pfad, Format format, std::string* grund = nullptr);
+
+// What the header operations of Tondatei.h answer from an opened source.
+Kopf kopfAus(const Eigenschaften& e, Format format);
+std::optional<Ablehnung> ablehnungAus(const Eigenschaften& e);
+bool verlustbehaftet(const Eigenschaften& e);
+// endeLesbar of an opened source whose header is `kopf` (it reads near the
+// end: the next read starts wherever this one stopped).
+bool endeLesbar(Quelle& quelle, const Kopf& kopf);
+// The file name of a path, for the messages.
+std::string nameVon(const std::string& pfad);
+
+// anhandDerBytes of the regular file open as `fd` (read with pread), the
+// file at `pfad`.
+std::optional<std::string> anhandDerBytes(int fd, const std::string& pfad);
+// warumNicht, with the content of the file open as `fd` when it is (-1: the
+// file is opened for it when needed).
+std::string warumNicht(const std::string& pfad, int fd);
 
 // The back-ends, each on the descriptor of a regular file it takes over.
 std::unique_ptr<Quelle> oeffneFlac(Deskriptor datei, std::string* grund);

@@ -7,6 +7,9 @@
 #include "ConverterKern/auftrag/Auftrag.h"
 #include "ConverterKern/lauf/AuftragEntscheidung.h"
 #include "ConverterKern/testhilfe/AuftragTestHilfe.h"
+#include "ConverterKern/testhilfe/Oeffnungen.h"
+#include "ConverterKern/testhilfe/Quellproben.h"
+#include "ConverterKern/lauf/AuftragAlbum.h"
 #include "ConverterKern/ablage/Einpflegen.h"
 #include "ConverterKern/allgemein/Sprache.h"
 #include "Testhilfe/Testhilfe.h"
@@ -47,7 +50,7 @@ class Entscheidung : public ::testing::Test {
   Einstellungen einst{432.0, 1.0, {}, std::nullopt, std::nullopt};
   Vorgabe mess{messung(440.6, 0.9, 0.9)};
 
-  Posten entscheideDatei(const std::string& pfad) { return entscheide(eintrag(pfad), einst, quelle, mess.messer()); }
+  Posten entscheideDatei(const std::string& pfad) { return entscheide(eintrag(pfad), einst, mess.messer()); }
 };
 
 TEST_F(Entscheidung, MehrAlsAchtKanaeleVorDerMessung) {
@@ -191,7 +194,7 @@ TEST_F(Entscheidung, NachDerMessung) {
 TEST_F(Entscheidung, MessfehlerUndQuellfakten) {
   auftragtest::tonDatei(t / "Mono.wav", 1);
   Messer wirft = [](const std::string&, double) -> Messung::Ergebnis { throw std::runtime_error("Messung kaputt"); };
-  const Posten p = entscheide(eintrag(t / "Mono.wav"), einst, quelle, wirft);
+  const Posten p = entscheide(eintrag(t / "Mono.wav"), einst, wirft);
   EXPECT_EQ(p.absicht, Absicht::fehler);
   EXPECT_EQ(p.bemerkung, "Messung kaputt");
   EXPECT_EQ(p.kanalzahl, 1);
@@ -218,11 +221,11 @@ TEST_F(Entscheidung, EchteMessung) {
   TESTHILFE_BRAUCHT_WERKZEUGE("sox");
   ASSERT_EQ(tontest::fuehreAus("sox -q -n -r 44100 -b 16 -c 1 " + tontest::zitiere(t / "ton.flac") + " synth 4 sine 440"), 0);
   ASSERT_EQ(tontest::fuehreAus("sox -q -n -r 44100 -b 16 -c 1 " + tontest::zitiere(t / "still.flac") + " trim 0 4"), 0);
-  const Posten ton = entscheide(eintrag(t / "ton.flac"), einst, quelle);
+  const Posten ton = entscheide(eintrag(t / "ton.flac"), einst);
   EXPECT_EQ(ton.absicht, Absicht::umrechnen) << ton.bemerkung.value_or("");
   ASSERT_TRUE(ton.gemessenHz);
   EXPECT_NEAR(*ton.gemessenHz, 440.0, 1.0);
-  EXPECT_EQ(entscheide(eintrag(t / "still.flac"), einst, quelle).absicht, Absicht::keinTon);
+  EXPECT_EQ(entscheide(eintrag(t / "still.flac"), einst).absicht, Absicht::keinTon);
 }
 
 TEST_F(Entscheidung, ProbelaufUeberEinenOrdner) {
@@ -245,7 +248,7 @@ TEST_F(Entscheidung, ProbelaufUeberEinenOrdner) {
   leer(m + "/liesmich.txt");
   const Sammlung s = sammleGenau({m}, quelle);
   std::vector<std::pair<std::string, Absicht>> ergebnis;
-  for (const Eintrag& e : s.eintraege) ergebnis.emplace_back(e.name, entscheide(e, einst, quelle).absicht);
+  for (const Eintrag& e : s.eintraege) ergebnis.emplace_back(e.name, entscheide(e, einst).absicht);
   const std::vector<std::pair<std::string, Absicht>> erwartet = {
       {"a440.wav", Absicht::umrechnen},
       {"b432.flac", Absicht::schonAmZiel},
@@ -256,6 +259,73 @@ TEST_F(Entscheidung, ProbelaufUeberEinenOrdner) {
       {"f.ogg", Absicht::formatUnbekannt},
   };
   EXPECT_EQ(ergebnis, erwartet);
+}
+
+// Sources of every kind, decided with the real measurement.
+class QuellenDerEntscheidung : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ordner_ = new TempOrdner;
+    if (!tontest::werkzeugDa("sox") || !tontest::werkzeugDa("ffmpeg")) return;
+    proben_ = quellproben::alle(ordner_->pfad());
+    // A source whose result lies beside it already.
+    fs::copy_file(*ordner_ / "Einzeln.flac", *ordner_ / "Einzeln (432 Hz).flac");
+  }
+  static void TearDownTestSuite() {
+    delete ordner_;
+    proben_.clear();
+  }
+  void SetUp() override { TESTHILFE_BRAUCHT_WERKZEUGE("sox", "ffmpeg"); }
+
+  static TempOrdner* ordner_;
+  static std::vector<quellproben::Quellprobe> proben_;
+  Einstellungen einst{432.0, 1.0, {}, std::nullopt, std::nullopt};
+};
+TempOrdner* QuellenDerEntscheidung::ordner_ = nullptr;
+std::vector<quellproben::Quellprobe> QuellenDerEntscheidung::proben_;
+
+TEST_F(QuellenDerEntscheidung, OeffnetJedeDateiHoechstensDreimal) {
+  // The file is read once for its tags, header, checks and measurement;
+  // with a library, the filing's place for a copy there reads its tags (and
+  // those of its neighbours when it has none) once more.
+  const std::string sammlung = *ordner_ / "Sammlung";
+  fs::create_directories(sammlung);
+  for (const bool mitSammlung : {false, true}) {
+    einst.einpflegenNach = mitSammlung ? std::optional(sammlung) : std::nullopt;
+    for (const quellproben::Quellprobe& q : proben_) {
+      oeffnungen::Oeffnungen zaehler;
+      const Posten p = entscheide(eintrag(q.pfad), einst);
+      // Nor is any other file opened more often (the neighbours whose tags
+      // the filing asks).
+      for (const quellproben::Quellprobe& andere : proben_)
+        EXPECT_LE(zaehler.von(andere.pfad), 3) << q.was << " (" << rawValue(p.absicht) << "), " << andere.was;
+    }
+  }
+}
+
+TEST_F(QuellenDerEntscheidung, AlbumWieAusDerDateiOhneSieZuLesen) {
+  // Album identity goes by the tags the decision read, of every format, and
+  // reads the file no more; an item made without them reads the file, with
+  // the same outcome.
+  std::map<std::string, std::string> kennungen;
+  for (const quellproben::Quellprobe& q : proben_) {
+    const Posten p = entscheide(eintrag(q.pfad), einst);
+    ASSERT_TRUE(p.albumetiketten) << q.was;
+    Posten ungelesen = p;
+    ungelesen.albumetiketten.reset();
+    oeffnungen::Oeffnungen zaehler;
+    const std::string kennung = albumkennung(p);
+    const std::optional<std::string> name = albumname(p);
+    EXPECT_EQ(zaehler.alle(), 0) << q.was;
+    EXPECT_EQ(kennung, albumkennung(ungelesen)) << q.was;
+    EXPECT_EQ(name, albumname(ungelesen)) << q.was;
+    kennungen[q.was] = kennung;
+  }
+  EXPECT_EQ(kennungen["FLAC mit Albumetiketten"], "album:anna|reise");
+  EXPECT_EQ(kennungen["WAV mit INFO-Etiketten"], "album:w|platte");
+  EXPECT_EQ(kennungen["ALAC mit Etiketten"], "album:y|platte");
+  EXPECT_EQ(kennungen["MP3 mit ID3-Etiketten"], "album:x|platte");
+  EXPECT_EQ(kennungen["FLAC ohne Etiketten"], "datei:" + *ordner_ / "Einzeln.flac");
 }
 
 TEST(Ergebnisname, NamenUndEndungen) {

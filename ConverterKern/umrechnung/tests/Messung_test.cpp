@@ -12,7 +12,10 @@
 #include <thread>
 #include <vector>
 
+#include "ConverterKern/audio/Quelldatei.h"
 #include "ConverterKern/testhilfe/Klangproben.h"
+#include "ConverterKern/testhilfe/Quellproben.h"
+#include "TovraneCore/Texte.h"
 #include "Testhilfe/Testhilfe.h"
 
 namespace {
@@ -364,6 +367,57 @@ TEST(MessungDatei, NichtLesbareDateienWerfen) {
   for (const std::string& pfad : {o / "fehlt.flac", text, o / "unbekannt.xyz"}) {
     EXPECT_THROW(Messung::miss(pfad, 90), std::runtime_error) << pfad;
     EXPECT_THROW(Messung::missEinmal(pfad, 90), std::runtime_error) << pfad;
+  }
+}
+
+// The measurement as readers of their own give it, one for each excerpt:
+// from the middle, or at the points of a long file.
+Ergebnis ausEigenenLesern(const std::string& pfad, double sekunden) {
+  const Tondatei::Kopf k = Tondatei::kopf(pfad);
+  const double dauer = static_cast<double>(k.laenge) / k.abtastrate;
+  if (!(k.abtastrate > 0 && dauer > Messung::mehrfachAb)) return Messung::missEinmal(pfad, sekunden);
+  const int stellen = Messung::stellenFuer(dauer / 3600.0);
+  const double jeStelle = std::max(Messung::jeStelleMindestens, sekunden / stellen);
+  const auto halb = static_cast<int64_t>(jeStelle * 0.5 * k.abtastrate);
+  std::vector<Ergebnis> punkte;
+  for (int i = 0; i < stellen; ++i) {
+    const auto mitte = static_cast<int64_t>((i + 0.5) / stellen * static_cast<double>(k.laenge));
+    punkte.push_back(Messung::missEinmal(pfad, jeStelle, mitte > halb ? mitte - halb : 0));
+  }
+  return Messung::zusammen(punkte);
+}
+
+// A measurement, or the text of its error.
+template <class F>
+std::string ergebnisOderFehler(F&& miss) {
+  try {
+    const Ergebnis r = miss();
+    return Texte::formatiere("%.17g %.17g %.17g %.17g %.17g %.17g %.17g", r.a4Hz, r.cent, r.sicherheit, r.anteilMitTon,
+                             r.anteilGelesen, r.anteilEinig, r.streuungCent);
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+}
+
+TEST(MessungDatei, EinmalGeoeffnetWieMitEigenenLesern) {
+  // Through a source opened once, after the checks the decision makes on it
+  // first (tags, header, end): the very figures of readers of their own,
+  // to the last bit, in every format (lossy decoders carry state from what
+  // they read before). So does the measurement of a path.
+  TESTHILFE_BRAUCHT_WERKZEUGE("sox", "ffmpeg");
+  Ordner o;
+  for (const quellproben::Quellprobe& q : quellproben::alle(o.pfad())) {
+    const std::string erwartet = ergebnisOderFehler([&] { return ausEigenenLesern(q.pfad, 90); });
+    EXPECT_EQ(ergebnisOderFehler([&] { return Messung::miss(q.pfad, 90); }), erwartet) << q.was;
+    Tondatei::Quelldatei quelle(q.pfad);
+    quelle.etiketten();
+    quelle.pruefe();
+    try {
+      quelle.kopf();
+    } catch (const std::exception&) {
+    }
+    quelle.endeLesbar();
+    EXPECT_EQ(ergebnisOderFehler([&] { return Messung::miss(quelle, 90); }), erwartet) << q.was;
   }
 }
 
