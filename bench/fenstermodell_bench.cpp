@@ -18,6 +18,17 @@
 //    costs at most 1.5 times the smaller one (a copy of the whole list per
 //    file would double it).
 //
+//   fenstermodell-bench <scratch folder> --ping <tracks> <seconds>
+//
+// 3. Alone: a run over <tracks> generated music files of <seconds> each
+//    (no album tags: every file a unit of its own) while a thread pings the
+//    main thread every 10 ms, as the desktop does to learn whether a window
+//    answers: a queued call, and the time until the main thread runs it.
+//    Printed: the pings' 99th percentile, their longest and how many took
+//    over 50 ms, and the same over five idle seconds before. The script
+//    (bench/fenster-last.sh) loads every processor with other processes
+//    meanwhile. Target: the 99th percentile during the run at most 50 ms.
+//
 // Settings go to $XDG_CONFIG_HOME (the script points it at the scratch
 // folder). Prints one "ERGEBNIS" line per figure; exit code 1 when a target
 // is missed.
@@ -27,11 +38,15 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ConverterKern/umrechnung/Messung.h"
@@ -158,14 +173,119 @@ std::string vervielfaeltige(const std::string& vorlage, const std::string& ordne
   return ordner;
 }
 
+// Pings the main thread every 10 ms from a thread of its own: a queued call
+// whose time from sending to running on the main thread is noted there.
+class Ping {
+ public:
+  void start() {
+    antworten_.clear();
+    weiter_ = true;
+    faden_ = std::thread([this] {
+      while (weiter_) {
+        const auto ab = std::chrono::steady_clock::now();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [this, ab] {
+              antworten_.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - ab).count());
+            },
+            Qt::QueuedConnection);
+        std::this_thread::sleep_until(ab + std::chrono::milliseconds(10));
+      }
+    });
+  }
+  // Stops pinging and lets the answers still on their way come in.
+  const std::vector<double>& stop() {
+    weiter_ = false;
+    faden_.join();
+    QCoreApplication::processEvents();
+    return antworten_;
+  }
+
+ private:
+  std::atomic<bool> weiter_{false};
+  std::thread faden_;
+  std::vector<double> antworten_;  // main thread only
+};
+
+struct Pingbild {
+  size_t anzahl = 0;
+  double p99 = 0, laengste = 0;
+  size_t ueber50 = 0;
+};
+
+Pingbild bild(std::vector<double> ms) {
+  Pingbild b;
+  b.anzahl = ms.size();
+  if (ms.empty()) return b;
+  std::sort(ms.begin(), ms.end());
+  b.p99 = ms[std::min(ms.size() - 1, static_cast<size_t>(std::ceil(0.99 * double(ms.size()))) - 1)];
+  b.laengste = ms.back();
+  b.ueber50 = static_cast<size_t>(ms.end() - std::upper_bound(ms.begin(), ms.end(), 50.0));
+  return b;
+}
+
+// 3. Pings answered during a run of `stuecke` files of `sekunden` each.
+int pingLauf(const std::string& wurzel, int stuecke, double sekunden) {
+  Ping ping;
+  ping.start();
+  {
+    QEventLoop schleife;
+    QTimer::singleShot(5000, &schleife, &QEventLoop::quit);
+    schleife.exec();
+  }
+  const Pingbild leer = bild(ping.stop());
+
+  const std::string vorlage = wurzel + "/ping.flac";
+  clitest::musik(vorlage, 440.0, sekunden);
+  const std::string ordner = vervielfaeltige(vorlage, wurzel + "/Ping", stuecke);
+  Modell m;
+  Ansicht ansicht(m);
+  m.uebernimm(QStringList{QString::fromStdString(ordner)});
+  m.probelauf();
+  warteBisRuhe(m);
+  int umrechnen = 0;
+  for (const auto& p : m.posten()) umrechnen += p.absicht == Auftrag::Absicht::umrechnen;
+
+  QElapsedTimer uhr;
+  uhr.start();
+  ping.start();
+  m.wandle();
+  warteBisRuhe(m);
+  const Pingbild lauf = bild(ping.stop());
+  const long umgerechnet = m.feier() ? long(m.feier()->stuecke) : -1;
+
+  std::printf("Leerlauf 5 s: %zu Pings, 99 %% bis %.1f ms, laengster %.1f ms\n", leer.anzahl, leer.p99, leer.laengste);
+  std::printf("Lauf ueber %d Stuecke zu %.0f s: %.1f s, %ld umgerechnet; %zu Pings, 99 %% bis %.1f ms, laengster "
+              "%.1f ms, %zu ueber 50 ms\n",
+              stuecke, sekunden, double(uhr.elapsed()) / 1000, umgerechnet, lauf.anzahl, lauf.p99, lauf.laengste,
+              lauf.ueber50);
+  std::printf("ERGEBNIS ping_p99_leer_ms=%.1f ping_p99_ms=%.1f ping_max_ms=%.1f ping_ueber50=%zu pings=%zu\n", leer.p99,
+              lauf.p99, lauf.laengste, lauf.ueber50, lauf.anzahl);
+  int status = 0;
+  if (lauf.p99 > 50) {
+    std::printf("Ziel verfehlt: 99 %% der Pings erst nach ueber 50 ms beantwortet\n");
+    status = 1;
+  }
+  if (umrechnen != stuecke || umgerechnet != stuecke) {
+    std::printf("Fehler: nicht jede Datei wurde gemessen und umgerechnet\n");
+    status = 1;
+  }
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "Aufruf: fenstermodell-bench <ordner> [dateien] [eintraege]\n");
+    std::fprintf(stderr, "Aufruf: fenstermodell-bench <ordner> [dateien] [eintraege]\n"
+                         "       fenstermodell-bench <ordner> --ping <stuecke> <sekunden>\n");
     return 2;
   }
   const std::string wurzel = argv[1];
+  if (argc > 4 && std::strcmp(argv[2], "--ping") == 0) {
+    Anwendung app(argc, argv);
+    return pingLauf(wurzel, std::max(1, std::atoi(argv[3])), std::max(0.5, std::atof(argv[4])));
+  }
   const int dateien = argc > 2 ? std::max(1, std::atoi(argv[2])) : 500;
   const int eintraege = argc > 3 ? std::max(2, std::atoi(argv[3])) : 5000;
   Anwendung app(argc, argv);

@@ -1,8 +1,7 @@
-// Benchmark of a job of several albums, album by album (as the command line
-// and the window run it) or as one album pass over everything followed by
-// the run (the way before):
+// Benchmark of a job of several albums, album by album as the command line
+// and the window run it:
 //
-//   lauf-alben <folder> <workers> <albenweise|aufeinmal> [stop-after-seconds]
+//   lauf-alben <folder> <workers> [stop-after-seconds]
 //
 // Every FLAC file of the folder (not results) is taken as measured at
 // 440 Hz; albums come from the files' tags. Prints one line
@@ -26,14 +25,13 @@
 #include "ConverterKern/lauf/Signalvorrat.h"
 
 int main(int argc, char** argv) {
-  if (argc < 4) {
-    std::fprintf(stderr, "Aufruf: lauf-alben <ordner> <arbeiter> <albenweise|aufeinmal> [halt-nach-sekunden]\n");
+  if (argc < 3) {
+    std::fprintf(stderr, "Aufruf: lauf-alben <ordner> <arbeiter> [halt-nach-sekunden]\n");
     return 2;
   }
   const std::string ordner = argv[1];
   const int arbeiter = std::max(1, std::atoi(argv[2]));
-  const bool albenweise = std::string(argv[3]) == "albenweise";
-  const double haltNach = argc > 4 ? std::atof(argv[4]) : 0.0;
+  const double haltNach = argc > 3 ? std::atof(argv[3]) : 0.0;
 
   const std::vector<std::string> dateien = bankquellen(ordner);
   std::vector<Auftrag::Posten> posten;
@@ -55,17 +53,9 @@ int main(int argc, char** argv) {
   const Auftrag::Abbrechen halt = [&] { return haltNach > 0 && seit() >= haltNach; };
 
   Auftrag::Signalvorrat vorrat;
-  std::vector<Auftrag::Posten> ergebnis;
-  if (albenweise) {
-    ergebnis = Auftrag::fuehreAlbenweiseAus(
-        posten, einstellungen,
-        {.gleichzeitig = arbeiter, .beendet = beendet, .abbrechen = halt, .aufgeben = halt, .vorrat = &vorrat});
-  } else {
-    const Auftrag::Daempfungen d = Auftrag::daempfungJeAlbum(posten, einstellungen, {}, arbeiter, halt, &vorrat, halt);
-    ergebnis = Auftrag::fuehreAlleAus(posten, einstellungen, LokalerOrdner(), d,
-                                      {.gleichzeitig = arbeiter, .beendet = beendet, .abbrechen = halt,
-                                       .aufgeben = halt, .vorrat = &vorrat});
-  }
+  const std::vector<Auftrag::Posten> ergebnis = Auftrag::fuehreAlbenweiseAus(
+      posten, einstellungen,
+      {.gleichzeitig = arbeiter, .beendet = beendet, .abbrechen = halt, .aufgeben = halt, .vorrat = &vorrat});
   const double wand = seit();
   int fertig = 0;
   for (const auto& p : ergebnis) fertig += Auftrag::istUmgerechnet(p);

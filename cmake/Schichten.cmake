@@ -108,7 +108,7 @@ schicht(ConverterKern/umrechnung NUTZT ConverterKern/audio TovraneStretch)
 schicht(ConverterKern/auftrag MIT plattform NUTZT ConverterKern/umrechnung)
 schicht(ConverterKern/ablage NUTZT ConverterKern/auftrag)
 schicht(ConverterKern/bericht NUTZT ConverterKern/ablage)
-schicht(ConverterKern/lauf NUTZT ConverterKern/bericht)
+schicht(ConverterKern/lauf MIT plattform NUTZT ConverterKern/bericht)
 schicht(ConverterKern/testhilfe TEST NUTZT ConverterKern/lauf)
 
 # The program: what every front end needs; the command line and the view

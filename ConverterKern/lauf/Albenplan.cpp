@@ -19,10 +19,14 @@ constexpr int kNochmalMs = 150;
 
 }  // namespace
 
-Albenplan::Albenplan(std::vector<Posten> liste, std::vector<Posten> posten, std::vector<Einheit> einheiten)
+Albenplan::Albenplan(std::vector<Posten> liste, std::vector<Posten> posten, std::vector<Einheit> einheiten,
+                     uint64_t grenze)
     : liste_(std::move(liste)),
       posten_(std::move(posten)),
       erledigt_(liste_.size(), 0),
+      quellstaende_(liste_.size()),
+      ohnePlatz_(liste_.size(), 0),
+      grenze_(grenze),
       zufall_(static_cast<unsigned>(Uhr::now().time_since_epoch().count())) {
   einheiten_.reserve(einheiten.size());
   for (Einheit& e : einheiten) {
@@ -59,6 +63,7 @@ Albenplan::Aufgabe Albenplan::gibAus(Stand& s, size_t einheit, const std::vector
   a.art = art;
   a.einheit = einheit;
   a.index = dateien[s.naechster++];
+  a.quellstand = quellstaende_[a.index];
   ++s.offen;
   return a;
 }
@@ -77,6 +82,7 @@ std::optional<Albenplan::Aufgabe> Albenplan::nimmSchreiben() {
     a.ausSignalen = !a.sagtBeginn;
     a.gain = s.einheit.frueher ? s.einheit.frueher
                                : (s.mitSpitze ? std::optional(Umrechnung::daempfungFuer(s.spitze)) : std::nullopt);
+    a.ohnePlatz = ohnePlatz_[a.index];
     return a;
   }
   return std::nullopt;
@@ -95,11 +101,11 @@ std::optional<Albenplan::Aufgabe> Albenplan::nimmDehnen() {
   return std::nullopt;
 }
 
-std::optional<Albenplan::Aufgabe> Albenplan::beginne(Uhr::time_point jetzt,
+std::optional<Albenplan::Aufgabe> Albenplan::beginne(Uhr::time_point jetzt, uint64_t behalten,
                                                       std::optional<Uhr::time_point>& frueheste) {
-  int halten = 0;
-  for (const Stand& s : einheiten_) halten += haeltSignale(s);
-  if (halten > 1) return std::nullopt;
+  if (behalten >= grenze_ && std::any_of(einheiten_.begin(), einheiten_.end(),
+                                         [this](const Stand& s) { return haeltSignale(s); }))
+    return std::nullopt;
   for (size_t u = 0; u < einheiten_.size(); ++u) {
     Stand& s = einheiten_[u];
     if (s.phase != Phase::wartet) continue;
@@ -118,14 +124,14 @@ std::optional<Albenplan::Aufgabe> Albenplan::beginne(Uhr::time_point jetzt,
   return std::nullopt;
 }
 
-Albenplan::Zug Albenplan::naechste(bool halt) {
+Albenplan::Zug Albenplan::naechste(bool halt, uint64_t behalten) {
   std::unique_lock<std::mutex> h(schloss_);
   if (halt) angehalten_ = true;
   std::optional<Aufgabe> a = nimmSchreiben();
   const Uhr::time_point jetzt = Uhr::now();
   std::optional<Uhr::time_point> frueheste;
   if (!a && !angehalten_) a = nimmDehnen();
-  if (!a && !angehalten_) a = beginne(jetzt, frueheste);
+  if (!a && !angehalten_) a = beginne(jetzt, behalten, frueheste);
   if (a) return Zug{Zug::Art::aufgabe, std::move(*a)};
 
   // Tasks may still come from a unit whose tasks are in work, or from one
@@ -141,8 +147,8 @@ Albenplan::Zug Albenplan::naechste(bool halt) {
   return Zug{Zug::Art::warten, {}};
 }
 
-bool Albenplan::genommen(size_t einheit, Nahme nahme) {
-  bool sagen = false;
+Albenplan::Genommen Albenplan::genommen(size_t einheit, Nahme nahme) {
+  Genommen g;
   {
     std::lock_guard<std::mutex> h(schloss_);
     Stand& s = einheiten_[einheit];
@@ -150,9 +156,15 @@ bool Albenplan::genommen(size_t einheit, Nahme nahme) {
     if (nahme.ausgewichen) {
       s.phase = Phase::wartet;
       s.nochmalAb = Uhr::now() + std::chrono::milliseconds(kNochmalMs + static_cast<int>(zufall_() % (kNochmalMs + 1)));
-      sagen = !s.gewichen;
+      g.erstesAusweichen = !s.gewichen;
       s.gewichen = true;
+      // Nothing left but units another run holds: the run waits for it.
+      const bool nurWarten = std::all_of(einheiten_.begin(), einheiten_.end(), [](const Stand& e) {
+        return e.phase == Phase::fertig || e.phase == Phase::liegt || (e.phase == Phase::wartet && e.gewichen);
+      });
+      if (nurWarten && !angehalten_ && !wartenGesagt_) g.wartetNur = wartenGesagt_ = true;
     } else {
+      for (auto& [i, stand] : nahme.quellstaende) quellstaende_[i] = stand;
       for (size_t i : nahme.erledigt) erledigt_[i] = 1;
       for (auto& sperre : nahme.sperren) s.sperren.push_back(std::move(sperre));
       if (s.einheit.frueher || s.einheit.pass.empty()) {
@@ -167,15 +179,33 @@ bool Albenplan::genommen(size_t einheit, Nahme nahme) {
     }
   }
   weiter_.notify_all();
-  return sagen;
+  return g;
 }
 
-int Albenplan::gedehnt(size_t einheit, std::optional<float> spitze, bool aufgegeben) {
+Deskriptor Albenplan::erledige(size_t einheit, size_t index) {
+  std::lock_guard<std::mutex> h(schloss_);
+  erledigt_[index] = 1;
+  return gibSperre(einheiten_[einheit], index);
+}
+
+Deskriptor Albenplan::gibSperre(Stand& s, size_t index) {
+  Deskriptor sperre;
+  for (auto it = s.sperren.begin(); it != s.sperren.end(); ++it) {
+    if (it->first != index) continue;
+    sperre = std::move(it->second);
+    s.sperren.erase(it);
+    break;
+  }
+  return sperre;
+}
+
+int Albenplan::gedehnt(size_t einheit, size_t index, std::optional<float> spitze, bool aufgegeben, bool ohnePlatz) {
   int zahl = 0;
   {
     std::lock_guard<std::mutex> h(schloss_);
     Stand& s = einheiten_[einheit];
     --s.offen;
+    if (ohnePlatz) ohnePlatz_[index] = 1;
     if (aufgegeben) {
       // The stop came in the middle of this file: what the unit stretched
       // before stays, the unit is not written.
@@ -206,12 +236,7 @@ Deskriptor Albenplan::geschrieben(size_t einheit, size_t index, bool aufgegeben)
     std::lock_guard<std::mutex> h(schloss_);
     Stand& s = einheiten_[einheit];
     --s.offen;
-    for (auto it = s.sperren.begin(); it != s.sperren.end(); ++it) {
-      if (it->first != index) continue;
-      sperre = std::move(it->second);
-      s.sperren.erase(it);
-      break;
-    }
+    sperre = gibSperre(s, index);
     if (aufgegeben) {
       // A unit that stretches as it writes (no pass) stops with the file it
       // gave up; a unit written from its pass is never given up.

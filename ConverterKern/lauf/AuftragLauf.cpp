@@ -1,5 +1,5 @@
-// The parallel run of a job, one conversion, and the per-album attenuation
-// pass: before the run, or album by album with it.
+// The run of a job album by album, one conversion, and the per-album
+// attenuation on its own.
 #include "ConverterKern/lauf/AuftragLauf.h"
 
 #include <fcntl.h>
@@ -10,18 +10,19 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <ctime>
 #include <exception>
 #include <mutex>
-#include <set>
 #include <system_error>
 #include <thread>
 
 #include "ConverterKern/lauf/Albenplan.h"
 #include "ConverterKern/lauf/Signalvorrat.h"
 #include "ConverterKern/lauf/Zwischenhalt.h"
+#include "ConverterKern/lauf/plattform/Vorrang.h"
 #include "Etiketten/Hersteller.h"
 #include "ConverterKern/ablage/Einpflegen.h"
 #include "ConverterKern/ablage/Ersetzen.h"
@@ -197,14 +198,33 @@ Umrechnung::Ergebnis schreibpass(const std::string& quelle, const std::string& z
   return Umrechnung::rechne(quelle, zwischen, faktor, daempfung, false, format, mitAufgeben(aufgeben, fortschritt));
 }
 
+// Whether the source is not the file the run took on any more (changed in
+// place, another file put under its name, or gone); never without a state
+// to compare with.
+bool geaendert(const std::string& quelle, const std::optional<Dateistand>& stand) {
+  return stand && Dateistand::von(quelle) != stand;
+}
+
+// The item of a source that is not what was measured and decided: it fails,
+// and is not converted with the decision made for what it was.
+Posten alsGeaendert(const Posten& p) {
+  Posten anders = p;
+  anders.grundbemerkung = p.grund();
+  anders.absicht = Absicht::fehler;
+  anders.bemerkung = lok("fehler.quelleGeaendert", p.name);
+  return anders;
+}
+
 // One conversion; `aufgegeben` (when given) is set when `aufgeben` gave the
 // item up while it was stretched, which then comes back unchanged with its
 // intermediate removed. `vorrat` (when given) holds the signals the album
 // pass kept; with an album gain, one an earlier run kept for the item is
-// taken up there and serves too.
+// taken up there and serves too. `quellstand` (when known) is the source as
+// it was measured: a source that is not so any more, before the writing pass
+// or when the result is about to take its place, is not converted.
 Posten wandle(const Posten& posten, const Einstellungen& einstellungen, std::optional<float> daempfung,
               const Fortschritt& fortschritt, const Abbrechen& aufgeben, bool* aufgegebenVonAussen,
-              Signalvorrat* vorrat) {
+              Signalvorrat* vorrat, const std::optional<Dateistand>& quellstand) {
   setzeKennung();
   Posten r = posten;
   r.grundbemerkung = posten.grund();
@@ -231,6 +251,7 @@ Posten wandle(const Posten& posten, const Einstellungen& einstellungen, std::opt
 
     const std::optional<Tondatei::Format> format =
         zielendung(r, r.pfad) == "flac" ? std::optional(Tondatei::Format::flac) : std::nullopt;
+    if (geaendert(r.pfad, quellstand)) throw std::runtime_error(lok("fehler.quelleGeaendert", r.name));
     const Umrechnung::Ergebnis erg =
         schreibpass(r.pfad, *zwischen, faktor, daempfung, format, fortschritt, aufgeben, vorrat);
     r.gedaempftUm = erg.gedaempftUm;
@@ -282,6 +303,10 @@ Posten wandle(const Posten& posten, const Einstellungen& einstellungen, std::opt
       (void)::futimens(halt.fd(), zeiten);
     }
 
+    // Everything is read from the source now: the result takes its place
+    // only when it is still the file that was measured (and so converted by
+    // the right factor).
+    if (geaendert(r.pfad, quellstand)) throw std::runtime_error(lok("fehler.quelleGeaendert", r.name));
     bool abgelegt = false;
     try {
       abgelegt = legeAb(halt, ziel);
@@ -343,9 +368,9 @@ Posten wandle(const Posten& posten, const Einstellungen& einstellungen, std::opt
 
 }  // namespace
 
-Posten fuehreAus(const Posten& posten, const Einstellungen& einstellungen, const Datenquelle& /*quelle*/,
-                 std::optional<float> daempfung, const Fortschritt& fortschritt) {
-  return wandle(posten, einstellungen, daempfung, fortschritt, {}, nullptr, nullptr);
+Posten fuehreAus(const Posten& posten, const Einstellungen& einstellungen, std::optional<float> daempfung,
+                 const Fortschritt& fortschritt) {
+  return wandle(posten, einstellungen, daempfung, fortschritt, {}, nullptr, nullptr, posten.quellstand);
 }
 
 // ---------------------------------------------------------------------------
@@ -373,27 +398,19 @@ void sageBeendet(const Beendet& beendet, int zahl, const Posten& ergebnis) {
   }
 }
 
-// Stores an item's outcome into its slot under the lock, counts it, and
-// tells `beendet` outside the lock.
-void speichere(std::mutex& schloss, std::vector<Posten>& liste, size_t index, const Posten& ergebnis, int& gezaehlt,
-               const Beendet& beendet) {
-  int zahl;
-  {
-    std::lock_guard<std::mutex> h(schloss);
-    liste[index] = ergebnis;
-    zahl = ++gezaehlt;
-  }
-  sageBeendet(beendet, zahl, ergebnis);
-}
-
-// Runs `arbeit` on `anzahl` threads and waits for all of them. When threads
-// cannot be started the calling thread does the work itself.
-void aufArbeitern(int anzahl, const std::function<void()>& arbeit) {
+// Runs `arbeit` on `anzahl` threads and waits for all of them; with
+// `nachrangig` below the caller's priority. When threads cannot be started
+// the calling thread does the work itself (at its own priority).
+void aufArbeitern(int anzahl, const std::function<void()>& arbeit, bool nachrangig = false) {
   std::vector<std::thread> arbeiter;
   arbeiter.reserve(static_cast<size_t>(anzahl));
+  const std::function<void()> faden = [&arbeit, nachrangig] {
+    if (nachrangig) Vorrang::senkeDiesenFaden();
+    arbeit();
+  };
   for (int i = 0; i < anzahl; ++i) {
     try {
-      arbeiter.emplace_back(arbeit);
+      arbeiter.emplace_back(faden);
     } catch (const std::system_error&) {
       break;
     }
@@ -403,82 +420,6 @@ void aufArbeitern(int anzahl, const std::function<void()>& arbeit) {
 }
 
 }  // namespace
-
-std::vector<Posten> fuehreAlleAus(std::vector<Posten> posten, const Einstellungen& einstellungen,
-                                  const Datenquelle& /*quelle*/, const Daempfungen& daempfungen,
-                                  const Laufoptionen& optionen) {
-  const auto& gleichzeitig = optionen.gleichzeitig;
-  const auto& beginnt = optionen.beginnt;
-  const auto& beendet = optionen.beendet;
-  const auto& nachbehandlung = optionen.nachbehandlung;
-  const auto& fortschrittJe = optionen.fortschrittJe;
-  const auto& abbrechen = optionen.abbrechen;
-  const auto& aufgeben = optionen.aufgeben;
-  Signalvorrat* const vorrat = optionen.vorrat;
-  // Signals of items that were not taken (a stop) or not converted go when
-  // the run returns.
-  struct Leeren {
-    Signalvorrat* vorrat;
-    ~Leeren() {
-      if (vorrat) vorrat->gibAllesFrei();
-    }
-  } leeren{vorrat};
-  std::vector<Posten> liste = markiereDoppelteZiele(std::move(posten), einstellungen);
-  std::vector<size_t> arbeit;
-  for (size_t i = 0; i < liste.size(); ++i)
-    if (liste[i].absicht == Absicht::umrechnen) arbeit.push_back(i);
-  if (arbeit.empty()) return liste;
-
-  setzeKennung();
-  int n = gleichzeitig ? *gleichzeitig : empfohleneGleichzeitigkeit();
-  n = std::max(1, std::min<int>(n, static_cast<int>(arbeit.size())));
-
-  std::mutex schloss;
-  size_t naechsterPlatz = 0;
-  int fertigGezaehlt = 0;
-
-  const auto arbeiter = [&]() {
-    for (;;) {
-      if (soll(abbrechen)) return;
-
-      size_t index = 0;
-      std::optional<Posten> genommen;
-      {
-        std::lock_guard<std::mutex> h(schloss);
-        if (naechsterPlatz >= arbeit.size()) return;
-        index = arbeit[naechsterPlatz++];
-        genommen = liste[index];
-      }
-      const Posten& eintrag = *genommen;
-
-      Posten ergebnis = eintrag;
-      bool aufgegeben = false;
-      try {
-        if (beginnt) beginnt(eintrag);
-        const std::optional<float> gain = daempfung(eintrag, daempfungen);
-        Fortschritt fortschritt;
-        if (fortschrittJe) {
-          const Kennung id = eintrag.id();
-          fortschritt = [&fortschrittJe, id](double f) { fortschrittJe(id, f); };
-        }
-        ergebnis = wandle(eintrag, einstellungen, gain, fortschritt, aufgeben, &aufgegeben, vorrat);
-        if (vorrat) vorrat->gibFrei(eintrag.pfad);
-        if (aufgegeben) return;  // the item stays as it is in the list; this worker takes no more
-        if (nachbehandlung) ergebnis = nachbehandlung(ergebnis);
-      } catch (const std::exception& e) {
-        ergebnis.absicht = Absicht::fehler;
-        ergebnis.bemerkung = e.what();
-      } catch (...) {
-        ergebnis.absicht = Absicht::fehler;
-        ergebnis.bemerkung = lok("fehler.unbekannt");
-      }
-
-      speichere(schloss, liste, index, ergebnis, fertigGezaehlt, beendet);
-    }
-  };
-  aufArbeitern(n, arbeiter);
-  return liste;
-}
 
 // ---------------------------------------------------------------------------
 // Per-album attenuation
@@ -492,19 +433,11 @@ std::optional<float> daempfung(const Posten& fuer, const Daempfungen& aus) {
 
 namespace {
 
-// The sources whose signal the album pass keeps: the items the run will
-// convert, duplicate targets left out.
-std::set<std::string> zuBehalten(const std::vector<Posten>& posten, const Einstellungen& einstellungen) {
-  std::set<std::string> pfade;
-  for (const Posten& p : markiereDoppelteZiele(posten, einstellungen))
-    if (p.absicht == Absicht::umrechnen) pfade.insert(p.pfad);
-  return pfade;
-}
-
 // The album pass over one item: its measure-only conversion, keeping the
-// shifted signal for the run when asked to.
+// shifted signal for the run when asked to (`ohnePlatz`: see
+// Signalvorrat::missUndBehalte).
 Umrechnung::Ergebnis spitzeFuer(const Posten& p, const Einstellungen& einstellungen, double faktor,
-                                const Fortschritt& fortschritt, Signalvorrat* vorrat) {
+                                const Fortschritt& fortschritt, Signalvorrat* vorrat, bool* ohnePlatz) {
   std::optional<std::string> ziel;
   if (vorrat) {
     try {
@@ -513,7 +446,7 @@ Umrechnung::Ergebnis spitzeFuer(const Posten& p, const Einstellungen& einstellun
       // No result location: the peak alone.
     }
   }
-  if (ziel) return vorrat->missUndBehalte(p.pfad, *ziel, faktor, fortschritt);
+  if (ziel) return vorrat->missUndBehalte(p.pfad, *ziel, faktor, fortschritt, ohnePlatz);
   return Umrechnung::rechne(p.pfad, std::string(), faktor, std::nullopt, true, std::nullopt, fortschritt);
 }
 
@@ -565,19 +498,15 @@ Daempfungen fruehereAlbumDaempfungen(const std::vector<Posten>& posten, const Ei
   return aus;
 }
 
-// `aufgeben` (the command line's Ctrl-C) is also asked while an entry is
-// measured, and gives that entry up at once (its signal, when one was being
-// kept, goes).
 Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellungen& einstellungen,
                              const DaempfungsFortschritt& fortschritt, std::optional<int> gleichzeitig,
-                             const Abbrechen& abbrechen, Signalvorrat* vorrat, const Abbrechen& aufgeben) {
+                             const Abbrechen& abbrechen) {
   // An album that has results in place keeps their attenuation; its other
-  // tracks need no peak pass (and keep no signal: the run stretches them).
+  // tracks need no peak pass.
   const Daempfungen frueher = fruehereAlbumDaempfungen(posten, einstellungen);
   std::vector<const Posten*> arbeit;
   for (const Posten& p : posten)
     if (p.absicht == Absicht::umrechnen && (frueher.empty() || !frueher.count(albumkennung(p)))) arbeit.push_back(&p);
-  const std::set<std::string> behalten = vorrat ? zuBehalten(posten, einstellungen) : std::set<std::string>();
 
   setzeKennung();
   const int gesamt = static_cast<int>(arbeit.size());
@@ -589,7 +518,6 @@ Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellun
   size_t naechsterPlatz = 0;
   int fertigGezaehlt = 0;
 
-  const Fortschritt messfortschritt = mitAufgeben(aufgeben, {});
   aufArbeitern(n, [&]() {
     for (;;) {
       if (soll(abbrechen)) return;
@@ -602,8 +530,8 @@ Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellun
       try {
         const std::optional<double> q = p->quelleZumRechnen();
         if (q && std::isfinite(*q) && *q > 0) {
-          const Umrechnung::Ergebnis e = spitzeFuer(*p, einstellungen, einstellungen.zielA4 / *q, messfortschritt,
-                                                    behalten.count(p->pfad) ? vorrat : nullptr);
+          const Umrechnung::Ergebnis e =
+              Umrechnung::rechne(p->pfad, std::string(), einstellungen.zielA4 / *q, std::nullopt, true, std::nullopt);
           const std::string schluessel = albumkennung(*p);
           std::lock_guard<std::mutex> h(schloss);
           float& s = spitzen[schluessel];
@@ -612,7 +540,6 @@ Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellun
       } catch (...) {
         // A file that cannot be measured contributes no peak.
       }
-      if (soll(aufgeben)) return;  // given up: not counted as examined
       int zahl;
       {
         std::lock_guard<std::mutex> h(schloss);
@@ -725,9 +652,7 @@ std::optional<Posten> nichtMehrZuTun(const Posten& p, const Einstellungen& einst
     }
   }
   if (!quelle.offen()) return std::nullopt;
-  anders.absicht = Absicht::fehler;
-  anders.bemerkung = lok("fehler.quelleGeaendert", p.name);
-  return anders;
+  return alsGeaendert(p);
 }
 
 // The tasks of the album-by-album run, done by its workers. All they share
@@ -742,7 +667,8 @@ class Albenarbeit {
   // One worker: tasks until the plan has none left for it.
   void arbeite() {
     for (;;) {
-      Albenplan::Zug z = plan_.naechste(soll(o_.abbrechen));
+      const bool halt = soll(o_.abbrechen);
+      Albenplan::Zug z = plan_.naechste(halt, vorrat_.stand().bytes);
       if (z.art == Albenplan::Zug::Art::ende) return;
       if (z.art == Albenplan::Zug::Art::warten) continue;
       switch (z.aufgabe.art) {
@@ -792,10 +718,17 @@ class Albenarbeit {
     }
     if (nahme.ausgewichen) {
       quellen.clear();  // the locks taken so far go
-      if (plan_.genommen(a.einheit, std::move(nahme)) && o_.weichtAus && !a.dateien.empty()) {
+      const Albenplan::Genommen g = plan_.genommen(a.einheit, std::move(nahme));
+      if (g.erstesAusweichen && o_.weichtAus && !a.dateien.empty()) {
         const Posten& erstes = a.dateien.front().second;
         try {
           o_.weichtAus(stehtFuerSich(erstes) ? erstes.name : albumname(erstes).value_or(erstes.name));
+        } catch (...) {
+        }
+      }
+      if (g.wartetNur && o_.wartet) {
+        try {
+          o_.wartet();
         } catch (...) {
         }
       }
@@ -812,9 +745,14 @@ class Albenarbeit {
       if (anders) {
         nahme.erledigt.push_back(q.index);
         erledigt.emplace_back(q.index, std::move(*anders));
-      } else if (q.fd.offen()) {
-        nahme.sperren.emplace_back(q.index, std::move(q.fd));
+        continue;
       }
+      // What the run goes by from now on: the source as decided (which it is
+      // still), or as it lies now when the decision noted nothing.
+      std::optional<Dateistand> stand = q.posten->quellstand;
+      if (!stand) stand = Dateistand::von(q.posten->pfad);
+      if (stand) nahme.quellstaende.emplace_back(q.index, *stand);
+      if (q.fd.offen()) nahme.sperren.emplace_back(q.index, std::move(q.fd));
     }
     // A settled file is stored before its lock goes (with `quellen`).
     for (const auto& [i, p] : erledigt) speichere(i, p);
@@ -827,10 +765,14 @@ class Albenarbeit {
   void dehne(const Albenplan::Aufgabe& a) {
     const Posten& p = a.posten;
     std::optional<float> spitze;
-    bool aufgegeben = false;
+    bool aufgegeben = false, ohnePlatz = false, anders = false;
     try {
       if (a.sagtBeginn && o_.beginnt) o_.beginnt(p);
-      const std::optional<double> q = p.quelleZumRechnen();
+      // A file that is not what was measured any more is not stretched; one
+      // that changed while it was, neither counts for the album nor keeps
+      // what was stretched.
+      anders = a.wirdGeschrieben && geaendert(p.pfad, a.quellstand);
+      const std::optional<double> q = anders ? std::nullopt : p.quelleZumRechnen();
       if (q && std::isfinite(*q) && *q > 0) {
         const double faktor = e_.zielA4 / *q;
         std::optional<Umrechnung::Ergebnis> r;
@@ -841,16 +783,24 @@ class Albenarbeit {
             const Kennung id = p.id();
             f = [this, id](double x) { o_.fortschrittJe(id, x * anteilStretch); };
           }
-          r = spitzeFuer(p, e_, faktor, mitAufgeben(o_.aufgeben, std::move(f)), a.wirdGeschrieben ? &vorrat_ : nullptr);
+          r = spitzeFuer(p, e_, faktor, mitAufgeben(o_.aufgeben, std::move(f)), a.wirdGeschrieben ? &vorrat_ : nullptr,
+                         &ohnePlatz);
         }
         spitze = r->spitzeNachher;
+        anders = a.wirdGeschrieben && geaendert(p.pfad, a.quellstand);
       }
     } catch (const Aufgegeben&) {
       aufgegeben = true;  // its stretch goes; what was stretched before stays
     } catch (...) {
       // A file that cannot be measured contributes no peak.
     }
-    const int zahl = plan_.gedehnt(a.einheit, spitze, aufgegeben);
+    if (anders && !aufgegeben) {
+      vorrat_.gibFrei(p.pfad);
+      spitze.reset();
+      speichere(a.index, alsGeaendert(p));
+      const Deskriptor sperre = plan_.erledige(a.einheit, a.index);  // released once stored
+    }
+    const int zahl = plan_.gedehnt(a.einheit, a.index, spitze, aufgegeben, ohnePlatz);
     if (zahl > 0 && o_.albumpass) {
       try {
         o_.albumpass(zahl, gesamtPass_);
@@ -874,8 +824,13 @@ class Albenarbeit {
         const double ab = a.ausSignalen ? anteilStretch : 0.0;
         f = [this, id, ab](double x) { o_.fortschrittJe(id, ab + (1.0 - ab) * x); };
       }
-      ergebnis = wandle(eintrag, e_, a.gain, f, a.ausSignalen ? Abbrechen() : o_.aufgeben, &aufgegeben, &vorrat_);
+      ergebnis = wandle(eintrag, e_, a.gain, f, a.ausSignalen ? Abbrechen() : o_.aufgeben, &aufgegeben, &vorrat_,
+                        a.quellstand);
       vorrat_.gibFrei(eintrag.pfad);
+      // The first result stretched twice for want of room says so, once in
+      // the run.
+      if (a.ohnePlatz && istUmgerechnet(ergebnis) && !ohnePlatzGesagt_.exchange(true))
+        ergebnis.haengeBemerkungAn(lok("hinweis.zweimalGestreckt"));
       if (!aufgegeben && o_.nachbehandlung) ergebnis = o_.nachbehandlung(ergebnis);
     } catch (const std::exception& ex) {
       ergebnis.absicht = Absicht::fehler;
@@ -895,12 +850,13 @@ class Albenarbeit {
   const Laufoptionen& o_;
   Signalvorrat& vorrat_;
   const int gesamtPass_;
+  std::atomic<bool> ohnePlatzGesagt_{false};
 };
 
 // The run's units in the order they are begun: by their first file in the
 // job, except that a unit with signals an earlier, stopped run kept for it
-// comes first (so that the disk still holds the signals of two units at
-// most). Counts the files the album pass examines and those converted.
+// comes first (its signals lie on the disk already and go once it is
+// written). Counts the files the album pass examines and those converted.
 std::vector<Albenplan::Einheit> bildeEinheiten(const std::vector<Posten>& posten, const std::vector<Posten>& liste,
                                                const Einstellungen& einstellungen, const Daempfungen& frueher,
                                                int& gesamtPass, size_t& gesamtSchreiben) {
@@ -963,7 +919,7 @@ std::vector<Posten> fuehreAlbenweiseAus(std::vector<Posten> posten, const Einste
 
   Albenplan plan(std::move(liste), posten, std::move(einheiten));
   Albenarbeit arbeit(plan, einstellungen, optionen, vorrat, gesamtPass);
-  aufArbeitern(n, [&arbeit] { arbeit.arbeite(); });
+  aufArbeitern(n, [&arbeit] { arbeit.arbeite(); }, optionen.nachrangig);
   // Stopped in the middle of an album: what it stretched waits for the next
   // run (Signalvorrat::bewahreAuf); every other signal goes with `leeren`.
   for (size_t i : plan.liegengeblieben()) vorrat.bewahreAuf(posten[i].pfad);

@@ -1,10 +1,11 @@
 #pragma once
-// The run of a job: every item decided for conversion is shifted on worker
-// threads into a hidden intermediate file beside its source, checked, tagged,
-// labelled, dated and moved into place; and the per-album attenuation pass,
-// so that all tracks of an album get one gain: before the whole run, or
-// album by album with it (fuehreAlbenweiseAus, the way every front end
-// runs a job).
+// The run of a job, album by album (fuehreAlbenweiseAus, the way every
+// front end runs a job): every item decided for conversion is shifted on
+// worker threads into a hidden intermediate file beside its source, checked,
+// tagged, labelled, dated and moved into place, all tracks of an album with
+// one gain from the album's largest peak. Also the per-album attenuation on
+// its own (daempfungJeAlbum, for the --spitzen tool) and one conversion
+// (fuehreAus).
 //
 // These operations block the calling thread until their workers are done and
 // never throw: every problem of one file ends up in that file's item.
@@ -16,7 +17,6 @@
 #include <vector>
 
 #include "ConverterKern/auftrag/Auftrag.h"
-#include "ConverterKern/auftrag/Datenquelle.h"
 
 namespace Auftrag {
 
@@ -43,7 +43,7 @@ using Abbrechen = std::function<bool()>;
 // that album's gain (1 up to a peak of 1, else max(0.999 / peak,
 // Begrenzer::hoechsteDaempfung)). Albums without any peak have no entry.
 // The --spitzen tool reports these gains; a run computes each album's gain in
-// its own pass (fuehreAlbenweiseAus).
+// its own pass (fuehreAlbenweiseAus) with the same rule.
 // An album with results of an earlier run in place (fruehereAlbumDaempfungen)
 // keeps the attenuation they were made with, so that an album converted in
 // several runs sounds as if converted in one; its tracks are not measured.
@@ -53,15 +53,9 @@ Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellun
 // at least 1; none: empfohleneGleichzeitigkeit()) and a stop request: once
 // `abbrechen` says so, the workers take no further entry and the gains come
 // from the entries measured so far (a throwing `abbrechen` counts as a stop).
-// With a Signalvorrat the pass also keeps the shifted signal of every item
-// the run will convert (not of duplicate targets), for fuehreAlleAus with the
-// same Signalvorrat. `aufgeben` (when given) is also asked while an entry is
-// measured: true gives that entry up at once (it yields no peak, is not
-// counted, and its signal is not kept).
 Daempfungen daempfungJeAlbum(const std::vector<Posten>& posten, const Einstellungen& einstellungen,
                              const DaempfungsFortschritt& fortschritt, std::optional<int> gleichzeitig,
-                             const Abbrechen& abbrechen = {}, Signalvorrat* vorrat = nullptr,
-                             const Abbrechen& aufgeben = {});
+                             const Abbrechen& abbrechen = {});
 // The album attenuation recorded by results already in place: for every item
 // that is such a result (bereitsUmgestimmt) or whose marked result lies at its
 // place (zielVorhanden; beside it or in the library), the gain in its
@@ -96,8 +90,8 @@ struct Eingangsweg {
 // How a run goes: how many workers convert, and what the run tells its
 // caller on the way. Every member may stay empty; set the ones needed by name:
 //
-//   Auftrag::fuehreAlleAus(posten, einstellungen, quelle, daempfungen,
-//                          {.gleichzeitig = 2, .beendet = [&](int fertig, const Posten& p) { ... }});
+//   Auftrag::fuehreAlbenweiseAus(posten, einstellungen,
+//                                {.gleichzeitig = 2, .beendet = [&](int fertig, const Posten& p) { ... }});
 //
 // All callbacks may be called from any worker thread, concurrently. One that
 // throws while an item is converted makes that item fehler; a throwing
@@ -105,6 +99,10 @@ struct Eingangsweg {
 // `aufgeben` counts as a stop request.
 struct Laufoptionen {
   std::optional<int> gleichzeitig{};  // workers; none: empfohleneGleichzeitigkeit()
+  // The workers run below the caller's scheduling priority (Vorrang): a
+  // window's run, so that its own thread stays quick while every processor
+  // converts. The command line leaves it off.
+  bool nachrangig = false;
   Beginnt beginnt{};                  // a worker takes up an item
   Beendet beendet{};                  // an item is finished and stored
   Nachbehandlung nachbehandlung{};    // the converted item in, the item to store out
@@ -118,53 +116,49 @@ struct Laufoptionen {
   // called for it). The command line passes its Ctrl-C here; a window's stop
   // button goes to `abbrechen` and lets the items in work finish.
   Abbrechen aufgeben{};
-  Signalvorrat* vorrat{};  // signals the album pass kept; emptied by the run
-  // fuehreAlbenweiseAus only: files its album pass examined so far, files
-  // it examines in all.
+  Signalvorrat* vorrat{};  // where the album pass keeps its signals; emptied by the run
+  // Files the album pass examined so far, files it examines in all.
   DaempfungsFortschritt albumpass{};
-  // fuehreAlbenweiseAus only: another run works on files of this album (its
-  // name; a file's name when it has none), so the run takes it up later.
-  // Said once per album.
+  // Another run works on files of this album (its name; a file's name when
+  // it has none), so the run takes it up later. Said once per album.
   std::function<void(const std::string& album)> weichtAus{};
-  // fuehreAlbenweiseAus only: the inbox the job empties. A source another
-  // run has moved out of it with its entry, its result filed, counts as done
-  // by that run.
+  // Every album left is held by another run (one at work, or one that stands
+  // still): the run waits, taking them up again every little while, and
+  // goes on as soon as they are free. Said once in the run.
+  std::function<void()> wartet{};
+  // The inbox the job empties. A source another run has moved out of it with
+  // its entry, its result filed, counts as done by that run.
   std::optional<Eingangsweg> eingangsweg{};
 };
-
-// Marks duplicate targets, then converts every umrechnen item on
-// max(1, min(items, gleichzeitig or empfohleneGleichzeitigkeit())) workers.
-// Returns the list in its order, converted items replaced by their outcome.
-// Items not taken because of a stop keep umrechnen without ergebnisPfad
-// (they count as not converted: see istUmgerechnet). With a Signalvorrat,
-// an item with its album gain is written from the signal the album pass
-// kept for it, when there is one, instead of being stretched again; each
-// signal goes once its item is done, and every one left when the run
-// returns. No front end runs a job this way any more (they go album by
-// album, fuehreAlbenweiseAus); it stays as the way before that the
-// ten-album benchmark (bench/lauf-alben.sh) measures against, and its tests
-// pin the conversion that both ways share.
-std::vector<Posten> fuehreAlleAus(std::vector<Posten> posten, const Einstellungen& einstellungen,
-                                  const Datenquelle& quelle, const Daempfungen& daempfung,
-                                  const Laufoptionen& optionen = {});
 
 // The album pass and the conversion together, album by album: the files of
 // one album (a file without album is a unit of its own) are stretched on all
 // workers, their signals kept in `optionen.vorrat` (one is made when none is
 // given), the album's gain follows from the largest peak as in
 // daempfungJeAlbum, its results are written from the kept signals and the
-// signals go. A new album is begun only while at most one other still holds
-// signals, so the first results exist long before the last album is
-// stretched and the disk holds the signals of two albums at most. An album
-// with results of an earlier run (fruehereAlbumDaempfungen) keeps their gain
-// and is converted without a pass. Results are sample for sample those of
-// daempfungJeAlbum followed by fuehreAlleAus.
+// signals go. Albums run side by side as far as the workers go (a folder of
+// single files keeps every worker busy as one album does); a worker that
+// finds nothing to write or stretch begins the next album only while the
+// kept signals take less than Albenplan::signalGrenze bytes, so the first
+// results exist long before the last album is stretched. Where a file
+// system lacks room for a signal (Signalvorrat), that file is stretched a
+// second time when it is written, and the first item this happens to says
+// so in its note. An album with results of an earlier run
+// (fruehereAlbumDaempfungen) keeps their gain and is converted without a
+// pass. Results are sample for sample those of fuehreAus with the album's
+// gain.
 //
 // The sources of an album's files are taken up together, without waiting:
 // when another run (of the same job, say) holds one of them, the album gives
 // way (`weichtAus`) and is taken up again later, so that two runs never wait
-// on each other; a file another run has finished meanwhile is stored as not
-// to be converted (zielVorhanden, also when that run replaced it in place).
+// on each other (once nothing but such albums is left, the run says that it
+// waits, `wartet`); a file another run has finished meanwhile is stored as
+// not to be converted (zielVorhanden, also when that run replaced it in
+// place). A source that is not what was decided any more (its state noted
+// by the decision, else as the take-up found it) is not converted with that
+// decision: checked at the take-up, before and after its stretch, before
+// its writing pass and before its result takes its place, it fails with
+// fehler.quelleGeaendert, and what was stretched of it goes.
 // Signals an earlier, stopped run kept (Signalvorrat::uebernimm) are used
 // instead of stretching those files again, and their albums come first.
 //
@@ -179,8 +173,10 @@ std::vector<Posten> fuehreAlbenweiseAus(std::vector<Posten> posten, const Einste
 
 // Converts one item into its result beside the source (through a hidden
 // intermediate file) and returns the updated item: umrechnen with
-// ergebnisPfad, or fehler / zielVorhanden with the reason. Never throws.
-Posten fuehreAus(const Posten& posten, const Einstellungen& einstellungen, const Datenquelle& quelle,
+// ergebnisPfad, or fehler / zielVorhanden with the reason (also fehler when
+// the source is not as the item's quellstand says, before the conversion
+// or once it is done). Never throws.
+Posten fuehreAus(const Posten& posten, const Einstellungen& einstellungen,
                  std::optional<float> daempfung = std::nullopt, const Fortschritt& fortschritt = {});
 
 // The hidden intermediate file of a result location: "." + result stem +

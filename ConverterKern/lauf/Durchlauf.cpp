@@ -257,6 +257,7 @@ void Fahrt::rechneUm() {
   posten_ = fuehreAlbenweiseAus(
       std::move(posten_), plan_.einstellungen,
       {.gleichzeitig = plan_.gleichzeitig,
+       .nachrangig = plan_.nachrangig,
        .beginnt = [this](const Posten& p) { melde([&] { b_.beginnt(p); }); },
        .beendet = [this, gesamt](int fertig, const Posten& p) { melde([&] { b_.beendet(fertig, gesamt, p); }); },
        .nachbehandlung =
@@ -271,6 +272,7 @@ void Fahrt::rechneUm() {
        .vorrat = &vorrat_,
        .albumpass = [this](int fertig, int gesamt) { melde([&] { b_.albumpass(fertig, gesamt); }); },
        .weichtAus = [this](const std::string& album) { melde([&] { b_.weichtAus(album); }); },
+       .wartet = [this] { melde([&] { b_.wartetAufAnderenLauf(); }); },
        .eingangsweg = plan_.eingang && plan_.erledigt ? std::optional(Eingangsweg{*plan_.eingang, *plan_.erledigt})
                                                       : std::nullopt});
   ergebnis_.aufbewahrt = vorrat_.stand().aufbewahrt;

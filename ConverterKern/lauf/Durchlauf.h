@@ -52,6 +52,7 @@ struct Durchlaufplan {
   std::optional<std::string> eingang{};       // inbox emptied into `erledigt` after the run
   std::optional<std::string> erledigt{};
   std::optional<int> gleichzeitig{};          // workers; none: empfohleneGleichzeitigkeit()
+  bool nachrangig = false;                    // the conversion's workers below the caller's priority (a window)
   bool probelauf = false;                     // scan and decide only, then the dry run's report
 };
 
@@ -64,12 +65,12 @@ struct Durchlaufplan {
 Ablage::Wurzelpruefung pruefeWurzeln(const Durchlaufplan& plan);
 
 // Hears of a run. Every member has an empty default; a front end overrides
-// what it shows. The conversion's events (albumpass, weichtAus, beginnt,
-// fortschritt, beendet, ersetzt) come from worker threads, concurrently; all
-// others from the thread that called durchlaufe, never under a lock of the
-// run. A listener that throws does not stop the run, but the run fails
-// (Durchlaufergebnis::versagt names the first such failure); a stop request
-// that throws counts as a stop.
+// what it shows. The conversion's events (albumpass, weichtAus,
+// wartetAufAnderenLauf, beginnt, fortschritt, beendet, ersetzt) come from
+// worker threads, concurrently; all others from the thread that called
+// durchlaufe, never under a lock of the run. A listener that throws does not
+// stop the run, but the run fails (Durchlaufergebnis::versagt names the
+// first such failure); a stop request that throws counts as a stop.
 class Laufbeobachter {
  public:
   virtual ~Laufbeobachter() = default;
@@ -95,6 +96,9 @@ class Laufbeobachter {
   // Another run works on files of this album (its name, or a file's name),
   // so this run takes it up later.
   virtual void weichtAus(const std::string& /*album*/) {}
+  // Every album left is held by another run: this run waits for it, and
+  // goes on once they are free. Once in a run.
+  virtual void wartetAufAnderenLauf() {}
   virtual void umrechnenBeginnt(int /*gesamt*/) {}                    // the conversion begins; items to convert
   virtual void beginnt(const Posten& /*posten*/) {}
   virtual void fortschritt(const Kennung& /*id*/, double /*anteil*/) {}

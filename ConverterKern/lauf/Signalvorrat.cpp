@@ -77,7 +77,7 @@ class Signalvorrat::Aufnahme : public Umrechnung::Mitschnitt {
     latenz_ = latenz;
     soll_ = signalBytes(quelle);
     if (soll_ == 0) return false;
-    if (!vorrat_.reserviere(Pfadteile::ohneName(pfad_), soll_, geraet_)) return false;
+    if (!vorrat_.reserviere(Pfadteile::ohneName(pfad_), soll_, geraet_, ohnePlatz_)) return false;
     reserviert_ = true;
     auto halt = std::make_unique<Zwischenhalt>(pfad_);
     try {
@@ -105,6 +105,8 @@ class Signalvorrat::Aufnahme : public Umrechnung::Mitschnitt {
 
   // After the pass: the whole signal is in the file.
   bool vollstaendig() const { return halt_ && !kaputt_ && geschrieben_ == soll_; }
+  // Its file system had not the room for it.
+  bool ohnePlatz() const { return ohnePlatz_; }
 
   // What the writing pass needs of this pass.
   Umrechnung::Vorlage vorlage(const Umrechnung::Ergebnis& e) const {
@@ -124,6 +126,7 @@ class Signalvorrat::Aufnahme : public Umrechnung::Mitschnitt {
   std::unique_ptr<Behalten> uebergib(double faktor, const Dateistand& stand, const Umrechnung::Ergebnis& e) {
     auto b = std::make_unique<Behalten>();
     b->halt = std::move(halt_);
+    b->geraet = geraet_;
     b->faktor = faktor;
     b->stand = stand;
     b->vorlage = vorlage(e);
@@ -148,6 +151,7 @@ class Signalvorrat::Aufnahme : public Umrechnung::Mitschnitt {
   uint64_t geschrieben_ = 0;
   uint64_t dateiBytes_ = 0;
   bool reserviert_ = false;
+  bool ohnePlatz_ = false;
   dev_t geraet_ = 0;
   bool kaputt_ = false;
   std::unique_ptr<Zwischenhalt> halt_;
@@ -163,7 +167,9 @@ std::optional<Signalvorrat::Platz> Signalvorrat::platzVon(const std::string& ord
   return Platz{static_cast<uint64_t>(s.f_bavail) * einheit, static_cast<uint64_t>(s.f_blocks) * einheit};
 }
 
-uint64_t Signalvorrat::reserve(uint64_t gesamt) { return std::max(kGiB, gesamt / 20); }
+uint64_t Signalvorrat::noetig(uint64_t bytes, uint64_t unterwegs, uint64_t behalten) {
+  return 2 * (unterwegs + bytes) + behalten + kGiB;
+}
 
 Signalvorrat::Signalvorrat() : Signalvorrat(&Signalvorrat::platzVon) {}
 
@@ -171,15 +177,18 @@ Signalvorrat::Signalvorrat(Platzfrage platz) : platz_(std::move(platz)), hoechst
 
 Signalvorrat::~Signalvorrat() { gibAllesFrei(); }
 
-bool Signalvorrat::reserviere(const std::string& ordner, uint64_t bytes, dev_t& geraet) {
+bool Signalvorrat::reserviere(const std::string& ordner, uint64_t bytes, dev_t& geraet, bool& ohnePlatz) {
   struct stat st {};
   if (::stat(ordner.empty() ? "." : ordner.c_str(), &st) != 0) return false;
   std::lock_guard<std::mutex> halt(schloss_);
   const std::optional<Platz> platz = platz_ ? platz_(ordner) : std::nullopt;
   const uint64_t schon = unterwegs_[st.st_dev];
-  if (static_cast<int>(behalten_.size()) + unterwegsAnzahl_ >= hoechstensOffen_ || !platz ||
-      platz->frei < schon + bytes + reserve(platz->gesamt)) {
+  // The kept signals are on the disk already (the free room is without
+  // them); their results are still to come.
+  ohnePlatz = platz && platz->frei < noetig(bytes, schon, liegen_[st.st_dev]);
+  if (static_cast<int>(behalten_.size()) + unterwegsAnzahl_ >= hoechstensOffen_ || !platz || ohnePlatz) {
     ++stand_.ohnePlatz;
+    if (ohnePlatz) ++stand_.zuWenigPlatz;
     return false;
   }
   unterwegs_[st.st_dev] = schon + bytes;
@@ -200,7 +209,21 @@ void Signalvorrat::nimmAuf(const std::string& quelle, std::unique_ptr<Behalten> 
   stand_.bytes += b->bytes;
   ++stand_.behalten;
   stand_.hoechstensBytes = std::max(stand_.hoechstensBytes, stand_.bytes);
-  behalten_.insert_or_assign(quelle, std::move(b));
+  liegen_[b->geraet] += b->bytes;
+  const auto [it, neu] = behalten_.try_emplace(quelle, std::move(b));
+  if (!neu) {
+    // Another signal of the same source, kept meanwhile: the newer one counts.
+    std::unique_ptr<Behalten> alt = std::move(it->second);
+    it->second = std::move(b);
+    vergiss(*alt);
+  }
+}
+
+void Signalvorrat::vergiss(const Behalten& b) {
+  stand_.bytes -= std::min(stand_.bytes, b.bytes);
+  --stand_.behalten;
+  uint64_t& l = liegen_[b.geraet];
+  l -= std::min(l, b.bytes);
 }
 
 std::unique_ptr<Signalvorrat::Behalten> Signalvorrat::nimmHeraus(const std::string& quelle) {
@@ -209,17 +232,18 @@ std::unique_ptr<Signalvorrat::Behalten> Signalvorrat::nimmHeraus(const std::stri
   if (it == behalten_.end()) return nullptr;
   std::unique_ptr<Behalten> b = std::move(it->second);
   behalten_.erase(it);
-  stand_.bytes -= std::min(stand_.bytes, b->bytes);
-  --stand_.behalten;
+  vergiss(*b);
   return b;
 }
 
 Umrechnung::Ergebnis Signalvorrat::missUndBehalte(const std::string& quelle, const std::string& ergebnisPfad,
-                                                  double faktor, const Umrechnung::Fortschritt& fortschritt) {
+                                                  double faktor, const Umrechnung::Fortschritt& fortschritt,
+                                                  bool* ohnePlatz) {
   gibFrei(quelle);  // a signal of an earlier pass over the same source goes first
   const std::optional<Dateistand> vorher = Dateistand::von(quelle);
   Aufnahme aufnahme(*this, signalpfad(ergebnisPfad), ergebnisPfad);
   const Umrechnung::Ergebnis e = Umrechnung::miss(quelle, faktor, aufnahme, fortschritt);
+  if (ohnePlatz) *ohnePlatz = aufnahme.ohnePlatz();
   // Kept only when the whole signal is in the file, the source did not
   // change under the pass, and the trailer that says so is written.
   if (aufnahme.vollstaendig() && vorher && Dateistand::von(quelle) == vorher &&
@@ -255,6 +279,7 @@ std::optional<Umrechnung::Ergebnis> Signalvorrat::uebernimm(const std::string& q
   }
   auto b = std::make_unique<Behalten>();
   b->halt = std::move(halt);
+  b->geraet = st.st_dev;
   b->faktor = faktor;
   b->stand = n->stand;
   b->vorlage = n->vorlage;
@@ -337,6 +362,7 @@ void Signalvorrat::gibAllesFrei() {
     alle.swap(behalten_);
     stand_.behalten = 0;
     stand_.bytes = 0;
+    liegen_.clear();
   }
   for (auto& [quelle, b] : alle) b->halt->entferne();
 }

@@ -1,35 +1,36 @@
 #pragma once
 // Signalvorrat: what the album pass stretched, kept for the run.
 //
-// The album pass (of fuehreAlbenweiseAus, or daempfungJeAlbum) stretches
-// every file to learn the peak of its shifted audio. Given a Signalvorrat,
-// it also keeps that shifted, not yet attenuated signal: as 32-bit float
-// samples (channels interleaved, in the machine's byte order) in a hidden
-// intermediate beside the result, "." + result stem + ".teil.f32"
-// (signalpfad), created exclusively and locked like the conversion's
-// intermediates, so that the leftover sweep knows the name and leaves the
-// file alone while it is held. Once complete, the file gets its trailer
-// (Signalnachsatz.h): the source as it was stretched, the factor, the peak
-// and what the writing pass needs. The run (the same fuehreAlbenweiseAus, or
-// fuehreAlleAus with the same Signalvorrat) then attenuates, limits and
-// encodes that signal instead of stretching the source a second time; the
-// result is sample for sample the same.
+// The album pass of fuehreAlbenweiseAus stretches every file to learn the
+// peak of its shifted audio. Given a Signalvorrat, it also keeps that
+// shifted, not yet attenuated signal: as 32-bit float samples (channels
+// interleaved, in the machine's byte order) in a hidden intermediate beside
+// the result, "." + result stem + ".teil.f32" (signalpfad), created
+// exclusively and locked like the conversion's intermediates, so that the
+// leftover sweep knows the name and leaves the file alone while it is held.
+// Once complete, the file gets its trailer (Signalnachsatz.h): the source as
+// it was stretched, the factor, the peak and what the writing pass needs.
+// The run then attenuates, limits and encodes that signal instead of
+// stretching the source a second time; the result is sample for sample the
+// same.
 //
-// A signal is kept only when its folder has room for it with a margin left
-// (reserve), and only as many as the process may hold open; otherwise, when
-// the source changed since, or when a kept signal cannot be read back, the
-// run stretches the source again as it does without a Signalvorrat.
+// A signal is kept only when its file system has room for what it needs
+// (noetig: the signal and the result it becomes, beside those of the
+// signals kept there already, and 1 GiB for everyone else), and only as
+// many as the process may hold open; otherwise, when the source changed
+// since, or when a kept signal cannot be read back, the run stretches the
+// source again as it does without a Signalvorrat.
 //
 // Every signal is removed once its own file is written or has failed (so an
 // album's signals are gone by the time its last file is written), every
 // signal still kept when the run returns (a stop leaves untaken items), and
 // everything when the Signalvorrat ends -- except the signals a stopped run
-// leaves for the next one (bewahreAuf). Meanwhile each is noted in
-// Zwischenregister. A later run takes such a signal up (uebernimm) when its
-// trailer shows that it was made from the same, unchanged source with the
-// same factor, instead of stretching that file again; the leftover sweep
-// removes it once it can serve no run any more (signalVerfallen). One that
-// proves nothing (a stretch cut short) goes like any other leftover.
+// leaves for the next one (bewahreAuf). A later run takes such a signal up
+// (uebernimm) when its trailer shows that it was made from the same,
+// unchanged source with the same factor, instead of stretching that file
+// again; the leftover sweep removes it once it can serve no run any more
+// (signalVerfallen). One that proves nothing (a stretch cut short) goes like
+// any other leftover.
 //
 // Memory stays flat: signals are written and read in blocks of 4096 frames.
 // Thread-safe: the workers of the album pass and of the run share one.
@@ -85,10 +86,13 @@ class Signalvorrat {
 
   // The file system's own figures (statvfs).
   static std::optional<Platz> platzVon(const std::string& ordner);
-  // The room a signal must leave free on its file system (for the results
-  // and everyone else): 1 GiB, or a twentieth of the file system when that
-  // is more.
-  static uint64_t reserve(uint64_t gesamt);
+  // The free room a file system must have for one more signal of `bytes`
+  // there, while signals of `unterwegs` bytes are being written there and
+  // signals of `behalten` bytes lie there kept: the signals to be written
+  // twice over (each for itself and for the result it becomes; no result
+  // takes more than its float signal, apart from its tags), the results of
+  // those kept, and 1 GiB left for the results' pictures and everyone else.
+  static uint64_t noetig(uint64_t bytes, uint64_t unterwegs, uint64_t behalten);
 
   Signalvorrat();
   // With another source of the room figures (tests).
@@ -103,9 +107,10 @@ class Signalvorrat {
   // signalpfad(ergebnisPfad) when it fits. Returns and throws what the
   // measure-only Umrechnung::rechne returns and throws (also what
   // `fortschritt` throws; then nothing is kept); a signal that could not be
-  // kept changes nothing but the speed of the run.
+  // kept changes nothing but the speed of the run. `ohnePlatz` (when given)
+  // is set when its file system had not the room for it (noetig).
   Umrechnung::Ergebnis missUndBehalte(const std::string& quelle, const std::string& ergebnisPfad, double faktor,
-                                      const Umrechnung::Fortschritt& fortschritt = {});
+                                      const Umrechnung::Fortschritt& fortschritt = {}, bool* ohnePlatz = nullptr);
 
   // Takes up the signal an earlier run kept for this source and result (at
   // signalpfad(ergebnisPfad), held by nobody), when its trailer shows that it
@@ -148,6 +153,7 @@ class Signalvorrat {
     uint64_t hoechstensBytes = 0;  // the largest size they reached together
     int benutzt = 0;               // writing passes served from a kept signal
     int ohnePlatz = 0;             // signals not kept for want of room or descriptors
+    int zuWenigPlatz = 0;          // of these, for want of room on their file system
     int gestreckt = 0;             // signals stretched and kept by missUndBehalte
     int uebernommen = 0;           // signals of an earlier run taken up
     int aufbewahrt = 0;            // signals left for a later run (bewahreAuf)
@@ -157,6 +163,7 @@ class Signalvorrat {
  private:
   struct Behalten {
     std::unique_ptr<Zwischenhalt> halt;
+    dev_t geraet = 0;  // its file system
     double faktor = 0;
     Dateistand stand;
     Umrechnung::Vorlage vorlage;
@@ -166,9 +173,12 @@ class Signalvorrat {
   class Aufnahme;
 
   // Room for a signal of `bytes` in `ordner`: reserves it until freigeben.
-  bool reserviere(const std::string& ordner, uint64_t bytes, dev_t& geraet);
+  // Sets `ohnePlatz` when the file system lacks the room for it.
+  bool reserviere(const std::string& ordner, uint64_t bytes, dev_t& geraet, bool& ohnePlatz);
   void freigeben(dev_t geraet, uint64_t bytes);
   void nimmAuf(const std::string& quelle, std::unique_ptr<Behalten> b);
+  // Takes a signal out of the figures (under the lock).
+  void vergiss(const Behalten& b);
   bool haeltDeskriptorFrei();
   std::unique_ptr<Behalten> nimmHeraus(const std::string& quelle);
 
@@ -177,6 +187,7 @@ class Signalvorrat {
   mutable std::mutex schloss_;
   std::map<std::string, std::unique_ptr<Behalten>> behalten_;  // by source path
   std::map<dev_t, uint64_t> unterwegs_;  // bytes reserved by signals being written, per file system
+  std::map<dev_t, uint64_t> liegen_;     // bytes of the signals kept, per file system
   int unterwegsAnzahl_ = 0;
   Stand stand_;
 };

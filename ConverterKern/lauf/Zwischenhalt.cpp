@@ -74,7 +74,6 @@ void Zwischenhalt::beanspruche(const std::string& ergebnis) {
   schliesse();
   fd_ = fd;
   merkeOrdner();
-  if (vermerk_ == 0) vermerk_ = Zwischenregister::melde(pfad_);
   // The audio writer and the tag rewrites put new files under the name;
   // their locks come over to this holder.
   if (!erwartet_) {
@@ -114,7 +113,6 @@ bool Zwischenhalt::halte() {
 bool Zwischenhalt::uebernimm() {
   if (!halte()) return false;
   merkeOrdner();
-  if (vermerk_ == 0) vermerk_ = Zwischenregister::melde(pfad_);
   return true;
 }
 
@@ -201,8 +199,6 @@ bool Zwischenhalt::haeltDatei(const struct stat& benannt) const {
 }
 
 void Zwischenhalt::vergiss() {
-  Zwischenregister::vergiss(vermerk_);
-  vermerk_ = 0;
   if (erwartet_) Zwischendatei::vergiss(pfad_);
   erwartet_ = false;
 }

@@ -9,7 +9,6 @@
 #include <string>
 #include <string_view>
 
-#include "ConverterKern/lauf/Zwischenregister.h"
 #include "TovraneCore/plattform/Deskriptor.h"
 
 namespace Auftrag {
@@ -48,8 +47,7 @@ std::string verborgenerPfad(const std::string& ergebnisPfad, std::string_view en
 // every tag rewrite put a new file under the name, each locked from its
 // creation; they hand its lock over to this holder (Zwischendatei::uebergib),
 // which takes it (halte) before they let go of theirs, so that the
-// intermediate is never unlocked while it is being made. From its creation
-// to its end the name is noted in Zwischenregister.
+// intermediate is never unlocked while it is being made.
 class Zwischenhalt {
  public:
   explicit Zwischenhalt(std::string pfad) : pfad_(std::move(pfad)) {}
@@ -73,8 +71,8 @@ class Zwischenhalt {
   bool halte();
 
   // Takes up the file an earlier writer left under the name, to use it as
-  // it is (read only): its lock, and the note in Zwischenregister. False
-  // when there is none, it is no regular file, or someone holds it.
+  // it is (read only): its lock. False when there is none, it is no regular
+  // file, or someone holds it.
   bool uebernimm();
 
   // Removes the file under the name when it is ours (held, or free and
@@ -109,7 +107,6 @@ class Zwischenhalt {
   Deskriptor ordner_;  // the folder the name was taken in (O_PATH), for a link that changes meanwhile
   bool aufgegeben_ = false;
   bool erwartet_ = false;  // announced to the writers' hand-over
-  Zwischenregister::Nummer vermerk_ = 0;
 };
 
 }  // namespace Auftrag

@@ -158,7 +158,7 @@ int lauf(const std::string& ordner, long long anzahl) {
       leere(arbeit.pfad());
       continue;
     }
-    (void)Auftrag::fuehreAus(p, einstellungen, LokalerOrdner());
+    (void)Auftrag::fuehreAus(p, einstellungen);
     const double fertig = stand();
     const double quelleMB = groesseMB(link);
     groessteQuelle = std::max(groessteQuelle, quelleMB);

@@ -38,6 +38,7 @@ class Zeilen : public Auftrag::Laufbeobachter {
   void entschieden(const std::vector<Posten>&) override { Ausgabe::standEnde(); }
   void albumpass(int fertig, int gesamt) override { spitzen_.zeige(fertig, gesamt); }
   void weichtAus(const std::string& album) override { fehlerZeile(lok("umwandeln.weichtAus", zeige(album))); }
+  void wartetAufAnderenLauf() override { fehlerZeile(lok("umwandeln.wartet")); }
   void resteWeggeraeumt(int anzahl) override { fehlerZeile(lok("umwandeln.reste", anzahl)); }
   void umrechnenBeginnt(int) override { Ausgabe::standEnde(); }
   void beginnt(const Posten& p) override {

@@ -86,6 +86,9 @@ void Modell::wandle() {
   // files are refused before anything changes (the core asks the same again).
   auto bild = std::make_shared<Laufbild>();
   bild->plan = plan();
+  // The conversion works below the window's thread, which stays quick
+  // while every processor converts.
+  bild->plan.nachrangig = true;
   const Ablage::Wurzelpruefung wurzeln = Auftrag::pruefeWurzeln(bild->plan);
   if (wurzeln.nein) {
     setzeStand(alsAblehnung(text(*wurzeln.nein)));
@@ -142,6 +145,11 @@ class Modell::Laufmelder : public Auftrag::Laufbeobachter {
   // Another run has this album's files: the status line says it waits.
   void weichtAus(const std::string& album) override {
     m_.schicke([&m = m_, zeile = text(QuenlarConverter::lok("stand.weichtAus", album))] { m.setzeStand(zeile); });
+  }
+  // Nothing left but what another run holds: the status line says so until
+  // the next file begins.
+  void wartetAufAnderenLauf() override {
+    m_.schicke([&m = m_, zeile = text(QuenlarConverter::lok("stand.wartet"))] { m.setzeStand(zeile); });
   }
   void beginnt(const Posten& p) override {
     m_.schicke([&m = m_, id = p.id(), name = text(p.name)] {

@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,7 +17,6 @@
 
 #include "ConverterKern/ablage/EinpflegenLauf.h"
 #include "ConverterKern/ablage/Ersetzen.h"
-#include "ConverterKern/lauf/Zwischenregister.h"
 #include "ConverterKern/umrechnung/Begrenzer.h"
 #include "Etiketten/Metadaten.h"
 #include "Etiketten/Hersteller.h"
@@ -43,7 +44,6 @@ class Lauf : public ::testing::Test {
  protected:
   void SetUp() override { Texte::setzeSprache("de"); }
   TempOrdner ordner_;
-  LokalerOrdner quelle_;
 };
 
 bool gueltigesUtf8(const std::string& s) {
@@ -123,7 +123,7 @@ TEST_F(Lauf, NichtsZuTunLaesstDenPostenWieErIst) {
   anderer.bemerkung = "am Ziel";
   anderer.grundbemerkung.reset();  // filled from the note
   for (const Posten& p : {ohneTonhoehe, anderer}) {
-    const Posten r = fuehreAus(p, einstellungen(), quelle_);
+    const Posten r = fuehreAus(p, einstellungen());
     Posten erwartet = p;
     erwartet.grundbemerkung = p.grundbemerkung ? p.grundbemerkung : p.bemerkung;
     EXPECT_EQ(r, erwartet);
@@ -133,13 +133,14 @@ TEST_F(Lauf, NichtsZuTunLaesstDenPostenWieErIst) {
 
   // A pitch that is no usable number fails with the factor error.
   Posten null = posten(q, 0.0);
-  const Posten r = fuehreAus(null, einstellungen(), quelle_);
+  const Posten r = fuehreAus(null, einstellungen());
   EXPECT_EQ(r.absicht, Absicht::fehler);
   EXPECT_EQ(r.bemerkung, std::string(Umrechnung::Fehler::faktorUnzulaessig(432.0 / 0.0).what()));
 }
 
 TEST_F(Lauf, GanzerAuftragParallel) {
-  // Three sources, each of a different kind of name; a WAV source gives FLAC.
+  // Three sources without album tags (each a unit of its own), each of a
+  // different kind of name; a WAV source gives FLAC.
   const std::vector<std::string> namen = {"Eins.flac", "Zwei.wav", "Drei Lied.flac"};
   std::vector<Posten> liste;
   std::map<std::string, std::vector<uint8_t>> vorher;
@@ -155,8 +156,9 @@ TEST_F(Lauf, GanzerAuftragParallel) {
                .bemerkung = "x", .grundbemerkung = "x"};
   liste.insert(liste.begin() + 1, fremd);
 
-  // Every worker waits in `beginnt` until all three items are taken: this
-  // only finishes when three workers run at the same time.
+  // Every worker waits in `beginnt` (the item's stretch begins) until all
+  // three items are begun: this only finishes when the three single files
+  // are worked on side by side.
   std::mutex m;
   std::condition_variable cv;
   int begonnen = 0;
@@ -164,14 +166,14 @@ TEST_F(Lauf, GanzerAuftragParallel) {
   std::set<int> zahlen;
   std::vector<std::string> beendetMit;
   std::atomic<int> fortschritte{0};
-  const auto ergebnis = fuehreAlleAus(liste, einstellungen(), quelle_, {},
+  const auto ergebnis = fuehreAlbenweiseAus(liste, einstellungen(),
                                       {.gleichzeitig = 8,
                                        .beginnt =
                                            [&](const Posten&) {
                                              std::unique_lock<std::mutex> l(m);
                                              ++begonnen;
                                              cv.notify_all();
-                                             if (!cv.wait_for(l, std::chrono::seconds(20),
+                                             if (!cv.wait_for(l, std::chrono::seconds(5),
                                                               [&] { return begonnen >= 3; }))
                                                alleGleichzeitig = false;
                                            },
@@ -231,11 +233,11 @@ TEST_F(Lauf, OhneUmrechnenUndMitSofortigemHalt) {
   // Nothing to convert: back at once, no callback.
   Posten nichts = posten(q);
   nichts.absicht = Absicht::keinTon;
-  EXPECT_EQ(fuehreAlleAus({nichts}, einstellungen(), quelle_, {}, {.beginnt = ruf}), std::vector<Posten>{nichts});
+  EXPECT_EQ(fuehreAlbenweiseAus({nichts}, einstellungen(), {.beginnt = ruf}), std::vector<Posten>{nichts});
   // Stop from the start: no item is taken, the umrechnen items come back
   // unchanged and count as not converted.
   const std::vector<Posten> liste = {posten(q)};
-  const auto r = fuehreAlleAus(liste, einstellungen(), quelle_, {}, {.beginnt = ruf, .abbrechen = [] { return true; }});
+  const auto r = fuehreAlbenweiseAus(liste, einstellungen(), {.beginnt = ruf, .abbrechen = [] { return true; }});
   EXPECT_EQ(r, liste);
   EXPECT_FALSE(istUmgerechnet(r[0]));
   EXPECT_FALSE(gerufen);
@@ -249,8 +251,8 @@ TEST_F(Lauf, HaltNachDemErstenPosten) {
     liste.push_back(posten(ordner_ / n));
   }
   std::atomic<int> fertig{0};
-  const auto r = fuehreAlleAus(liste, einstellungen(), quelle_, {},
-                               {.gleichzeitig = 1,
+  const auto r = fuehreAlbenweiseAus(liste, einstellungen(),
+                                     {.gleichzeitig = 1,
                                 .beendet = [&](int, const Posten&) { ++fertig; },
                                 .abbrechen = [&] { return fertig.load() >= 1; }});
   ASSERT_EQ(r.size(), 3u);
@@ -271,8 +273,8 @@ TEST_F(Lauf, AufgebenMittenImPosten) {
     liste.push_back(posten(ordner_ / n));
   }
   std::atomic<int> fertig{0}, nachbehandelt{0}, begonnen{0};
-  const auto r = fuehreAlleAus(liste, einstellungen(), quelle_, {},
-                               {.gleichzeitig = 1,
+  const auto r = fuehreAlbenweiseAus(liste, einstellungen(),
+                                     {.gleichzeitig = 1,
                                 .beginnt = [&](const Posten&) { ++begonnen; },
                                 .beendet = [&](int, const Posten&) { ++fertig; },
                                 .nachbehandlung =
@@ -299,8 +301,8 @@ TEST_F(Lauf, NullArbeiterHeisstEiner) {
     liste.push_back(posten(ordner_ / n));
   }
   std::atomic<int> gleichzeitig{0}, hoechstens{0};
-  const auto r = fuehreAlleAus(liste, einstellungen(), quelle_, {},
-                               {.gleichzeitig = 0,
+  const auto r = fuehreAlbenweiseAus(liste, einstellungen(),
+                                     {.gleichzeitig = 0,
                                 .beginnt =
                                     [&](const Posten&) {
                                       const int jetzt = ++gleichzeitig;
@@ -314,12 +316,38 @@ TEST_F(Lauf, NullArbeiterHeisstEiner) {
   EXPECT_TRUE(istUmgerechnet(r[0]) && istUmgerechnet(r[1]));
 }
 
+// The workers of a window's run (nachrangig) work below the caller's
+// priority, each thread on its own: a nice value 10 steps down and the
+// batch class; those of the command line's run work at the caller's. The
+// caller's thread stays as it is either way.
+TEST_F(Lauf, NachrangigeArbeiter) {
+  const std::string q = ordner_ / "Lied.flac";
+  ton(q, 0.2);
+  const auto stufe = [] { return ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid())); };
+  const int stufeHier = stufe(), klasseHier = ::sched_getscheduler(0);
+  for (const bool nachrangig : {false, true}) {
+    SCOPED_TRACE(nachrangig);
+    std::atomic<int> stufeDort{-100}, klasseDort{-1};
+    const std::vector<Posten> r = fuehreAlbenweiseAus({posten(q)}, einstellungen(),
+                                                      {.nachrangig = nachrangig, .beginnt = [&](const Posten&) {
+                                                         stufeDort = stufe();
+                                                         klasseDort = ::sched_getscheduler(0);
+                                                       }});
+    ASSERT_TRUE(istUmgerechnet(r[0])) << r[0].bemerkung.value_or("");
+    std::filesystem::remove(*r[0].ergebnisPfad);
+    EXPECT_EQ(stufeDort.load(), nachrangig ? std::min(stufeHier + 10, 19) : stufeHier);
+    EXPECT_EQ(klasseDort.load(), nachrangig ? SCHED_BATCH : klasseHier);
+    EXPECT_EQ(stufe(), stufeHier);
+    EXPECT_EQ(::sched_getscheduler(0), klasseHier);
+  }
+}
+
 TEST_F(Lauf, FehlschlagHinterlaesstNichts) {
   // A file that claims to be FLAC but is not: the conversion fails.
   const std::string kaputt = ordner_ / "Kaputt.flac";
   tontest::schreibeBytes(kaputt, {'f', 'L', 'a', 'C', 0, 0, 0, 34, 1, 2, 3});
   const auto vorher = liesBytes(kaputt);
-  const Posten r = fuehreAlleAus({posten(kaputt)}, einstellungen(), quelle_, {})[0];
+  const Posten r = fuehreAlbenweiseAus({posten(kaputt)}, einstellungen())[0];
   EXPECT_EQ(r.absicht, Absicht::fehler);
   EXPECT_TRUE(r.bemerkung && !r.bemerkung->empty());
   EXPECT_FALSE(r.ergebnisPfad);
@@ -329,7 +357,7 @@ TEST_F(Lauf, FehlschlagHinterlaesstNichts) {
 
   // A result folder that cannot take files (the source's folder is gone
   // under the item): fails, nothing written anywhere.
-  const Posten weg = fuehreAus(posten(ordner_ / "fehlt/Lied.flac"), einstellungen(), quelle_);
+  const Posten weg = fuehreAus(posten(ordner_ / "fehlt/Lied.flac"), einstellungen());
   EXPECT_EQ(weg.absicht, Absicht::fehler);
 }
 
@@ -345,7 +373,7 @@ TEST_F(Lauf, GescheiterteVerschiebungLaesstDenPostenScheitern) {
   for (const std::optional<float> daempfung : {std::optional<float>(0.8f), std::optional<float>()}) {
     SCOPED_TRACE(daempfung ? "mit Albumdaempfung" : "ohne");
     tn_stretch_probe_fail_piece(1);
-    const Posten r = fuehreAus(posten(q), einstellungen(), quelle_, daempfung);
+    const Posten r = fuehreAus(posten(q), einstellungen(), daempfung);
     EXPECT_EQ(r.absicht, Absicht::fehler);
     EXPECT_NE(r.bemerkung.value_or("").find("Tonhöhenverschiebung"), std::string::npos) << r.bemerkung.value_or("");
     EXPECT_FALSE(r.ergebnisPfad);
@@ -375,7 +403,7 @@ TEST_F(Lauf, FehlendeQuellrahmenInDerBemerkung) {
     ton(q, 0.4);
     umrechnungtest::behaupteMehr(q, f.rahmen);
     ASSERT_EQ(Tondatei::kopf(q).laenge, 8820 + f.rahmen);
-    const Posten r = fuehreAus(posten(q), einstellungen(), quelle_, 1.0f);
+    const Posten r = fuehreAus(posten(q), einstellungen(), 1.0f);
     ASSERT_TRUE(istUmgerechnet(r)) << r.bemerkung.value_or("");
     EXPECT_TRUE(r.quelleUnvollstaendig);
     ASSERT_TRUE(r.bemerkung);
@@ -390,7 +418,7 @@ TEST_F(Lauf, VorhandenesZiel) {
   ton(q);
   // A foreign file that appeared after the decision: untouched.
   tontest::schreibeBytes(z, {'m', 'e', 'i', 'n', 's'});
-  Posten r = fuehreAus(posten(q), einstellungen(), quelle_);
+  Posten r = fuehreAus(posten(q), einstellungen());
   EXPECT_EQ(r.absicht, Absicht::zielVorhanden);
   EXPECT_EQ(r.bemerkung, lok("grund.zielVorhanden", std::string("Lied (432 Hz).flac")));
   EXPECT_FALSE(r.ergebnisPfad);
@@ -400,15 +428,15 @@ TEST_F(Lauf, VorhandenesZiel) {
   // A folder of that name: also left alone.
   std::filesystem::remove(z);
   std::filesystem::create_directory(z);
-  EXPECT_EQ(fuehreAus(posten(q), einstellungen(), quelle_).absicht, Absicht::zielVorhanden);
+  EXPECT_EQ(fuehreAus(posten(q), einstellungen()).absicht, Absicht::zielVorhanden);
   std::filesystem::remove(z);
 
   // An earlier result (it carries the marker) is replaced.
-  r = fuehreAus(posten(q), einstellungen(), quelle_);
+  r = fuehreAus(posten(q), einstellungen());
   ASSERT_TRUE(istUmgerechnet(r)) << r.bemerkung.value_or("");
   struct stat alt {};
   ::stat(z.c_str(), &alt);
-  r = fuehreAus(posten(q), einstellungen(), quelle_);
+  r = fuehreAus(posten(q), einstellungen());
   ASSERT_TRUE(istUmgerechnet(r)) << r.bemerkung.value_or("");
   struct stat neu {};
   ::stat(z.c_str(), &neu);
@@ -428,7 +456,7 @@ TEST_F(Lauf, ZwischendateiAndererLaeufe) {
   const int fd = ::open(zw.c_str(), O_RDONLY);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::flock(fd, LOCK_EX), 0);
-  const Posten r = fuehreAus(posten(q), einstellungen(), quelle_);
+  const Posten r = fuehreAus(posten(q), einstellungen());
   EXPECT_EQ(r.absicht, Absicht::fehler);
   EXPECT_EQ(r.bemerkung, lok("fehler.zwischenBelegt", std::string("Lied (432 Hz).flac")));
   EXPECT_EQ(liesBytes(zw), (std::vector<uint8_t>{'a', 'n', 'd', 'e', 'r', 's'}));
@@ -437,7 +465,7 @@ TEST_F(Lauf, ZwischendateiAndererLaeufe) {
 
   // Left over from an interrupted attempt (nobody holds it): removed, and the
   // conversion goes ahead.
-  const Posten s = fuehreAus(posten(q), einstellungen(), quelle_);
+  const Posten s = fuehreAus(posten(q), einstellungen());
   EXPECT_TRUE(istUmgerechnet(s)) << s.bemerkung.value_or("");
   EXPECT_TRUE(zwischendateien(ordner_.pfad()).empty());
 }
@@ -450,7 +478,7 @@ TEST_F(Lauf, DieSperreHaeltDenAufraeumerFern) {
   std::atomic<int> weggeraeumt{0};
   std::atomic<bool> gesehen{false};
   const Posten p = posten(q);
-  const Posten r = fuehreAus(p, einstellungen(), quelle_, 1.0f, [&](double) {
+  const Posten r = fuehreAus(p, einstellungen(), 1.0f, [&](double) {
     if (!zwischendateien(ordner_.pfad()).empty()) gesehen = true;
     weggeraeumt += raeumeReste({p}, std::chrono::system_clock::now() + std::chrono::hours(24));
   });
@@ -459,40 +487,12 @@ TEST_F(Lauf, DieSperreHaeltDenAufraeumerFern) {
   EXPECT_TRUE(istUmgerechnet(r)) << r.bemerkung.value_or("");
 }
 
-TEST_F(Lauf, DasRegisterKenntDieZwischendateiUndRaeumtSieWeg) {
-  // While a conversion writes, its intermediate is noted in the register;
-  // clearing the register (as on a request to end) removes it, the item
-  // fails and nothing is left.
-  const std::string q = ordner_ / "Lied.flac";
-  ton(q, 3.2);
-  const std::string zw = zwischenpfad(zielFuer(posten(q), einstellungen()));
-  int entfernt = -1;
-  bool gemeldet = false;
-  const Posten r = fuehreAus(posten(q), einstellungen(), quelle_, 1.0f, [&](double) {
-    if (entfernt >= 0) return;
-    const auto noch = Zwischenregister::gemeldet();
-    gemeldet = std::find(noch.begin(), noch.end(), zw) != noch.end();
-    entfernt = Zwischenregister::raeumeAuf();
-  });
-  EXPECT_TRUE(gemeldet);
-  EXPECT_EQ(entfernt, 1);
-  EXPECT_EQ(r.absicht, Absicht::fehler);
-  EXPECT_FALSE(r.ergebnisPfad);
-  EXPECT_FALSE(lauftest::da(ordner_ / "Lied (432 Hz).flac"));
-  EXPECT_TRUE(zwischendateien(ordner_.pfad()).empty());
-  EXPECT_TRUE(Zwischenregister::gemeldet().empty());
-
-  // A finished conversion leaves nothing noted.
-  EXPECT_TRUE(istUmgerechnet(fuehreAus(posten(q), einstellungen(), quelle_, 1.0f)));
-  EXPECT_TRUE(Zwischenregister::gemeldet().empty());
-}
-
 TEST_F(Lauf, NachbehandlungErsetztDasErgebnis) {
   const std::string q = ordner_ / "Lied.flac";
   ton(q);
   std::optional<Posten> gemeldet;
-  const auto r = fuehreAlleAus({posten(q)}, einstellungen(), quelle_, {},
-                               {.beendet = [&](int, const Posten& p) { gemeldet = p; },
+  const auto r = fuehreAlbenweiseAus({posten(q)}, einstellungen(),
+                                     {.beendet = [&](int, const Posten& p) { gemeldet = p; },
                                 .nachbehandlung =
                                     [](const Posten& p) {
                                       Posten n = p;
@@ -506,8 +506,8 @@ TEST_F(Lauf, NachbehandlungErsetztDasErgebnis) {
   // A follow-up that throws: the error lands in the item, the run goes on.
   std::filesystem::remove(ordner_ / "Lied (432 Hz).flac");
   const auto s =
-      fuehreAlleAus({posten(q)}, einstellungen(), quelle_, {},
-                    {.nachbehandlung = [](const Posten&) -> Posten { throw std::runtime_error("kaputt"); }});
+      fuehreAlbenweiseAus({posten(q)}, einstellungen(),
+                          {.nachbehandlung = [](const Posten&) -> Posten { throw std::runtime_error("kaputt"); }});
   EXPECT_EQ(s[0].absicht, Absicht::fehler);
   EXPECT_EQ(s[0].bemerkung, "kaputt");
 }
@@ -521,7 +521,7 @@ TEST_F(Lauf, Bemerkungen) {
   p.quelleVerlustbehaftet = true;
   p.format = "AAC";
   p.kanalzahl = 6;
-  const Posten r = fuehreAus(p, einstellungen(), quelle_, 0.8f);
+  const Posten r = fuehreAus(p, einstellungen(), 0.8f);
   ASSERT_TRUE(istUmgerechnet(r)) << r.bemerkung.value_or("");
   EXPECT_NEAR(r.gedaempftUm, 0.2f, 1e-6);
   const float db = -20.0f * std::log10(1.0f - r.gedaempftUm);
@@ -534,7 +534,7 @@ TEST_F(Lauf, Bemerkungen) {
   std::filesystem::remove(*r.ergebnisPfad);
   const std::string laut = ordner_ / "Laut.flac";
   ton(laut, 0.4, 1.2f);  // over full scale before the shift
-  const Posten s = fuehreAus(posten(laut), einstellungen(), quelle_);
+  const Posten s = fuehreAus(posten(laut), einstellungen());
   ASSERT_TRUE(istUmgerechnet(s)) << s.bemerkung.value_or("");
   EXPECT_GT(s.gedaempftUm, 0.0f);
   ASSERT_TRUE(s.bemerkung);
@@ -554,7 +554,7 @@ TEST_F(Lauf, LabelBeimEinpflegen) {
   ton(q, 0.3, 0.5f, {{"ALBUM", "Reise"}, {"ARTIST", "Anna"}});
   Einstellungen e = einstellungen();
   e.einpflegenNach = ordner_ / "Bib/Musik";
-  const Posten r = fuehreAus(posten(q), e, quelle_);
+  const Posten r = fuehreAus(posten(q), e);
   ASSERT_TRUE(istUmgerechnet(r)) << r.bemerkung.value_or("");
   EXPECT_EQ(Metadaten::etiketten(*r.ergebnisPfad)["ORGANIZATION"], "Nord");
   EXPECT_NE(r.bemerkung->find(" \xC2\xB7 Label Nord"), std::string::npos) << *r.bemerkung;
@@ -608,7 +608,7 @@ TEST_F(Lauf, EinAlbumEineDaempfung) {
   EXPECT_FALSE(daempfung(still, d));
 
   // The run gives every track of the album the same attenuation.
-  const auto r = fuehreAlleAus(liste, einstellungen(), quelle_, d);
+  const auto r = fuehreAlbenweiseAus(liste, einstellungen());
   for (int i = 0; i < 3; ++i) {
     ASSERT_TRUE(istUmgerechnet(r[size_t(i)])) << r[size_t(i)].bemerkung.value_or("");
     EXPECT_FLOAT_EQ(r[size_t(i)].gedaempftUm, 1.0f - *g);
@@ -640,7 +640,7 @@ TEST_F(Lauf, SpaetererLaufBehaeltDieAlbumdaempfung) {
   const Daempfungen rest = daempfungJeAlbum({liste[1], liste[2]}, einstellungen());
   ASSERT_TRUE(daempfung(liste[0], ganz));
   ASSERT_NE(daempfung(liste[1], rest), daempfung(liste[0], ganz));
-  const Posten erstes = fuehreAus(liste[0], einstellungen(), quelle_, daempfung(liste[0], ganz));
+  const Posten erstes = fuehreAus(liste[0], einstellungen(), daempfung(liste[0], ganz));
   ASSERT_TRUE(istUmgerechnet(erstes));
 
   Posten quelleDesErsten = liste[0];
@@ -791,7 +791,7 @@ TEST_F(Lauf, KanalanordnungErreichtDasErgebnis) {
                             testhilfe::zitiere(quelle)),
               std::string(f.anordnung) + "\n");
 
-    const Posten r = fuehreAus(posten(quelle), einstellungen(), quelle_);
+    const Posten r = fuehreAus(posten(quelle), einstellungen());
     ASSERT_TRUE(istUmgerechnet(r)) << r.bemerkung.value_or("");
     ASSERT_EQ(*r.ergebnisPfad, o / f.ergebnis);
     const std::string ziel = testhilfe::zitiere(*r.ergebnisPfad);
@@ -866,6 +866,115 @@ TEST_F(Lauf, WeichtEinemAnderenLaufAusUndKommtWieder) {
   EXPECT_TRUE(zwischendateien(ordner_.pfad()).empty());
 }
 
+// Nothing is left but an album another run holds (one that stands still,
+// say): the run says once that it waits, takes the album up again every
+// little while meanwhile, and converts it as soon as it is free.
+TEST_F(Lauf, WartetAufEinenAnderenLaufUndGehtWeiter) {
+  std::vector<Posten> liste;
+  for (const char* name : {"e1.flac", "e2.flac"}) {
+    ton(ordner_ / name, 0.3, 0.5, {{"ALBUM", "Eins"}, {"ARTIST", "Anna"}});
+    liste.push_back(posten(ordner_ / name));
+  }
+  int fremd = ::open((ordner_ / "e2.flac").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fremd, 0);
+  ASSERT_EQ(::flock(fremd, LOCK_EX), 0);
+
+  std::mutex m;
+  std::vector<std::string> reihe;
+  const auto notiere = [&](const std::string& was) {
+    std::lock_guard<std::mutex> h(m);
+    reihe.push_back(was);
+  };
+  std::thread freigabe;
+  const auto start = std::chrono::steady_clock::now();
+  const std::vector<Posten> r = fuehreAlbenweiseAus(
+      liste, einstellungen(),
+      {.gleichzeitig = 1,
+       .beendet = [&](int, const Posten& p) { notiere("e " + p.name); },
+       // Bounded: a run that never goes on is stopped.
+       .abbrechen = [&] { return std::chrono::steady_clock::now() - start > std::chrono::seconds(30); },
+       .weichtAus = [&](const std::string& album) { notiere("w " + album); },
+       .wartet =
+           [&] {
+             notiere("warten");
+             // The other run lets go a while later, after several tries.
+             freigabe = std::thread([&fremd] {
+               std::this_thread::sleep_for(std::chrono::milliseconds(800));
+               ::close(fremd);
+               fremd = -1;
+             });
+           }});
+  if (freigabe.joinable()) freigabe.join();
+  if (fremd >= 0) ::close(fremd);
+  EXPECT_EQ(reihe, (std::vector<std::string>{"w Eins", "warten", "e e1.flac", "e e2.flac"}));
+  for (const Posten& p : r) EXPECT_TRUE(istUmgerechnet(p)) << p.name << ": " << p.bemerkung.value_or("");
+  EXPECT_TRUE(zwischendateien(ordner_.pfad()).empty());
+}
+
+// A source that changes while its album is converted (music of another kind
+// put in its place, written into the file or renamed over it), while it is
+// stretched or while its result is written: it is not converted with the
+// decision made for what it was -- it fails, nothing lies at its result's
+// place and nothing of it stays hidden; the album's other track is
+// converted.
+TEST_F(Lauf, GeaenderteQuelleWirdNichtMitDerAltenMessungUmgerechnet) {
+  struct Fall {
+    const char* name;
+    bool beimSchreiben;  // else while it is stretched
+    bool umbenannt;      // else written into the file
+  };
+  const Fall faelle[] = {
+      {"beim Strecken ueberschrieben", false, false},
+      {"beim Strecken umbenannt", false, true},
+      {"beim Schreiben ueberschrieben", true, false},
+      {"beim Schreiben umbenannt", true, true},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    TempOrdner o;
+    std::vector<Posten> liste;
+    for (const char* name : {"01.flac", "02.flac"}) {
+      // Long enough for progress reports while stretched and written.
+      ton(o / name, 3.2, 0.5, {{"ALBUM", "Eins"}, {"ARTIST", "Anna"}});
+      Posten p = posten(o / name);
+      p.quellstand = Dateistand::von(p.pfad);  // as the decision notes it
+      liste.push_back(p);
+    }
+    const std::string q = liste[0].pfad;
+    const std::string anders = o / "anders.flac";
+    ton(anders, 3.2, 0.3, {{"ALBUM", "Eins"}, {"ARTIST", "Anna"}});
+    struct stat vorher {};
+    ASSERT_EQ(::stat(q.c_str(), &vorher), 0);
+    std::atomic<bool> getan{false};
+    const auto aendere = [&] {
+      if (f.umbenannt) {
+        std::filesystem::rename(anders, q);
+      } else {
+        tontest::schreibeBytes(q, liesBytes(anders));
+      }
+    };
+    const std::vector<Posten> r =
+        fuehreAlbenweiseAus(liste, einstellungen(),
+                            {.gleichzeitig = 1, .fortschrittJe = [&](const Kennung& id, double anteil) {
+                               // The stretch covers up to 0.9 of an item's progress.
+                               if (id != liste[0].id() || (anteil > 0.9) != f.beimSchreiben || getan.exchange(true))
+                                 return;
+                               aendere();
+                             }});
+    ASSERT_TRUE(getan.load());
+    struct stat nachher {};
+    ASSERT_EQ(::stat(q.c_str(), &nachher), 0);
+    EXPECT_EQ(nachher.st_ino == vorher.st_ino, !f.umbenannt);
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].absicht, Absicht::fehler);
+    EXPECT_EQ(r[0].bemerkung, lok("fehler.quelleGeaendert", std::string("01.flac")));
+    EXPECT_FALSE(r[0].ergebnisPfad);
+    EXPECT_FALSE(lauftest::da(o / "01 (432 Hz).flac"));
+    EXPECT_TRUE(istUmgerechnet(r[1])) << r[1].bemerkung.value_or("");
+    EXPECT_TRUE(zwischendateien(o.pfad()).empty()) << ::testing::PrintToString(zwischendateien(o.pfad()));
+  }
+}
+
 // A file that another run finished after the decision is done by that run:
 // a WAV original it replaced in place by its FLAC result (stored with where
 // the result lies), or an inbox file it converted, filed and moved with its
@@ -884,7 +993,7 @@ TEST_F(Lauf, VonEinemAnderenLaufErledigt) {
   const Fall faelle[] = {
       {"ersetzt",
        [&](const Posten& p, const std::string& w) {
-         const Posten r = fuehreAus(p, einstellungen(), quelle_);
+         const Posten r = fuehreAus(p, einstellungen());
          ASSERT_TRUE(istUmgerechnet(r)) << r.bemerkung.value_or("");
          const std::optional<Ersetzen::Getauscht> t = Ersetzen::tausche(r, w + "/Sicherung", w + "/Eingang");
          ASSERT_TRUE(t && t->gelungen()) << (t ? t->grund.value_or("") : "");
@@ -893,7 +1002,7 @@ TEST_F(Lauf, VonEinemAnderenLaufErledigt) {
        [](const std::string& w) { return std::optional(w + "/Eingang/A/x.flac"); }},
       {"eingepflegt und aus dem Eingang",
        [&](const Posten& p, const std::string& w) {
-         const Posten r = fuehreAus(p, einstellungen(), quelle_);
+         const Posten r = fuehreAus(p, einstellungen());
          ASSERT_TRUE(istUmgerechnet(r)) << r.bemerkung.value_or("");
          const std::optional<Einpflegen::Ergebnis> e =
              Einpflegen::sortiere(r, w + "/Sammlung", Einpflegen::musterVorgabe, "432");

@@ -141,7 +141,7 @@ TEST_F(Durchlaeufe, HaltNachDemLetztenStueckIstKeinHalt) {
 // Stopped while an album is stretched (its second file, too short to be
 // given up, is stretched to its end): what was stretched waits for the next
 // run, and the outcome says how much. A signal is kept only where its file
-// system keeps 1 GiB (or a twentieth of it) free besides, so the album lies
+// system has room for it, its result and 1 GiB besides, so the album lies
 // on a file system of its own, whatever the machine's disk holds.
 TEST_F(Durchlaeufe, HaltImAlbumSagtWasWartet) {
   ablagetest::Tmpfs eigen(ordner_.pfad(), "2g");

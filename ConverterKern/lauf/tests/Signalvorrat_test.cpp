@@ -1,8 +1,9 @@
 // Stretching once: the album pass keeps what it stretched, the run writes
-// it. The same files converted both ways give the same samples, whatever
-// room there is; the kept signals are hidden, locked intermediates that go
+// it. The same files give the same samples whatever room there is (where a
+// file system lacks room, the file is stretched twice and the first such
+// item says so); the kept signals are hidden, locked intermediates that go
 // on every way out (and a left-over one when its item is converted); a
-// changed source or a damaged signal is stretched again.
+// damaged signal is stretched again.
 #include "ConverterKern/lauf/Signalvorrat.h"
 
 #include <fcntl.h>
@@ -18,9 +19,10 @@
 #include <map>
 #include <mutex>
 
+#include "ConverterKern/allgemein/Sprache.h"
 #include "ConverterKern/lauf/AuftragLauf.h"
 #include "ConverterKern/lauf/Signalnachsatz.h"
-#include "ConverterKern/lauf/Zwischenregister.h"
+#include "ConverterKern/testhilfe/AblageTestHilfe.h"
 #include "ConverterKern/testhilfe/LaufTestHilfe.h"
 #include "ConverterKern/testhilfe/UmrechnungHilfe.h"
 #include "ConverterKern/lauf/AuftragReste.h"
@@ -67,10 +69,15 @@ std::optional<Signalnachsatz> nachsatz(const std::string& signal) {
 // What one way of converting gave: the items, and the decoded samples of
 // every result by source path.
 struct Ausgang {
-  Daempfungen daempfungen;
   std::vector<Posten> posten;
   std::map<std::string, Kanaele> ton;
 };
+
+// Room the file system never has, so that nothing is kept and every file is
+// stretched twice, as without kept signals at all.
+Signalvorrat::Platzfrage platzUnbekannt() {
+  return [](const std::string&) { return std::optional<Signalvorrat::Platz>(); };
+}
 
 class Signalvorraete : public ::testing::Test {
  protected:
@@ -99,17 +106,19 @@ class Signalvorraete : public ::testing::Test {
     return liste;
   }
 
-  // The album pass and the run, one worker each so that the order is fixed;
-  // `beendet` looks at every finished item. The results are read and removed.
-  Ausgang wandle(const std::vector<Posten>& liste, Signalvorrat* vorrat, const Beendet& beendet = {},
-                 const std::function<void()>& zwischendurch = {}) {
+  // The run with one worker, so that the order is fixed (an album is
+  // stretched, then written, then the next one begins); `beendet` looks at
+  // every finished item. The results are read and removed.
+  static Ausgang wandle(const std::vector<Posten>& liste, Signalvorrat& vorrat, const Beendet& beendet = {}) {
     Ausgang a;
-    a.daempfungen = daempfungJeAlbum(liste, einstellungen(), {}, 1, {}, vorrat);
-    if (zwischendurch) zwischendurch();
-    a.posten = fuehreAlleAus(liste, einstellungen(), quelle_, a.daempfungen,
-                             {.gleichzeitig = 1, .beendet = beendet, .vorrat = vorrat});
+    a.posten = fuehreAlbenweiseAus(liste, einstellungen(), {.gleichzeitig = 1, .beendet = beendet, .vorrat = &vorrat});
     nimmErgebnisse(a);
     return a;
+  }
+  // The same without a kept signal: every file stretched twice.
+  static Ausgang zweimalGestreckt(const std::vector<Posten>& liste) {
+    Signalvorrat vorrat(platzUnbekannt());
+    return wandle(liste, vorrat);
   }
 
   // The samples of every result of `a.posten` into `a.ton`; the results go.
@@ -121,13 +130,16 @@ class Signalvorraete : public ::testing::Test {
     }
   }
 
-  // The same items, the same samples and notes as `bezug`.
-  static void wieBezug(const Ausgang& a, const Ausgang& bezug) {
+  // The same items, the same samples and notes as `bezug`; the item at
+  // `hinweisBei` (when given) says besides that it was stretched twice for
+  // want of room.
+  static void wieBezug(const Ausgang& a, const Ausgang& bezug, std::optional<size_t> hinweisBei = std::nullopt) {
     ASSERT_EQ(a.posten.size(), bezug.posten.size());
     for (size_t i = 0; i < a.posten.size(); ++i) {
       const Posten& p = a.posten[i];
-      const Posten& b = bezug.posten[i];
+      Posten b = bezug.posten[i];
       SCOPED_TRACE(p.name);
+      if (hinweisBei == i) b.haengeBemerkungAn(lok("hinweis.zweimalGestreckt"));
       EXPECT_EQ(p.absicht, b.absicht);
       EXPECT_EQ(p.bemerkung, b.bemerkung);
       EXPECT_EQ(p.gedaempftUm, b.gedaempftUm);
@@ -143,19 +155,23 @@ class Signalvorraete : public ::testing::Test {
   }
 
   // Room enough, whatever the test machine's disk holds: these tests are
-  // about what happens to the signals, not about the disk's reserve.
+  // about what happens to the signals, not about the disk's room.
   static Signalvorrat::Platzfrage vielPlatz() {
     constexpr uint64_t tib = uint64_t(1) << 40;
     return [](const std::string&) { return std::optional(Signalvorrat::Platz{tib, 2 * tib}); };
   }
 
   TempOrdner ordner_;
-  LokalerOrdner quelle_;
 };
 
+// Room is asked for each signal as it is begun (one worker: the album's
+// tracks in order, then the WAV of its own once the album is written): a
+// signal is kept when the free room holds it and the result it becomes
+// twice over beside the results of the signals kept, and 1 GiB; a disk of
+// 98 GB with 2.5 GB free has that room.
 TEST_F(Signalvorraete, EinmalGestrecktWieZweimalBeiJedemPlatz) {
   const std::vector<Posten> liste = legeAn();
-  const Ausgang bezug = wandle(liste, nullptr);
+  const Ausgang bezug = zweimalGestreckt(liste);
   ASSERT_EQ(bezug.ton.size(), 4u);
   EXPECT_GT(bezug.posten[0].gedaempftUm, 0.0f);  // the album's attenuation
   EXPECT_EQ(bezug.posten[0].gedaempftUm, bezug.posten[2].gedaempftUm);
@@ -163,14 +179,11 @@ TEST_F(Signalvorraete, EinmalGestrecktWieZweimalBeiJedemPlatz) {
   EXPECT_EQ(bezug.posten[4].absicht, Absicht::zielVorhanden);
 
   // Bytes of one signal: 32-bit float samples of every channel.
-  std::map<std::string, uint64_t> groesse;
-  uint64_t klein = UINT64_MAX, gross = 0;
-  for (size_t i = 0; i < 4; ++i) {
-    groesse[liste[i].pfad] = signalbytes(liste[i].pfad);
-    klein = std::min(klein, groesse[liste[i].pfad]);
-    gross = std::max(gross, groesse[liste[i].pfad]);
-  }
-  const uint64_t tib = uint64_t(1) << 40;
+  std::vector<uint64_t> b;
+  for (size_t i = 0; i < 4; ++i) b.push_back(signalbytes(liste[i].pfad));
+  ASSERT_TRUE(b[0] < b[1] && b[1] < b[2] && b[3] < b[0]);
+  constexpr uint64_t gib = uint64_t(1) << 30, tib = uint64_t(1) << 40;
+  const uint64_t fuerDasAlbum = gib + 2 * b[2] + b[0] + b[1];  // the third track, the first two kept
   const auto immer = [](std::optional<Signalvorrat::Platz> platz) {
     return [=] { return Signalvorrat::Platzfrage([=](const std::string&) { return platz; }); };
   };
@@ -179,14 +192,17 @@ TEST_F(Signalvorraete, EinmalGestrecktWieZweimalBeiJedemPlatz) {
     const char* name;
     std::function<Signalvorrat::Platzfrage()> platz;
     rlim_t deskriptoren;  // soft limit of open files while the Signalvorrat is made; 0: as it is
-    int behalten;
+    int behalten;              // signals kept in the run
+    std::set<size_t> beimErsten;  // of the album's second and third track: kept when the first is stored
+    int zuWenigPlatz;          // not kept for want of room
+    std::optional<size_t> hinweis;  // the item that says so
   };
   const Fall faelle[] = {
-      {"viel Platz", immer(Signalvorrat::Platz{tib, 2 * tib}), 0, 4},
-      // The margin is a twentieth of the file system here (more than 1 GiB).
-      {"genau Platz fuer das Groesste", immer(Signalvorrat::Platz{tib / 20 + gross, tib}), 0, 4},
-      {"ein Byte zu wenig fuer das Kleinste", immer(Signalvorrat::Platz{tib / 20 + klein - 1, tib}), 0, 0},
-      {"nur 1 GiB Reserve auf kleinem Datentraeger", immer(Signalvorrat::Platz{(uint64_t(1) << 30) + gross, 0}), 0, 4},
+      {"viel Platz", immer(Signalvorrat::Platz{tib, 2 * tib}), 0, 4, {1, 2}, 0, {}},
+      {"98 GB mit 2,5 GB frei", immer(Signalvorrat::Platz{2'500'000'000, 98'000'000'000}), 0, 4, {1, 2}, 0, {}},
+      {"genau Platz fuer das Album", immer(Signalvorrat::Platz{fuerDasAlbum, tib}), 0, 4, {1, 2}, 0, {}},
+      {"ein Byte zu wenig fuer das dritte Stueck", immer(Signalvorrat::Platz{fuerDasAlbum - 1, tib}), 0, 3, {1}, 1, 2},
+      {"zu wenig fuer jedes", immer(Signalvorrat::Platz{gib + 2 * b[3] - 1, tib}), 0, 0, {}, 4, 0},
       {"Platz fuer eines",
        [&] {
          auto gefragt = std::make_shared<int>(0);
@@ -194,9 +210,10 @@ TEST_F(Signalvorraete, EinmalGestrecktWieZweimalBeiJedemPlatz) {
            return std::optional(Signalvorrat::Platz{++*gefragt == 1 ? tib : 0, tib});
          });
        },
-       0, 1},
-      {"Platz unbekannt", immer(std::nullopt), 0, 0},
-      {"wenige Deskriptoren", immer(Signalvorrat::Platz{tib, 2 * tib}), 258, 1},
+       0, 1, {}, 3, 1},
+      {"Platz unbekannt", immer(std::nullopt), 0, 0, {}, 0, {}},
+      // One signal open at a time: the album's first, then the WAV's.
+      {"wenige Deskriptoren", immer(Signalvorrat::Platz{tib, 2 * tib}), 258, 2, {}, 0, {}},
   };
   for (const Fall& f : faelle) {
     SCOPED_TRACE(f.name);
@@ -211,53 +228,48 @@ TEST_F(Signalvorraete, EinmalGestrecktWieZweimalBeiJedemPlatz) {
     vorrat.emplace(f.platz());
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &alt), 0);
 
-    std::vector<std::string> nachDemAlbumpass;
     int gesehen = 0;
-    const Ausgang a = wandle(
-        liste, &*vorrat,
-        [&](int, const Posten& p) {
-          // A finished item's signal is gone at once.
-          EXPECT_FALSE(da(signalVon(p))) << p.name;
-          ++gesehen;
-        },
-        [&] {
-          nachDemAlbumpass = signale(ordner_.pfad());
-          const Signalvorrat::Stand s = vorrat->stand();
-          EXPECT_EQ(s.behalten, f.behalten);
-          EXPECT_EQ(static_cast<int>(nachDemAlbumpass.size()), f.behalten);
-          // Asked once for every item the run converts, not for the
-          // duplicate target.
-          EXPECT_EQ(s.ohnePlatz, 4 - f.behalten);
-          uint64_t bytes = 0;
-          for (size_t i = 0; i < 4; ++i) {  // the duplicate shares the first track's name
-            const Posten& p = liste[i];
-            if (!da(signalVon(p))) continue;
-            // The samples, then the trailer that says what they are.
-            const std::optional<Signalnachsatz> n = nachsatz(signalVon(p));
-            ASSERT_TRUE(n) << p.name;
-            EXPECT_EQ(n->signalBytes(), groesse[p.pfad]) << p.name;
-            EXPECT_EQ(std::filesystem::file_size(signalVon(p)), groesse[p.pfad] + n->bytes().size()) << p.name;
-            EXPECT_EQ(n->quelle, p.pfad);
-            EXPECT_EQ(n->ergebnis, zielFuer(p, einstellungen()));
-            EXPECT_EQ(n->stand, Dateistand::von(p.pfad));
-            bytes += groesse[p.pfad];
-            const auto noch = Zwischenregister::gemeldet();
-            EXPECT_NE(std::find(noch.begin(), noch.end(), signalVon(p)), noch.end()) << p.name;
-          }
-          EXPECT_EQ(s.bytes, bytes);
-          // Locked: the sweep of another run, its clock a day ahead, leaves
-          // them alone.
-          EXPECT_EQ(raeumeReste(liste, std::chrono::system_clock::now() + std::chrono::hours(24)), 0);
-          EXPECT_EQ(signale(ordner_.pfad()), nachDemAlbumpass);
-        });
-    wieBezug(a, bezug);
+    const Ausgang a = wandle(liste, *vorrat, [&](int, const Posten& p) {
+      // A finished item's signal is gone at once.
+      EXPECT_FALSE(da(signalVon(p))) << p.name;
+      if (++gesehen != 1) return;
+      // The album's first result is stored: the other two tracks' signals
+      // lie beside, hidden, each with the trailer that says what it is.
+      std::set<size_t> liegen;
+      uint64_t bytes = 0;
+      for (size_t i : {1, 2}) {
+        const Posten& q = liste[i];
+        if (!da(signalVon(q))) continue;
+        liegen.insert(i);
+        const std::optional<Signalnachsatz> n = nachsatz(signalVon(q));
+        ASSERT_TRUE(n) << q.name;
+        EXPECT_EQ(n->signalBytes(), b[i]) << q.name;
+        EXPECT_EQ(std::filesystem::file_size(signalVon(q)), b[i] + n->bytes().size()) << q.name;
+        EXPECT_EQ(n->quelle, q.pfad);
+        EXPECT_EQ(n->ergebnis, zielFuer(q, einstellungen()));
+        EXPECT_EQ(n->stand, Dateistand::von(q.pfad));
+        bytes += b[i];
+      }
+      EXPECT_EQ(liegen, f.beimErsten);
+      EXPECT_EQ(vorrat->stand().bytes, bytes);
+      // Locked: the sweep of another run, its clock a day ahead, leaves them
+      // alone.
+      const std::vector<std::string> vorher = signale(ordner_.pfad());
+      EXPECT_EQ(raeumeReste(liste, std::chrono::system_clock::now() + std::chrono::hours(24)), 0);
+      EXPECT_EQ(signale(ordner_.pfad()), vorher);
+    });
+    wieBezug(a, bezug, f.hinweis);
     EXPECT_EQ(gesehen, 4);
     const Signalvorrat::Stand s = vorrat->stand();
+    EXPECT_EQ(s.gestreckt, f.behalten);
     EXPECT_EQ(s.benutzt, f.behalten);
+    // Asked once for every item the run converts, not for the duplicate
+    // target.
+    EXPECT_EQ(s.ohnePlatz, 4 - f.behalten);
+    EXPECT_EQ(s.zuWenigPlatz, f.zuWenigPlatz);
     EXPECT_EQ(s.behalten, 0);
     EXPECT_EQ(s.bytes, 0u);
     EXPECT_TRUE(zwischendateien(ordner_.pfad()).empty());
-    EXPECT_TRUE(Zwischenregister::gemeldet().empty());
   }
 }
 
@@ -265,48 +277,53 @@ TEST_F(Signalvorraete, SignaleGehenAufJedemWeg) {
   const std::vector<Posten> liste = legeAn();
 
   {
-    // A stop after the first item: the signals of the items not taken go
-    // when the run returns.
+    // A stop while the album is written: the album is still written (its
+    // pass is finished work), nothing else is begun, and no signal is left.
     Signalvorrat vorrat(vielPlatz());
-    const Daempfungen d = daempfungJeAlbum(liste, einstellungen(), {}, 1, {}, &vorrat);
-    ASSERT_EQ(signale(ordner_.pfad()).size(), 4u);
     std::atomic<int> fertig{0};
-    const auto r = fuehreAlleAus(liste, einstellungen(), quelle_, d,
-                                 {.gleichzeitig = 1,
-                                  .beendet = [&](int, const Posten&) { ++fertig; },
-                                  .abbrechen = [&] { return fertig.load() >= 1; },
-                                  .vorrat = &vorrat});
-    EXPECT_TRUE(istUmgerechnet(r[0]));
-    EXPECT_FALSE(istUmgerechnet(r[1]));
+    const auto r = fuehreAlbenweiseAus(liste, einstellungen(),
+                                       {.gleichzeitig = 1,
+                                        .beendet = [&](int, const Posten&) { ++fertig; },
+                                        .abbrechen = [&] { return fertig.load() >= 1; },
+                                        .vorrat = &vorrat});
+    for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(istUmgerechnet(r[i])) << r[i].name;
+    EXPECT_FALSE(istUmgerechnet(r[3]));
+    EXPECT_EQ(vorrat.stand().benutzt, 3);
     EXPECT_TRUE(signale(ordner_.pfad()).empty());
-    std::filesystem::remove(*r[0].ergebnisPfad);
+    for (size_t i = 0; i < 3; ++i) std::filesystem::remove(*r[i].ergebnisPfad);
   }
   {
     // One item fails (another run writes its intermediate), one finds a
-    // foreign file at its result location: their signals go too.
+    // foreign file at its result location once it is written: their signals
+    // go too.
     Signalvorrat vorrat(vielPlatz());
-    const Daempfungen d = daempfungJeAlbum(liste, einstellungen(), {}, 1, {}, &vorrat);
     const std::string fremd = ordner_ / "03 (432 Hz).flac";
-    tontest::schreibeBytes(fremd, {'m', 'e', 'i', 'n', 's'});
     const std::string belegt = zwischenpfad(zielFuer(liste[1], einstellungen()));
     tontest::schreibeBytes(belegt, {'a', 'n', 'd', 'e', 'r', 's'});
     const int fd = ::open(belegt.c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::flock(fd, LOCK_EX), 0);
     std::vector<std::string> waehrend;
-    const auto r = fuehreAlleAus(liste, einstellungen(), quelle_, d,
-                                 {.gleichzeitig = 1,
-                                  .beendet = [&](int, const Posten& p) {
-                                    if (p.absicht != Absicht::umrechnen) waehrend.push_back(p.name);
-                                    EXPECT_FALSE(da(signalVon(p))) << p.name;
-                                  },
-                                  .vorrat = &vorrat});
+    const auto r = fuehreAlbenweiseAus(
+        liste, einstellungen(),
+        {.gleichzeitig = 1,
+         .beendet =
+             [&](int, const Posten& p) {
+               if (p.absicht != Absicht::umrechnen) waehrend.push_back(p.name);
+               EXPECT_FALSE(da(signalVon(p))) << p.name;
+             },
+         .vorrat = &vorrat,
+         // The album is stretched: the foreign file comes.
+         .albumpass = [&](int zahl, int) {
+           if (zahl == 3) tontest::schreibeBytes(fremd, {'m', 'e', 'i', 'n', 's'});
+         }});
     ::close(fd);
     EXPECT_EQ(r[1].absicht, Absicht::fehler);
     EXPECT_EQ(r[2].absicht, Absicht::zielVorhanden);
     EXPECT_EQ(waehrend, (std::vector<std::string>{"02.flac", "03.flac"}));
     EXPECT_TRUE(signale(ordner_.pfad()).empty());
     EXPECT_EQ(vorrat.stand().benutzt, 3);  // the third was written before its place was found taken
+    EXPECT_EQ(tontest::liesBytes(fremd), (std::vector<uint8_t>{'m', 'e', 'i', 'n', 's'}));
     for (const Posten& p : r)
       if (istUmgerechnet(p)) std::filesystem::remove(*p.ergebnisPfad);
     std::filesystem::remove(fremd);
@@ -323,65 +340,63 @@ TEST_F(Signalvorraete, SignaleGehenAufJedemWeg) {
     const int fd = ::open(gehalten.c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::flock(fd, LOCK_EX), 0);
-    const auto r = fuehreAlleAus({liste[0], liste[1]}, einstellungen(), quelle_, {});
+    const Posten r0 = fuehreAus(liste[0], einstellungen());
+    const Posten r1 = fuehreAus(liste[1], einstellungen());
     ::close(fd);
-    ASSERT_TRUE(istUmgerechnet(r[0]) && istUmgerechnet(r[1]));
+    ASSERT_TRUE(istUmgerechnet(r0) && istUmgerechnet(r1));
     EXPECT_FALSE(da(verwaist));
     EXPECT_TRUE(da(gehalten));
-    for (const Posten& p : r) std::filesystem::remove(*p.ergebnisPfad);
+    for (const Posten& p : {r0, r1}) std::filesystem::remove(*p.ergebnisPfad);
     std::filesystem::remove(gehalten);
   }
   {
     // No run at all: the signals go with the Signalvorrat.
     Signalvorrat vorrat(vielPlatz());
-    daempfungJeAlbum(liste, einstellungen(), {}, 2, {}, &vorrat);
+    for (size_t i = 0; i < 4; ++i)
+      vorrat.missUndBehalte(liste[i].pfad, zielFuer(liste[i], einstellungen()), 432.0 / 440.0);
     EXPECT_EQ(signale(ordner_.pfad()).size(), 4u);
   }
   EXPECT_TRUE(signale(ordner_.pfad()).empty());
-  {
-    // Asked to end in the middle (a signal): the register removes every
-    // intermediate of the process; the run, should it still go on, stretches
-    // or reads what it holds and leaves nothing.
-    Signalvorrat vorrat(vielPlatz());
-    const Daempfungen d = daempfungJeAlbum(liste, einstellungen(), {}, 2, {}, &vorrat);
-    EXPECT_EQ(Zwischenregister::raeumeAuf(), 4);
-    EXPECT_TRUE(zwischendateien(ordner_.pfad()).empty());
-    const auto r = fuehreAlleAus(liste, einstellungen(), quelle_, d, {.vorrat = &vorrat});
-    for (size_t i = 0; i < 4; ++i) EXPECT_TRUE(istUmgerechnet(r[i])) << r[i].bemerkung.value_or("");
-    EXPECT_TRUE(zwischendateien(ordner_.pfad()).empty());
-  }
-  EXPECT_TRUE(Zwischenregister::gemeldet().empty());
 }
 
-TEST_F(Signalvorraete, VeraenderteQuelleOderBeschaedigtesSignalWirdNeuGestreckt) {
+// Once the album is stretched, its first source gets other audio (and
+// another length) and its third track's signal loses its end: the changed
+// source is not converted with the measurement of what it was (it fails,
+// its kept signal goes), the damaged signal is stretched again; every other
+// result is as ever.
+TEST_F(Signalvorraete, VeraenderteQuelleScheitertBeschaedigtesSignalWirdNeuGestreckt) {
   std::vector<Posten> liste = legeAn();
   liste.pop_back();
-  Signalvorrat vorrat(vielPlatz());
-  const Ausgang bezugVorher = wandle(liste, nullptr);
+  const Ausgang bezugVorher = zweimalGestreckt(liste);
 
-  // After the album pass the first source gets other audio (and another
-  // length), and the third track's signal loses its end.
-  Ausgang a = wandle(liste, &vorrat, {}, [&] {
-    ton(liste[0].pfad, 0.25, 0.6f, {{"ALBUM", "Reise"}, {"ALBUMARTIST", "Anna"}});
-    const std::string s = signalVon(liste[2]);
-    std::filesystem::resize_file(s, std::filesystem::file_size(s) - 4096);
-  });
-  EXPECT_EQ(vorrat.stand().benutzt, 2);
+  Signalvorrat vorrat(vielPlatz());
+  Ausgang a;
+  a.posten = fuehreAlbenweiseAus(liste, einstellungen(),
+                                 {.gleichzeitig = 1, .vorrat = &vorrat, .albumpass = [&](int zahl, int) {
+                                    if (zahl != 3) return;
+                                    ton(liste[0].pfad, 0.25, 0.6f, {{"ALBUM", "Reise"}, {"ALBUMARTIST", "Anna"}});
+                                    const std::string s = signalVon(liste[2]);
+                                    std::filesystem::resize_file(s, std::filesystem::file_size(s) - 4096);
+                                  }});
+  nimmErgebnisse(a);
+  EXPECT_EQ(vorrat.stand().benutzt, 2);  // the second track and the WAV
   EXPECT_TRUE(zwischendateien(ordner_.pfad()).empty());
-  // Every other file as before; the changed one is the conversion of what it
-  // holds now, with the album's gain.
-  for (size_t i = 1; i < liste.size(); ++i) EXPECT_TRUE(a.ton[liste[i].pfad] == bezugVorher.ton.at(liste[i].pfad));
-  const Posten neu = fuehreAus(liste[0], einstellungen(), quelle_, daempfung(liste[0], a.daempfungen));
-  ASSERT_TRUE(istUmgerechnet(neu));
-  EXPECT_TRUE(Tondatei::lies(*neu.ergebnisPfad).kanaele == a.ton[liste[0].pfad]);
-  EXPECT_EQ(a.ton[liste[0].pfad][0].size(), static_cast<size_t>(0.25 * 22050));
+  EXPECT_EQ(a.posten[0].absicht, Absicht::fehler);
+  EXPECT_EQ(a.posten[0].bemerkung, lok("fehler.quelleGeaendert", std::string("01.flac")));
+  EXPECT_FALSE(da(zielFuer(liste[0], einstellungen())));
+  EXPECT_EQ(a.ton.count(liste[0].pfad), 0u);
+  for (size_t i = 1; i < liste.size(); ++i) {
+    SCOPED_TRACE(liste[i].name);
+    EXPECT_EQ(a.posten[i].bemerkung, bezugVorher.posten[i].bemerkung);
+    EXPECT_TRUE(a.ton[liste[i].pfad] == bezugVorher.ton.at(liste[i].pfad));
+  }
 }
 
-// Album by album gives what the album pass over everything followed by the
-// run gives, sample for sample; each album is written before the next but
-// one is stretched, so the signals of two units at most lie on disk; a stop
-// keeps the albums that were written and leaves the rest untaken.
-TEST_F(Signalvorraete, AlbenweiseWieAufEinmal) {
+// Album by album, stretching once, gives what stretching every file twice
+// gives, sample for sample, with one worker (an album stretched, then
+// written, then the next one begun) as with several; a stop keeps the albums
+// that were written and leaves the rest untaken.
+TEST_F(Signalvorraete, AlbenweiseWieZweimalGestreckt) {
   std::vector<Posten> liste = legeAn();
   const std::map<std::string, std::string> zweite = {{"ALBUM", "Zweite"}, {"ALBUMARTIST", "Anna"}};
   for (int i = 1; i <= 2; ++i) {
@@ -389,15 +404,10 @@ TEST_F(Signalvorraete, AlbenweiseWieAufEinmal) {
     ton(p, 0.3, 1.1f, zweite);
     liste.push_back(posten(p));
   }
-  const Ausgang bezug = wandle(liste, nullptr);
+  const Ausgang bezug = zweimalGestreckt(liste);
   ASSERT_EQ(bezug.ton.size(), 6u);
-  uint64_t reise = 0, alle = 0, zweiGroesste = 0;
-  std::vector<uint64_t> einheiten;  // Reise, Einzeln.wav, Zweite
+  uint64_t reise = 0;
   for (size_t i : {0, 1, 2}) reise += signalbytes(liste[i].pfad);
-  einheiten = {reise, signalbytes(liste[3].pfad), signalbytes(liste[5].pfad) + signalbytes(liste[6].pfad)};
-  for (uint64_t b : einheiten) alle += b;
-  std::sort(einheiten.begin(), einheiten.end());
-  zweiGroesste = einheiten[1] + einheiten[2];
 
   for (int arbeiter : {1, 3}) {
     SCOPED_TRACE(arbeiter);
@@ -426,9 +436,6 @@ TEST_F(Signalvorraete, AlbenweiseWieAufEinmal) {
                                                  "e 03.flac", "b Einzeln.wav", "e Einzeln.wav", "b Z1.flac", "b Z2.flac",
                                                  "e Z1.flac", "e Z2.flac"}));
       EXPECT_EQ(vorrat.stand().hoechstensBytes, reise);
-    } else {
-      EXPECT_LE(vorrat.stand().hoechstensBytes, zweiGroesste);
-      EXPECT_LT(vorrat.stand().hoechstensBytes, alle);
     }
   }
 
@@ -449,6 +456,82 @@ TEST_F(Signalvorraete, AlbenweiseWieAufEinmal) {
   }
   EXPECT_EQ(fertig, 3);
   EXPECT_TRUE(signale(ordner_.pfad()).empty());
+}
+
+// A small file system for real (a tmpfs of its own each): with less free
+// than the margin a signal needs, nothing is kept, every file is stretched
+// twice and the first result says so, once; the results are those of a
+// roomy disk. On one that the results themselves overfill, every item is
+// converted whole or fails with nothing at its place. Either way nothing
+// hidden stays and no source changes.
+TEST_F(Signalvorraete, KleinerDatentraeger) {
+  const std::string vorlage = ordner_ / "Vorlage";
+  std::filesystem::create_directory(vorlage);
+  const std::map<std::string, std::string> album = {{"ALBUM", "Reise"}, {"ALBUMARTIST", "Anna"}};
+  for (int i = 1; i <= 3; ++i) ton(vorlage + "/0" + std::to_string(i) + ".flac", 1.0 + 0.1 * i, 0.5f, album);
+  ton(vorlage + "/Einzeln.flac", 1.0, 1.2f);
+  uint64_t quellbytes = 0;
+  const auto auftrag = [&](const std::string& ordner) {
+    std::vector<Posten> liste;
+    for (const char* n : {"01.flac", "02.flac", "03.flac", "Einzeln.flac"}) {
+      std::filesystem::copy_file(vorlage + "/" + n, ordner + "/" + n);
+      liste.push_back(posten(ordner + "/" + n));
+    }
+    return liste;
+  };
+  for (const auto& e : std::filesystem::directory_iterator(vorlage)) quellbytes += e.file_size();
+
+  std::map<std::string, Kanaele> geraeumig;  // by name
+  {
+    const std::string dort = ordner_ / "Geraeumig";
+    std::filesystem::create_directory(dort);
+    Signalvorrat vorrat(vielPlatz());
+    const Ausgang a = wandle(auftrag(dort), vorrat);
+    ASSERT_EQ(vorrat.stand().benutzt, 4);
+    for (const auto& [pfad, k] : a.ton) geraeumig[Pfadteile::name(pfad)] = k;
+  }
+
+  struct Fall {
+    const char* name;
+    std::string groesse;
+    bool allesPasst;
+  };
+  const Fall faelle[] = {
+      {"64 MB", "64m", true},
+      {"knapp ueber den Quellen", std::to_string(quellbytes + 96 * 1024), false},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    ablagetest::Tmpfs klein(ordner_ / f.name, f.groesse);
+    ABLAGE_BRAUCHT(klein.bereit());
+    const std::vector<Posten> liste = auftrag(klein.pfad());
+    Signalvorrat vorrat;  // the file system's own figures
+    const std::vector<Posten> r =
+        fuehreAlbenweiseAus(liste, einstellungen(), {.gleichzeitig = 1, .vorrat = &vorrat});
+    ASSERT_EQ(r.size(), 4u);
+    EXPECT_EQ(vorrat.stand().gestreckt, 0);
+    EXPECT_EQ(vorrat.stand().zuWenigPlatz, 4);
+    int gesagt = 0, umgerechnet = 0;
+    for (const Posten& p : r) {
+      SCOPED_TRACE(p.name);
+      EXPECT_EQ(tontest::liesBytes(p.pfad), tontest::liesBytes(vorlage + "/" + p.name));
+      if (!istUmgerechnet(p)) {
+        EXPECT_EQ(p.absicht, Absicht::fehler);
+        EXPECT_FALSE(da(zielFuer(p, einstellungen())));
+        continue;
+      }
+      ++umgerechnet;
+      gesagt += p.bemerkung.value_or("").find(lok("hinweis.zweimalGestreckt")) != std::string::npos;
+      ASSERT_TRUE(ergebnisPlausibel(p.pfad, *p.ergebnisPfad));
+      if (f.allesPasst) {
+        EXPECT_TRUE(Tondatei::lies(*p.ergebnisPfad).kanaele == geraeumig.at(p.name));
+      }
+    }
+    EXPECT_GT(umgerechnet, 0);
+    EXPECT_EQ(gesagt, 1);
+    EXPECT_EQ(umgerechnet == 4, f.allesPasst);
+    EXPECT_TRUE(zwischendateien(klein.pfad()).empty());
+  }
 }
 
 // A twelve-track album, each track a little different.
@@ -492,7 +575,6 @@ TEST_F(Signalvorraete, AngehaltenesAlbumWirdOhneNeuesStreckenFertig) {
   std::sort(erwartet.begin(), erwartet.end());
   EXPECT_EQ(signale(ordner_.pfad()), erwartet);
   for (size_t i = 0; i < 5; ++i) EXPECT_TRUE(nachsatz(signalVon(liste[i]))) << liste[i].name;
-  EXPECT_TRUE(Zwischenregister::gemeldet().empty());
   // Another run's sweep, a day later, leaves them for the next run.
   EXPECT_EQ(raeumeReste(liste, std::chrono::system_clock::now() + std::chrono::hours(24)), 0);
   EXPECT_EQ(signale(ordner_.pfad()), erwartet);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <thread>
 #include <tuple>
 
 #include "ConverterKern/allgemein/Sprache.h"
@@ -704,6 +705,42 @@ TEST(Wiederaufnahme, ZweiLaeufeWartenNieAufeinander) {
   for (const std::string& n : TempOrdner::namenIn(album)) EXPECT_NE(n[0], '.') << n;
 }
 
+// A run whose album another run holds while that one stands still (Ctrl-Z
+// in its terminal): it gives way, and once nothing else is left it says,
+// once, that it waits for the other run; when that one goes on, both end,
+// the album converted once.
+TEST(Wiederaufnahme, WartetAufEinenAngehaltenenLauf) {
+  TempOrdner t;
+  const std::string album = ordner(t / "Platte");
+  musik(album + "/01 a.flac", 440.0, 1.5, tags("Erstes", "1"));
+  musik(album + "/02 b.flac", 440.0, 1.5, tags("Zweites", "2"));
+  const std::vector<std::string> argumente{"--umwandeln", album};
+
+  // The first run stands still as it takes up the second track, holding the
+  // first.
+  const std::string protokoll = t / "protokoll";
+  Hintergrund erster(argumente, anhalten("flock", "Platte/02 b.flac", protokoll));
+  ASSERT_TRUE(stehtBei(protokoll, "Platte/02 b.flac")) << erster.fehlerBisher();
+  Optionen begrenzt;
+  begrenzt.hoechstensSekunden = 90;
+  Hintergrund zweiter(argumente, begrenzt);
+  const std::string warten = QuenlarConverter::lok("umwandeln.wartet") + "\n";
+  ASSERT_TRUE(zweiter.wartetAuf(warten, 60)) << zweiter.fehlerBisher();
+  // It keeps waiting (and trying) a while, then the first run goes on.
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  erster.signal(SIGCONT);
+  const Lauf a = erster.ende(), b = zweiter.ende();
+  ASSERT_FALSE(b.getoetet) << "hängt: " << b.fehler;
+  EXPECT_EQ(a.code, 0) << a.fehler << a.aus;
+  EXPECT_EQ(b.code, 0) << b.fehler << b.aus;
+  EXPECT_EQ(wieOft(b.fehler, warten), 1u) << b.fehler;
+  EXPECT_TRUE(enthaelt(b.fehler, "  Platte: ein anderer Lauf arbeitet gerade daran – kommt später dran\n")) << b.fehler;
+  for (const char* e : {"01 a (432 Hz).flac", "02 b (432 Hz).flac"}) {
+    EXPECT_TRUE(Metadaten::herkunft(album + "/" + e).has_value()) << e;
+    EXPECT_EQ(wieOft(a.aus + b.aus, std::string("   ✔ ") + e + "\n"), 1u) << e << a.aus << b.aus;
+  }
+}
+
 // Two runs replacing the filed originals of one library in place, the second
 // a moment behind the first: it has decided every file, and stands still as
 // it takes up the first; the first run converts and replaces them all. A
@@ -757,8 +794,8 @@ TEST(Wiederaufnahme, ZweitesErsetzenZaehltDasErsteAlsFertig) {
 // so far wait hidden for the next run (the lines say so), and the next run
 // stretches only the other seven and writes the album as one uninterrupted
 // run does, leaving nothing hidden. A stretch is kept only where its file
-// system keeps 1 GiB (or a twentieth of it) free besides: the albums lie on
-// a file system of their own, not on the machine's disk, however full that is.
+// system has room for it, its result and 1 GiB besides: the albums lie on a
+// file system of their own, not on the machine's disk, however full that is.
 TEST(Wiederaufnahme, AngehaltenesAlbumGehtWeiter) {
   TempOrdner t;
   Tmpfs d(t.pfad(), "2g");

@@ -2,12 +2,18 @@
 // replacement, filing, the inbox, the report and the completion record,
 // access questions, and a window that closes during a run.
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QPointer>
+#include <QTimer>
 
 #include <cmath>
+#include <iterator>
+#include <set>
+#include <sstream>
 
 #include "ConverterKern/ablage/Meldung.h"
 #include "ConverterKern/ablage/Ordnernamen.h"
@@ -235,6 +241,44 @@ TEST_F(Lauf, AnhaltenBehaeltFertigeAlben) {
   EXPECT_TRUE(m.inArbeit().empty());
 }
 
+// The nice values of the process's threads in the batch class other than
+// the calling one, from /proc (the fields after the command's closing
+// parenthesis: the state is the third field, the nice value the 19th, the
+// policy the 41st).
+std::set<int> niceImStapelbetrieb() {
+  std::set<int> stufen;
+  const long selbst = ::gettid();
+  for (const auto& e : fs::directory_iterator("/proc/self/task")) {
+    if (std::stol(e.path().filename().string()) == selbst) continue;
+    const std::string stat = testhilfe::liesText(e.path() / "stat");
+    std::istringstream felder(stat.substr(stat.rfind(')') + 2));
+    std::vector<std::string> f{std::istream_iterator<std::string>(felder), std::istream_iterator<std::string>()};
+    if (f.size() > 38 && std::stoi(f[38]) == SCHED_BATCH) stufen.insert(std::stoi(f[16]));
+  }
+  return stufen;
+}
+
+// The conversion works below the window's thread: while files are in work,
+// the workers have a nice value 10 steps down in the batch class; the
+// window's thread stays where it was.
+TEST_F(Lauf, ArbeitetUnterDemFenster) {
+  const std::string o = lange(2);
+  Modell m;
+  vorbereitet(m, {q(o)});
+  const int hier = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+  std::set<int> gesehen;
+  QObject::connect(&m, &Modell::inArbeitGeaendert, [&] {
+    if (m.inArbeit().empty()) return;
+    for (int stufe : niceImStapelbetrieb()) gesehen.insert(stufe);
+  });
+  m.wandle();
+  ASSERT_TRUE(laufBisZumEnde(m));
+  ASSERT_EQ(zaehle(m, Absicht::umrechnen), 2);
+  EXPECT_EQ(gesehen, std::set<int>{std::min(hier + 10, 19)});
+  EXPECT_EQ(::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid())), hier);
+  EXPECT_NE(::sched_getscheduler(0), SCHED_BATCH);
+}
+
 TEST_F(Lauf, AnhaltenWaehrendDesDehnens) {
   // Stopped while the only album is stretched: its pass is not complete, so
   // nothing of it is written and its kept signals go.
@@ -257,7 +301,7 @@ TEST_F(Lauf, AnhaltenImAlbumBewahrtDasGestreckte) {
   // Stopped as the third of three tracks begins to be stretched: the album
   // is not written, the two finished stretches wait hidden, and the record
   // says so; the next run writes the album and leaves nothing. A stretch is
-  // kept only where its file system keeps 1 GiB (or a twentieth of it) free
+  // kept only where its file system has room for it, its result and 1 GiB
   // besides: the album lies on a file system of its own.
   ablagetest::Tmpfs eigen(ordner_.pfad(), "2g");
   ABLAGE_BRAUCHT(eigen.bereit());
@@ -305,23 +349,29 @@ TEST_F(Lauf, AnhaltenNachDemLetztenStueckIstFertig) {
 
 TEST_F(Lauf, AnderemLaufAusweichenStehtInDerStatuszeile) {
   // Another run holds a track of the album: the status line says that the
-  // run waits for it, and once the track is free the album is converted.
+  // run gives way, then (nothing else being left) that it waits for the
+  // other run; once the track is free the album is converted.
   const std::string album = einAlbum(2);
   Modell m;
   ASSERT_NO_FATAL_FAILURE(einzeln(m, album, 2));
   int fremd = ::open((album + "/02.flac").c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(fremd, 0);
   ASSERT_EQ(::flock(fremd, LOCK_EX), 0);
-  const QString wartet = q(QuenlarConverter::lok("stand.weichtAus", std::string("Reise")));
-  bool gesehen = false;
+  const QString weicht = q(QuenlarConverter::lok("stand.weichtAus", std::string("Reise")));
+  const QString wartet = q(QuenlarConverter::lok("stand.wartet"));
+  bool gewichen = false, gesehen = false;
   QObject::connect(&m, &Modell::standGeaendert, [&] {
+    gewichen = gewichen || m.stand() == weicht;
     if (m.stand() != wartet || gesehen) return;
     gesehen = true;
     ::close(fremd);
     fremd = -1;
   });
+  // Bounded: a run that never says it waits is stopped.
+  QTimer::singleShot(60000, &m, [&m] { m.halteAn(); });
   ASSERT_TRUE(laufBisZumEnde(m, 120));
   if (fremd >= 0) ::close(fremd);
+  EXPECT_TRUE(gewichen);
   EXPECT_TRUE(gesehen);
   ASSERT_TRUE(m.feier());
   EXPECT_EQ(m.feier()->stuecke, 2);
