@@ -51,6 +51,7 @@
 
 #include "ConverterKern/umrechnung/Messung.h"
 #include "QuenlarConverter/modell/Modell.h"
+#include "bench/Hauptfadenping.h"
 #include "QuenlarConverter/testhilfe/CliTestHilfe.h"  // music files of a chosen pitch, as the tests make them
 
 namespace fs = std::filesystem;
@@ -173,67 +174,16 @@ std::string vervielfaeltige(const std::string& vorlage, const std::string& ordne
   return ordner;
 }
 
-// Pings the main thread every 10 ms from a thread of its own: a queued call
-// whose time from sending to running on the main thread is noted there.
-class Ping {
- public:
-  void start() {
-    antworten_.clear();
-    weiter_ = true;
-    faden_ = std::thread([this] {
-      while (weiter_) {
-        const auto ab = std::chrono::steady_clock::now();
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [this, ab] {
-              antworten_.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - ab).count());
-            },
-            Qt::QueuedConnection);
-        std::this_thread::sleep_until(ab + std::chrono::milliseconds(10));
-      }
-    });
-  }
-  // Stops pinging and lets the answers still on their way come in.
-  const std::vector<double>& stop() {
-    weiter_ = false;
-    faden_.join();
-    QCoreApplication::processEvents();
-    return antworten_;
-  }
-
- private:
-  std::atomic<bool> weiter_{false};
-  std::thread faden_;
-  std::vector<double> antworten_;  // main thread only
-};
-
-struct Pingbild {
-  size_t anzahl = 0;
-  double p99 = 0, laengste = 0;
-  size_t ueber50 = 0;
-};
-
-Pingbild bild(std::vector<double> ms) {
-  Pingbild b;
-  b.anzahl = ms.size();
-  if (ms.empty()) return b;
-  std::sort(ms.begin(), ms.end());
-  b.p99 = ms[std::min(ms.size() - 1, static_cast<size_t>(std::ceil(0.99 * double(ms.size()))) - 1)];
-  b.laengste = ms.back();
-  b.ueber50 = static_cast<size_t>(ms.end() - std::upper_bound(ms.begin(), ms.end(), 50.0));
-  return b;
-}
-
 // 3. Pings answered during a run of `stuecke` files of `sekunden` each.
 int pingLauf(const std::string& wurzel, int stuecke, double sekunden) {
-  Ping ping;
+  benchhilfe::Hauptfadenping ping;
   ping.start();
   {
     QEventLoop schleife;
     QTimer::singleShot(5000, &schleife, &QEventLoop::quit);
     schleife.exec();
   }
-  const Pingbild leer = bild(ping.stop());
+  const benchhilfe::Pings leer = benchhilfe::zaehle(ping.stop());
 
   const std::string vorlage = wurzel + "/ping.flac";
   clitest::musik(vorlage, 440.0, sekunden);
@@ -251,16 +201,16 @@ int pingLauf(const std::string& wurzel, int stuecke, double sekunden) {
   ping.start();
   m.wandle();
   warteBisRuhe(m);
-  const Pingbild lauf = bild(ping.stop());
+  const benchhilfe::Pings lauf = benchhilfe::zaehle(ping.stop());
   const long umgerechnet = m.feier() ? long(m.feier()->stuecke) : -1;
 
-  std::printf("Leerlauf 5 s: %zu Pings, 99 %% bis %.1f ms, laengster %.1f ms\n", leer.anzahl, leer.p99, leer.laengste);
+  std::printf("Leerlauf 5 s: %zu Pings, 99 %% bis %.1f ms, laengster %.1f ms\n", leer.anzahl, leer.p99, leer.laengster);
   std::printf("Lauf ueber %d Stuecke zu %.0f s: %.1f s, %ld umgerechnet; %zu Pings, 99 %% bis %.1f ms, laengster "
               "%.1f ms, %zu ueber 50 ms\n",
-              stuecke, sekunden, double(uhr.elapsed()) / 1000, umgerechnet, lauf.anzahl, lauf.p99, lauf.laengste,
+              stuecke, sekunden, double(uhr.elapsed()) / 1000, umgerechnet, lauf.anzahl, lauf.p99, lauf.laengster,
               lauf.ueber50);
   std::printf("ERGEBNIS ping_p99_leer_ms=%.1f ping_p99_ms=%.1f ping_max_ms=%.1f ping_ueber50=%zu pings=%zu\n", leer.p99,
-              lauf.p99, lauf.laengste, lauf.ueber50, lauf.anzahl);
+              lauf.p99, lauf.laengster, lauf.ueber50, lauf.anzahl);
   int status = 0;
   if (lauf.p99 > 50) {
     std::printf("Ziel verfehlt: 99 %% der Pings erst nach ueber 50 ms beantwortet\n");
