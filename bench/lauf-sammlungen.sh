@@ -10,8 +10,10 @@
 #     free against the same on one with 98 GB free (sparse images,
 #     loop-mounted; the full one made so by a preallocated file). Target: at
 #     most 1.10 times the roomy disk, every signal kept on both.
-# Runs alternate, so both sides meet the same load; the median of the
-# rounds' own ratios counts (each round is printed with the load average).
+# Runs alternate and swap places every round (the side that runs second
+# meets the first one's write-back otherwise; every job starts after a sync),
+# so both sides meet the same load; the median of the rounds' own ratios
+# counts (each round is printed with the load average).
 # Needs root (loop mounts), taskset, sox, metaflac, mkfs.ext4, fallocate.
 # Usage: bench/lauf-sammlungen.sh [BUILD_DIR] [ROUNDS]
 #        (default: build, 3; LAENGE=30 and ALBUMLAENGE=60 seconds per track)
@@ -78,6 +80,7 @@ wert() { sed -n "s/^ERGEBNIS.* $1=\([0-9.]*\).*/\1/p" "$TMP/aus.txt"; }
 # One job over a folder on the given processors: its wall seconds. The
 # results go; nothing hidden may stay.
 job() {  # folder processors
+  sync
   taskset -c "0-$(($2 - 1))" "$PROG" "$1" >"$TMP/aus.txt" || { cat "$TMP/aus.txt" >&2; exit 1; }
   [ -z "$(ls -A "$1" | grep '^\.' || true)" ] || { echo "Zwischendateien liegen geblieben in $1" >&2; exit 1; }
   rm -f "$1/"*" Hz).flac"
@@ -95,8 +98,13 @@ for cpus in 5 15; do
   : >"$TMP/faktor.txt"
   for ((runde = 1; runde <= ROUNDS; runde++)); do
     l0=$(cut -d' ' -f1 /proc/loadavg)
-    a=$(job "$TMP/album" "$n")
-    l=$(job "$TMP/lose" "$n")
+    if ((runde % 2)); then
+      a=$(job "$TMP/album" "$n")
+      l=$(job "$TMP/lose" "$n")
+    else
+      l=$(job "$TMP/lose" "$n")
+      a=$(job "$TMP/album" "$n")
+    fi
     awk -v a="$l" -v b="$a" 'BEGIN{printf "%.4f\n", a/b}' >>"$TMP/faktor.txt"
     echo "$n Prozessoren, Runde $runde (Last $l0): ein Album ${a} s, lose Dateien ${l} s ($(tail -1 "$TMP/faktor.txt")x)"
   done
@@ -109,12 +117,17 @@ done
 echo "Datentraeger: $(groesse "$TMP/frei") GB mit $(platz "$TMP/frei") GB frei, $(groesse "$TMP/voll") GB mit $(platz "$TMP/voll") GB frei"
 : >"$TMP/faktor.txt"
 kn=$(nproc)
-for ((runde = 1; runde <= ROUNDS; runde++)); do
-  l0=$(cut -d' ' -f1 /proc/loadavg)
+frei() {
   f=$(job "$TMP/frei/acht" "$kn")
   [ "$(ohnePlatz)" = 0 ] || { echo "Auf dem freien Datentraeger blieben Signale ohne Platz"; status=1; }
+}
+voll() {
   v=$(job "$TMP/voll/acht" "$kn")
   op=$(ohnePlatz)
+}
+for ((runde = 1; runde <= ROUNDS; runde++)); do
+  l0=$(cut -d' ' -f1 /proc/loadavg)
+  if ((runde % 2)); then frei; voll; else voll; frei; fi
   awk -v a="$v" -v b="$f" 'BEGIN{printf "%.4f\n", a/b}' >>"$TMP/faktor.txt"
   echo "Runde $runde (Last $l0): freier Datentraeger ${f} s, fast voller ${v} s ($(tail -1 "$TMP/faktor.txt")x), $op Signale ohne Platz"
   [ "$op" = 0 ] || { echo "Ziel verfehlt: auf dem fast vollen Datentraeger zweimal gestreckt"; status=1; }
