@@ -3,7 +3,8 @@
 # lauf-alben, as the command line and the window run it), against the same
 # 30 files tagged as one album (no album's end to wait at: every worker
 # stretches until the whole pass is done), with the same number of workers,
-# in alternating rounds.
+# in alternating rounds; the two swap places every round (the second meets
+# the first one's write-back otherwise; every run starts after a sync).
 # Targets:
 #   - the kept signals never take more than 45 % of the whole collection's
 #     size as 32-bit float on disk at once;
@@ -54,6 +55,7 @@ wert() { sed -n "s/.* $1=\([0-9.]*\).*/\1/p" "$TMP/aus.txt"; }
 lauf() {  # folder [stop seconds]
   local ordner=$1
   shift
+  sync
   "$PROG" "$ordner" "$ARBEITER" "$@" >"$TMP/aus.txt"
   # After a stop the stretches of the album it cut short wait for the next
   # run (as many as it says); nothing else hidden may stay.
@@ -64,17 +66,24 @@ lauf() {  # folder [stop seconds]
   rm -f "$ordner/"*" Hz).flac"
 }
 
-: >"$TMP/neu.txt"; : >"$TMP/alt.txt"; : >"$TMP/faktor.txt"; anteilSignale=0; anteilErstes=0
-for ((runde = 1; runde <= ROUNDS; runde++)); do
-  l0=$(cut -d' ' -f1 /proc/loadavg)
+eines() {
   lauf "$TMP/eines"
   alt=$(wert wand)
   [ "$(wert fertig)" = 30 ] || { echo "ein Album: nicht alle 30 Ergebnisse"; cat "$TMP/aus.txt"; exit 1; }
+}
+alben() {
   lauf "$TMP/alben"
   neu=$(wert wand)
   [ "$(wert fertig)" = 30 ] || { echo "zehn Alben: nicht alle 30 Ergebnisse"; cat "$TMP/aus.txt"; exit 1; }
-  s=$(awk -v a="$(wert signalbytes)" -v b="$(wert floatbytes)" 'BEGIN{printf "%.3f", a/b}')
-  e=$(awk -v a="$(wert erstes)" -v b="$neu" 'BEGIN{printf "%.3f", a/b}')
+  signalbytes=$(wert signalbytes) floatbytes=$(wert floatbytes) erstes=$(wert erstes)
+}
+
+: >"$TMP/neu.txt"; : >"$TMP/alt.txt"; : >"$TMP/faktor.txt"; anteilSignale=0; anteilErstes=0
+for ((runde = 1; runde <= ROUNDS; runde++)); do
+  l0=$(cut -d' ' -f1 /proc/loadavg)
+  if ((runde % 2)); then eines; alben; else alben; eines; fi
+  s=$(awk -v a="$signalbytes" -v b="$floatbytes" 'BEGIN{printf "%.3f", a/b}')
+  e=$(awk -v a="$erstes" -v b="$neu" 'BEGIN{printf "%.3f", a/b}')
   awk -v a="$s" -v b="$anteilSignale" 'BEGIN{exit !(a>b)}' && anteilSignale=$s
   awk -v a="$e" -v b="$anteilErstes" 'BEGIN{exit !(a>b)}' && anteilErstes=$e
   echo "$alt" >>"$TMP/alt.txt"
@@ -85,7 +94,7 @@ for ((runde = 1; runde <= ROUNDS; runde++)); do
 done
 alt=$(median <"$TMP/alt.txt")
 neu=$(median <"$TMP/neu.txt")
-# The rounds are paired (each new run right after an old one): the median of
+# The rounds are paired (its two runs one right after the other): the median of
 # the rounds' own ratios counts.
 faktor=$(median <"$TMP/faktor.txt")
 halt=$(awk -v a="$neu" 'BEGIN{printf "%.2f", a*0.55}')
