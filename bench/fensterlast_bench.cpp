@@ -35,7 +35,6 @@
 #include <vector>
 
 #include "QuenlarConverter/fenster/Hauptfenster.h"
-#include "bench/Hauptfadenping.h"
 #include "QuenlarConverter/testhilfe/CliTestHilfe.h"  // music files, as the tests make them
 #include "TovraneCore/Stil/Schriften.h"
 
@@ -58,6 +57,57 @@ void ruhe(int msLang) {
 
 void warteBisRuhe(Modell& m) {
   while (m.laeuft()) ruhe(20);
+}
+
+// The pings: sent from a thread of their own, answered on the main thread.
+class Ping {
+ public:
+  void start() {
+    antworten_.clear();
+    weiter_ = true;
+    faden_ = std::thread([this] {
+      using Uhr = std::chrono::steady_clock;
+      Uhr::time_point faellig = Uhr::now();
+      while (weiter_) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [this, faellig] {
+              antworten_.push_back(std::chrono::duration<double, std::milli>(Uhr::now() - faellig).count());
+            },
+            Qt::QueuedConnection);
+        faellig = std::max(faellig + std::chrono::milliseconds(10), Uhr::now());
+        std::this_thread::sleep_until(faellig);
+      }
+    });
+  }
+  // Stops pinging; the answers still on their way come in.
+  std::vector<double> stop() {
+    weiter_ = false;
+    faden_.join();
+    QCoreApplication::processEvents();
+    return antworten_;
+  }
+
+ private:
+  std::atomic<bool> weiter_{false};
+  std::thread faden_;
+  std::vector<double> antworten_;  // main thread only
+};
+
+struct Pings {
+  size_t anzahl = 0, ueber50 = 0;
+  double p99 = 0, laengster = 0;
+};
+
+Pings zaehle(std::vector<double> ms) {
+  Pings p;
+  p.anzahl = ms.size();
+  if (ms.empty()) return p;
+  std::sort(ms.begin(), ms.end());
+  p.p99 = ms[static_cast<size_t>(std::ceil(0.99 * double(ms.size()))) - 1];
+  p.laengster = ms.back();
+  p.ueber50 = static_cast<size_t>(ms.end() - std::upper_bound(ms.begin(), ms.end(), 50.0));
+  return p;
 }
 
 }  // namespace
@@ -85,10 +135,10 @@ int main(int argc, char** argv) {
   Hauptfenster fenster;
   fenster.resize(760, 900);
   fenster.show();
-  benchhilfe::Hauptfadenping ping;
+  Ping ping;
   ping.start();
   ruhe(5000);
-  const benchhilfe::Pings leer = benchhilfe::zaehle(ping.stop());
+  const Pings leer = zaehle(ping.stop());
 
   Modell& m = fenster.modell();
   m.uebernimm(QStringList{QString::fromStdString(ordner)});
@@ -103,7 +153,7 @@ int main(int argc, char** argv) {
   ping.start();
   m.wandle();
   warteBisRuhe(m);
-  const benchhilfe::Pings lauf = benchhilfe::zaehle(ping.stop());
+  const Pings lauf = zaehle(ping.stop());
   const double hauptfaden = fadenSekunden() - cpu0;
   const long umgerechnet = m.feier() ? long(m.feier()->stuecke) : -1;
 

@@ -18,17 +18,6 @@
 //    costs at most 1.5 times the smaller one (a copy of the whole list per
 //    file would double it).
 //
-//   fenstermodell-bench <scratch folder> --ping <tracks> <seconds>
-//
-// 3. Alone: a run over <tracks> generated music files of <seconds> each
-//    (no album tags: every file a unit of its own) while a thread pings the
-//    main thread every 10 ms, as the desktop does to learn whether a window
-//    answers: a queued call, and the time until the main thread runs it.
-//    Printed: the pings' 99th percentile, their longest and how many took
-//    over 50 ms, and the same over five idle seconds before. The script
-//    (bench/fenster-last.sh) loads every processor with other processes
-//    meanwhile. Target: the 99th percentile during the run at most 50 ms.
-//
 // Settings go to $XDG_CONFIG_HOME (the script points it at the scratch
 // folder). Prints one "ERGEBNIS" line per figure; exit code 1 when a target
 // is missed.
@@ -38,20 +27,15 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "ConverterKern/umrechnung/Messung.h"
 #include "QuenlarConverter/modell/Modell.h"
-#include "bench/Hauptfadenping.h"
 #include "QuenlarConverter/testhilfe/CliTestHilfe.h"  // music files of a chosen pitch, as the tests make them
 
 namespace fs = std::filesystem;
@@ -174,68 +158,14 @@ std::string vervielfaeltige(const std::string& vorlage, const std::string& ordne
   return ordner;
 }
 
-// 3. Pings answered during a run of `stuecke` files of `sekunden` each.
-int pingLauf(const std::string& wurzel, int stuecke, double sekunden) {
-  benchhilfe::Hauptfadenping ping;
-  ping.start();
-  {
-    QEventLoop schleife;
-    QTimer::singleShot(5000, &schleife, &QEventLoop::quit);
-    schleife.exec();
-  }
-  const benchhilfe::Pings leer = benchhilfe::zaehle(ping.stop());
-
-  const std::string vorlage = wurzel + "/ping.flac";
-  clitest::musik(vorlage, 440.0, sekunden);
-  const std::string ordner = vervielfaeltige(vorlage, wurzel + "/Ping", stuecke);
-  Modell m;
-  Ansicht ansicht(m);
-  m.uebernimm(QStringList{QString::fromStdString(ordner)});
-  m.probelauf();
-  warteBisRuhe(m);
-  int umrechnen = 0;
-  for (const auto& p : m.posten()) umrechnen += p.absicht == Auftrag::Absicht::umrechnen;
-
-  QElapsedTimer uhr;
-  uhr.start();
-  ping.start();
-  m.wandle();
-  warteBisRuhe(m);
-  const benchhilfe::Pings lauf = benchhilfe::zaehle(ping.stop());
-  const long umgerechnet = m.feier() ? long(m.feier()->stuecke) : -1;
-
-  std::printf("Leerlauf 5 s: %zu Pings, 99 %% bis %.1f ms, laengster %.1f ms\n", leer.anzahl, leer.p99, leer.laengster);
-  std::printf("Lauf ueber %d Stuecke zu %.0f s: %.1f s, %ld umgerechnet; %zu Pings, 99 %% bis %.1f ms, laengster "
-              "%.1f ms, %zu ueber 50 ms\n",
-              stuecke, sekunden, double(uhr.elapsed()) / 1000, umgerechnet, lauf.anzahl, lauf.p99, lauf.laengster,
-              lauf.ueber50);
-  std::printf("ERGEBNIS ping_p99_leer_ms=%.1f ping_p99_ms=%.1f ping_max_ms=%.1f ping_ueber50=%zu pings=%zu\n", leer.p99,
-              lauf.p99, lauf.laengster, lauf.ueber50, lauf.anzahl);
-  int status = 0;
-  if (lauf.p99 > 50) {
-    std::printf("Ziel verfehlt: 99 %% der Pings erst nach ueber 50 ms beantwortet\n");
-    status = 1;
-  }
-  if (umrechnen != stuecke || umgerechnet != stuecke) {
-    std::printf("Fehler: nicht jede Datei wurde gemessen und umgerechnet\n");
-    status = 1;
-  }
-  return status;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "Aufruf: fenstermodell-bench <ordner> [dateien] [eintraege]\n"
-                         "       fenstermodell-bench <ordner> --ping <stuecke> <sekunden>\n");
+    std::fprintf(stderr, "Aufruf: fenstermodell-bench <ordner> [dateien] [eintraege]\n");
     return 2;
   }
   const std::string wurzel = argv[1];
-  if (argc > 4 && std::strcmp(argv[2], "--ping") == 0) {
-    Anwendung app(argc, argv);
-    return pingLauf(wurzel, std::max(1, std::atoi(argv[3])), std::max(0.5, std::atof(argv[4])));
-  }
   const int dateien = argc > 2 ? std::max(1, std::atoi(argv[2])) : 500;
   const int eintraege = argc > 3 ? std::max(2, std::atoi(argv[3])) : 5000;
   Anwendung app(argc, argv);

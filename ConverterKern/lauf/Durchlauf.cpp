@@ -445,15 +445,16 @@ std::optional<std::string> quelleUnerreichbar(const Einstellungen& e) {
 
 Ablage::Wurzelpruefung pruefeWurzeln(const Durchlaufplan& plan) {
   const std::optional<std::string>& sammlung = plan.einstellungen.einpflegenNach;
-  Ablage::Wurzelpruefung p = Ablage::pruefeWurzeln({.quellen = plan.quellen.empty() ? std::vector<std::string>{plan.ordner} : plan.quellen,
-                                .sammlung = plan.ersetzen ? std::nullopt : sammlung,
-                                .ersetzenIn = plan.ersetzen ? sammlung : std::nullopt,
-                                .sicherung = plan.ersetzen ? plan.sicherung : std::nullopt,
-                                .eingang = plan.erledigt ? plan.eingang : std::nullopt,
-                                .erledigt = plan.eingang ? plan.erledigt : std::nullopt,
-                                .muster = plan.einstellungen.einpflegenMuster,
-                                .zielName = plan.einstellungen.zielName,
-                                .zielAnzeige = plan.einstellungen.zielAnzeige()});
+  Ablage::Wurzelpruefung p = Ablage::pruefeWurzeln(
+      {.quellen = plan.quellen.empty() ? std::vector<std::string>{plan.ordner} : plan.quellen,
+       .sammlung = plan.ersetzen ? std::nullopt : sammlung,
+       .ersetzenIn = plan.ersetzen ? sammlung : std::nullopt,
+       .sicherung = plan.ersetzen ? plan.sicherung : std::nullopt,
+       .eingang = plan.erledigt ? plan.eingang : std::nullopt,
+       .erledigt = plan.eingang ? plan.erledigt : std::nullopt,
+       .muster = plan.einstellungen.einpflegenMuster,
+       .zielName = plan.einstellungen.zielName,
+       .zielAnzeige = plan.einstellungen.zielAnzeige()});
   if (!p.nein) p.nein = quelleUnerreichbar(plan.einstellungen);
   return p;
 }
